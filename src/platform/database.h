@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace vexa::platform {
+
+// Where a named data source ("Vexa Main", "VexaExt", ...) lives. Read from General.ini [Database]
+// with keys named after the data source without blanks: VexaMainDriver, VexaMainDatabase,
+// VexaMainHost, VexaMainPort, VexaMainUser, VexaMainPassword, VexaMainOptions. The default is an
+// SQLite file named after the data source in the data folder.
+struct DataSourceConfig
+{
+    QString driver;       // Qt SQL driver: QSQLITE, QPSQL, QODBC
+    QString databaseName; // a file for SQLite (relative names lie in the data folder), else the name
+    QString host;
+    int port = -1;
+    QString user;
+    QString password; // never logged
+    QString options;
+};
+
+struct SqlResult
+{
+    bool ok = false;
+    QString error;
+    int rowsAffected = 0;
+    explicit operator bool() const { return ok; }
+};
+
+// Database access over Qt SQL. Qt allows a connection only in the thread that made it, so every
+// thread gets its own connection to each data source, opened on first use and closed when the
+// thread ends. SQLite runs in WAL mode with a busy time-out so that concurrent writers wait rather
+// than fail. All statements take bound values; no SQL text is built from data.
+class Database
+{
+public:
+    static constexpr const char *MainSource = "Vexa Main";
+    static constexpr const char *ExtSource = "VexaExt";
+
+    static DataSourceConfig Config(const QString &dataSource);
+    // Forgets the cached configuration (after General.ini [Database] changed).
+    static void ReloadConfig();
+
+    // The calling thread's open connection, or an invalid one with the reason in *error.
+    static QSqlDatabase Connection(const QString &dataSource, QString *error = nullptr);
+    // Closes the calling thread's connections (done automatically when a thread ends).
+    static void CloseThreadConnections();
+    static bool IsSqlite(const QString &dataSource);
+
+    static SqlResult Exec(const QString &dataSource, const QString &sql,
+                          const QVariantList &values = {});
+    // Calls onRow for each row; onRow returns false to stop early.
+    static SqlResult Select(const QString &dataSource, const QString &sql, const QVariantList &values,
+                            const std::function<bool(const QSqlQuery &)> &onRow);
+    // Runs each statement (CREATE TABLE IF NOT EXISTS ..., fixed rows) in one transaction.
+    static SqlResult EnsureSchema(const QString &dataSource, const QStringList &statements);
+
+    // Date-times: a null QDateTime is NULL in the table.
+    static QVariant ToDb(const QDateTime &value);
+    static QDateTime DateFromDb(const QVariant &value);
+};
+
+// A write transaction on the calling thread's connection; rolled back unless committed. On SQLite
+// it takes the write lock at once (BEGIN IMMEDIATE), so two writers never dead-lock on upgrade.
+class Transaction
+{
+public:
+    explicit Transaction(const QString &dataSource);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool IsActive() const { return m_active; }
+    QString Error() const { return m_error; }
+    SqlResult Commit();
+    void Rollback();
+
+private:
+    QString m_dataSource;
+    bool m_active = false;
+    QString m_error;
+};
+
+} // namespace vexa::platform

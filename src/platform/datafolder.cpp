@@ -1,0 +1,93 @@
+#include "datafolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <mutex>
+
+namespace vexa::platform {
+
+namespace {
+std::mutex g_pathLock;
+QString g_path;
+} // namespace
+
+QString DataFolder::Resolve(const QString &commandLineDir)
+{
+    if (!commandLineDir.isEmpty())
+        return QDir(commandLineDir).absolutePath();
+    const QString env = qEnvironmentVariable("VEXA_HOME");
+    if (!env.isEmpty())
+        return QDir(env).absolutePath();
+    return QDir::homePath() + QStringLiteral("/.local/share/Vexa");
+}
+
+QString DataFolder::OptionValue(const QStringList &arguments, const QString &option)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == option && i + 1 < arguments.size())
+            return arguments[i + 1];
+        if (arguments[i].startsWith(option + QLatin1Char('=')))
+            return arguments[i].mid(option.size() + 1);
+    }
+    return {};
+}
+
+QStringList DataFolder::ArgumentsWithout(const QStringList &arguments, const QString &option)
+{
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == option) {
+            ++i;
+            continue;
+        }
+        if (arguments[i].startsWith(option + QLatin1Char('=')))
+            continue;
+        rest << arguments[i];
+    }
+    return rest;
+}
+
+void DataFolder::SetPath(const QString &dir)
+{
+    std::lock_guard lock(g_pathLock);
+    g_path = QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+QString DataFolder::Path()
+{
+    std::lock_guard lock(g_pathLock);
+    return g_path;
+}
+
+QString DataFolder::FilePath(const QString &fileName)
+{
+    const QString dir = Path();
+    return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + fileName;
+}
+
+bool DataFolder::Ensure(const QList<DefaultFile> &defaults, QString *error)
+{
+    const QString dir = Path();
+    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the data folder %1").arg(dir);
+        return false;
+    }
+    for (const DefaultFile &file : defaults) {
+        const QString path = dir + QLatin1Char('/') + file.name;
+        if (QFile::exists(path))
+            continue;
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.contents) != file.contents.size()
+            || !out.commit()) {
+            if (error)
+                *error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vexa::platform

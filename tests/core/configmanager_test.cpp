@@ -1,0 +1,59 @@
+// CConfigManager is how every component reaches its settings: the result codes and the read
+// defaults are what callers rely on when a file is missing.
+#include "core/configmanager.h"
+#include "support/tempdatafolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(ConfigManager, DefaultConstructedReturns601AndTouchesNoFile)
+{
+    vexa::test::TempDataFolder folder;
+    CConfigManager none;
+    int i = 7;
+    QString s = "keep";
+    EXPECT_EQ(none.ReadInt("General", "StartMode", 1, i), 601);
+    EXPECT_EQ(none.ReadString("General", "Title", "d", s), 601);
+    EXPECT_EQ(none.WriteInt("General", "StartMode", 1), 601);
+    EXPECT_EQ(none.WriteString("General", "Title", "x"), 601);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(s, "keep");
+    EXPECT_TRUE(QDir(folder.Path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ConfigManager, MissingFileOrSectionGivesDefaultAndZero)
+{
+    vexa::test::TempDataFolder folder;
+    CConfigManager general("General.ini");
+    int value = 0;
+    EXPECT_EQ(general.ReadInt("General", "StartMode", 1, value), 0);
+    EXPECT_EQ(value, 1);
+    folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+    QString title;
+    EXPECT_EQ(general.ReadString("General", "Title", "none", title), 0);
+    EXPECT_EQ(title, "none");
+}
+
+TEST(ConfigManager, WritesAndReadsBack)
+{
+    vexa::test::TempDataFolder folder;
+    CConfigManager config("General.ini");
+    EXPECT_EQ(config.FilePath(), folder.File("General.ini"));
+    EXPECT_EQ(config.WriteInt("General", "Delta", -5), 0);
+    EXPECT_TRUE(folder.ReadFile("General.ini").contains("Delta=-5"));
+    EXPECT_EQ(config.Int("general", "delta", 0), -5);
+    const QString longText(250, QLatin1Char('r'));
+    EXPECT_EQ(config.WriteString("ARS", "NoMatchReply", longText), 0);
+    QString back;
+    EXPECT_EQ(config.ReadString("ARS", "NoMatchReply", "", back), 0);
+    EXPECT_EQ(back, longText);
+    folder.WriteFile("General.ini", "[general]\nstartmode=0\n");
+    EXPECT_EQ(config.Int("General", "StartMode", 1), 0);
+}
+
+TEST(ConfigManager, UnwritableFileGives602)
+{
+    vexa::test::TempDataFolder folder;
+    QDir(folder.Path()).mkdir("Locked.ini"); // a folder where the file should be
+    EXPECT_EQ(CConfigManager("Locked.ini").WriteString("S", "K", "v"), 602);
+}

@@ -1,0 +1,139 @@
+// The database layer every engine stores through: one connection per thread, concurrent writers
+// on one SQLite file that neither lose rows nor fail with "database is locked", bound values kept
+// byte for byte, and settings that choose where a data source lives.
+#include "platform/database.h"
+#include "platform/inifile.h"
+#include "support/tempdatafolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <thread>
+
+using vexa::platform::Database;
+using vexa::platform::Transaction;
+
+namespace {
+
+const QString kMain = Database::MainSource;
+
+TEST(Database, DefaultsToAnSqliteFileInTheDataFolder)
+{
+    vexa::test::TempDataFolder folder;
+    const auto config = Database::Config(kMain);
+    EXPECT_EQ(config.driver, "QSQLITE");
+    EXPECT_EQ(config.databaseName, folder.File("VexaMain.db"));
+    EXPECT_EQ(Database::Config(Database::ExtSource).databaseName, folder.File("VexaExt.db"));
+    ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE t (a INTEGER)"));
+    EXPECT_TRUE(QFile::exists(folder.File("VexaMain.db")));
+}
+
+TEST(Database, SettingsChooseTheDataSource)
+{
+    vexa::test::TempDataFolder folder;
+    folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase=other.sqlite\nVexaExtDriver=QPSQL\n"
+                                    "VexaExtHost=db\nVexaExtUser=u\n");
+    EXPECT_EQ(Database::Config(kMain).databaseName, folder.File("other.sqlite"));
+    EXPECT_EQ(Database::Config(kMain).password, "brambleoak");
+    const auto ext = Database::Config(Database::ExtSource);
+    EXPECT_EQ(ext.driver, "QPSQL");
+    EXPECT_EQ(ext.host, "db");
+    EXPECT_EQ(ext.user, "u");
+    EXPECT_EQ(ext.password, "qlowt905");
+}
+
+TEST(Database, BoundValuesAreStoredUnchanged)
+{
+    vexa::test::TempDataFolder folder;
+    ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE t (s TEXT, d TIMESTAMP)"));
+    const QString tricky = QString::fromUtf8("O'Brien \"x\"; DROP TABLE t; -- \xe2\x82\xac");
+    const QDateTime when(QDate(2026, 3, 5), QTime(9, 5, 3));
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t (s, d) VALUES (?, ?)", {tricky, Database::ToDb(when)}));
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t (s, d) VALUES (?, ?)",
+                               {QString("null date"), Database::ToDb(QDateTime())}));
+    QList<std::pair<QString, QDateTime>> rows;
+    ASSERT_TRUE(Database::Select(kMain, "SELECT s, d FROM t ORDER BY rowid", {}, [&](const QSqlQuery &q) {
+        rows.append({q.value(0).toString(), Database::DateFromDb(q.value(1))});
+        return true;
+    }));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].first, tricky);
+    EXPECT_EQ(rows[0].second, when);
+    EXPECT_FALSE(rows[1].second.isValid());
+}
+
+TEST(Database, ErrorsAreReportedNotThrown)
+{
+    vexa::test::TempDataFolder folder;
+    const auto result = Database::Exec(kMain, "INSERT INTO missing VALUES (1)");
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+TEST(Database, TwoThreadsWritingLoseNothing)
+{
+    vexa::test::TempDataFolder folder;
+    ASSERT_TRUE(Database::EnsureSchema(kMain, {"CREATE TABLE IF NOT EXISTS t (w INTEGER, n INTEGER)"}));
+    std::atomic<int> failures{0};
+    QStringList errors;
+    std::mutex errorLock;
+    auto writer = [&](int who) {
+        for (int i = 0; i < 1000; ++i) {
+            // Every tenth write goes through a transaction, as engine write passes do.
+            if (i % 10 == 0) {
+                Transaction tx(kMain);
+                auto r = Database::Exec(kMain, "INSERT INTO t VALUES (?, ?)", {who, i});
+                if (!r || !tx.Commit()) {
+                    ++failures;
+                    std::lock_guard l(errorLock);
+                    errors << r.error;
+                }
+                continue;
+            }
+            auto r = Database::Exec(kMain, "INSERT INTO t VALUES (?, ?)", {who, i});
+            if (!r) {
+                ++failures;
+                std::lock_guard l(errorLock);
+                errors << r.error;
+            }
+        }
+    };
+    std::thread a(writer, 1), b(writer, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0) << errors.join("\n").toStdString();
+    int count = 0;
+    ASSERT_TRUE(Database::Select(kMain, "SELECT COUNT(*) FROM t", {}, [&](const QSqlQuery &q) {
+        count = q.value(0).toInt();
+        return false;
+    }));
+    EXPECT_EQ(count, 2000);
+}
+
+TEST(Database, UncommittedTransactionRollsBack)
+{
+    vexa::test::TempDataFolder folder;
+    ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE t (a INTEGER)"));
+    {
+        Transaction tx(kMain);
+        ASSERT_TRUE(tx.IsActive());
+        ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t VALUES (1)"));
+    }
+    int count = -1;
+    Database::Select(kMain, "SELECT COUNT(*) FROM t", {}, [&](const QSqlQuery &q) {
+        count = q.value(0).toInt();
+        return false;
+    });
+    EXPECT_EQ(count, 0);
+}
+
+TEST(Database, ANewDataFolderGetsANewConnection)
+{
+    {
+        vexa::test::TempDataFolder first;
+        ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE only_first (a INTEGER)"));
+    }
+    vexa::test::TempDataFolder second;
+    EXPECT_TRUE(Database::Exec(kMain, "CREATE TABLE only_first (a INTEGER)"));
+}
+
+} // namespace
