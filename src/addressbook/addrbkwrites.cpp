@@ -1,0 +1,627 @@
+#include "addrbkengine.h"
+
+#include "core/debugtool.h"
+#include "grpidlist.h"
+#include "platform/clock.h"
+#include "platform/notifier.h"
+
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+using vexa::platform::Transaction;
+
+// --- the write pass ------------------------------------------------------------------------------
+
+bool CAddrBkEngine::WriteRows(const std::vector<Change> &changes, const QString &operation)
+{
+    for (const Change &change : changes) {
+        QString error;
+        if (!Table().Update(change.contact, &error)) {
+            ReportDatabaseError(operation, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CAddrBkEngine::Begun(const Transaction &transaction, const QString &operation)
+{
+    if (!transaction.IsActive())
+        ReportDatabaseError(operation, transaction.Error());
+    return transaction.IsActive();
+}
+
+bool CAddrBkEngine::Finish(Transaction &transaction, const QString &operation)
+{
+    const auto result = transaction.Commit();
+    if (!result)
+        ReportDatabaseError(operation, result.error);
+    return result.ok;
+}
+
+void CAddrBkEngine::Apply(std::vector<CUser> &contacts, const std::vector<Change> &changes)
+{
+    for (const Change &change : changes)
+        contacts[change.position] = change.contact;
+    if (!changes.empty() && &contacts == &Contacts)
+        ContactsChanged();
+}
+
+int CAddrBkEngine::ChangeContacts(const QString &operation, const Collector &collect)
+{
+    bool written = true;
+    auto dbLock = LockDatabase();
+    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
+        std::vector<Change> changes;
+        collect(contacts, changes);
+        written = Commit(contacts, changes, operation);
+    });
+    return read && written ? Ok : DatabaseFailed;
+}
+
+bool CAddrBkEngine::Commit(std::vector<CUser> &contacts, const std::vector<Change> &changes,
+                           const QString &operation)
+{
+    if (changes.empty())
+        return true;
+    Transaction transaction(Table().DataSource());
+    if (!Begun(transaction, operation))
+        return false;
+    if (!WriteRows(changes, operation) || !Finish(transaction, operation))
+        return false;
+    Apply(contacts, changes);
+    return true;
+}
+
+// --- adding contacts -----------------------------------------------------------------------------
+
+bool CAddrBkEngine::CheckDuplicateMobile(CUser &contact, QString &error)
+{
+    const QString &mobile = contact.ContactInfoStr[1];
+    if (mobile.isEmpty())
+        return true;
+    bool unique = true;
+    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
+        for (const CUser &other : contacts)
+            if (other.UserID != contact.UserID
+                && other.ContactInfoStr[1].compare(mobile, Qt::CaseInsensitive) == 0) {
+                error += QStringLiteral("Duplicated mobile phone number found.");
+                contact.UserID = other.UserID;
+                unique = false;
+                return;
+            }
+    });
+    return read && unique;
+}
+
+// Numbers, stamps and stores new contacts; the caller holds the database lock. The contacts get
+// their UserIDs and "Date Added" only when every row was written.
+int CAddrBkEngine::AddNewContacts(std::vector<CUser> &added, const QString &operation)
+{
+    std::unique_lock cache(CacheLock, std::defer_lock);
+    if (Cached())
+        cache.lock();
+    Transaction transaction(Table().DataSource());
+    if (!Begun(transaction, operation))
+        return DatabaseFailed;
+    long first = 0;
+    if (!AllocateUserIDs(long(added.size()), first))
+        return DatabaseFailed;
+    std::vector<CUser> stored = added;
+    const QDateTime now = vexa::platform::Clock::Now();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        CUser &contact = stored[i];
+        contact.UserID = first + long(i);
+        contact.GrpIDList.clear();
+        if (DateAddedColumn >= 0)
+            contact.SetDateColumn(&now, unsigned(DateAddedColumn));
+        QString error;
+        if (!Table().Insert(contact, &error)) {
+            ReportDatabaseError(operation, error);
+            return DatabaseFailed;
+        }
+    }
+    if (!Finish(transaction, operation))
+        return DatabaseFailed;
+    if (Cached())
+        Contacts.insert(Contacts.end(), stored.begin(), stored.end());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        added[i].UserID = stored[i].UserID;
+        added[i].ContactInfoDate = stored[i].ContactInfoDate;
+    }
+    return Ok;
+}
+
+int CAddrBkEngine::AddContact(CUser &contact)
+{
+    std::vector<CUser> batch{contact};
+    {
+        auto dbLock = LockDatabase();
+        if (const int code = AddNewContacts(batch, QStringLiteral("Adding a contact")))
+            return code;
+    }
+    contact.UserID = batch[0].UserID;
+    contact.ContactInfoDate = batch[0].ContactInfoDate;
+    if (!ReferrerText(contact, true).isEmpty())
+        AwardFor(contact, ByReferrerID);
+    else if (!ReferrerText(contact, false).isEmpty())
+        AwardFor(contact, ByReferrerMobile);
+    return Ok;
+}
+
+int CAddrBkEngine::AddContacts(std::vector<CUser> &contacts, quint8 referralKind)
+{
+    {
+        auto dbLock = LockDatabase();
+        if (const int code = AddNewContacts(contacts, QStringLiteral("Adding contacts")))
+            return code;
+    }
+    if (referralKind != ByReferrerMobile && referralKind != ByReferrerID)
+        return Ok;
+    const bool byUserID = referralKind == ByReferrerID;
+    std::vector<QString> referrers;
+    for (const CUser &contact : contacts) {
+        const QString referrer = ReferrerText(contact, byUserID);
+        if (!referrer.isEmpty() && !ReferralToSelf(contact, byUserID))
+            referrers.push_back(referrer);
+    }
+    Award(referrers, byUserID);
+    return Ok;
+}
+
+int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
+{
+    if (group.LastNumber < group.FirstNumber
+        || group.LastNumber - group.FirstNumber >= MaxVirtualGroupContacts) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: virtual group \"%1\" refused: numbers %2 to %3 (at most %4)")
+                .arg(group.Name)
+                .arg(group.FirstNumber)
+                .arg(group.LastNumber)
+                .arg(MaxVirtualGroupContacts));
+        return RangeRefused;
+    }
+    const quint64 count = group.LastNumber - group.FirstNumber + 1;
+    std::vector<CUser> generated(count);
+    for (quint64 i = 0; i < count; ++i) {
+        CUser &contact = generated[i];
+        contact.GrpIDs = {group.GrpID};
+        contact.ContactInfoStr[0] = QStringLiteral("%1_user%2").arg(group.Name).arg(i + 1);
+        const QString number = QString::number(group.FirstNumber + i);
+        contact.ContactInfoStr[1] = IncludeAreaCode ? DefaultAreaCode + number : number;
+    }
+    auto dbLock = LockDatabase();
+    return AddNewContacts(generated, QStringLiteral("Adding a virtual group"));
+}
+
+// --- referral points -----------------------------------------------------------------------------
+
+QString CAddrBkEngine::ReferrerText(const CUser &contact, bool byUserID) const
+{
+    const int column = byUserID ? ReferrerIDColumn : ReferrerMobileColumn;
+    return column < 0 ? QString() : contact.GetStrColumn(unsigned(column));
+}
+
+bool CAddrBkEngine::ReferralToSelf(const CUser &contact, bool byUserID) const
+{
+    const QString referrer = ReferrerText(contact, byUserID);
+    if (byUserID)
+        return UserIDColumn >= 0
+               && referrer.compare(contact.GetStrColumn(unsigned(UserIDColumn)), Qt::CaseInsensitive) == 0;
+    return !contact.ContactInfoStr[1].isEmpty() && IsSameMobile(referrer, contact.ContactInfoStr[1]);
+}
+
+void CAddrBkEngine::AwardFor(const CUser &contact, quint8 kind)
+{
+    const bool byUserID = kind == ByReferrerID;
+    if (ReferralToSelf(contact, byUserID)) {
+        Log(CDebugTool::Note, QStringLiteral("Address Book: contact %1 refers to itself; no referral points")
+                                  .arg(contact.UserID));
+        return;
+    }
+    Award({ReferrerText(contact, byUserID)}, byUserID);
+}
+
+int CAddrBkEngine::AwardReferralPointsByMobile(const std::vector<QString> &mobiles)
+{
+    return Award(mobiles, false);
+}
+
+int CAddrBkEngine::AwardReferralPointsByUserID(const std::vector<QString> &userIDTexts)
+{
+    return Award(userIDTexts, true);
+}
+
+int CAddrBkEngine::Award(const std::vector<QString> &referrers, bool byUserID)
+{
+    if (MembershipPointsColumn < 0 || (byUserID && UserIDColumn < 0)) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: the layout has no \"Membership Points\" or \"User ID\" field; "
+                           "no referral points awarded"));
+        return Ok;
+    }
+    const qint64 points = Host().PointsPerReferral();
+    auto dbLock = LockDatabase();
+    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
+        for (const QString &referrer : referrers) {
+            int i = -1;
+            if (byUserID) {
+                for (size_t k = 0; k < contacts.size() && i < 0; ++k)
+                    if (contacts[k].GetStrColumn(unsigned(UserIDColumn)).compare(referrer, Qt::CaseInsensitive) == 0)
+                        i = int(k);
+            } else {
+                i = FirstByMobile(contacts, referrer);
+            }
+            if (i < 0)
+                continue;
+            CUser earner = contacts[size_t(i)];
+            QString &text = earner.GetStrColumn(unsigned(MembershipPointsColumn));
+            const qint64 sum = std::clamp<qint64>(vexa::addressbook::LeadingInt(text) + points,
+                                                  std::numeric_limits<qint32>::min(),
+                                                  std::numeric_limits<qint32>::max());
+            text = QString::number(sum);
+            Commit(contacts, {{size_t(i), earner}}, QStringLiteral("Awarding referral points"));
+        }
+    });
+    return read ? Ok : DatabaseFailed;
+}
+
+// --- updating contacts ---------------------------------------------------------------------------
+
+namespace {
+
+// The award an update or merge makes: by "Referrer ID" when that text is new, else by
+// "Referrer Mobile" when that one is new.
+quint8 AwardKind(const QString &newID, const QString &newMobile, const QString &storedID,
+                 const QString &storedMobile)
+{
+    if (!newID.isEmpty() && newID.compare(storedID, Qt::CaseInsensitive) != 0)
+        return CBaseAddrBkManager::ByReferrerID;
+    if (!newMobile.isEmpty() && newMobile.compare(storedMobile, Qt::CaseInsensitive) != 0)
+        return CBaseAddrBkManager::ByReferrerMobile;
+    return CBaseAddrBkManager::NoReferral;
+}
+
+} // namespace
+
+int CAddrBkEngine::UpdateContact(const CUser &contact)
+{
+    quint8 kind = NoReferral;
+    bool written = true;
+    bool read = false;
+    {
+        auto dbLock = LockDatabase();
+        read = WithContacts([&](std::vector<CUser> &contacts) {
+            const int i = FirstByUserID(contacts, contact.UserID);
+            if (i < 0)
+                return;
+            const CUser &stored = contacts[size_t(i)];
+            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
+                             ReferrerText(stored, true), ReferrerText(stored, false));
+            CUser updated = contact;
+            updated.GrpIDList.clear();
+            written = Commit(contacts, {{size_t(i), updated}}, QStringLiteral("Updating a contact"));
+        });
+    }
+    if (!read || !written)
+        return DatabaseFailed;
+    if (kind != NoReferral)
+        AwardFor(contact, kind);
+    return Ok;
+}
+
+int CAddrBkEngine::MergeContact(const CUser &contact)
+{
+    quint8 kind = NoReferral;
+    bool written = true;
+    bool read = false;
+    CUser merged;
+    {
+        auto dbLock = LockDatabase();
+        read = WithContacts([&](std::vector<CUser> &contacts) {
+            const int i = FirstByUserID(contacts, contact.UserID);
+            if (i < 0)
+                return;
+            const CUser &stored = contacts[size_t(i)];
+            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
+                             ReferrerText(stored, true), ReferrerText(stored, false));
+            merged = stored;
+            for (unsigned k = 0; k < CUser::StrColumns; ++k)
+                if (!contact.ContactInfoStr[k].isEmpty())
+                    merged.ContactInfoStr[k] = contact.ContactInfoStr[k];
+            for (unsigned k = 0; k < CUser::IntColumns; ++k)
+                if (contact.ContactInfoInt[k] != -1)
+                    merged.ContactInfoInt[k] = contact.ContactInfoInt[k];
+            for (unsigned k = 0; k < CUser::DateColumns; ++k)
+                if (contact.ContactInfoDate[k].isValid())
+                    merged.ContactInfoDate[k] = contact.ContactInfoDate[k];
+            // Groups the stored contact lacks are added, in the given order.
+            for (long grpID : contact.GrpIDs)
+                if (!stored.IsInGroup(grpID))
+                    merged.GrpIDs.push_back(grpID);
+            written = Commit(contacts, {{size_t(i), merged}}, QStringLiteral("Merging a contact"));
+        });
+    }
+    if (!read || !written)
+        return DatabaseFailed;
+    if (kind != NoReferral)
+        AwardFor(merged, kind);
+    return Ok;
+}
+
+int CAddrBkEngine::ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count)
+{
+    int changed = 0;
+    const int result = ChangeContacts(QStringLiteral("Changing a mobile number"),
+                                      [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+                                          for (size_t i = 0; i < contacts.size(); ++i)
+                                              if (IsSameMobile(contacts[i].ContactInfoStr[1], oldMobile)) {
+                                                  changes.push_back({i, contacts[i]});
+                                                  changes.back().contact.ContactInfoStr[1] = newMobile;
+                                              }
+                                          changed = int(changes.size());
+                                      });
+    if (result == Ok)
+        count += changed;
+    return result;
+}
+
+// --- groups --------------------------------------------------------------------------------------
+
+int CAddrBkEngine::GroupPass(const QString &operation, const std::function<bool(QString *)> &writeGroupRow,
+                             const GroupsRebuild &rebuild, const std::function<void()> &cacheGroups)
+{
+    auto dbLock = LockDatabase();
+    std::unique_lock cache(CacheLock, std::defer_lock);
+    if (Cached())
+        cache.lock();
+    Transaction transaction(Table().DataSource());
+    QString error;
+    if (!transaction.IsActive() || !writeGroupRow(&error)) {
+        ReportDatabaseError(operation, transaction.IsActive() ? error : transaction.Error());
+        return DatabaseFailed;
+    }
+    int result = Ok;
+    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
+        std::vector<Change> changes;
+        for (size_t i = 0; i < contacts.size(); ++i)
+            if (auto groups = rebuild(contacts[i])) {
+                changes.push_back({i, contacts[i]});
+                changes.back().contact.GrpIDs = std::move(*groups);
+            }
+        if (!WriteRows(changes, operation) || !Finish(transaction, operation)) {
+            result = DatabaseFailed;
+            return;
+        }
+        Apply(contacts, changes);
+        if (Cached())
+            cacheGroups();
+    });
+    return read ? result : DatabaseFailed;
+}
+
+int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
+                            const std::vector<long> &members)
+{
+    CUserGrp group(0, name, description);
+    // Each listing of a member adds the group once more, as the member list says.
+    QHash<long, int> listings;
+    for (long userID : members)
+        ++listings[userID];
+    QSet<long> seen;
+    return GroupPass(
+        QStringLiteral("Adding a group"),
+        [&](QString *error) {
+            if (!AllocateGrpID(group.GrpID))
+                return false;
+            return Table().InsertGroup(group, error);
+        },
+        [&](const CUser &contact) -> std::optional<std::vector<long>> {
+            // Only the first contact with a listed UserID joins.
+            if (!listings.contains(contact.UserID) || seen.contains(contact.UserID))
+                return std::nullopt;
+            seen.insert(contact.UserID);
+            std::vector<long> groups = contact.GrpIDs;
+            groups.insert(groups.end(), size_t(listings.value(contact.UserID)), group.GrpID);
+            return groups;
+        },
+        [&] { Groups.push_back(group); });
+}
+
+int CAddrBkEngine::UpdateGroup(long grpID, const QString &name, const QString &description,
+                               const std::vector<long> &members)
+{
+    const QSet<long> listed(members.begin(), members.end());
+    return GroupPass(
+        QStringLiteral("Updating a group"),
+        [&](QString *error) { return Table().UpdateGroup(CUserGrp(grpID, name, description), error); },
+        // A member keeps the group where it stands; a former member that is no longer listed
+        // loses it; a new member gets it at the end.
+        [&](const CUser &contact) -> std::optional<std::vector<long>> {
+            const bool isListed = listed.contains(contact.UserID);
+            const bool former = contact.IsInGroup(grpID);
+            if (!isListed && !former)
+                return std::nullopt;
+            std::vector<long> rebuilt;
+            for (long item : contact.GrpIDs)
+                if (item != grpID || isListed)
+                    rebuilt.push_back(item);
+            if (isListed && !former)
+                rebuilt.push_back(grpID);
+            return rebuilt;
+        },
+        [&] {
+            auto group = std::find_if(Groups.begin(), Groups.end(), [&](const CUserGrp &g) { return g.GrpID == grpID; });
+            if (group != Groups.end()) {
+                group->Name = name;
+                group->Description = description;
+            }
+        });
+}
+
+int CAddrBkEngine::DeleteGroup(long grpID)
+{
+    return GroupPass(
+        QStringLiteral("Deleting a group"), [&](QString *error) { return Table().DeleteGroup(grpID, error); },
+        // A contact in the group loses it, and any item that was not a group number.
+        [&](const CUser &contact) -> std::optional<std::vector<long>> {
+            if (!contact.IsInGroup(grpID))
+                return std::nullopt;
+            std::vector<long> rebuilt;
+            for (long item : contact.GrpIDs)
+                if (item != grpID && item != 0)
+                    rebuilt.push_back(item);
+            return rebuilt;
+        },
+        [&] {
+            auto group = std::find_if(Groups.begin(), Groups.end(), [&](const CUserGrp &g) { return g.GrpID == grpID; });
+            if (group != Groups.end())
+                Groups.erase(group);
+        });
+}
+
+// --- deleting ------------------------------------------------------------------------------------
+
+int CAddrBkEngine::DeleteContacts(std::vector<long> &userIDs)
+{
+    const QString operation = QStringLiteral("Deleting contacts");
+    auto dbLock = LockDatabase();
+    {
+        Transaction transaction(Table().DataSource());
+        if (!Begun(transaction, operation))
+            return DatabaseFailed;
+        for (long userID : userIDs) {
+            QString error;
+            if (!Table().Delete(userID, &error)) {
+                ReportDatabaseError(operation, error);
+                return DatabaseFailed;
+            }
+        }
+        if (!Finish(transaction, operation))
+            return DatabaseFailed;
+    }
+    if (!Cached())
+        return Ok;
+    std::lock_guard cache(CacheLock);
+    std::sort(userIDs.begin(), userIDs.end());
+    std::stable_sort(Contacts.begin(), Contacts.end());
+    std::erase_if(Contacts, [&](const CUser &contact) {
+        return std::binary_search(userIDs.begin(), userIDs.end(), contact.UserID);
+    });
+    ContactsChanged();
+    return Ok;
+}
+
+// --- recall dates, subscription, do-not-call, quota ----------------------------------------------
+
+int CAddrBkEngine::SetRecallDates(const std::vector<CRecipient> &recipients)
+{
+    if (RecallDateColumn < 0) {
+        Log(CDebugTool::Attention, QStringLiteral("Address Book: the layout has no \"Recall Date\" field; "
+                                                  "no recall dates set"));
+        return Ok;
+    }
+    const QDateTime recall = AddMonths(vexa::platform::Clock::Now(), 6);
+    return ChangeContacts(QStringLiteral("Setting recall dates"),
+                          [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+                              for (const CRecipient &recipient : recipients)
+                                  if (const int i = FirstByUserID(contacts, recipient.RecipientID); i >= 0) {
+                                      changes.push_back({size_t(i), contacts[size_t(i)]});
+                                      changes.back().contact.SetDateColumn(&recall, unsigned(RecallDateColumn));
+                                  }
+                          });
+}
+
+int CAddrBkEngine::SetSubscriptionByMobile(const QString &mobile, bool subscribe)
+{
+    if (SMSSubscriptionColumn < 0)
+        return NoSubscription;
+    const long value = subscribe ? 0 : 1;
+    return ChangeContacts(QStringLiteral("Setting the SMS subscription"),
+                          [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+                              for (size_t i = 0; i < contacts.size(); ++i)
+                                  if (IsSameMobile(contacts[i].ContactInfoStr[1], mobile)) {
+                                      changes.push_back({i, contacts[i]});
+                                      changes.back().contact.SetIntColumn(value, unsigned(SMSSubscriptionColumn));
+                                  }
+                          });
+}
+
+int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platform::IProgress *progress)
+{
+    if (SMSSubscriptionColumn < 0) {
+        Log(CDebugTool::Attention, QStringLiteral("Address Book: the layout has no \"SMS Subscription\" "
+                                                  "field; the do-not-call list is not imported"));
+        return NoSubscription;
+    }
+    vexa::platform::SilentProgress silent;
+    vexa::platform::IProgress &bar = progress ? *progress : silent;
+    const unsigned column = unsigned(SMSSubscriptionColumn);
+    const int total = int(entries.size());
+    int skipped = 0;
+    bool written = true;
+    auto dbLock = LockDatabase();
+    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
+        bar.SetTitle(QStringLiteral("Import DNC Progress"));
+        bar.SetRange(0, total);
+        bar.SetStep(1);
+        std::vector<long> values(contacts.size());
+        for (size_t i = 0; i < contacts.size(); ++i)
+            values[i] = contacts[i].GetIntColumn(column);
+        for (int k = 0; k < total; ++k) {
+            const QString &number = entries[size_t(k)].ContactInfoStr[0];
+            const long value = entries[size_t(k)].ContactInfoInt[0];
+            if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }) < MinDNCDigits) {
+                ++skipped;
+                Log(CDebugTool::Attention,
+                    QStringLiteral("Address Book: do-not-call entry \"%1\" has fewer than %2 digits and is skipped")
+                        .arg(number)
+                        .arg(MinDNCDigits));
+            } else {
+                for (size_t i = 0; i < contacts.size(); ++i) {
+                    const QString &mobile = contacts[i].ContactInfoStr[1];
+                    if (QStringView(mobile).right(number.size()).compare(number, Qt::CaseInsensitive) != 0)
+                        continue;
+                    // Not being on the register never overrides a contact's own "NO".
+                    if (value == 0 && values[i] == 1)
+                        continue;
+                    values[i] = value;
+                }
+            }
+            bar.SetText(QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
+            bar.StepIt();
+        }
+        std::vector<Change> changes;
+        for (size_t i = 0; i < contacts.size(); ++i)
+            if (values[i] != contacts[i].GetIntColumn(column)) {
+                changes.push_back({i, contacts[i]});
+                changes.back().contact.SetIntColumn(values[i], column);
+            }
+        written = Commit(contacts, changes, QStringLiteral("Importing the do-not-call list"));
+    });
+    if (skipped)
+        vexa::platform::Notifier::Post(
+            QStringLiteral("%1 do-not-call entries with fewer than %2 digits were skipped.")
+                .arg(skipped)
+                .arg(MinDNCDigits),
+            QStringLiteral("Import DNC"), vexa::platform::NoticeKind::Warning);
+    return read && written ? Ok : DatabaseFailed;
+}
+
+int CAddrBkEngine::SetSMSQuota(long userID, const QString &quota)
+{
+    const int column = TextFieldColumn(QStringLiteral("SMS Quota"));
+    if (column < 2) { // never the name or the mobile
+        Log(CDebugTool::Attention, QStringLiteral("Address Book: the layout has no \"SMS Quota\" field; "
+                                                  "the quota is not stored"));
+        return Ok;
+    }
+    return ChangeContacts(QStringLiteral("Setting the SMS quota"),
+                          [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+                              if (const int i = FirstByUserID(contacts, userID); i >= 0) {
+                                  changes.push_back({size_t(i), contacts[size_t(i)]});
+                                  changes.back().contact.ContactInfoStr[size_t(column)] = quota;
+                              }
+                          });
+}

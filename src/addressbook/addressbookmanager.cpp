@@ -1,0 +1,64 @@
+#include "addressbookmanager.h"
+
+#include "platform/database.h"
+
+CAddressBookManager::CAddressBookManager(IAddrBkHost *host)
+    : CAddrBkEngine(host, QLatin1String(vexa::platform::Database::MainSource), true)
+{
+}
+
+int CAddressBookManager::Init()
+{
+    if (const int code = PrepareEngine())
+        return code;
+    HighestID = SavedHighestID;
+    HighestGrpID = SavedHighestGrpID;
+    QString error;
+    std::vector<CUser> users;
+    std::vector<CUserGrp> groups;
+    if (!Table().EnsureTables(&error) || !Table().ReadAll(users, &error) || !Table().ReadGroups(groups, &error)) {
+        ReportDatabaseError(QStringLiteral("Opening the address book"), error);
+        return DatabaseFailed;
+    }
+    std::lock_guard cache(CacheLock);
+    for (const CUser &user : users)
+        HighestID = std::max(HighestID, user.UserID);
+    for (const CUserGrp &group : groups)
+        HighestGrpID = std::max(HighestGrpID, group.GrpID);
+    Contacts = std::move(users);
+    Groups = std::move(groups);
+    ContactsChanged();
+    return Ok;
+}
+
+void CAddressBookManager::CleanUp()
+{
+    {
+        std::lock_guard cache(CacheLock);
+        SetHighestID(HighestID);
+        SetHighestGrpID(HighestGrpID);
+        HighestID = 0;
+        HighestGrpID = 0;
+    }
+    ReleaseContactInfo();
+}
+
+// The counter reaches AddressBook.ini with every allocation, so an ID is never handed out twice,
+// even after a run that ended without clean-up.
+bool CAddressBookManager::AllocateUserIDs(long count, long &first)
+{
+    std::lock_guard cache(CacheLock);
+    first = HighestID + 1;
+    HighestID += count;
+    if (count > 0)
+        SetHighestID(HighestID);
+    return true;
+}
+
+bool CAddressBookManager::AllocateGrpID(long &grpID)
+{
+    std::lock_guard cache(CacheLock);
+    grpID = ++HighestGrpID;
+    SetHighestGrpID(HighestGrpID);
+    return true;
+}

@@ -1,0 +1,99 @@
+#include "contactinfo.h"
+
+#include "baseaddrbkmanager.h"
+
+int CContactInfo::Init()
+{
+    Label1029XPos = m_addrBk ? m_addrBk->GetLabel1029XPos() : 0;
+    return SearchContact.LoadSearchAlgos([this](const QString &text) {
+        if (m_addrBk)
+            m_addrBk->Log(2, text);
+    });
+}
+
+int CContactInfo::Validate(CUser &, QString &) const
+{
+    return 1;
+}
+
+int CContactInfo::FindFieldIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < Fields.size(); ++i)
+        if (QString::compare(Fields[i].Name, name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void CContactInfo::GetFieldTypeAndColumn(const QString &name, int &type, int &column) const
+{
+    const int index = FindFieldIndex(name);
+    if (index < 0)
+        return;
+    type = Fields[index].Type;
+    column = Fields[index].Column;
+}
+
+QString CContactInfo::ChoiceText(const CContactField &field, long index)
+{
+    return index >= 0 && index < field.Choices.size() ? field.Choices[index] : QString();
+}
+
+void CContactInfo::DeclareFields(std::initializer_list<FieldSpec> fields)
+{
+    int next[3] = {0, 0, 0};
+    for (const CContactField &field : std::as_const(Fields))
+        next[field.Type] = std::max(next[field.Type], field.Column + 1);
+    for (const FieldSpec &spec : fields)
+        Fields.append(CContactField(QLatin1String(spec.name), spec.type, next[spec.type]++, spec.choices));
+    FieldCount = int(Fields.size());
+}
+
+QString CContactInfo::DefaultAreaCode() const
+{
+    return m_addrBk ? m_addrBk->GetDefaultAreaCode() : QStringLiteral("+65");
+}
+
+int CContactInfo::IncludeAreaCode() const
+{
+    return m_addrBk ? m_addrBk->GetIncludeAreaCode() : 1;
+}
+
+void CContactInfo::PrefixAreaCode(QString &mobile) const
+{
+    if (!mobile.startsWith(QLatin1Char('+')) && IncludeAreaCode())
+        mobile.prepend(DefaultAreaCode());
+}
+
+void CContactInfo::CutTrailingPointZero(CUser &contact)
+{
+    for (QString &text : contact.ContactInfoStr)
+        if (text.endsWith(QLatin1String(".0"), Qt::CaseInsensitive))
+            text.chop(2);
+}
+
+void CContactInfo::CleanMobileLeniently(QString &mobile) const
+{
+    QString cleaned;
+    for (qsizetype i = 0; i < mobile.size(); ++i) {
+        const QChar c = mobile[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            cleaned += c;
+        else if (i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('(')))
+            cleaned += QLatin1Char('+');
+    }
+    mobile = cleaned;
+    PrefixAreaCode(mobile);
+}
+
+bool CContactInfo::CheckMobileStrictly(QString &mobile, QString &error) const
+{
+    PrefixAreaCode(mobile);
+    for (qsizetype i = 0; i < mobile.size(); ++i) {
+        const QChar c = mobile[i];
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(i == 0 && c == QLatin1Char('+'))) {
+            error = QStringLiteral("Mobile phone number is invalid!");
+            return false;
+        }
+    }
+    return true;
+}

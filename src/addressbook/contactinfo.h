@@ -1,0 +1,85 @@
+#pragma once
+
+#include "contactfield.h"
+#include "searchcontact.h"
+#include "user.h"
+
+#include <QList>
+#include <initializer_list>
+
+class CBaseAddrBkManager;
+class QPainter;
+
+// A contact-info layout: names the anonymous columns of a contact for one line of business,
+// validates and normalises contacts, and says which labels it prints. The base keeps the field
+// list and the search-algorithm table.
+class CContactInfo
+{
+public:
+    CContactInfo() = default;
+    virtual ~CContactInfo() = default;
+    CContactInfo(const CContactInfo &) = delete;
+    CContactInfo &operator=(const CContactInfo &) = delete;
+
+    // The engine the layout reads its settings from (area code, label position, the log).
+    void SetAddressBook(const CBaseAddrBkManager *addrBk) { m_addrBk = addrBk; }
+    const CBaseAddrBkManager *AddressBook() const { return m_addrBk; }
+
+    // Layouts build their fields, then return this base Init: the label position and the search
+    // algorithms (0, 105 or an algorithm's code).
+    virtual int Init();
+    virtual void CleanUp() {}
+    virtual const QStringList &GetTextSearchAlgoNames() const { return SearchContact.TextAlgoNames; }
+    virtual const QStringList &GetIntSearchAlgoNames() const { return SearchContact.IntAlgoNames; }
+    virtual const QStringList &GetDateSearchAlgoNames() const { return SearchContact.DateAlgoNames; }
+    // 1 when the contact may be stored (it may have been normalised); 0 with the message.
+    virtual int Validate(CUser &contact, QString &error) const;
+    // Index in Fields of the first field with the name (ignoring case), -1 when none.
+    virtual int FindFieldIndex(const QString &name) const;
+    // The first such field's type and column; both outputs keep their values when none.
+    virtual void GetFieldTypeAndColumn(const QString &name, int &type, int &column) const;
+    // Label printing comes with the label dialogs; the base prints nothing.
+    virtual void PrintLabel(QPainter *, long, int, int) const {}
+
+    // The text of a choice value: empty when unset or outside the choice list.
+    static QString ChoiceText(const CContactField &field, long index);
+
+    QList<CContactField> Fields;
+    int FieldCount = 0;
+    int Label1035 = 1;
+    int Label1029Simple = 0;
+    int Label1029Full = 0;
+    int Label1012 = 0;
+    int Label1029XPos = 0;
+    CSearchContact SearchContact;
+
+protected:
+    struct FieldSpec
+    {
+        const char *name;
+        int type = FieldText;
+        QStringList choices = {};
+    };
+    void SetLabelFlags(int label1035, int label1012, int label1029Simple, int label1029Full)
+    {
+        Label1035 = label1035;
+        Label1012 = label1012;
+        Label1029Simple = label1029Simple;
+        Label1029Full = label1029Full;
+    }
+    // Appends the fields in display order, each taking the next free column of its kind.
+    void DeclareFields(std::initializer_list<FieldSpec> fields);
+
+    // Validation steps the layouts combine.
+    QString DefaultAreaCode() const;
+    int IncludeAreaCode() const;
+    void PrefixAreaCode(QString &mobile) const;
+    static void CutTrailingPointZero(CUser &contact);
+    // Keeps the digits; a leading "+" or "(" becomes "+"; then the area-code prefix.
+    void CleanMobileLeniently(QString &mobile) const;
+    // The area-code prefix, then only digits and a leading "+" are allowed.
+    bool CheckMobileStrictly(QString &mobile, QString &error) const;
+
+private:
+    const CBaseAddrBkManager *m_addrBk = nullptr;
+};
