@@ -583,8 +583,8 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platfo
                     const QString &mobile = contacts[i].ContactInfoStr[1];
                     if (QStringView(mobile).right(number.size()).compare(number, Qt::CaseInsensitive) != 0)
                         continue;
-                    // Not being on the register never overrides a contact's own "NO".
-                    if (value == 0 && values[i] == 1)
+                    // Not being on the register never overrides the "NO" a contact had.
+                    if (value == 0 && contacts[i].GetIntColumn(column) == 1)
                         continue;
                     values[i] = value;
                 }

@@ -6,7 +6,9 @@
 #include "support/tempdatafolder.h"
 
 #include <QStringList>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace vexa::test {
@@ -15,7 +17,11 @@ namespace vexa::test {
 class RecordingAddrBkHost : public IAddrBkHost
 {
 public:
-    std::recursive_mutex &DatabaseLock() override { return m_lock; }
+    std::recursive_mutex &DatabaseLock() override
+    {
+        ++lockTakings;
+        return m_lock;
+    }
     void Log(int, const QString &text) override
     {
         std::lock_guard lock(m_logLock);
@@ -29,6 +35,7 @@ public:
     }
 
     int points = 0;
+    std::atomic<int> lockTakings{0};
 
 private:
     std::recursive_mutex m_lock;
@@ -53,6 +60,11 @@ protected:
         return engine;
     }
     static CUser Contact(const QString &name, const QString &mobile);
+    // Adds a contact through the engine and returns its UserID.
+    static long Add(CBaseAddrBkManager &engine, const QString &name, const QString &mobile,
+                    const std::function<void(CUser &)> &fill = {});
+    // The [GrpIDList] text of a row, as stored.
+    static QString StoredGroups(const QString &dataSource, long userID);
 
     TempDataFolder folder;
     platform::FixedClock clock{QDateTime(QDate(2013, 3, 15), QTime(10, 30))};
