@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Septets in user data (3GPP TS 23.040): septet n occupies bits 7n to 7n+6 of the user data,
+// counted from bit 0 of its first octet. A user-data header fills the first septets; the bits
+// between its end and the next septet boundary are the fill bits.
+namespace vexa::smscodec {
+
+// Octets that the first `septets` septet positions of user data occupy.
+constexpr int SeptetOctets(int septets)
+{
+    return (septets * 7 + 7) / 8;
+}
+
+// Septet positions that a header of `octets` octets (its length octet included) occupies,
+// fill bits included.
+constexpr int HeaderSeptets(int octets)
+{
+    return (octets * 8 + 6) / 7;
+}
+
+// ORs `count` septets into `out` from septet position `first` on. `out` must be zeroed and hold
+// SeptetOctets(first + count) octets.
+void PackSeptets(const quint8 *septets, int count, int first, quint8 *out);
+
+// The septet at position `index` of `size` octets; -1 when its bits run past the end.
+int SeptetAt(const quint8 *octets, int size, int index);
+
+} // namespace vexa::smscodec
