@@ -66,49 +66,41 @@ int CPDUUnpacker::At(int index) const
 
 CPDUUnpacker::Coding CPDUUnpacker::CodingOf(quint8 dcs)
 {
-    switch (dcs >> 4) {
-    case 0x0:
-    case 0x1:
-    case 0x2:
-    case 0x3: // general data coding
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7: // the same, marked for automatic deletion
+    const int group = dcs >> 4;
+    if (group <= 0x7) { // general data coding, possibly marked for automatic deletion
         if (dcs & 0x20)
             return Coding::EightBit; // compressed: its length is in octets; kept as raw octets
-        switch ((dcs >> 2) & 0x03) {
-        case 1:
-            return Coding::EightBit;
-        case 2:
-            return Coding::Ucs2;
-        default:
-            return Coding::Default7Bit; // 0, and reserved 3 read as the default alphabet
-        }
-    case 0xE: // message waiting indication, UCS2
-        return Coding::Ucs2;
-    case 0xF: // data coding and message class
-        return (dcs & 0x04) ? Coding::EightBit : Coding::Default7Bit;
-    default: // message waiting with the default alphabet; reserved groups read as default alphabet
-        return Coding::Default7Bit;
+        const int alphabet = (dcs >> 2) & 0x03;
+        return alphabet == 1   ? Coding::EightBit
+               : alphabet == 2 ? Coding::Ucs2
+                               : Coding::Default7Bit; // reserved 3 reads as the default alphabet
     }
+    if (group == 0xE) // message waiting indication, UCS2
+        return Coding::Ucs2;
+    if (group == 0xF) // data coding and message class
+        return (dcs & 0x04) ? Coding::EightBit : Coding::Default7Bit;
+    // Message waiting with the default alphabet; reserved groups read as the default alphabet.
+    return Coding::Default7Bit;
 }
 
 void CPDUUnpacker::UnpackPDU(const QString &pdu, QString &text, QString &sender,
                              QDateTime &received)
 {
-    Log(QStringLiteral("Unpacking PDU: ") + pdu);
+    if (m_log)
+        Log(QStringLiteral("Unpacking PDU: ") + pdu);
     text.clear();
     sender.clear();
 
-    m_octets.truncate(0);
+    m_octets.resize(pdu.size() / 2);
+    char *octet = m_octets.data();
     for (qsizetype i = 0; i + 1 < pdu.size(); i += 2) {
         const int high = HexValue(pdu[i].unicode());
         const int low = HexValue(pdu[i + 1].unicode());
         if (high < 0 || low < 0)
             break;
-        m_octets.append(char(high << 4 | low));
+        *octet++ = char(high << 4 | low);
     }
+    m_octets.truncate(octet - m_octets.constData());
 
     int at = 1 + At(0); // past the service-centre address
     const int firstOctet = At(at++);
@@ -134,7 +126,8 @@ void CPDUUnpacker::UnpackPDU(const QString &pdu, QString &text, QString &sender,
     const int length = At(at++);
     text = ReadText(coding, firstOctet & FlagUserDataHeader, length, at);
 
-    Log(QStringLiteral("Complete unpacking PDU: %1, from %2").arg(text, sender));
+    if (m_log)
+        Log(QStringLiteral("Complete unpacking PDU: %1, from %2").arg(text, sender));
 }
 
 QString CPDUUnpacker::ReadAddress(int digitCount, quint8 type, int at) const
@@ -212,22 +205,26 @@ QString CPDUUnpacker::ReadText(Coding coding, bool hasHeader, int length, int at
     const int end = std::min(length, available);
     QString text;
     if (coding == Coding::EightBit) {
+        text.resize(std::max(0, end - headerOctets));
+        QChar *out = text.data();
         for (int i = headerOctets; i < end; ++i)
-            text += QChar(data[i]);
+            *out++ = QChar(data[i]);
     } else {
+        text.resize(std::max(0, (end - headerOctets) / 2));
+        QChar *out = text.data();
         for (int i = headerOctets; i + 1 < end; i += 2)
-            text += QChar(char16_t(data[i] << 8 | data[i + 1]));
+            *out++ = QChar(char16_t(data[i] << 8 | data[i + 1]));
     }
     return text;
 }
 
 QString CPDUUnpacker::MapSeptets(const quint8 *septets, int count) const
 {
-    QString text;
-    text.reserve(count);
+    QString text(count, Qt::Uninitialized);
+    QChar *out = text.data();
     for (int i = 0; i < count; ++i) {
         if (septets[i] != GsmEscape) {
-            text += QChar(m_base[septets[i]]);
+            *out++ = QChar(m_base[septets[i]]);
             continue;
         }
         if (i + 1 == count)
@@ -238,7 +235,8 @@ QString CPDUUnpacker::MapSeptets(const quint8 *septets, int count) const
         char16_t c = m_extension[code];
         if (c == 0)
             c = m_base[code] ? m_base[code] : u' ';
-        text += QChar(c);
+        *out++ = QChar(c);
     }
+    text.truncate(out - text.constData());
     return text;
 }

@@ -15,20 +15,4 @@ void PackSeptets(const quint8 *septets, int count, int first, quint8 *out)
     }
 }
 
-int SeptetAt(const quint8 *octets, int size, int index)
-{
-    const int bit = index * 7;
-    const int octet = bit / 8;
-    const int shift = bit % 8;
-    if (octet >= size)
-        return -1;
-    unsigned value = octets[octet] >> shift;
-    if (shift > 1) {
-        if (octet + 1 >= size)
-            return -1;
-        value |= unsigned(octets[octet + 1]) << (8 - shift);
-    }
-    return int(value & 0x7F);
-}
-
 } // namespace vexa::smscodec

@@ -25,6 +25,17 @@ constexpr int HeaderSeptets(int octets)
 void PackSeptets(const quint8 *septets, int count, int first, quint8 *out);
 
 // The septet at position `index` of `size` octets; -1 when its bits run past the end.
-int SeptetAt(const quint8 *octets, int size, int index);
+inline int SeptetAt(const quint8 *octets, int size, int index)
+{
+    const int bit = index * 7;
+    const int octet = bit / 8;
+    const int shift = bit % 8;
+    if (octet >= size || (shift > 1 && octet + 1 >= size))
+        return -1;
+    unsigned value = octets[octet] >> shift;
+    if (shift > 1)
+        value |= unsigned(octets[octet + 1]) << (8 - shift);
+    return int(value & 0x7F);
+}
 
 } // namespace vexa::smscodec
