@@ -69,6 +69,8 @@ const SubmitCase SubmitCases[] = {
      "004100048121430000190500032A030336E50D6A93DAF036BE4D6FF3DA503640"},
     {"ExtensionTableInUcs2", ExtensionText, "+1234567", 2, 1, 0, 1, false, "AT+CMGS=29\r",
      "0001000791214365F700081220AC007B007D005B005D007E005C005E007C"},
+    {"ExtensionCharactersInEightBit", "{}[]~\\^|", "1234", 1, 1, 0, 1, false, "AT+CMGS=17\r",
+     "000100048121430004087B7D5B5D7E5C5E7C"},
     {"EmptyText", "", "12345", 0, 1, 0, 1, false, "AT+CMGS=10\r", "00010005812143F5000000"},
 };
 

@@ -130,6 +130,12 @@ void CPDUUnpacker::UnpackPDU(const QString &pdu, QString &text, QString &sender,
         Log(QStringLiteral("Complete unpacking PDU: %1, from %2").arg(text, sender));
 }
 
+const quint8 *CPDUUnpacker::OctetsFrom(int index) const
+{
+    return reinterpret_cast<const quint8 *>(m_octets.constData())
+           + std::clamp<qsizetype>(index, 0, m_octets.size());
+}
+
 QString CPDUUnpacker::ReadAddress(int digitCount, quint8 type, int at) const
 {
     const int available = std::clamp(int(m_octets.size()) - at, 0, (digitCount + 1) / 2);
@@ -140,8 +146,7 @@ QString CPDUUnpacker::ReadAddress(int digitCount, quint8 type, int at) const
         const int count = std::min<int>(digitCount * 4 / 7, septets.size());
         int read = 0;
         for (; read < count; ++read) {
-            const int septet = SeptetAt(reinterpret_cast<const quint8 *>(m_octets.constData()) + at,
-                                        available, read);
+            const int septet = SeptetAt(OctetsFrom(at), available, read);
             if (septet < 0)
                 break;
             septets[read] = quint8(septet);
@@ -187,8 +192,7 @@ QDateTime CPDUUnpacker::ReadTimeStamp(int at) const
 QString CPDUUnpacker::ReadText(Coding coding, bool hasHeader, int length, int at)
 {
     const int available = std::max(0, int(m_octets.size()) - at);
-    const auto *data = reinterpret_cast<const quint8 *>(m_octets.constData())
-                       + std::min<int>(at, m_octets.size());
+    const quint8 *data = OctetsFrom(at);
     const int headerOctets = hasHeader ? 1 + At(at) : 0;
 
     if (coding == Coding::Default7Bit) {

@@ -42,7 +42,8 @@ private:
     };
     static Coding CodingOf(quint8 dcs);
 
-    int At(int index) const; // the octet, or 0 past the end
+    int At(int index) const;                   // the octet, or 0 past the end
+    const quint8 *OctetsFrom(int index) const; // the octets from there, or the end
     QString ReadAddress(int digitCount, quint8 type, int at) const;
     QDateTime ReadTimeStamp(int at) const;
     QString ReadText(Coding coding, bool hasHeader, int length, int at);
