@@ -108,13 +108,13 @@ private:
         size_t position;
         CUser contact;
     };
-    // Writes the changed contacts in one transaction and, once committed, puts them into the
-    // contacts; false (nothing changed) when the table refused.
-    bool Commit(std::vector<CUser> &contacts, const std::vector<Change> &changes,
-                const QString &operation);
+    // Writes the changed contacts in one transaction; false (nothing written) when the table
+    // refused. Only then does ApplyToCache put exactly those contacts into the cache.
+    bool WriteChanges(const std::vector<Change> &changes, const QString &operation);
+    void ApplyToCache(const std::vector<Change> &changes);
     bool WriteRows(const std::vector<Change> &changes, const QString &operation);
-    // A write pass that changes existing contacts: the database lock, the contacts, the changes
-    // the collector picks, written and applied. 0 or 102.
+    // A write pass that changes existing contacts: under the database lock the collector picks
+    // the changes from the contacts, they are written, then applied to the cache. 0 or 102.
     using Collector = std::function<void(const std::vector<CUser> &, std::vector<Change> &)>;
     int ChangeContacts(const QString &operation, const Collector &collect);
     // A write pass on one group row and the memberships: the group row step runs inside the
@@ -123,7 +123,6 @@ private:
                   const GroupsRebuild &rebuild, const std::function<void()> &cacheGroups);
     bool Begun(const vexa::platform::Transaction &transaction, const QString &operation);
     bool Finish(vexa::platform::Transaction &transaction, const QString &operation);
-    void Apply(std::vector<CUser> &contacts, const std::vector<Change> &changes);
     int AddNewContacts(std::vector<CUser> &contacts, const QString &operation);
     int Award(const std::vector<QString> &referrers, bool byUserID);
     void AwardFor(const CUser &contact, quint8 kind);

@@ -40,38 +40,36 @@ bool CAddrBkEngine::Finish(Transaction &transaction, const QString &operation)
     return result.ok;
 }
 
-void CAddrBkEngine::Apply(std::vector<CUser> &contacts, const std::vector<Change> &changes)
+void CAddrBkEngine::ApplyToCache(const std::vector<Change> &changes)
 {
+    if (!Cached() || changes.empty())
+        return;
+    std::lock_guard cache(CacheLock);
     for (const Change &change : changes)
-        contacts[change.position] = change.contact;
-    if (!changes.empty() && &contacts == &Contacts)
-        ContactsChanged();
+        Contacts[change.position] = change.contact;
+    ContactsChanged();
 }
 
+// Positions stay valid between the collection and the cache step: every writer holds the database
+// lock, so the cache changes only under this pass.
 int CAddrBkEngine::ChangeContacts(const QString &operation, const Collector &collect)
 {
-    bool written = true;
     auto dbLock = LockDatabase();
-    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
-        std::vector<Change> changes;
-        collect(contacts, changes);
-        written = Commit(contacts, changes, operation);
-    });
-    return read && written ? Ok : DatabaseFailed;
+    std::vector<Change> changes;
+    if (!WithContacts([&](std::vector<CUser> &contacts) { collect(contacts, changes); }))
+        return DatabaseFailed;
+    if (!WriteChanges(changes, operation))
+        return DatabaseFailed;
+    ApplyToCache(changes);
+    return Ok;
 }
 
-bool CAddrBkEngine::Commit(std::vector<CUser> &contacts, const std::vector<Change> &changes,
-                           const QString &operation)
+bool CAddrBkEngine::WriteChanges(const std::vector<Change> &changes, const QString &operation)
 {
     if (changes.empty())
         return true;
     Transaction transaction(Table().DataSource());
-    if (!Begun(transaction, operation))
-        return false;
-    if (!WriteRows(changes, operation) || !Finish(transaction, operation))
-        return false;
-    Apply(contacts, changes);
-    return true;
+    return Begun(transaction, operation) && WriteRows(changes, operation) && Finish(transaction, operation);
 }
 
 // --- adding contacts -----------------------------------------------------------------------------
@@ -95,13 +93,11 @@ bool CAddrBkEngine::CheckDuplicateMobile(CUser &contact, QString &error)
     return read && unique;
 }
 
-// Numbers, stamps and stores new contacts; the caller holds the database lock. The contacts get
+// Numbers, stamps and stores new contacts; the caller holds the database lock, and readers go on
+// with the cache as it was until the rows are written. The contacts get
 // their UserIDs and "Date Added" only when every row was written.
 int CAddrBkEngine::AddNewContacts(std::vector<CUser> &added, const QString &operation)
 {
-    std::unique_lock cache(CacheLock, std::defer_lock);
-    if (Cached())
-        cache.lock();
     Transaction transaction(Table().DataSource());
     if (!Begun(transaction, operation))
         return DatabaseFailed;
@@ -124,8 +120,10 @@ int CAddrBkEngine::AddNewContacts(std::vector<CUser> &added, const QString &oper
     }
     if (!Finish(transaction, operation))
         return DatabaseFailed;
-    if (Cached())
+    if (Cached()) {
+        std::lock_guard cache(CacheLock);
         Contacts.insert(Contacts.end(), stored.begin(), stored.end());
+    }
     for (size_t i = 0; i < stored.size(); ++i) {
         added[i].UserID = stored[i].UserID;
         added[i].ContactInfoDate = stored[i].ContactInfoDate;
@@ -243,28 +241,29 @@ int CAddrBkEngine::Award(const std::vector<QString> &referrers, bool byUserID)
     }
     const qint64 points = Host().PointsPerReferral();
     auto dbLock = LockDatabase();
-    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
-        for (const QString &referrer : referrers) {
-            int i = -1;
-            if (byUserID) {
-                for (size_t k = 0; k < contacts.size() && i < 0; ++k)
-                    if (contacts[k].GetStrColumn(unsigned(UserIDColumn)).compare(referrer, Qt::CaseInsensitive) == 0)
-                        i = int(k);
-            } else {
-                i = FirstByMobile(contacts, referrer);
-            }
-            if (i < 0)
-                continue;
-            CUser earner = contacts[size_t(i)];
-            QString &text = earner.GetStrColumn(unsigned(MembershipPointsColumn));
-            const qint64 sum = std::clamp<qint64>(vexa::addressbook::LeadingInt(text) + points,
-                                                  std::numeric_limits<qint32>::min(),
-                                                  std::numeric_limits<qint32>::max());
-            text = QString::number(sum);
-            Commit(contacts, {{size_t(i), earner}}, QStringLiteral("Awarding referral points"));
-        }
-    });
-    return read ? Ok : DatabaseFailed;
+    for (const QString &referrer : referrers) {
+        const int result = ChangeContacts(
+            QStringLiteral("Awarding referral points"), [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+                int i = -1;
+                if (byUserID) {
+                    for (size_t k = 0; k < contacts.size() && i < 0; ++k)
+                        if (contacts[k].GetStrColumn(unsigned(UserIDColumn)).compare(referrer, Qt::CaseInsensitive) == 0)
+                            i = int(k);
+                } else {
+                    i = FirstByMobile(contacts, referrer);
+                }
+                if (i < 0)
+                    return;
+                changes.push_back({size_t(i), contacts[size_t(i)]});
+                QString &text = changes.back().contact.GetStrColumn(unsigned(MembershipPointsColumn));
+                text = QString::number(std::clamp<qint64>(vexa::addressbook::LeadingInt(text) + points,
+                                                          std::numeric_limits<qint32>::min(),
+                                                          std::numeric_limits<qint32>::max()));
+            });
+        if (result == DatabaseFailed && !Cached())
+            return result; // the table cannot be read; the next referrers would fail alike
+    }
+    return Ok;
 }
 
 // --- updating contacts ---------------------------------------------------------------------------
@@ -288,24 +287,19 @@ quint8 AwardKind(const QString &newID, const QString &newMobile, const QString &
 int CAddrBkEngine::UpdateContact(const CUser &contact)
 {
     quint8 kind = NoReferral;
-    bool written = true;
-    bool read = false;
-    {
-        auto dbLock = LockDatabase();
-        read = WithContacts([&](std::vector<CUser> &contacts) {
+    const int result = ChangeContacts(
+        QStringLiteral("Updating a contact"), [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
             const int i = FirstByUserID(contacts, contact.UserID);
             if (i < 0)
                 return;
             const CUser &stored = contacts[size_t(i)];
-            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
-                             ReferrerText(stored, true), ReferrerText(stored, false));
-            CUser updated = contact;
-            updated.GrpIDList.clear();
-            written = Commit(contacts, {{size_t(i), updated}}, QStringLiteral("Updating a contact"));
+            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false), ReferrerText(stored, true),
+                             ReferrerText(stored, false));
+            changes.push_back({size_t(i), contact});
+            changes.back().contact.GrpIDList.clear();
         });
-    }
-    if (!read || !written)
-        return DatabaseFailed;
+    if (result != Ok)
+        return result;
     if (kind != NoReferral)
         AwardFor(contact, kind);
     return Ok;
@@ -314,18 +308,15 @@ int CAddrBkEngine::UpdateContact(const CUser &contact)
 int CAddrBkEngine::MergeContact(const CUser &contact)
 {
     quint8 kind = NoReferral;
-    bool written = true;
-    bool read = false;
     CUser merged;
-    {
-        auto dbLock = LockDatabase();
-        read = WithContacts([&](std::vector<CUser> &contacts) {
+    const int result = ChangeContacts(
+        QStringLiteral("Merging a contact"), [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
             const int i = FirstByUserID(contacts, contact.UserID);
             if (i < 0)
                 return;
             const CUser &stored = contacts[size_t(i)];
-            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
-                             ReferrerText(stored, true), ReferrerText(stored, false));
+            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false), ReferrerText(stored, true),
+                             ReferrerText(stored, false));
             merged = stored;
             for (unsigned k = 0; k < CUser::StrColumns; ++k)
                 if (!contact.ContactInfoStr[k].isEmpty())
@@ -340,11 +331,10 @@ int CAddrBkEngine::MergeContact(const CUser &contact)
             for (long grpID : contact.GrpIDs)
                 if (!stored.IsInGroup(grpID))
                     merged.GrpIDs.push_back(grpID);
-            written = Commit(contacts, {{size_t(i), merged}}, QStringLiteral("Merging a contact"));
+            changes.push_back({size_t(i), merged});
         });
-    }
-    if (!read || !written)
-        return DatabaseFailed;
+    if (result != Ok)
+        return result;
     if (kind != NoReferral)
         AwardFor(merged, kind);
     return Ok;
@@ -373,32 +363,28 @@ int CAddrBkEngine::GroupPass(const QString &operation, const std::function<bool(
                              const GroupsRebuild &rebuild, const std::function<void()> &cacheGroups)
 {
     auto dbLock = LockDatabase();
-    std::unique_lock cache(CacheLock, std::defer_lock);
-    if (Cached())
-        cache.lock();
+    std::vector<Change> changes;
     Transaction transaction(Table().DataSource());
     QString error;
     if (!transaction.IsActive() || !writeGroupRow(&error)) {
         ReportDatabaseError(operation, transaction.IsActive() ? error : transaction.Error());
         return DatabaseFailed;
     }
-    int result = Ok;
     const bool read = WithContacts([&](std::vector<CUser> &contacts) {
-        std::vector<Change> changes;
         for (size_t i = 0; i < contacts.size(); ++i)
             if (auto groups = rebuild(contacts[i])) {
                 changes.push_back({i, contacts[i]});
                 changes.back().contact.GrpIDs = std::move(*groups);
             }
-        if (!WriteRows(changes, operation) || !Finish(transaction, operation)) {
-            result = DatabaseFailed;
-            return;
-        }
-        Apply(contacts, changes);
-        if (Cached())
-            cacheGroups();
     });
-    return read ? result : DatabaseFailed;
+    if (!read || !WriteRows(changes, operation) || !Finish(transaction, operation))
+        return DatabaseFailed;
+    ApplyToCache(changes);
+    if (Cached()) {
+        std::lock_guard cache(CacheLock);
+        cacheGroups();
+    }
+    return Ok;
 }
 
 int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
@@ -560,7 +546,7 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platfo
     const unsigned column = unsigned(SMSSubscriptionColumn);
     const int total = int(entries.size());
     int skipped = 0;
-    bool written = true;
+    std::vector<Change> changes;
     auto dbLock = LockDatabase();
     const bool read = WithContacts([&](std::vector<CUser> &contacts) {
         bar.SetTitle(QStringLiteral("Import DNC Progress"));
@@ -592,21 +578,22 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platfo
             bar.SetText(QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
             bar.StepIt();
         }
-        std::vector<Change> changes;
         for (size_t i = 0; i < contacts.size(); ++i)
             if (values[i] != contacts[i].GetIntColumn(column)) {
                 changes.push_back({i, contacts[i]});
                 changes.back().contact.SetIntColumn(values[i], column);
             }
-        written = Commit(contacts, changes, QStringLiteral("Importing the do-not-call list"));
     });
+    const bool written = read && WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
+    if (written)
+        ApplyToCache(changes);
     if (skipped)
         vexa::platform::Notifier::Post(
             QStringLiteral("%1 do-not-call entries with fewer than %2 digits were skipped.")
                 .arg(skipped)
                 .arg(MinDNCDigits),
             QStringLiteral("Import DNC"), vexa::platform::NoticeKind::Warning);
-    return read && written ? Ok : DatabaseFailed;
+    return written ? Ok : DatabaseFailed;
 }
 
 int CAddrBkEngine::SetSMSQuota(long userID, const QString &quota)
