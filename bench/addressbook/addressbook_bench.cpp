@@ -53,7 +53,8 @@ private:
             user.ContactInfoStr[12] = QString::number(i % 500);
             user.ContactInfoInt[0] = i % 2;
             user.ContactInfoInt[1] = i % 3 == 0 ? 1 : 0;
-            user.ContactInfoDate[0] = QDateTime(QDate(1950 + i % 50, 1 + i % 12, 1 + i % 28), QTime(0, 0));
+            user.ContactInfoDate[0]
+                = QDateTime(QDate(1950 + i % 50, 1 + i % 12, 1 + i % 28), QTime(0, 0));
             user.ContactInfoDate[1] = added;
             user.GrpIDs = {long(2 + i % 20)};
             if (i % (ContactCount / GroupSize) == 0)
@@ -132,7 +133,11 @@ BENCHMARK_DEFINE_F(LoadedEngine, FindUserIDByMobile)(benchmark::State &state)
     }
 }
 BENCHMARK_REGISTER_F(LoadedEngine, FindUserIDByMobile)
-    ->Arg(1)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_DEFINE_F(LoadedEngine, GetRecipientMobilesOfAGroup)(benchmark::State &state)
 {

@@ -14,7 +14,8 @@ CAddrBkEngine::CAddrBkEngine(IAddrBkHost *host, const QString &dataSource, bool 
 
 std::unique_lock<std::recursive_mutex> CAddrBkEngine::LockDatabase()
 {
-    return m_cached ? std::unique_lock(Host().DatabaseLock()) : std::unique_lock<std::recursive_mutex>();
+    return m_cached ? std::unique_lock(Host().DatabaseLock())
+                    : std::unique_lock<std::recursive_mutex>();
 }
 
 bool CAddrBkEngine::WithContacts(const ContactsStep &step)
@@ -53,8 +54,8 @@ bool CAddrBkEngine::WithGroups(const GroupsStep &step)
 
 void CAddrBkEngine::ReportDatabaseError(const QString &operation, const QString &error) const
 {
-    Log(CDebugTool::Critical,
-        QStringLiteral("Address Book: %1 failed on %2: %3").arg(operation, m_table.DataSource(), error));
+    Log(CDebugTool::Critical, QStringLiteral("Address Book: %1 failed on %2: %3")
+                                  .arg(operation, m_table.DataSource(), error));
     vexa::platform::Notifier::Post(error, QStringLiteral("Address Book"),
                                    vexa::platform::NoticeKind::Error);
 }
@@ -141,14 +142,16 @@ bool CAddrBkEngine::GetMobileByUserID(long userID, QString &mobile)
 
 int CAddrBkEngine::SubscriptionValue(const CUser &contact) const
 {
-    return SMSSubscriptionColumn < 0 ? -1 : int(contact.GetIntColumn(unsigned(SMSSubscriptionColumn)));
+    return SMSSubscriptionColumn < 0 ? -1
+                                     : int(contact.GetIntColumn(unsigned(SMSSubscriptionColumn)));
 }
 
 bool CAddrBkEngine::GetContactRecipientMobile(long userID, QString &mobile, bool onlySubscribed)
 {
     bool found = false;
     WithContactAt(userID, [&](CUser &contact) {
-        if (contact.ContactInfoStr[1].isEmpty() || (onlySubscribed && SubscriptionValue(contact) == 1))
+        if (contact.ContactInfoStr[1].isEmpty()
+            || (onlySubscribed && SubscriptionValue(contact) == 1))
             return;
         mobile = contact.ContactInfoStr[1];
         found = true;
@@ -168,7 +171,8 @@ bool CAddrBkEngine::FindUserIDByMobile(long &userID, const QString &mobile)
     return found;
 }
 
-bool CAddrBkEngine::FindUserIDByMobileAndName(long &userID, const QString &mobile, const QString &name)
+bool CAddrBkEngine::FindUserIDByMobileAndName(long &userID, const QString &mobile,
+                                              const QString &name)
 {
     bool found = false;
     WithContacts([&](std::vector<CUser> &contacts) {
@@ -213,7 +217,8 @@ void CAddrBkEngine::GetContactFieldText(long userID, const QString &fieldName, Q
 {
     const int index = ContactInfo ? ContactInfo->FindFieldIndex(fieldName) : -1;
     if (index < 0) {
-        Log(CDebugTool::Attention, QStringLiteral("Address Book: no field \"%1\" in the layout").arg(fieldName));
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: no field \"%1\" in the layout").arg(fieldName));
         return;
     }
     const CContactField field = ContactInfo->Fields[index];
@@ -253,7 +258,8 @@ bool CAddrBkEngine::FindContactsByName(std::vector<CUser> &out, const QString &t
 {
     out.clear();
     bool found = false;
-    WithContacts([&](std::vector<CUser> &contacts) { found = FindContacts(out, contacts, text, 0); });
+    WithContacts(
+        [&](std::vector<CUser> &contacts) { found = FindContacts(out, contacts, text, 0); });
     return found;
 }
 
@@ -261,7 +267,8 @@ bool CAddrBkEngine::FindContactsByMobile(std::vector<CUser> &out, const QString 
 {
     out.clear();
     bool found = false;
-    WithContacts([&](std::vector<CUser> &contacts) { found = FindContacts(out, contacts, text, 1); });
+    WithContacts(
+        [&](std::vector<CUser> &contacts) { found = FindContacts(out, contacts, text, 1); });
     return found;
 }
 
@@ -272,26 +279,31 @@ long CAddrBkEngine::GetContactCount()
     return count;
 }
 
-void CAddrBkEngine::RunAdvContactQuery(const CAdvContactQuery &query, std::vector<CRecipient> &found)
+void CAddrBkEngine::RunAdvContactQuery(const CAdvContactQuery &query,
+                                       std::vector<CRecipient> &found)
 {
     const qsizetype conditions = query.FieldNames.size();
     if (query.AlgoNames.size() < conditions || query.Patterns.size() < conditions
-        || qsizetype(query.FieldTypes.size()) < conditions || qsizetype(query.Columns.size()) < conditions) {
-        Log(CDebugTool::Attention, QStringLiteral("Address Book: an advanced query with incomplete conditions"));
+        || qsizetype(query.FieldTypes.size()) < conditions
+        || qsizetype(query.Columns.size()) < conditions) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: an advanced query with incomplete conditions"));
         return;
     }
     // Resolve each condition once: its algorithm, or nothing when the condition can never hold.
     std::vector<const CBaseSearch *> algos;
     for (qsizetype i = 0; i < conditions; ++i) {
         const int type = query.FieldTypes[size_t(i)];
-        const CBaseSearch *algo = ContactInfo ? ContactInfo->SearchContact.GetSearchAlgo(query.AlgoNames[i]) : nullptr;
+        const CBaseSearch *algo
+            = ContactInfo ? ContactInfo->SearchContact.GetSearchAlgo(query.AlgoNames[i]) : nullptr;
         if (type < FieldText || type > FieldDate) {
             algos.push_back(nullptr); // not a field kind: the condition is skipped
             continue;
         }
         if (!algo || algo->Kind() != type) {
             Log(CDebugTool::Attention,
-                QStringLiteral("Address Book: search algorithm \"%1\" does not apply to field \"%2\"")
+                QStringLiteral(
+                    "Address Book: search algorithm \"%1\" does not apply to field \"%2\"")
                     .arg(query.AlgoNames[i], query.FieldNames[i]));
             return; // a condition that cannot hold: no contact passes
         }
@@ -324,7 +336,8 @@ bool CAddrBkEngine::IsGroupMember(long grpID, long userID)
     return IsUserInGroup(userID, grpID);
 }
 
-void CAddrBkEngine::GetGroupRecipientMobiles(long grpID, std::vector<QString> &mobiles, bool onlySubscribed)
+void CAddrBkEngine::GetGroupRecipientMobiles(long grpID, std::vector<QString> &mobiles,
+                                             bool onlySubscribed)
 {
     WithContacts([&](std::vector<CUser> &contacts) {
         for (const CUser &contact : contacts)
@@ -359,7 +372,8 @@ long CAddrBkEngine::CountGroupMembers(long grpID)
 }
 
 long CAddrBkEngine::GetRecipientMobiles(std::vector<QString> &mobiles,
-                                        const std::vector<CRecipient> &recipients, bool onlySubscribed)
+                                        const std::vector<CRecipient> &recipients,
+                                        bool onlySubscribed)
 {
     if (recipients.empty()) {
         WithContacts([&](std::vector<CUser> &contacts) {
@@ -436,7 +450,7 @@ bool CAddrBkEngine::IsSMSSubscribed(long userID)
     if (!WithContacts([&](std::vector<CUser> &contacts) {
             if (const int i = FirstByUserID(contacts, userID); i >= 0)
                 value = SubscriptionValue(contacts[size_t(i)]);
-        })) // not WithContactAt: a failed read must be told from a missing contact
+        }))           // not WithContactAt: a failed read must be told from a missing contact
         return false; // the database cannot be read: do not send
     if (value == 0 || value == 1)
         return value == 0;
@@ -479,13 +493,15 @@ void CAddrBkEngine::ReplaceContactTags(QString &message, long userID)
     message = text;
 }
 
-void CAddrBkEngine::GetContactRemarks(long userID, QString &remark1, QString &remark2, QString &remark3,
-                                      QString &remark4, QString &remark5)
+void CAddrBkEngine::GetContactRemarks(long userID, QString &remark1, QString &remark2,
+                                      QString &remark3, QString &remark4, QString &remark5)
 {
     QString *outputs[5] = {&remark1, &remark2, &remark3, &remark4, &remark5};
     std::optional<CContactField> fields[5];
     for (int k = 0; k < 5; ++k) {
-        const int index = ContactInfo ? ContactInfo->FindFieldIndex(QStringLiteral("Remarks %1").arg(k + 1)) : -1;
+        const int index = ContactInfo
+                              ? ContactInfo->FindFieldIndex(QStringLiteral("Remarks %1").arg(k + 1))
+                              : -1;
         if (index >= 0)
             fields[k] = ContactInfo->Fields[index];
     }
@@ -495,7 +511,8 @@ void CAddrBkEngine::GetContactRemarks(long userID, QString &remark1, QString &re
                 continue; // the layout has no such remark: the output stays as it was
             if (fields[k]->Type == FieldDate) {
                 const QDateTime &date = contact.GetDateColumn(unsigned(fields[k]->Column));
-                *outputs[k] = date.isValid() ? QLocale::c().toString(date.date(), QStringLiteral("dd MMM yyyy"))
+                *outputs[k] = date.isValid() ? QLocale::c().toString(date.date(),
+                                                                     QStringLiteral("dd MMM yyyy"))
                                              : QString();
             } else {
                 *outputs[k] = FieldValueText(*fields[k], contact);

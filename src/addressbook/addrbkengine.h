@@ -2,8 +2,8 @@
 
 #include "baseaddrbkmanager.h"
 #include "contactindex.h"
-#include "userset.h"
 #include "platform/database.h"
+#include "userset.h"
 
 #include <functional>
 #include <optional>
@@ -32,19 +32,22 @@ public:
     int AwardReferralPointsByMobile(const std::vector<QString> &mobiles) override;
     int AwardReferralPointsByUserID(const std::vector<QString> &userIDTexts) override;
     int SetRecallDates(const std::vector<CRecipient> &recipients) override;
-    long GetRecipientMobiles(std::vector<QString> &mobiles, const std::vector<CRecipient> &recipients,
+    long GetRecipientMobiles(std::vector<QString> &mobiles,
+                             const std::vector<CRecipient> &recipients,
                              bool onlySubscribed) override;
     void GetGroupRecipientMobiles(long grpID, std::vector<QString> &mobiles,
                                   bool onlySubscribed) override;
     bool GetContactRecipientMobile(long userID, QString &mobile, bool onlySubscribed) override;
-    int ImportDNCList(const std::vector<CUser> &entries, vexa::platform::IProgress *progress) override;
+    int ImportDNCList(const std::vector<CUser> &entries,
+                      vexa::platform::IProgress *progress) override;
     bool IsUserInGroup(long userID, long grpID) override;
     bool GetNameByUserID(long userID, QString &name) override;
     bool GetFirstNameByUserID(long userID, QString &firstName) override;
     bool GetMobileByUserID(long userID, QString &mobile) override;
     bool GetContact(long userID, CUser &contact) override;
     bool FindUserIDByMobile(long &userID, const QString &mobile) override;
-    bool FindUserIDByMobileAndName(long &userID, const QString &mobile, const QString &name) override;
+    bool FindUserIDByMobileAndName(long &userID, const QString &mobile,
+                                   const QString &name) override;
     bool GetNameByMobile(QString &name, const QString &mobile) override;
     bool FindContactsByName(std::vector<CUser> &contacts, const QString &text) override;
     bool FindContactsByMobile(std::vector<CUser> &contacts, const QString &text) override;

@@ -69,7 +69,8 @@ bool CAddrBkEngine::WriteChanges(const std::vector<Change> &changes, const QStri
     if (changes.empty())
         return true;
     Transaction transaction(Table().DataSource());
-    return Begun(transaction, operation) && WriteRows(changes, operation) && Finish(transaction, operation);
+    return Begun(transaction, operation) && WriteRows(changes, operation)
+           && Finish(transaction, operation);
 }
 
 // --- adding contacts -----------------------------------------------------------------------------
@@ -173,7 +174,8 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
     if (group.LastNumber < group.FirstNumber
         || group.LastNumber - group.FirstNumber >= MaxVirtualGroupContacts) {
         Log(CDebugTool::Attention,
-            QStringLiteral("Address Book: virtual group \"%1\" refused: numbers %2 to %3 (at most %4)")
+            QStringLiteral(
+                "Address Book: virtual group \"%1\" refused: numbers %2 to %3 (at most %4)")
                 .arg(group.Name)
                 .arg(group.FirstNumber)
                 .arg(group.LastNumber)
@@ -206,16 +208,20 @@ bool CAddrBkEngine::ReferralToSelf(const CUser &contact, bool byUserID) const
     const QString referrer = ReferrerText(contact, byUserID);
     if (byUserID)
         return UserIDColumn >= 0
-               && referrer.compare(contact.GetStrColumn(unsigned(UserIDColumn)), Qt::CaseInsensitive) == 0;
-    return !contact.ContactInfoStr[1].isEmpty() && IsSameMobile(referrer, contact.ContactInfoStr[1]);
+               && referrer.compare(contact.GetStrColumn(unsigned(UserIDColumn)),
+                                   Qt::CaseInsensitive)
+                      == 0;
+    return !contact.ContactInfoStr[1].isEmpty()
+           && IsSameMobile(referrer, contact.ContactInfoStr[1]);
 }
 
 void CAddrBkEngine::AwardFor(const CUser &contact, quint8 kind)
 {
     const bool byUserID = kind == ByReferrerID;
     if (ReferralToSelf(contact, byUserID)) {
-        Log(CDebugTool::Note, QStringLiteral("Address Book: contact %1 refers to itself; no referral points")
-                                  .arg(contact.UserID));
+        Log(CDebugTool::Note,
+            QStringLiteral("Address Book: contact %1 refers to itself; no referral points")
+                .arg(contact.UserID));
         return;
     }
     Award({ReferrerText(contact, byUserID)}, byUserID);
@@ -235,19 +241,24 @@ int CAddrBkEngine::Award(const std::vector<QString> &referrers, bool byUserID)
 {
     if (MembershipPointsColumn < 0 || (byUserID && UserIDColumn < 0)) {
         Log(CDebugTool::Attention,
-            QStringLiteral("Address Book: the layout has no \"Membership Points\" or \"User ID\" field; "
-                           "no referral points awarded"));
+            QStringLiteral(
+                "Address Book: the layout has no \"Membership Points\" or \"User ID\" field; "
+                "no referral points awarded"));
         return Ok;
     }
     const qint64 points = Host().PointsPerReferral();
     auto dbLock = LockDatabase();
     for (const QString &referrer : referrers) {
         const int result = ChangeContacts(
-            QStringLiteral("Awarding referral points"), [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+            QStringLiteral("Awarding referral points"),
+            [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
                 int i = -1;
                 if (byUserID) {
                     for (size_t k = 0; k < contacts.size() && i < 0; ++k)
-                        if (contacts[k].GetStrColumn(unsigned(UserIDColumn)).compare(referrer, Qt::CaseInsensitive) == 0)
+                        if (contacts[k]
+                                .GetStrColumn(unsigned(UserIDColumn))
+                                .compare(referrer, Qt::CaseInsensitive)
+                            == 0)
                             i = int(k);
                 } else {
                     i = FirstByMobile(contacts, referrer);
@@ -255,10 +266,11 @@ int CAddrBkEngine::Award(const std::vector<QString> &referrers, bool byUserID)
                 if (i < 0)
                     return;
                 changes.push_back({size_t(i), contacts[size_t(i)]});
-                QString &text = changes.back().contact.GetStrColumn(unsigned(MembershipPointsColumn));
-                text = QString::number(std::clamp<qint64>(vexa::addressbook::LeadingInt(text) + points,
-                                                          std::numeric_limits<qint32>::min(),
-                                                          std::numeric_limits<qint32>::max()));
+                QString &text
+                    = changes.back().contact.GetStrColumn(unsigned(MembershipPointsColumn));
+                text = QString::number(std::clamp<qint64>(
+                    vexa::addressbook::LeadingInt(text) + points,
+                    std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
             });
         if (result == DatabaseFailed && !Cached())
             return result; // the table cannot be read; the next referrers would fail alike
@@ -288,13 +300,14 @@ int CAddrBkEngine::UpdateContact(const CUser &contact)
 {
     quint8 kind = NoReferral;
     const int result = ChangeContacts(
-        QStringLiteral("Updating a contact"), [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+        QStringLiteral("Updating a contact"),
+        [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
             const int i = FirstByUserID(contacts, contact.UserID);
             if (i < 0)
                 return;
             const CUser &stored = contacts[size_t(i)];
-            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false), ReferrerText(stored, true),
-                             ReferrerText(stored, false));
+            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
+                             ReferrerText(stored, true), ReferrerText(stored, false));
             changes.push_back({size_t(i), contact});
             changes.back().contact.GrpIDList.clear();
         });
@@ -310,13 +323,14 @@ int CAddrBkEngine::MergeContact(const CUser &contact)
     quint8 kind = NoReferral;
     CUser merged;
     const int result = ChangeContacts(
-        QStringLiteral("Merging a contact"), [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+        QStringLiteral("Merging a contact"),
+        [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
             const int i = FirstByUserID(contacts, contact.UserID);
             if (i < 0)
                 return;
             const CUser &stored = contacts[size_t(i)];
-            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false), ReferrerText(stored, true),
-                             ReferrerText(stored, false));
+            kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
+                             ReferrerText(stored, true), ReferrerText(stored, false));
             merged = stored;
             for (unsigned k = 0; k < CUser::StrColumns; ++k)
                 if (!contact.ContactInfoStr[k].isEmpty())
@@ -340,18 +354,20 @@ int CAddrBkEngine::MergeContact(const CUser &contact)
     return Ok;
 }
 
-int CAddrBkEngine::ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count)
+int CAddrBkEngine::ChangeMobileNumber(const QString &oldMobile, const QString &newMobile,
+                                      int &count)
 {
     int changed = 0;
-    const int result = ChangeContacts(QStringLiteral("Changing a mobile number"),
-                                      [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
-                                          for (size_t i = 0; i < contacts.size(); ++i)
-                                              if (IsSameMobile(contacts[i].ContactInfoStr[1], oldMobile)) {
-                                                  changes.push_back({i, contacts[i]});
-                                                  changes.back().contact.ContactInfoStr[1] = newMobile;
-                                              }
-                                          changed = int(changes.size());
-                                      });
+    const int result
+        = ChangeContacts(QStringLiteral("Changing a mobile number"),
+                         [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+                             for (size_t i = 0; i < contacts.size(); ++i)
+                                 if (IsSameMobile(contacts[i].ContactInfoStr[1], oldMobile)) {
+                                     changes.push_back({i, contacts[i]});
+                                     changes.back().contact.ContactInfoStr[1] = newMobile;
+                                 }
+                             changed = int(changes.size());
+                         });
     if (result == Ok)
         count += changed;
     return result;
@@ -359,7 +375,8 @@ int CAddrBkEngine::ChangeMobileNumber(const QString &oldMobile, const QString &n
 
 // --- groups --------------------------------------------------------------------------------------
 
-int CAddrBkEngine::GroupPass(const QString &operation, const std::function<bool(QString *)> &writeGroupRow,
+int CAddrBkEngine::GroupPass(const QString &operation,
+                             const std::function<bool(QString *)> &writeGroupRow,
                              const GroupsRebuild &rebuild, const std::function<void()> &cacheGroups)
 {
     auto dbLock = LockDatabase();
@@ -421,7 +438,9 @@ int CAddrBkEngine::UpdateGroup(long grpID, const QString &name, const QString &d
     const QSet<long> listed(members.begin(), members.end());
     return GroupPass(
         QStringLiteral("Updating a group"),
-        [&](QString *error) { return Table().UpdateGroup(CUserGrp(grpID, name, description), error); },
+        [&](QString *error) {
+            return Table().UpdateGroup(CUserGrp(grpID, name, description), error);
+        },
         // A member keeps the group where it stands; a former member that is no longer listed
         // loses it; a new member gets it at the end.
         [&](const CUser &contact) -> std::optional<std::vector<long>> {
@@ -438,7 +457,8 @@ int CAddrBkEngine::UpdateGroup(long grpID, const QString &name, const QString &d
             return rebuilt;
         },
         [&] {
-            auto group = std::find_if(Groups.begin(), Groups.end(), [&](const CUserGrp &g) { return g.GrpID == grpID; });
+            auto group = std::find_if(Groups.begin(), Groups.end(),
+                                      [&](const CUserGrp &g) { return g.GrpID == grpID; });
             if (group != Groups.end()) {
                 group->Name = name;
                 group->Description = description;
@@ -449,7 +469,8 @@ int CAddrBkEngine::UpdateGroup(long grpID, const QString &name, const QString &d
 int CAddrBkEngine::DeleteGroup(long grpID)
 {
     return GroupPass(
-        QStringLiteral("Deleting a group"), [&](QString *error) { return Table().DeleteGroup(grpID, error); },
+        QStringLiteral("Deleting a group"),
+        [&](QString *error) { return Table().DeleteGroup(grpID, error); },
         // A contact in the group loses it, and any item that was not a group number.
         [&](const CUser &contact) -> std::optional<std::vector<long>> {
             if (!contact.IsInGroup(grpID))
@@ -461,7 +482,8 @@ int CAddrBkEngine::DeleteGroup(long grpID)
             return rebuilt;
         },
         [&] {
-            auto group = std::find_if(Groups.begin(), Groups.end(), [&](const CUserGrp &g) { return g.GrpID == grpID; });
+            auto group = std::find_if(Groups.begin(), Groups.end(),
+                                      [&](const CUserGrp &g) { return g.GrpID == grpID; });
             if (group != Groups.end())
                 Groups.erase(group);
         });
@@ -504,19 +526,21 @@ int CAddrBkEngine::DeleteContacts(std::vector<long> &userIDs)
 int CAddrBkEngine::SetRecallDates(const std::vector<CRecipient> &recipients)
 {
     if (RecallDateColumn < 0) {
-        Log(CDebugTool::Attention, QStringLiteral("Address Book: the layout has no \"Recall Date\" field; "
-                                                  "no recall dates set"));
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: the layout has no \"Recall Date\" field; "
+                           "no recall dates set"));
         return Ok;
     }
     const QDateTime recall = AddMonths(vexa::platform::Clock::Now(), 6);
-    return ChangeContacts(QStringLiteral("Setting recall dates"),
-                          [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
-                              for (const CRecipient &recipient : recipients)
-                                  if (const int i = FirstByUserID(contacts, recipient.RecipientID); i >= 0) {
-                                      changes.push_back({size_t(i), contacts[size_t(i)]});
-                                      changes.back().contact.SetDateColumn(&recall, unsigned(RecallDateColumn));
-                                  }
-                          });
+    return ChangeContacts(
+        QStringLiteral("Setting recall dates"),
+        [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+            for (const CRecipient &recipient : recipients)
+                if (const int i = FirstByUserID(contacts, recipient.RecipientID); i >= 0) {
+                    changes.push_back({size_t(i), contacts[size_t(i)]});
+                    changes.back().contact.SetDateColumn(&recall, unsigned(RecallDateColumn));
+                }
+        });
 }
 
 int CAddrBkEngine::SetSubscriptionByMobile(const QString &mobile, bool subscribe)
@@ -529,16 +553,19 @@ int CAddrBkEngine::SetSubscriptionByMobile(const QString &mobile, bool subscribe
                               for (size_t i = 0; i < contacts.size(); ++i)
                                   if (IsSameMobile(contacts[i].ContactInfoStr[1], mobile)) {
                                       changes.push_back({i, contacts[i]});
-                                      changes.back().contact.SetIntColumn(value, unsigned(SMSSubscriptionColumn));
+                                      changes.back().contact.SetIntColumn(
+                                          value, unsigned(SMSSubscriptionColumn));
                                   }
                           });
 }
 
-int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platform::IProgress *progress)
+int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
+                                 vexa::platform::IProgress *progress)
 {
     if (SMSSubscriptionColumn < 0) {
-        Log(CDebugTool::Attention, QStringLiteral("Address Book: the layout has no \"SMS Subscription\" "
-                                                  "field; the do-not-call list is not imported"));
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: the layout has no \"SMS Subscription\" "
+                           "field; the do-not-call list is not imported"));
         return NoSubscription;
     }
     vexa::platform::SilentProgress silent;
@@ -558,16 +585,20 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platfo
         for (int k = 0; k < total; ++k) {
             const QString &number = entries[size_t(k)].ContactInfoStr[0];
             const long value = entries[size_t(k)].ContactInfoInt[0];
-            if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }) < MinDNCDigits) {
+            if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
+                < MinDNCDigits) {
                 ++skipped;
-                Log(CDebugTool::Attention,
-                    QStringLiteral("Address Book: do-not-call entry \"%1\" has fewer than %2 digits and is skipped")
-                        .arg(number)
-                        .arg(MinDNCDigits));
+                Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
+                                                          "has fewer than %2 digits and is skipped")
+                                               .arg(number)
+                                               .arg(MinDNCDigits));
             } else {
                 for (size_t i = 0; i < contacts.size(); ++i) {
                     const QString &mobile = contacts[i].ContactInfoStr[1];
-                    if (QStringView(mobile).right(number.size()).compare(number, Qt::CaseInsensitive) != 0)
+                    if (QStringView(mobile)
+                            .right(number.size())
+                            .compare(number, Qt::CaseInsensitive)
+                        != 0)
                         continue;
                     // Not being on the register never overrides the "NO" a contact had.
                     if (value == 0 && contacts[i].GetIntColumn(column) == 1)
@@ -575,7 +606,8 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platfo
                     values[i] = value;
                 }
             }
-            bar.SetText(QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
+            bar.SetText(
+                QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
             bar.StepIt();
         }
         for (size_t i = 0; i < contacts.size(); ++i)
@@ -584,7 +616,8 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries, vexa::platfo
                 changes.back().contact.SetIntColumn(values[i], column);
             }
     });
-    const bool written = read && WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
+    const bool written
+        = read && WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
     if (written)
         ApplyToCache(changes);
     if (skipped)
@@ -600,8 +633,9 @@ int CAddrBkEngine::SetSMSQuota(long userID, const QString &quota)
 {
     const int column = TextFieldColumn(QStringLiteral("SMS Quota"));
     if (column < 2) { // never the name or the mobile
-        Log(CDebugTool::Attention, QStringLiteral("Address Book: the layout has no \"SMS Quota\" field; "
-                                                  "the quota is not stored"));
+        Log(CDebugTool::Attention,
+            QStringLiteral("Address Book: the layout has no \"SMS Quota\" field; "
+                           "the quota is not stored"));
         return Ok;
     }
     return ChangeContacts(QStringLiteral("Setting the SMS quota"),

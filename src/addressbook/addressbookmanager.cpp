@@ -16,7 +16,8 @@ int CAddressBookManager::Init()
     QString error;
     std::vector<CUser> users;
     std::vector<CUserGrp> groups;
-    if (!Table().EnsureTables(&error) || !Table().ReadAll(users, &error) || !Table().ReadGroups(groups, &error)) {
+    if (!Table().EnsureTables(&error) || !Table().ReadAll(users, &error)
+        || !Table().ReadGroups(groups, &error)) {
         ReportDatabaseError(QStringLiteral("Opening the address book"), error);
         return DatabaseFailed;
     }

@@ -10,7 +10,8 @@ class CAdvContactQuery
 public:
     virtual ~CAdvContactQuery() = default;
 
-    void Add(const QString &field, const QString &algo, const QString &pattern, int type, int column)
+    void Add(const QString &field, const QString &algo, const QString &pattern, int type,
+             int column)
     {
         FieldNames << field;
         AlgoNames << algo;

@@ -60,9 +60,11 @@ void CBaseAddrBkManager::MapSpecialFields()
     if (!ContactInfo)
         return;
     for (const auto &[name, column] :
-         {std::pair{"Referrer Mobile", &ReferrerMobileColumn}, std::pair{"Referrer ID", &ReferrerIDColumn},
-          std::pair{"Membership Points", &MembershipPointsColumn}, std::pair{"User ID", &UserIDColumn},
-          std::pair{"Date Added", &DateAddedColumn}, std::pair{"Recall Date", &RecallDateColumn},
+         {std::pair{"Referrer Mobile", &ReferrerMobileColumn},
+          std::pair{"Referrer ID", &ReferrerIDColumn},
+          std::pair{"Membership Points", &MembershipPointsColumn},
+          std::pair{"User ID", &UserIDColumn}, std::pair{"Date Added", &DateAddedColumn},
+          std::pair{"Recall Date", &RecallDateColumn},
           std::pair{"SMS Subscription", &SMSSubscriptionColumn}}) {
         int type = 0;
         ContactInfo->GetFieldTypeAndColumn(QLatin1String(name), type, *column);

@@ -3,11 +3,11 @@
 #include "addrbkhost.h"
 #include "advcontactquery.h"
 #include "contactinfo.h"
+#include "platform/progress.h"
 #include "recipient.h"
 #include "user.h"
 #include "usergrp.h"
 #include "virtualuser.h"
-#include "platform/progress.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,15 +22,21 @@
 class CBaseAddrBkManager
 {
 public:
-    enum Result {
+    enum Result
+    {
         Ok = 0,
-        DatabaseFailed = 102,  // a data source or table could not be used
-        NoContactInfo = 103,   // no layout object
-        AlgoNotFound = 105,    // a search-algorithm name no algorithm answers to
-        NoSubscription = 106,  // the layout has no "SMS Subscription" field
-        RangeRefused = 107,    // a virtual group range that is reversed or too large
+        DatabaseFailed = 102, // a data source or table could not be used
+        NoContactInfo = 103,  // no layout object
+        AlgoNotFound = 105,   // a search-algorithm name no algorithm answers to
+        NoSubscription = 106, // the layout has no "SMS Subscription" field
+        RangeRefused = 107,   // a virtual group range that is reversed or too large
     };
-    enum ReferralKind : quint8 { NoReferral = 0, ByReferrerMobile = 1, ByReferrerID = 2 };
+    enum ReferralKind : quint8
+    {
+        NoReferral = 0,
+        ByReferrerMobile = 1,
+        ByReferrerID = 2
+    };
     static constexpr quint64 MaxVirtualGroupContacts = 10000;
 
     // The host gives the database lock, the log and the points per referral; it must outlive the
@@ -56,15 +62,18 @@ public:
     virtual int AddContact(CUser &contact) = 0;
     virtual int AddVirtualGroupContacts(const CVirtualUser &group) = 0;
     virtual int AddGroup(const QString &name, const QString &description,
-                         const std::vector<long> &members) = 0;
+                         const std::vector<long> &members)
+        = 0;
     virtual int DeleteContacts(std::vector<long> &userIDs) = 0;
     virtual int DeleteGroup(long grpID) = 0;
     virtual int UpdateContact(const CUser &contact) = 0;
     virtual int UpdateGroup(long grpID, const QString &name, const QString &description,
-                            const std::vector<long> &members) = 0;
+                            const std::vector<long> &members)
+        = 0;
     virtual long FindUserIDByNameAndMobile(const QString &name, const QString &mobile) = 0;
     virtual void ReplaceContactTags(QString &message, long userID) = 0;
-    virtual int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count) = 0;
+    virtual int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count)
+        = 0;
     virtual int MergeContact(const CUser &contact) = 0;
     virtual long GetHighestID();
     virtual long GetHighestGrpID();
@@ -72,25 +81,30 @@ public:
     virtual int AwardReferralPointsByUserID(const std::vector<QString> &userIDTexts) = 0;
     virtual int SetRecallDates(const std::vector<CRecipient> &recipients) = 0;
     virtual long GetRecipientMobiles(std::vector<QString> &mobiles,
-                                     const std::vector<CRecipient> &recipients, bool onlySubscribed) = 0;
+                                     const std::vector<CRecipient> &recipients, bool onlySubscribed)
+        = 0;
     virtual void GetGroupRecipientMobiles(long grpID, std::vector<QString> &mobiles,
-                                          bool onlySubscribed) = 0;
+                                          bool onlySubscribed)
+        = 0;
     virtual bool GetContactRecipientMobile(long userID, QString &mobile, bool onlySubscribed) = 0;
     // A progress window shows the advance; null runs silently.
     virtual int ImportDNCList(const std::vector<CUser> &entries,
-                              vexa::platform::IProgress *progress = nullptr) = 0;
+                              vexa::platform::IProgress *progress = nullptr)
+        = 0;
     virtual bool IsUserInGroup(long userID, long grpID) = 0;
     virtual bool GetNameByUserID(long userID, QString &name) = 0;
     virtual bool GetFirstNameByUserID(long userID, QString &firstName) = 0;
     virtual bool GetMobileByUserID(long userID, QString &mobile) = 0;
     virtual bool GetContact(long userID, CUser &contact) = 0;
     virtual bool FindUserIDByMobile(long &userID, const QString &mobile) = 0;
-    virtual bool FindUserIDByMobileAndName(long &userID, const QString &mobile, const QString &name) = 0;
+    virtual bool FindUserIDByMobileAndName(long &userID, const QString &mobile, const QString &name)
+        = 0;
     virtual bool GetNameByMobile(QString &name, const QString &mobile) = 0;
     virtual bool FindContactsByName(std::vector<CUser> &contacts, const QString &text) = 0;
     virtual bool FindContactsByMobile(std::vector<CUser> &contacts, const QString &text) = 0;
-    virtual void GetContactRemarks(long userID, QString &remark1, QString &remark2, QString &remark3,
-                                   QString &remark4, QString &remark5) = 0;
+    virtual void GetContactRemarks(long userID, QString &remark1, QString &remark2,
+                                   QString &remark3, QString &remark4, QString &remark5)
+        = 0;
     virtual void GetContactFieldText(long userID, const QString &fieldName, QString &text) = 0;
     virtual void GetSMSQuota(long userID, QString &quota) = 0;
     virtual long GetContactCount() = 0;
@@ -108,7 +122,8 @@ public:
     virtual int SetSubscriptionByMobile(const QString &mobile, bool subscribe) = 0;
     virtual bool IsSMSSubscribed(long userID) = 0;
     virtual int SetSMSQuota(long userID, const QString &quota) = 0;
-    virtual void RunAdvContactQuery(const CAdvContactQuery &query, std::vector<CRecipient> &found) = 0;
+    virtual void RunAdvContactQuery(const CAdvContactQuery &query, std::vector<CRecipient> &found)
+        = 0;
     virtual bool GetUseFirstName() const { return UseFirstName != 0; }
 
     // AddressBook.ini [General] settings; each setter writes its key at once.
@@ -177,8 +192,7 @@ protected:
     void ReleaseContactInfo();
     void WriteSetting(const char *key, const QString &value) const;
     // Stores a setting and writes its key at once; a failed write is not reported.
-    template <class T, class V>
-    void Store(T &member, const char *key, const V &value)
+    template <class T, class V> void Store(T &member, const char *key, const V &value)
     {
         member = value;
         if constexpr (std::is_same_v<T, QString>)

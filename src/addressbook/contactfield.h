@@ -4,7 +4,12 @@
 #include <QStringList>
 
 // The kinds of contact field; a field's Column counts within its kind.
-enum ContactFieldType { FieldText = 0, FieldChoice = 1, FieldDate = 2 };
+enum ContactFieldType
+{
+    FieldText = 0,
+    FieldChoice = 1,
+    FieldDate = 2
+};
 
 // One named field of a contact-info layout.
 class CContactField

@@ -44,7 +44,8 @@ void CContactInfo::DeclareFields(std::initializer_list<FieldSpec> fields)
     for (const CContactField &field : std::as_const(Fields))
         next[field.Type] = std::max(next[field.Type], field.Column + 1);
     for (const FieldSpec &spec : fields)
-        Fields.append(CContactField(QLatin1String(spec.name), spec.type, next[spec.type]++, spec.choices));
+        Fields.append(
+            CContactField(QLatin1String(spec.name), spec.type, next[spec.type]++, spec.choices));
     FieldCount = int(Fields.size());
 }
 
@@ -90,7 +91,8 @@ bool CContactInfo::CheckMobileStrictly(QString &mobile, QString &error) const
     PrefixAreaCode(mobile);
     for (qsizetype i = 0; i < mobile.size(); ++i) {
         const QChar c = mobile[i];
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(i == 0 && c == QLatin1Char('+'))) {
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            && !(i == 0 && c == QLatin1Char('+'))) {
             error = QStringLiteral("Mobile phone number is invalid!");
             return false;
         }

@@ -29,9 +29,15 @@ public:
     // algorithms (0, 105 or an algorithm's code).
     virtual int Init();
     virtual void CleanUp() {}
-    virtual const QStringList &GetTextSearchAlgoNames() const { return SearchContact.TextAlgoNames; }
+    virtual const QStringList &GetTextSearchAlgoNames() const
+    {
+        return SearchContact.TextAlgoNames;
+    }
     virtual const QStringList &GetIntSearchAlgoNames() const { return SearchContact.IntAlgoNames; }
-    virtual const QStringList &GetDateSearchAlgoNames() const { return SearchContact.DateAlgoNames; }
+    virtual const QStringList &GetDateSearchAlgoNames() const
+    {
+        return SearchContact.DateAlgoNames;
+    }
     // 1 when the contact may be stored (it may have been normalised); 0 with the message.
     virtual int Validate(CUser &contact, QString &error) const;
     // Index in Fields of the first field with the name (ignoring case), -1 when none.

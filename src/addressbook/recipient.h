@@ -6,7 +6,11 @@
 class CRecipient
 {
 public:
-    enum Type : quint8 { Group = 0, Contact = 1 };
+    enum Type : quint8
+    {
+        Group = 0,
+        Contact = 1
+    };
 
     CRecipient() = default;
     CRecipient(quint8 type, long id) : RecipientType(type), RecipientID(id) {}

@@ -187,8 +187,7 @@ struct Entry
     std::function<std::unique_ptr<CBaseSearch>()> make;
 };
 
-template <class T>
-Entry Make(const char *name, int kind)
+template <class T> Entry Make(const char *name, int kind)
 {
     return {{name, kind}, [] { return std::make_unique<T>(); }};
 }

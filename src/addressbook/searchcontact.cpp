@@ -18,7 +18,8 @@ int CSearchContact::LoadSearchAlgos(const LogFunction &log)
     IntAlgoNames.clear();
     DateAlgoNames.clear();
     AllAlgoNames.clear();
-    const int count = std::max(0, config.Int(QStringLiteral("SearchAlgo"), QStringLiteral("NumOfAlgo"), 0));
+    const int count
+        = std::max(0, config.Int(QStringLiteral("SearchAlgo"), QStringLiteral("NumOfAlgo"), 0));
     for (int i = 1; i <= count; ++i) {
         const QString key = QStringLiteral("Algo%1").arg(i);
         const QString name = config.String(QStringLiteral("AlgoNames"), key);
@@ -28,13 +29,17 @@ int CSearchContact::LoadSearchAlgos(const LogFunction &log)
             return AlgoNotFound;
         const int kind = algo->Kind();
         if (kind != iniKind && log)
-            log(QStringLiteral("Search algorithm \"%1\" is listed as kind %2 in %3 but works on kind "
-                               "%4; it is offered for kind %4")
+            log(QStringLiteral(
+                    "Search algorithm \"%1\" is listed as kind %2 in %3 but works on kind "
+                    "%4; it is offered for kind %4")
                     .arg(name)
                     .arg(iniKind)
                     .arg(IniFileName)
                     .arg(kind));
-        (kind == FieldText ? TextAlgoNames : kind == FieldChoice ? IntAlgoNames : DateAlgoNames) << name;
+        (kind == FieldText     ? TextAlgoNames
+         : kind == FieldChoice ? IntAlgoNames
+                               : DateAlgoNames)
+            << name;
         AllAlgoNames << name;
         CBaseSearch *added = Algos.emplace_back(std::move(algo)).get();
         NumOfAlgo = int(Algos.size());

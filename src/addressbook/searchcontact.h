@@ -12,7 +12,10 @@
 class CSearchContact
 {
 public:
-    enum { AlgoNotFound = 105 };
+    enum
+    {
+        AlgoNotFound = 105
+    };
     using LogFunction = std::function<void(const QString &)>;
 
     virtual ~CSearchContact();

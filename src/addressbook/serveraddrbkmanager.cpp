@@ -38,12 +38,14 @@ long CServerAddrBkManager::HighestIn(bool (CUserSet::*read)(long &, QString *) c
 
 long CServerAddrBkManager::GetHighestID()
 {
-    return std::max(0L, HighestIn(&CUserSet::MaxUserID, QStringLiteral("Reading the highest UserID")));
+    return std::max(0L,
+                    HighestIn(&CUserSet::MaxUserID, QStringLiteral("Reading the highest UserID")));
 }
 
 long CServerAddrBkManager::GetHighestGrpID()
 {
-    return std::max(0L, HighestIn(&CUserSet::MaxGrpID, QStringLiteral("Reading the highest GrpID")));
+    return std::max(0L,
+                    HighestIn(&CUserSet::MaxGrpID, QStringLiteral("Reading the highest GrpID")));
 }
 
 bool CServerAddrBkManager::AllocateUserIDs(long, long &first)

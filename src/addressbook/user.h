@@ -42,8 +42,8 @@ public:
     QDateTime &SetDateColumn(const QDateTime *value, unsigned index);
 
     long UserID = 0;
-    std::array<QString, StrColumns> ContactInfoStr;  // ContactInfoStr1 is ContactInfoStr[0]
-    std::array<long, IntColumns> ContactInfoInt;     // ContactInfoInt1 is ContactInfoInt[0]
+    std::array<QString, StrColumns> ContactInfoStr;     // ContactInfoStr1 is ContactInfoStr[0]
+    std::array<long, IntColumns> ContactInfoInt;        // ContactInfoInt1 is ContactInfoInt[0]
     std::array<QDateTime, DateColumns> ContactInfoDate; // null: unset
     QString GrpIDList; // carrier of the table column; the cache never reads it
     std::vector<long> GrpIDs;

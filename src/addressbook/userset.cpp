@@ -102,10 +102,11 @@ bool CUserSet::EnsureTables(QString *error) const
 bool CUserSet::ReadAll(std::vector<CUser> &users, QString *error) const
 {
     std::vector<CUser> rows;
-    const auto result = Database::Select(m_dataSource, SelectUsersSql(), {}, [&](const QSqlQuery &row) {
-        rows.push_back(UserFromRow(row));
-        return true;
-    });
+    const auto result
+        = Database::Select(m_dataSource, SelectUsersSql(), {}, [&](const QSqlQuery &row) {
+              rows.push_back(UserFromRow(row));
+              return true;
+          });
     SetError(error, result.error);
     if (!result.ok)
         return false;
@@ -116,13 +117,13 @@ bool CUserSet::ReadAll(std::vector<CUser> &users, QString *error) const
 bool CUserSet::ReadOne(long userID, CUser &user, bool *found, QString *error) const
 {
     bool hit = false;
-    const auto result = Database::Select(
-        m_dataSource, SelectUsersSql() + QStringLiteral(" WHERE \"UserID\" = ?"), {qlonglong(userID)},
-        [&](const QSqlQuery &row) {
-            user = UserFromRow(row);
-            hit = true;
-            return false;
-        });
+    const auto result
+        = Database::Select(m_dataSource, SelectUsersSql() + QStringLiteral(" WHERE \"UserID\" = ?"),
+                           {qlonglong(userID)}, [&](const QSqlQuery &row) {
+                               user = UserFromRow(row);
+                               hit = true;
+                               return false;
+                           });
     SetError(error, result.error);
     if (found)
         *found = result.ok && hit;
@@ -133,7 +134,8 @@ bool CUserSet::ReadGroups(std::vector<CUserGrp> &groups, QString *error) const
 {
     std::vector<CUserGrp> rows;
     const auto result = Database::Select(
-        m_dataSource, QStringLiteral("SELECT \"UserGrpID\", \"UserGrpName\", \"Description\" FROM \"UserGrp\""),
+        m_dataSource,
+        QStringLiteral("SELECT \"UserGrpID\", \"UserGrpName\", \"Description\" FROM \"UserGrp\""),
         {}, [&](const QSqlQuery &row) {
             rows.emplace_back(long(row.value(0).toLongLong()), row.value(1).toString(),
                               row.value(2).toString());
@@ -165,7 +167,8 @@ bool MaxOf(const QString &source, const QString &sql, long &value, QString *erro
 
 bool CUserSet::MaxUserID(long &value, QString *error) const
 {
-    return MaxOf(m_dataSource, QStringLiteral("SELECT MAX(\"UserID\") FROM \"User\""), value, error);
+    return MaxOf(m_dataSource, QStringLiteral("SELECT MAX(\"UserID\") FROM \"User\""), value,
+                 error);
 }
 
 bool CUserSet::MaxGrpID(long &value, QString *error) const
@@ -206,14 +209,16 @@ bool CUserSet::Update(const CUser &user, QString *error) const
 
 bool CUserSet::Delete(long userID, QString *error) const
 {
-    return Run(QStringLiteral("DELETE FROM \"User\" WHERE \"UserID\" = ?"), {qlonglong(userID)}, error);
+    return Run(QStringLiteral("DELETE FROM \"User\" WHERE \"UserID\" = ?"), {qlonglong(userID)},
+               error);
 }
 
 bool CUserSet::InsertGroup(const CUserGrp &group, QString *error) const
 {
-    return Run(QStringLiteral("INSERT INTO \"UserGrp\" (\"UserGrpName\", \"Description\", \"UserGrpID\") "
-                              "VALUES (?, ?, ?)"),
-               {group.Name, group.Description, qlonglong(group.GrpID)}, error);
+    return Run(
+        QStringLiteral("INSERT INTO \"UserGrp\" (\"UserGrpName\", \"Description\", \"UserGrpID\") "
+                       "VALUES (?, ?, ?)"),
+        {group.Name, group.Description, qlonglong(group.GrpID)}, error);
 }
 
 bool CUserSet::UpdateGroup(const CUserGrp &group, QString *error) const
@@ -225,6 +230,6 @@ bool CUserSet::UpdateGroup(const CUserGrp &group, QString *error) const
 
 bool CUserSet::DeleteGroup(long grpID, QString *error) const
 {
-    return Run(QStringLiteral("DELETE FROM \"UserGrp\" WHERE \"UserGrpID\" = ?"), {qlonglong(grpID)},
-               error);
+    return Run(QStringLiteral("DELETE FROM \"UserGrp\" WHERE \"UserGrpID\" = ?"),
+               {qlonglong(grpID)}, error);
 }

@@ -40,9 +40,18 @@ public:
     bool UpdateGroup(const CUserGrp &group, QString *error = nullptr) const;
     bool DeleteGroup(long grpID, QString *error = nullptr) const;
 
-    static QString StrColumnName(unsigned index) { return QStringLiteral("ContactInfoStr%1").arg(index + 1); }
-    static QString IntColumnName(unsigned index) { return QStringLiteral("ContactInfoInt%1").arg(index + 1); }
-    static QString DateColumnName(unsigned index) { return QStringLiteral("ContactInfoDate%1").arg(index + 1); }
+    static QString StrColumnName(unsigned index)
+    {
+        return QStringLiteral("ContactInfoStr%1").arg(index + 1);
+    }
+    static QString IntColumnName(unsigned index)
+    {
+        return QStringLiteral("ContactInfoInt%1").arg(index + 1);
+    }
+    static QString DateColumnName(unsigned index)
+    {
+        return QStringLiteral("ContactInfoDate%1").arg(index + 1);
+    }
 
 private:
     bool Run(const QString &sql, const QVariantList &values, QString *error) const;

@@ -39,7 +39,8 @@ long AddrBkTest::Add(CBaseAddrBkManager &engine, const QString &name, const QStr
 QString AddrBkTest::StoredGroups(const QString &dataSource, long userID)
 {
     QString text;
-    platform::Database::Select(dataSource, "SELECT \"GrpIDList\" FROM \"User\" WHERE \"UserID\" = ?",
+    platform::Database::Select(dataSource,
+                               "SELECT \"GrpIDList\" FROM \"User\" WHERE \"UserID\" = ?",
                                {qlonglong(userID)}, [&](const QSqlQuery &row) {
                                    text = row.value(0).toString();
                                    return false;

@@ -7,8 +7,8 @@
 
 #include <QStringList>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace vexa::test {
@@ -52,8 +52,7 @@ protected:
     ~AddrBkTest() override;
 
     // Starts a new engine of the given kind on the current folder (the previous one is dropped).
-    template <class Engine = CAddressBookManager>
-    std::unique_ptr<Engine> Start(int expected = 0)
+    template <class Engine = CAddressBookManager> std::unique_ptr<Engine> Start(int expected = 0)
     {
         auto engine = std::make_unique<Engine>(&host);
         EXPECT_EQ(engine->Init(), expected);

@@ -13,18 +13,19 @@ TEST(AddrBkRules, IsSameMobile)
         QString a, b;
         bool same;
     } cases[] = {
-        {"+6591234567", "91234567", true},   // n = 8: the last 8 characters
+        {"+6591234567", "91234567", true}, // n = 8: the last 8 characters
         {"6591234567", "91234567", true},
-        {"91234567", "81234567", false},     // 8 digits differing in the first
-        {"1234567", "01234567", false},      // n = 7: whole texts
+        {"91234567", "81234567", false}, // 8 digits differing in the first
+        {"1234567", "01234567", false},  // n = 7: whole texts
         {"1234567", "1234567", true},
         {"", "", true},
         {"", "91234567", false},
         {"+65 9123 4567", "+6591234567", false}, // nothing is stripped
-        {"abcdefgh", "xxABCDEFGH", true},    // case is ignored
+        {"abcdefgh", "xxABCDEFGH", true},        // case is ignored
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(CBaseAddrBkManager::IsSameMobile(c.a, c.b), c.same) << c.a.toStdString() << " " << c.b.toStdString();
+        EXPECT_EQ(CBaseAddrBkManager::IsSameMobile(c.a, c.b), c.same)
+            << c.a.toStdString() << " " << c.b.toStdString();
         EXPECT_EQ(CBaseAddrBkManager::IsSameMobile(c.b, c.a), c.same);
     }
 }
@@ -39,12 +40,16 @@ TEST(AddrBkRules, AddMonthsClipsTheDay)
     } cases[] = {
         {QDateTime(QDate(2013, 1, 31), QTime(8, 0)), 1, QDateTime(QDate(2013, 2, 28), QTime(0, 0))},
         {QDateTime(QDate(2012, 1, 31), QTime(8, 0)), 1, QDateTime(QDate(2012, 2, 29), QTime(0, 0))},
-        {QDateTime(QDate(2012, 11, 15), QTime(10, 30)), 3, QDateTime(QDate(2013, 2, 15), QTime(0, 0))},
-        {QDateTime(QDate(2012, 4, 30), QTime(0, 0)), 10, QDateTime(QDate(2013, 2, 28), QTime(0, 0))},
+        {QDateTime(QDate(2012, 11, 15), QTime(10, 30)), 3,
+         QDateTime(QDate(2013, 2, 15), QTime(0, 0))},
+        {QDateTime(QDate(2012, 4, 30), QTime(0, 0)), 10,
+         QDateTime(QDate(2013, 2, 28), QTime(0, 0))},
         {QDateTime(QDate(2013, 8, 31), QTime(0, 0)), 6, QDateTime(QDate(2014, 2, 28), QTime(0, 0))},
         {QDateTime(QDate(2023, 8, 31), QTime(0, 0)), 6, QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
-        {QDateTime(QDate(2024, 3, 15), QTime(14, 30)), 6, QDateTime(QDate(2024, 9, 15), QTime(0, 0))},
-        {QDateTime(QDate(2013, 3, 31), QTime(0, 0)), -4, QDateTime(QDate(2012, 11, 30), QTime(0, 0))},
+        {QDateTime(QDate(2024, 3, 15), QTime(14, 30)), 6,
+         QDateTime(QDate(2024, 9, 15), QTime(0, 0))},
+        {QDateTime(QDate(2013, 3, 31), QTime(0, 0)), -4,
+         QDateTime(QDate(2012, 11, 30), QTime(0, 0))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CBaseAddrBkManager::AddMonths(c.from, c.months), c.expected)
@@ -95,8 +100,9 @@ TEST_F(AddrBkSettings, SpecialFieldsOfLayout20AndUnmappedOnes)
     ASSERT_EQ(generic.Init(), 0);
     EXPECT_EQ(generic.UserIDColumn, 3);
     EXPECT_EQ(generic.SMSSubscriptionColumn, 1);
-    for (int column : {generic.ReferrerMobileColumn, generic.ReferrerIDColumn, generic.MembershipPointsColumn,
-                       generic.DateAddedColumn, generic.RecallDateColumn})
+    for (int column :
+         {generic.ReferrerMobileColumn, generic.ReferrerIDColumn, generic.MembershipPointsColumn,
+          generic.DateAddedColumn, generic.RecallDateColumn})
         EXPECT_EQ(column, -1);
 }
 
@@ -114,7 +120,8 @@ TEST_F(AddrBkSettings, ValidateContactRunsTheDuplicateCheckWhenAsked)
 
     engine->SetDuplicationCheck(1);
     incoming = Contact("Ann Lee", "91234567");
-    EXPECT_TRUE(engine->ValidateContact(incoming, error)) << "the duplicate does not change the result";
+    EXPECT_TRUE(engine->ValidateContact(incoming, error))
+        << "the duplicate does not change the result";
     EXPECT_EQ(error, "Duplicated mobile phone number found.");
     EXPECT_EQ(incoming.UserID, stored.UserID) << "the import merges into the stored contact";
 

@@ -9,17 +9,17 @@ using vexa::platform::Database;
 
 namespace {
 
-constexpr unsigned Gender = 0, Subscription = 1;                   // choice columns
+constexpr unsigned Gender = 0, Subscription = 1; // choice columns
 constexpr unsigned FirstName = 2, UserIDText = 5, Points = 12, ReferrerMobile = 14, ReferrerID = 15,
-                   Remarks1 = 19;                                  // text columns
-constexpr unsigned DateAdded = 1, Remarks4 = 3;                    // date columns
+                   Remarks1 = 19;               // text columns
+constexpr unsigned DateAdded = 1, Remarks4 = 3; // date columns
 
-template <class Engine>
-class EngineRules : public vexa::test::AddrBkTest
+template <class Engine> class EngineRules : public vexa::test::AddrBkTest
 {
 protected:
     void SetUp() override { engine = Start<Engine>(); }
-    long Add(const QString &name, const QString &mobile, const std::function<void(CUser &)> &fill = {})
+    long Add(const QString &name, const QString &mobile,
+             const std::function<void(CUser &)> &fill = {})
     {
         return AddrBkTest::Add(*engine, name, mobile, fill);
     }
@@ -31,7 +31,8 @@ protected:
     }
     QString Source() const
     {
-        return std::is_same_v<Engine, CAddressBookManager> ? Database::MainSource : Database::ExtSource;
+        return std::is_same_v<Engine, CAddressBookManager> ? Database::MainSource
+                                                           : Database::ExtSource;
     }
 
     std::unique_ptr<Engine> engine;
@@ -82,14 +83,16 @@ TYPED_TEST(EngineRules, NameAndMobileContainment)
     EXPECT_EQ(e.FindUserIDByNameAndMobile("", "91234567"), -1);
     EXPECT_EQ(e.FindUserIDByNameAndMobile("john tan", ""), -1);
     const long empty = this->Add("Ann", "");
-    EXPECT_EQ(e.FindUserIDByNameAndMobile("ann", "555"), empty) << "an empty mobile is contained in any";
+    EXPECT_EQ(e.FindUserIDByNameAndMobile("ann", "555"), empty)
+        << "an empty mobile is contained in any";
     (void)other;
 }
 
 TYPED_TEST(EngineRules, LookupsByUserID)
 {
     auto &e = *this->engine;
-    const long full = this->Add("Mary Tan", "91234567", [](CUser &c) { c.ContactInfoStr[FirstName] = "Mary"; });
+    const long full
+        = this->Add("Mary Tan", "91234567", [](CUser &c) { c.ContactInfoStr[FirstName] = "Mary"; });
     const long bare = this->Add("Nobody", "");
     QString text = "untouched";
     EXPECT_TRUE(e.GetNameByUserID(full, text));
@@ -172,7 +175,8 @@ TYPED_TEST(EngineRules, BatchAddsShareOneStampAndAwardOnlyByTheirKind)
         c.ContactInfoStr[UserIDText] = "M-1";
         c.ContactInfoStr[Points] = "  40abc";
     });
-    std::vector<CUser> batch{this->Contact("A", "1"), this->Contact("B", "2"), this->Contact("C", "3")};
+    std::vector<CUser> batch{this->Contact("A", "1"), this->Contact("B", "2"),
+                             this->Contact("C", "3")};
     for (CUser &c : batch) {
         c.ContactInfoStr[ReferrerID] = "m-1";
         c.ContactInfoStr[ReferrerMobile] = "+6591234567";
@@ -185,7 +189,8 @@ TYPED_TEST(EngineRules, BatchAddsShareOneStampAndAwardOnlyByTheirKind)
         EXPECT_EQ(c.ContactInfoDate[DateAdded], this->clock.Now());
         EXPECT_EQ(this->Stored(c.UserID).ContactInfoDate[DateAdded], this->clock.Now());
     }
-    EXPECT_EQ(this->Stored(referrer).ContactInfoStr[Points], "55") << "three mobile awards, the number alone";
+    EXPECT_EQ(this->Stored(referrer).ContactInfoStr[Points], "55")
+        << "three mobile awards, the number alone";
 
     std::vector<CUser> none;
     EXPECT_EQ(e.AddContacts(none, CBaseAddrBkManager::ByReferrerID), 0);
@@ -245,7 +250,8 @@ TYPED_TEST(EngineRules, UpdateMergeAndChangeMobile)
         c.ContactInfoInt[Gender] = 1;
         c.ContactInfoStr[Remarks1] = "keep";
     });
-    EXPECT_EQ(e.UpdateContact(this->Contact("Ghost", "1")), 0) << "an unknown UserID changes nothing";
+    EXPECT_EQ(e.UpdateContact(this->Contact("Ghost", "1")), 0)
+        << "an unknown UserID changes nothing";
     CUser merge;
     merge.UserID = id;
     merge.ContactInfoInt[Subscription] = 0; // 0 is a set value
@@ -277,7 +283,8 @@ TYPED_TEST(EngineRules, GroupWrites)
     const long b = this->Add("B", "82222222");
     ASSERT_EQ(e.AddGroup("Staff", "all", {a, a, 999}), 0);
     const long staff = e.GetHighestGrpID();
-    EXPECT_EQ(this->Stored(a).GrpIDs, (std::vector<long>{staff, staff})) << "listed twice, joined twice";
+    EXPECT_EQ(this->Stored(a).GrpIDs, (std::vector<long>{staff, staff}))
+        << "listed twice, joined twice";
     ASSERT_EQ(e.AddGroup("staff", "again", {}), 0);
     EXPECT_EQ(e.GetHighestGrpID(), staff + 1) << "a known name is no obstacle";
     long found = 0;
@@ -306,9 +313,10 @@ TYPED_TEST(EngineRules, GroupWrites)
 TYPED_TEST(EngineRules, StoredGroupTextsAreRewrittenByTheirItems)
 {
     auto &e = *this->engine;
-    ASSERT_TRUE(Database::Exec(this->Source(),
-                               "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"GrpIDList\") VALUES "
-                               "(501, 'open', '3;5'), (502, 'zero', '0;4;9;'), (503, 'plain', '0;9;')"));
+    ASSERT_TRUE(Database::Exec(
+        this->Source(),
+        "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"GrpIDList\") VALUES "
+        "(501, 'open', '3;5'), (502, 'zero', '0;4;9;'), (503, 'plain', '0;9;')"));
     this->engine = this->template Start<TypeParam>();
     auto &fresh = *this->engine;
     (void)e;
@@ -316,7 +324,8 @@ TYPED_TEST(EngineRules, StoredGroupTextsAreRewrittenByTheirItems)
     EXPECT_EQ(this->StoredGroups(this->Source(), 501), "3;");
     ASSERT_EQ(fresh.DeleteGroup(4), 0);
     EXPECT_EQ(this->StoredGroups(this->Source(), 502), "9;");
-    EXPECT_EQ(this->StoredGroups(this->Source(), 503), "0;9;") << "rows without the item stay untouched";
+    EXPECT_EQ(this->StoredGroups(this->Source(), 503), "0;9;")
+        << "rows without the item stay untouched";
 }
 
 TYPED_TEST(EngineRules, VirtualGroups)
@@ -337,7 +346,8 @@ TYPED_TEST(EngineRules, VirtualGroups)
         EXPECT_EQ(all[size_t(i)].ContactInfoStr[1], QString("+65%1").arg(7 + i));
         EXPECT_EQ(all[size_t(i)].GrpIDs, std::vector<long>{trial.GrpID});
         EXPECT_EQ(all[size_t(i)].ContactInfoDate[DateAdded], this->clock.Now());
-        EXPECT_EQ(this->StoredGroups(this->Source(), all[size_t(i)].UserID), QString("%1;").arg(trial.GrpID));
+        EXPECT_EQ(this->StoredGroups(this->Source(), all[size_t(i)].UserID),
+                  QString("%1;").arg(trial.GrpID));
     }
     e.IncludeAreaCode = 0;
     trial.Name = "Bare";
@@ -351,7 +361,8 @@ TYPED_TEST(EngineRules, VirtualGroups)
     for (auto [first, last] : {std::pair<quint64, quint64>{10, 9}, {1, 10001}, {5, 0}}) {
         trial.FirstNumber = first;
         trial.LastNumber = last;
-        EXPECT_EQ(e.AddVirtualGroupContacts(trial), CBaseAddrBkManager::RangeRefused) << first << "-" << last;
+        EXPECT_EQ(e.AddVirtualGroupContacts(trial), CBaseAddrBkManager::RangeRefused)
+            << first << "-" << last;
     }
     EXPECT_EQ(e.GetContactCount(), 4);
     trial.FirstNumber = 1;
@@ -408,8 +419,10 @@ TYPED_TEST(EngineRules, GroupsAndRecipients)
     e.GetRecipientMobiles(mobiles, {CRecipient(CRecipient::Contact, twelve)}, false);
     EXPECT_EQ(mobiles, std::vector<QString>{"91234567"}) << "already in the output";
     mobiles.clear();
-    e.GetRecipientMobiles(mobiles, {CRecipient(CRecipient::Group, five), CRecipient(CRecipient::Contact, twelve),
-                                    CRecipient(7, twelve)}, false);
+    e.GetRecipientMobiles(mobiles,
+                          {CRecipient(CRecipient::Group, five),
+                           CRecipient(CRecipient::Contact, twelve), CRecipient(7, twelve)},
+                          false);
     EXPECT_EQ(mobiles, (std::vector<QString>{"91234567", "", "82222222", "+6591234567"}));
     mobiles.clear();
     e.GetRecipientMobiles(mobiles, {CRecipient(CRecipient::Group, five)}, true);
@@ -429,7 +442,8 @@ TYPED_TEST(EngineRules, GroupsAndRecipients)
 TYPED_TEST(EngineRules, Subscription)
 {
     auto &e = *this->engine;
-    const long a = this->Add("A", "91234567"), b = this->Add("B", "6591234567"), c = this->Add("C", "+6591234567");
+    const long a = this->Add("A", "91234567"), b = this->Add("B", "6591234567"),
+               c = this->Add("C", "+6591234567");
     const long d = this->Add("D", "9123456"), blank = this->Add("E", "");
     EXPECT_FALSE(e.IsSMSSubscribed(a)) << "unset counts as DefaultSMSSubscribe 1: not subscribed";
     EXPECT_FALSE(e.IsSMSSubscribed(999));
@@ -476,7 +490,8 @@ TYPED_TEST(EngineRules, DoNotCallImportBySuffix)
     auto &e = *this->engine;
     const long prefixed = this->Add("A", "+6591234567"), plain = this->Add("B", "91234567");
     const long shorter = this->Add("C", "9123456");
-    const long refused = this->Add("D", "+6581234567", [](CUser &c) { c.ContactInfoInt[Subscription] = 1; });
+    const long refused
+        = this->Add("D", "+6581234567", [](CUser &c) { c.ContactInfoInt[Subscription] = 1; });
     const long other = this->Add("E", "+6570001234");
     RecordingProgress progress;
     ASSERT_EQ(e.ImportDNCList({Entry("91234567", 1), Entry("6591234567", 0), Entry("81234567", 0),
@@ -496,7 +511,8 @@ TYPED_TEST(EngineRules, DoNotCallImportBySuffix)
     EXPECT_EQ(progress.texts.first(), "Updating 20 percent complete");
     EXPECT_EQ(progress.texts.last(), "Updating 100 percent complete");
     ASSERT_EQ(this->notices.Texts().size(), 1);
-    EXPECT_EQ(this->notices.Texts()[0], "2 do-not-call entries with fewer than 6 digits were skipped.");
+    EXPECT_EQ(this->notices.Texts()[0],
+              "2 do-not-call entries with fewer than 6 digits were skipped.");
     EXPECT_EQ(e.ImportDNCList({}, &progress), 0);
 }
 
@@ -526,8 +542,10 @@ TYPED_TEST(EngineRules, TagsAndRemarks)
         long userID;
         QString message, expected;
     } cases[] = {
-        {mary, "Dear <<Full Name>>, your points: <<Membership Points>>", "Dear Mary, your points: 120"},
-        {mary, "<<full name>> << Full Name >> <<Nickname>>", "<<full name>> << Full Name >> <<Nickname>>"},
+        {mary, "Dear <<Full Name>>, your points: <<Membership Points>>",
+         "Dear Mary, your points: 120"},
+        {mary, "<<full name>> << Full Name >> <<Nickname>>",
+         "<<full name>> << Full Name >> <<Nickname>>"},
         {mary, "<<Full Name>><<Full Name>>-<<Full Name>>", "MaryMary-Mary"},
         {mary, "<<Gender>> <<Date Of Birth>>|", "Female |"},
         {odd, "[<<Gender>>]", "[]"},
@@ -565,7 +583,9 @@ TYPED_TEST(EngineRules, RecallDatesOnlyWhereTheLayoutHasTheField)
 
     e.RecallDateColumn = 2; // as a layout with the field maps it
     this->clock.Set(QDateTime(QDate(2023, 8, 31), QTime(16, 45)));
-    ASSERT_EQ(e.SetRecallDates({CRecipient(CRecipient::Group, id), CRecipient(CRecipient::Contact, 999)}), 0);
+    ASSERT_EQ(
+        e.SetRecallDates({CRecipient(CRecipient::Group, id), CRecipient(CRecipient::Contact, 999)}),
+        0);
     EXPECT_EQ(this->Stored(id).ContactInfoDate[2], QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     this->clock.Set(QDateTime(QDate(2024, 3, 15), QTime(14, 30)));
     ASSERT_EQ(e.SetRecallDates({CRecipient(CRecipient::Contact, id)}), 0);

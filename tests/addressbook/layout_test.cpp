@@ -1,10 +1,10 @@
 // The layout names the columns every engine and window reads, and its validation rewrites
 // contacts before they are stored: a shifted column or a wrong rewrite corrupts every contact.
+#include "addrbkfixture.h"
 #include "addressbook/genericcontactinfo.h"
 #include "addressbook/labeladdress.h"
 #include "addressbook/layouts/generic2012contactinfo.h"
 #include "addressbook/layouts/layoutfactory.h"
-#include "addrbkfixture.h"
 
 using namespace vexa::addressbook;
 
@@ -26,16 +26,35 @@ TEST(Layout20, FieldsKindsAndColumns)
     ASSERT_EQ(layout.FieldCount, 29);
     ASSERT_EQ(layout.Fields.size(), 29);
     const FieldExpectation expected[] = {
-        {"Full Name", 0, 0},       {"Mobile Number", 0, 1},     {"First Name", 0, 2},
-        {"Last Name", 0, 3},       {"NRIC or Passport Num", 0, 4}, {"User ID", 0, 5},
-        {"Gender", 1, 0},          {"Date Of Birth", 2, 0},     {"Telephone (Home)", 0, 6},
-        {"Telephone (Office)", 0, 7}, {"Address", 0, 8},        {"Email", 0, 9},
-        {"Fax Number", 0, 10},     {"Race", 0, 11},             {"SMS Subscription", 1, 1},
-        {"Membership Points", 0, 12}, {"Amount Spent", 0, 13},  {"Referrer Mobile", 0, 14},
-        {"Referrer ID", 0, 15},    {"Date Added", 2, 1},        {"Expiration Date", 2, 2},
-        {"Company", 0, 16},        {"Job Title", 0, 17},        {"Facebook Profile", 0, 18},
-        {"Remarks 1", 0, 19},      {"Remarks 2", 0, 20},        {"Remarks 3", 0, 21},
-        {"Remarks 4", 2, 3},       {"Remarks 5", 2, 4},
+        {"Full Name", 0, 0},
+        {"Mobile Number", 0, 1},
+        {"First Name", 0, 2},
+        {"Last Name", 0, 3},
+        {"NRIC or Passport Num", 0, 4},
+        {"User ID", 0, 5},
+        {"Gender", 1, 0},
+        {"Date Of Birth", 2, 0},
+        {"Telephone (Home)", 0, 6},
+        {"Telephone (Office)", 0, 7},
+        {"Address", 0, 8},
+        {"Email", 0, 9},
+        {"Fax Number", 0, 10},
+        {"Race", 0, 11},
+        {"SMS Subscription", 1, 1},
+        {"Membership Points", 0, 12},
+        {"Amount Spent", 0, 13},
+        {"Referrer Mobile", 0, 14},
+        {"Referrer ID", 0, 15},
+        {"Date Added", 2, 1},
+        {"Expiration Date", 2, 2},
+        {"Company", 0, 16},
+        {"Job Title", 0, 17},
+        {"Facebook Profile", 0, 18},
+        {"Remarks 1", 0, 19},
+        {"Remarks 2", 0, 20},
+        {"Remarks 3", 0, 21},
+        {"Remarks 4", 2, 3},
+        {"Remarks 5", 2, 4},
     };
     for (int i = 0; i < 29; ++i) {
         EXPECT_EQ(layout.Fields[i].Name, expected[i].name);
@@ -69,7 +88,8 @@ TEST(Layout, FactoryBuildsLayout20OrTheDefault)
 {
     EXPECT_NE(dynamic_cast<CGeneric2012ContactInfo *>(CreateLayout(20).get()), nullptr);
     for (int number : {0, 22})
-        EXPECT_NE(dynamic_cast<CGenericContactInfo *>(CreateLayout(number).get()), nullptr) << number;
+        EXPECT_NE(dynamic_cast<CGenericContactInfo *>(CreateLayout(number).get()), nullptr)
+            << number;
     CGenericContactInfo generic;
     generic.Init();
     EXPECT_EQ(generic.FieldCount, 15);
@@ -93,9 +113,9 @@ TEST_F(LayoutValidation, Layout20MobileAndColumnCleanUp)
         int includeAreaCode;
         QString expected;
     } cases[] = {
-        {"1 23", 1, "+65123"},      {"(6) 1-23", 1, "+6123"}, {"+6 1 23", 1, "+6123"},
-        {"6 5 1", 1, "+65651"},     {"123.0", 1, "+65123"},   {"1 23", 0, "123"},
-        {"abc", 1, "+65"},          {"abc", 0, ""},           {"", 1, ""},
+        {"1 23", 1, "+65123"},  {"(6) 1-23", 1, "+6123"}, {"+6 1 23", 1, "+6123"},
+        {"6 5 1", 1, "+65651"}, {"123.0", 1, "+65123"},   {"1 23", 0, "123"},
+        {"abc", 1, "+65"},      {"abc", 0, ""},           {"", 1, ""},
     };
     for (const auto &c : cases) {
         engine->IncludeAreaCode = c.includeAreaCode;

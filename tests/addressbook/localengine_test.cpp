@@ -39,10 +39,11 @@ protected:
 TEST_F(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
 {
     host.points = 5;
-    ASSERT_TRUE(Database::Exec(Database::MainSource,
-                               "CREATE TRIGGER \"RefuseFail\" BEFORE UPDATE ON \"User\" "
-                               "WHEN NEW.\"ContactInfoStr1\" = 'FAIL' OR NEW.\"ContactInfoStr2\" = 'FAIL' "
-                               "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    ASSERT_TRUE(
+        Database::Exec(Database::MainSource,
+                       "CREATE TRIGGER \"RefuseFail\" BEFORE UPDATE ON \"User\" "
+                       "WHEN NEW.\"ContactInfoStr1\" = 'FAIL' OR NEW.\"ContactInfoStr2\" = 'FAIL' "
+                       "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
     ASSERT_TRUE(Database::Exec(Database::MainSource,
                                "CREATE TRIGGER \"RefuseInsert\" BEFORE INSERT ON \"User\" "
                                "WHEN NEW.\"ContactInfoStr1\" = 'FAIL' "
@@ -54,7 +55,8 @@ TEST_F(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
     auto &e = *engine;
     const long ann = Add(e, "Ann", "91234567", [](CUser &c) { c.ContactInfoStr[5] = "A-1"; });
     ExpectTableEqualsCache("AddContact");
-    std::vector<CUser> batch{Contact("Ben", "82222222"), Contact("Keep", "83333333"), Contact("Cat", "+6584444444")};
+    std::vector<CUser> batch{Contact("Ben", "82222222"), Contact("Keep", "83333333"),
+                             Contact("Cat", "+6584444444")};
     batch[0].ContactInfoStr[15] = "a-1";
     ASSERT_EQ(e.AddContacts(batch, CBaseAddrBkManager::ByReferrerID), 0);
     ExpectTableEqualsCache("AddContacts with a referral");
@@ -126,10 +128,12 @@ TEST_F(LocalEngine, CountersComeFromTheIniAndTheTable)
         int saved;
         long expected;
     } cases[] = {{40, 41}, {10, 36}};
-    ASSERT_TRUE(Database::Exec(Database::MainSource,
-                               "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\") VALUES (35, 'x')"));
+    ASSERT_TRUE(
+        Database::Exec(Database::MainSource,
+                       "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\") VALUES (35, 'x')"));
     for (const auto &c : cases) {
-        folder.WriteFile("AddressBook.ini", QString("[General]\nHighestID=%1\n").arg(c.saved).toUtf8());
+        folder.WriteFile("AddressBook.ini",
+                         QString("[General]\nHighestID=%1\n").arg(c.saved).toUtf8());
         auto started = Start();
         EXPECT_EQ(Add(*started, "New", "1"), c.expected) << c.saved;
         std::vector<long> undo{c.expected};
@@ -214,7 +218,8 @@ TEST_F(LocalEngine, ReadersOnOtherThreadsSeeWholeWrites)
     });
     for (int i = 0; i < 30; ++i) {
         const QString name = QString("N%1").arg(i);
-        Add(*engine, name, QString("9123%1").arg(4567 + i), [&](CUser &c) { c.ContactInfoStr[2] = name; });
+        Add(*engine, name, QString("9123%1").arg(4567 + i),
+            [&](CUser &c) { c.ContactInfoStr[2] = name; });
     }
     done = true;
     reader.join();

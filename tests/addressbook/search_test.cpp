@@ -1,8 +1,8 @@
 // The advanced search picks the recipients of campaigns: an algorithm that matches the wrong
 // dates or a condition that crashes on a misconfigured table sends SMS to the wrong people.
+#include "addrbkfixture.h"
 #include "addressbook/searchalgorithms.h"
 #include "addressbook/searchcontact.h"
-#include "addrbkfixture.h"
 
 using namespace vexa::addressbook;
 
@@ -106,7 +106,7 @@ TEST(SearchAlgorithms, DatesAgainstAFixedToday)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Matches(c), c.matches) << c.algo << " / " << c.pattern.toStdString() << " / "
-                                     << std::get<QDateTime>(c.value).toString().toStdString();
+                                         << std::get<QDateTime>(c.value).toString().toStdString();
 
     vexa::platform::FixedClock december(QDateTime(QDate(2013, 12, 10), QTime(8, 0)));
     vexa::platform::ScopedClock later(&december);
@@ -140,13 +140,15 @@ class SearchTable : public vexa::test::AddrBkTest
 
 TEST_F(SearchTable, LoadsTheIniTableAndTrustsTheAlgorithmsKind)
 {
-    folder.WriteFile("AddressBook.ini", "[SearchAlgo]\nNumOfAlgo=3\n[AlgoNames]\nAlgo1=contains\n"
-                                        "Algo2=Is Today\nAlgo3=Includes\n[AlgoTypes]\nAlgo1=0\nAlgo2=0\nAlgo3=1\n");
+    folder.WriteFile("AddressBook.ini",
+                     "[SearchAlgo]\nNumOfAlgo=3\n[AlgoNames]\nAlgo1=contains\n"
+                     "Algo2=Is Today\nAlgo3=Includes\n[AlgoTypes]\nAlgo1=0\nAlgo2=0\nAlgo3=1\n");
     CSearchContact table;
     QStringList log;
     EXPECT_EQ(table.LoadSearchAlgos([&](const QString &line) { log << line; }), 0);
     EXPECT_EQ(table.TextAlgoNames, QStringList{"contains"});
-    EXPECT_EQ(table.DateAlgoNames, QStringList{"Is Today"}) << "listed under the algorithm's own kind";
+    EXPECT_EQ(table.DateAlgoNames, QStringList{"Is Today"})
+        << "listed under the algorithm's own kind";
     EXPECT_EQ(table.IntAlgoNames, QStringList{"Includes"});
     EXPECT_EQ(table.NumOfAlgo, 3);
     ASSERT_EQ(log.size(), 1);
@@ -157,10 +159,12 @@ TEST_F(SearchTable, LoadsTheIniTableAndTrustsTheAlgorithmsKind)
 
 TEST_F(SearchTable, UnknownOrMissingNamesGive105AndNoTableGivesNothing)
 {
-    folder.WriteFile("AddressBook.ini", "[SearchAlgo]\nNumOfAlgo=3\n[AlgoNames]\nAlgo1=Contains\nAlgo2=Is Today\n");
+    folder.WriteFile("AddressBook.ini",
+                     "[SearchAlgo]\nNumOfAlgo=3\n[AlgoNames]\nAlgo1=Contains\nAlgo2=Is Today\n");
     CSearchContact table;
     EXPECT_EQ(table.LoadSearchAlgos(), 105);
-    folder.WriteFile("AddressBook.ini", "[SearchAlgo]\nNumOfAlgo=1\n[AlgoNames]\nAlgo1=Begins With\n");
+    folder.WriteFile("AddressBook.ini",
+                     "[SearchAlgo]\nNumOfAlgo=1\n[AlgoNames]\nAlgo1=Begins With\n");
     EXPECT_EQ(table.LoadSearchAlgos(), 105);
     folder.WriteFile("AddressBook.ini", "[General]\n");
     EXPECT_EQ(table.LoadSearchAlgos(), 0);
@@ -181,8 +185,8 @@ TEST_F(SearchTable, AdvancedQueryAndsItsConditions)
 {
     auto engine = Start();
     CUser mary = Contact("Mary Tan", "91234567");
-    mary.ContactInfoInt[0] = 1;                 // Gender: Female
-    mary.ContactInfoDate[0] = D(1980, 3, 15);   // Date Of Birth
+    mary.ContactInfoInt[0] = 1;               // Gender: Female
+    mary.ContactInfoDate[0] = D(1980, 3, 15); // Date Of Birth
     CUser john = Contact("John Tan", "91234568");
     john.ContactInfoInt[0] = 0;
     john.ContactInfoDate[0] = D(1980, 3, 15);

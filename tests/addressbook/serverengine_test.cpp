@@ -21,9 +21,10 @@ TEST_F(ServerEngine, SeesOtherProgramsRowsAndNumbersFromTheTable)
 {
     EXPECT_EQ(engine->GetHighestID(), 0);
     EXPECT_EQ(engine->GetHighestGrpID(), 0);
-    ASSERT_TRUE(Database::Exec(Database::ExtSource,
-                               "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"ContactInfoStr2\", "
-                               "\"GrpIDList\") VALUES (70, 'Elsewhere', '91234567', '3;7')"));
+    ASSERT_TRUE(Database::Exec(
+        Database::ExtSource,
+        "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"ContactInfoStr2\", "
+        "\"GrpIDList\") VALUES (70, 'Elsewhere', '91234567', '3;7')"));
     long found = 0;
     EXPECT_TRUE(engine->FindUserIDByMobile(found, "+6591234567"));
     EXPECT_EQ(found, 70);

@@ -18,7 +18,8 @@ CUser EveryColumnSet()
         user.ContactInfoInt[i] = long(i) * 3 - 1; // -1 (unset) first
     for (unsigned i = 0; i < CUser::DateColumns; ++i)
         if (i != 4)
-            user.ContactInfoDate[i] = QDateTime(QDate(2000 + int(i), int(i) + 1, 28), QTime(int(i), 5, 9));
+            user.ContactInfoDate[i]
+                = QDateTime(QDate(2000 + int(i), int(i) + 1, 28), QTime(int(i), 5, 9));
     user.GrpIDs = {7, 120, 4};
     return user;
 }
@@ -42,7 +43,8 @@ TEST_F(AddrBkTables, AContactRoundTripsThroughTheTableAndARestart)
     ASSERT_TRUE(found);
     EXPECT_TRUE(stored.SameContents(user));
     QVariant grpIDList, date5;
-    Database::Select(Database::MainSource, "SELECT \"GrpIDList\", \"ContactInfoDate5\" FROM \"User\"", {},
+    Database::Select(Database::MainSource,
+                     "SELECT \"GrpIDList\", \"ContactInfoDate5\" FROM \"User\"", {},
                      [&](const QSqlQuery &row) {
                          grpIDList = row.value(0);
                          date5 = row.value(1);
@@ -63,10 +65,11 @@ TEST_F(AddrBkTables, RowsWrittenElsewhereLoadWithTheirGroups)
     CUserSet table(Database::MainSource);
     ASSERT_TRUE(table.EnsureTables());
     for (auto [id, groups] : {std::pair{35, "4;9;"}, std::pair{3, "5;9"}, std::pair{8, ""}})
-        ASSERT_TRUE(Database::Exec(Database::MainSource,
-                                   "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"GrpIDList\") "
-                                   "VALUES (?, ?, ?)",
-                                   {id, QString("c%1").arg(id), groups}));
+        ASSERT_TRUE(
+            Database::Exec(Database::MainSource,
+                           "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"GrpIDList\") "
+                           "VALUES (?, ?, ?)",
+                           {id, QString("c%1").arg(id), groups}));
     auto engine = Start();
     ASSERT_EQ(engine->Contacts.size(), 3u);
     EXPECT_EQ(engine->Contacts[0].GrpIDs, (std::vector<long>{4, 9}));
@@ -87,6 +90,7 @@ TEST_F(AddrBkTables, AnUnusableDatabaseStopsTheStartWith102)
 
 TEST_F(AddrBkTables, AMisspelledAlgorithmStopsTheStartWith105)
 {
-    folder.WriteFile("AddressBook.ini", "[SearchAlgo]\nNumOfAlgo=1\n[AlgoNames]\nAlgo1=Begins With\n");
+    folder.WriteFile("AddressBook.ini",
+                     "[SearchAlgo]\nNumOfAlgo=1\n[AlgoNames]\nAlgo1=Begins With\n");
     Start(105);
 }
