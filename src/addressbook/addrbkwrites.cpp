@@ -95,8 +95,8 @@ bool CAddrBkEngine::CheckDuplicateMobile(CUser &contact, QString &error)
 }
 
 // Numbers, stamps and stores new contacts; the caller holds the database lock, and readers go on
-// with the cache as it was until the rows are written. The contacts get
-// their UserIDs and "Date Added" only when every row was written.
+// with the cache as it was until the rows are written. The contacts get their UserIDs and
+// "Date Added" only when every row was written.
 int CAddrBkEngine::AddNewContacts(std::vector<CUser> &added, const QString &operation)
 {
     Transaction transaction(Table().DataSource());
