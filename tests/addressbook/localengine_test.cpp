@@ -226,3 +226,30 @@ TEST_F(LocalEngine, ReadersOnOtherThreadsSeeWholeWrites)
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(engine->GetContactCount(), 30);
 }
+
+TEST_F(LocalEngine, OperationsOnUnmappedSpecialFieldsDoNothingAndSaySo)
+{
+    host.points = 5;
+    const long id = Add(*engine, "A", "91234567", [](CUser &c) {
+        c.ContactInfoInt[0] = 1;
+        c.ContactInfoStr[0] = "A";
+        c.ContactInfoStr[5] = "U-1";
+    });
+    engine->SMSSubscriptionColumn = -1;
+    engine->MembershipPointsColumn = -1;
+    CUser entry;
+    entry.ContactInfoStr[0] = "91234567";
+    entry.ContactInfoInt[0] = 0;
+    EXPECT_EQ(engine->SetSubscriptionByMobile("91234567", true),
+              CBaseAddrBkManager::NoSubscription);
+    EXPECT_EQ(engine->ImportDNCList({entry}, nullptr), CBaseAddrBkManager::NoSubscription);
+    EXPECT_TRUE(engine->IsSMSSubscribed(id));
+    QString mobile;
+    EXPECT_TRUE(engine->GetContactRecipientMobile(id, mobile, true));
+    EXPECT_EQ(engine->AwardReferralPointsByUserID({"U-1"}), 0);
+    CUser stored;
+    ASSERT_TRUE(engine->GetContact(id, stored));
+    EXPECT_EQ(stored.ContactInfoInt[0], 1) << "column 0 is Gender, not the subscription";
+    EXPECT_EQ(stored.ContactInfoStr[0], "A") << "text column 0 is the name, not the points";
+    EXPECT_GE(host.LogLines().size(), 2);
+}
