@@ -101,9 +101,8 @@ QStringList SplitRow(const QString &row, const QString &separator)
             return {row.mid(1, row.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""))};
         return {row};
     }
-    const auto separatorAt = [&](qsizetype at) {
-        return QStringView(row).sliced(at).startsWith(separator);
-    };
+    const auto separatorAt
+        = [&](qsizetype at) { return QStringView(row).sliced(at).startsWith(separator); };
     QStringList values;
     qsizetype pos = 0;
     while (true) {

@@ -7,14 +7,12 @@ namespace vexa::core {
 
 namespace {
 
-template<typename T>
-T ReadLe(const QByteArray &bytes, qsizetype offset)
+template <typename T> T ReadLe(const QByteArray &bytes, qsizetype offset)
 {
     return qFromLittleEndian<T>(bytes.constData() + offset);
 }
 
-template<typename T>
-void AppendLe(QByteArray &bytes, T value)
+template <typename T> void AppendLe(QByteArray &bytes, T value)
 {
     char buffer[sizeof(T)];
     qToLittleEndian(value, buffer);
@@ -109,7 +107,8 @@ bool DibToRgbRows(const QByteArray &dib, int rowLength, unsigned char **rows, QS
         return false;
     }
     qint64 pixelOffset = 0;
-    if (!Locate(dib, header, pixelOffset, TableEntries(bits)) || rowLength < qint64(header.width) * 3) {
+    if (!Locate(dib, header, pixelOffset, TableEntries(bits))
+        || rowLength < qint64(header.width) * 3) {
         error = QStringLiteral("Invalid input data");
         return false;
     }
@@ -146,8 +145,8 @@ bool ConvertDibToGrey(QByteArray &dib)
     if (!ReadDibHeader(dib, header))
         return false;
     const int bits = header.bitCount;
-    const qint64 colors = bits <= 8 ? (header.colorsUsed ? header.colorsUsed : 1 << bits)
-                                    : header.colorsUsed;
+    const qint64 colors
+        = bits <= 8 ? (header.colorsUsed ? header.colorsUsed : 1 << bits) : header.colorsUsed;
     qint64 tableEntries = colors + (header.compression == kBiBitfields ? 3 : 0);
     qint64 pixelOffset = 0;
     if (!Locate(dib, header, pixelOffset, tableEntries))

@@ -57,11 +57,20 @@ void CHtmlWriter::WriteCharRef(const QString &text, QString &out)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case '"': out += QLatin1String("&quot;"); continue;
-        default: break;
+        case '&':
+            out += QLatin1String("&amp;");
+            continue;
+        case '<':
+            out += QLatin1String("&lt;");
+            continue;
+        case '>':
+            out += QLatin1String("&gt;");
+            continue;
+        case '"':
+            out += QLatin1String("&quot;");
+            continue;
+        default:
+            break;
         }
         if (c.unicode() < 256) {
             out += c;
@@ -169,8 +178,8 @@ void CHtmlWriter::WriteText(const QString &text, const QString &color, long size
     Write(kParagraphStart
           + QStringLiteral("<font color=\"%1\" size=\"%2\" face=\"%3\">")
                 .arg(Escaped(textColor), QString::number(size), Escaped(textFace))
-          + StyleOpen(bold, italic, underline) + Escaped(text)
-          + StyleClose(bold, italic, underline) + QLatin1String("</font></p>"));
+          + StyleOpen(bold, italic, underline) + Escaped(text) + StyleClose(bold, italic, underline)
+          + QLatin1String("</font></p>"));
 }
 
 void CHtmlWriter::WriteImage(const QString &picturePath, int border)

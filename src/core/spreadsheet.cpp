@@ -22,22 +22,22 @@ const QString kWorkbookSeparator = QStringLiteral(",;.?");
 const QString kBackupSheet = QStringLiteral("CSpreadSheetBackup");
 
 const QString kColumnZero = QStringLiteral("Column cannot be zero\n");
-const QString kCellBeyondFields =
-    QStringLiteral("Cell column to be added cannot be greater than the number of fields\n");
+const QString kCellBeyondFields
+    = QStringLiteral("Cell column to be added cannot be greater than the number of fields\n");
 const QString kDuplicateHeader = QStringLiteral("Duplicate header row field:%1\n");
 const QString kHeaderProblems = QStringLiteral("Problems with adding headers\n");
 const QString kShorterHeader = QStringLiteral("Number of columns in new header row cannot be less "
                                               "than the number of columns in previous header row");
 const QString kNoHeader = QStringLiteral("No header row. Add header row first\n");
-const QString kRowBeyondFields =
-    QStringLiteral("Number of columns to be added cannot be greater than the number of fields\n");
+const QString kRowBeyondFields
+    = QStringLiteral("Number of columns to be added cannot be greater than the number of fields\n");
 const QString kBadColumn = QStringLiteral("Invalid field name or column alphabet\n");
 const QString kErrorReadingRow = QStringLiteral("Error reading row\n");
 const QString kErrorDeletingSheet = QStringLiteral("Error deleting sheet\n");
 const QString kErrorOpeningFile = QStringLiteral("Error in opening file\n");
 const QString kErrorWritingFile = QStringLiteral("Error writing file\n");
-const QString kRowBeyondTable =
-    QStringLiteral("Desired row is greater than total number of rows in spreadsheet\n");
+const QString kRowBeyondTable
+    = QStringLiteral("Desired row is greater than total number of rows in spreadsheet\n");
 const QString kNotForDelimited = QStringLiteral("Function not available for text delimited file\n");
 const QString kRollbackFailed = QStringLiteral("Error in returning to previous state\n");
 const QString kInvalidRow = QStringLiteral("Invalid row number\n");
@@ -545,8 +545,8 @@ bool CSpreadSheet::UpdateRows(const QStringList &newValues, const QStringList &o
     Workbook book;
     QString error;
     if (!QFileInfo::exists(m_fileName) || !ReadWorkbookFile(m_fileName, book, error)) {
-        m_lastError = error.isEmpty() ? QStringLiteral("Cannot open workbook %1\n").arg(m_fileName)
-                                      : error;
+        m_lastError
+            = error.isEmpty() ? QStringLiteral("Cannot open workbook %1\n").arg(m_fileName) : error;
         return false;
     }
     WorkbookSheet *sheet = book.Find(m_sheetName);

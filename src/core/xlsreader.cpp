@@ -56,7 +56,8 @@ bool ReadXlsFile(const QString &path, Workbook &book, QString &error)
     book.sheets.clear();
     const XlsHandle xls(path);
     unsigned int sheetCount = 0;
-    if (!xls.Get() || freexl_get_info(xls.Get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) {
+    if (!xls.Get()
+        || freexl_get_info(xls.Get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) {
         error = QStringLiteral("Cannot open workbook %1\n").arg(path);
         return false;
     }

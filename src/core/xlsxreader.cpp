@@ -1,5 +1,6 @@
 #include "xlsxreader.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -104,8 +105,8 @@ QHash<QString, Relationship> ReadRelationships(const Package &package, const QSt
     QHash<QString, Relationship> result;
     const QString folder = FolderOf(part);
     const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-    const QString relsName = prefix + QLatin1String("_rels/") + part.mid(prefix.size())
-                             + QLatin1String(".rels");
+    const QString relsName
+        = prefix + QLatin1String("_rels/") + part.mid(prefix.size()) + QLatin1String(".rels");
     bool found = false;
     const QByteArray bytes = package.Read(relsName, found);
     QXmlStreamReader xml(bytes);
@@ -115,9 +116,9 @@ QHash<QString, Relationship> ReadRelationships(const Package &package, const QSt
             const auto attributes = xml.attributes();
             const QString type = attributes.value(QLatin1String("Type")).toString();
             const QString target = attributes.value(QLatin1String("Target")).toString();
-            result.insert(attributes.value(QLatin1String("Id")).toString(),
-                          {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
-                           ResolveTarget(folder, target)});
+            result.insert(
+                attributes.value(QLatin1String("Id")).toString(),
+                {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1), ResolveTarget(folder, target)});
         }
     }
     return result;
@@ -198,8 +199,9 @@ QList<bool> ReadDateStyles(const Package &package, const QString &part)
         if (xml.isStartElement()) {
             const auto attributes = xml.attributes();
             if (xml.name() == QLatin1String("numFmt")) {
-                customFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
-                                     IsDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
+                customFormats.insert(
+                    attributes.value(QLatin1String("numFmtId")).toInt(),
+                    IsDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()));
             } else if (xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
@@ -256,7 +258,8 @@ QString CellText(const QString &type, const QString &value, const QString &inlin
     if (type == QLatin1String("str") || type == QLatin1String("e"))
         return value;
     if (type == QLatin1String("b"))
-        return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                     : QStringLiteral("FALSE");
     if (type == QLatin1String("d")) {
         const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODate);
         return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : value;
@@ -364,9 +367,10 @@ bool ReadXlsxWorkbook(const QByteArray &bytes, Workbook &book, QString &error)
                 if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
                     id = attribute.value().toString();
             const auto relationship = relationships.find(id);
-            if (relationship != relationships.end() && relationship->type == QLatin1String("worksheet"))
-                sheetParts.append({attributes.value(QLatin1String("name")).toString(),
-                                   relationship->target});
+            if (relationship != relationships.end()
+                && relationship->type == QLatin1String("worksheet"))
+                sheetParts.append(
+                    {attributes.value(QLatin1String("name")).toString(), relationship->target});
         }
     }
     if (xml.hasError()) {

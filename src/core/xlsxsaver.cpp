@@ -31,7 +31,8 @@ bool WriteWorkbook(const QByteArray &path, const QByteArray &tempFolder, const W
         const QByteArray name = sheet.name.toUtf8();
         failure = workbook_validate_sheet_name(workbook, name.constData());
         if (failure != LXW_NO_ERROR) {
-            error = QStringLiteral("Invalid sheet name %1: ").arg(sheet.name) + LibraryError(failure);
+            error
+                = QStringLiteral("Invalid sheet name %1: ").arg(sheet.name) + LibraryError(failure);
             break;
         }
         lxw_worksheet *worksheet = workbook_add_worksheet(workbook, name.constData());

@@ -94,8 +94,7 @@ TEST(DelimitedText, EncodingIsDetected)
 
 TEST(DelimitedText, RowsAreUtf16LeWithBomAndCrLf)
 {
-    EXPECT_EQ(EncodeRows({"\"A\"", "b"}),
-              QByteArray("\xFF\xFE\"\0A\0\"\0\r\0\n\0b\0\r\0\n\0", 18));
+    EXPECT_EQ(EncodeRows({"\"A\"", "b"}), QByteArray("\xFF\xFE\"\0A\0\"\0\r\0\n\0b\0\r\0\n\0", 18));
     EXPECT_TRUE(EncodeRows({}).isEmpty());
 }
 

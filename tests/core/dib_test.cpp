@@ -59,7 +59,8 @@ TEST(Dib, PalettedSixteenAndThirtyTwoBitPixels)
     // 1 bit: a two-entry table, most significant bit first. Pixels 1, 0, 1.
     const QByteArray table("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8); // red, blue
     const QByteArray oneBit = MakeDib(3, 1, 1, table, QByteArray("\xA0\x00\x00\x00", 4));
-    EXPECT_EQ(ToRgbRows(oneBit, 3, 1, error)[0], QByteArray("\x00\x00\xFF\xFF\x00\x00\x00\x00\xFF", 9));
+    EXPECT_EQ(ToRgbRows(oneBit, 3, 1, error)[0],
+              QByteArray("\x00\x00\xFF\xFF\x00\x00\x00\x00\xFF", 9));
     // 4 bits: index 1 then 0.
     QByteArray table16(64, '\0');
     table16[4 + 1] = '\x80'; // entry 1: green 0x80
@@ -68,8 +69,7 @@ TEST(Dib, PalettedSixteenAndThirtyTwoBitPixels)
     // 16 bits 5-5-5: all ones, then red 1 green 30 blue 0.
     const quint16 mixed = (1 << 10) | (30 << 5);
     const QByteArray sixteen = MakeDib(
-        2, 1, 16, QByteArray(),
-        QByteArray("\xFF\x7F", 2) + char(mixed & 0xFF) + char(mixed >> 8));
+        2, 1, 16, QByteArray(), QByteArray("\xFF\x7F", 2) + char(mixed & 0xFF) + char(mixed >> 8));
     EXPECT_EQ(ToRgbRows(sixteen, 2, 1, error)[0], QByteArray("\xFF\xFF\xFF\x10\xF8\x00", 6));
     // 32 bits: the fourth byte is ignored.
     const QByteArray thirtyTwo = MakeDib(1, 1, 32, QByteArray(), QByteArray("\x01\x02\x03\x99", 4));
@@ -79,11 +79,14 @@ TEST(Dib, PalettedSixteenAndThirtyTwoBitPixels)
 TEST(Dib, Rgb555AndGreyLevel)
 {
     const RgbTriple white = Rgb555ToRgb(0x7FFF);
-    EXPECT_EQ((std::array<int, 3>{white.red, white.green, white.blue}), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ((std::array<int, 3>{white.red, white.green, white.blue}),
+              (std::array<int, 3>{255, 255, 255}));
     const RgbTriple black = Rgb555ToRgb(0);
-    EXPECT_EQ((std::array<int, 3>{black.red, black.green, black.blue}), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ((std::array<int, 3>{black.red, black.green, black.blue}),
+              (std::array<int, 3>{0, 0, 0}));
     const RgbTriple mixed = Rgb555ToRgb((1 << 10) | (30 << 5) | 31);
-    EXPECT_EQ((std::array<int, 3>{mixed.red, mixed.green, mixed.blue}), (std::array<int, 3>{16, 248, 255}));
+    EXPECT_EQ((std::array<int, 3>{mixed.red, mixed.green, mixed.blue}),
+              (std::array<int, 3>{16, 248, 255}));
     EXPECT_EQ(GreyLevel(255, 255, 255), 255);
     EXPECT_EQ(GreyLevel(255, 0, 0), 76);
     EXPECT_EQ(GreyLevel(0, 0, 255), 28);
@@ -131,8 +134,8 @@ TEST(Dib, GreyConversionInPlace)
     ASSERT_TRUE(ConvertDibToGrey(dib));
     QString error;
     EXPECT_EQ(ToRgbRows(dib, 1, 1, error)[0], QByteArray("\x4C\x4C\x4C", 3)); // 76
-    QByteArray paletted = MakeDib(1, 1, 1, QByteArray("\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 8),
-                                  QByteArray(4, '\0'));
+    QByteArray paletted
+        = MakeDib(1, 1, 1, QByteArray("\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 8), QByteArray(4, '\0'));
     ASSERT_TRUE(ConvertDibToGrey(paletted));
     EXPECT_EQ(paletted.mid(40, 4), QByteArray("\x1C\x1C\x1C\x00", 4)); // blue becomes 28
 }
@@ -170,7 +173,8 @@ TEST(JpegWriter, LibraryErrorIsReportedNotFatal)
     vexa::platform::Notifier::Install(&notices);
     QTemporaryDir dir;
     const int width = 70000;
-    const QByteArray dib = MakeDib(width, 1, 24, QByteArray(), QByteArray(DibStride(width, 24), '\0'));
+    const QByteArray dib
+        = MakeDib(width, 1, 24, QByteArray(), QByteArray(DibStride(width, 24), '\0'));
     QString error;
     EXPECT_EQ(WriteJpegFile(dib, 100, dir.filePath("wide.jpg"), error), 0);
     vexa::platform::Notifier::Install(nullptr);

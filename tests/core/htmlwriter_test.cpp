@@ -30,8 +30,7 @@ QString ReadReport(const QString &path)
 
 // Writes one document with the given body pieces and returns what lies between the body tag and
 // the closing text.
-template<typename Body>
-QString BodyOf(Body body)
+template <typename Body> QString BodyOf(Body body)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("r.htm");
@@ -74,21 +73,33 @@ TEST(HtmlWriter, Pieces)
         QString markup;
     };
     const QList<Case> cases = {
-        {"table", [](CHtmlWriter &w) { w.BeginTable(1, 100); w.EndTable(); },
+        {"table",
+         [](CHtmlWriter &w) {
+             w.BeginTable(1, 100);
+             w.EndTable();
+         },
          "<table border=\"1\" width=\"100%\"></table>"},
-        {"row and line break", [](CHtmlWriter &w) { w.BeginRow(); w.WriteLineBreak(); w.EndRow(); },
+        {"row and line break",
+         [](CHtmlWriter &w) {
+             w.BeginRow();
+             w.WriteLineBreak();
+             w.EndRow();
+         },
          "<tr><BR></tr>"},
         {"cell with line end, bold, underline",
          [](CHtmlWriter &w) { w.WriteCell("a\r\nb", 50, "", 1, 0, 1, 0, "top", "left"); },
          "<td width=\"50%\" valign=\"top\" align=\"left\"><B><U><font color=\"#0000FF\">a<BR>b"
          "</font></U></B></td>"},
         {"italic cell ending in a line end",
-         [](CHtmlWriter &w) { w.WriteCell("x\r\n", 10, "#FF0000", 0, 1, 0, 0, "middle", "center"); },
+         [](CHtmlWriter &w) {
+             w.WriteCell("x\r\n", 10, "#FF0000", 0, 1, 0, 0, "middle", "center");
+         },
          "<td width=\"10%\" valign=\"middle\" align=\"center\"><I><font color=\"#FF0000\">x<BR>"
          "</font></I></td>"},
         {"picture cell",
          [](CHtmlWriter &w) { w.WriteCell("chart.jpg", 100, "", 0, 0, 0, 1, "top", "center"); },
-         "<td width=\"100%\" valign=\"top\" align=\"center\"><p style=\"word-spacing: 0; margin: 0\">"
+         "<td width=\"100%\" valign=\"top\" align=\"center\"><p style=\"word-spacing: 0; margin: "
+         "0\">"
          "<img border=\"0\" src=\"chart.jpg\"></p></td>"},
         {"paragraph with defaults",
          [](CHtmlWriter &w) { w.WriteText("a\r\nb", "", 3, "", 1, 1, 1); },
@@ -101,8 +112,10 @@ TEST(HtmlWriter, Pieces)
              w.WriteText(QString(QChar(256)) + QChar(233) + QString::fromUtf8("\xf0\x9f\x98\x80"),
                          "#000000", 2, "Arial", 0, 0, 0);
          },
-         "<p style=\"word-spacing: 0; margin: 0\"><font color=\"#000000\" size=\"2\" face=\"Arial\">"
-         "&#256;" + QString(QChar(233)) + "&#128512;</font></p>"},
+         "<p style=\"word-spacing: 0; margin: 0\"><font color=\"#000000\" size=\"2\" "
+         "face=\"Arial\">"
+         "&#256;"
+             + QString(QChar(233)) + "&#128512;</font></p>"},
         {"markup in texts and attributes is escaped",
          [](CHtmlWriter &w) { w.WriteCell("<b>&\"", 5, "\"><x", 0, 0, 0, 0, "top", "\""); },
          "<td width=\"5%\" valign=\"top\" align=\"&quot;\"><font color=\"&quot;&gt;&lt;x\">"

@@ -103,8 +103,9 @@ TEST(SpreadSheet, DelimitedExportIsExactBytes)
     // Apostrophes, quotes and separators inside values survive a round trip.
     ASSERT_TRUE(sheet.AddRow({"O'Brien, \"Bob\"", "4\"5"}));
     CSpreadSheet reread(path, ",", false);
-    EXPECT_EQ(AllRows(reread), (QList<QStringList>{{"Name", "Mobile"}, {"Ann", "123"},
-                                                   {"O'Brien, \"Bob\"", "4\"5"}}));
+    EXPECT_EQ(
+        AllRows(reread),
+        (QList<QStringList>{{"Name", "Mobile"}, {"Ann", "123"}, {"O'Brien, \"Bob\"", "4\"5"}}));
     EXPECT_EQ(reread.GetTotalColumns(), 2);
 }
 
@@ -113,9 +114,10 @@ TEST(SpreadSheet, ForeignDelimitedFilesRead)
     QTemporaryDir dir;
     const QString path = dir.filePath("import.csv");
     // UTF-8 as most programs write it, quoting only where needed, CR LF and LF mixed.
-    WriteFile(path, QString::fromUtf8("Name,Mobile,Note\r\n\"Smith, John\",0123,\"said \"\"hi\"\"\"\n"
-                                      "Zo\xc3\xab,456,\n")
-                        .toUtf8());
+    WriteFile(path,
+              QString::fromUtf8("Name,Mobile,Note\r\n\"Smith, John\",0123,\"said \"\"hi\"\"\"\n"
+                                "Zo\xc3\xab,456,\n")
+                  .toUtf8());
     CSpreadSheet sheet(path, ",", false);
     EXPECT_EQ(AllRows(sheet), (QList<QStringList>{{"Name", "Mobile", "Note"},
                                                   {"Smith, John", "0123", "said \"hi\""},
@@ -157,7 +159,8 @@ TEST(SpreadSheet, CursorAndReadErrors)
     EXPECT_FALSE(sheet.ReadRow(values)); // past the last row: no message
     EXPECT_EQ(sheet.GetLastError(), before);
     EXPECT_FALSE(sheet.ReadRow(values, 4));
-    EXPECT_EQ(sheet.GetLastError(), "Desired row is greater than total number of rows in spreadsheet\n");
+    EXPECT_EQ(sheet.GetLastError(),
+              "Desired row is greater than total number of rows in spreadsheet\n");
 
     // ReadCell and ReadColumn leave the cursor where it was.
     ASSERT_TRUE(sheet.ReadRow(values, 2));
@@ -207,7 +210,8 @@ TEST(SpreadSheet, EmptyFileLoadsWithNoRows)
     WriteFile(path, QByteArray());
     CSpreadSheet sheet(path, ",", false);
     EXPECT_EQ(sheet.GetTotalRows(), 0);
-    EXPECT_EQ(sheet.GetLastError(), "Desired row is greater than total number of rows in spreadsheet\n");
+    EXPECT_EQ(sheet.GetLastError(),
+              "Desired row is greater than total number of rows in spreadsheet\n");
 }
 
 TEST(SpreadSheet, DelimitedTransactionsAndBackup)
@@ -319,11 +323,10 @@ TEST(SpreadSheet, WorkbookOpensInOpenpyxl)
     EXPECT_FALSE(QFile::exists(path));
     const QJsonObject book = ReadWithOpenpyxl(path + "x");
     EXPECT_EQ(book.keys(), QStringList{"Sheet1"});
-    EXPECT_EQ(book["Sheet1"].toArray(),
-              JsonRows({{"Name", "Mobile", "Note"},
-                        {"O'Brien", "0123", "say \"hi\", <b>"},
-                        {" ", " ", " "},
-                        {QString::fromUtf8("Zo\xc3\xab"), " ", " "}}));
+    EXPECT_EQ(book["Sheet1"].toArray(), JsonRows({{"Name", "Mobile", "Note"},
+                                                  {"O'Brien", "0123", "say \"hi\", <b>"},
+                                                  {" ", " ", " "},
+                                                  {QString::fromUtf8("Zo\xc3\xab"), " ", " "}}));
 
     // Opened again with backup on: the backup sheet joins, the first sheet is kept.
     CSpreadSheet again(path, "Sheet1");
@@ -356,12 +359,13 @@ book.save(sys.argv[1])
 
     CSpreadSheet sheet(path, "people", false); // sheet names ignore case
     EXPECT_EQ(sheet.GetTotalColumns(), 7);
-    EXPECT_EQ(AllRows(sheet),
-              (QList<QStringList>{{"Name", "F2", "Joined", "Score", "Flag", "F6", "F7"},
-                                  {"Ann", "60123456789", "2026-03-05 14:30:00", "1.5", "TRUE", "", ""},
-                                  {"", "", "", "", "", "", ""},
-                                  {"O'Brien", "0123", "2025-12-31 00:00:00", "-2", "FALSE", "", ""},
-                                  {"", "", "", "", "", "", "far"}}));
+    EXPECT_EQ(
+        AllRows(sheet),
+        (QList<QStringList>{{"Name", "F2", "Joined", "Score", "Flag", "F6", "F7"},
+                            {"Ann", "60123456789", "2026-03-05 14:30:00", "1.5", "TRUE", "", ""},
+                            {"", "", "", "", "", "", ""},
+                            {"O'Brien", "0123", "2025-12-31 00:00:00", "-2", "FALSE", "", ""},
+                            {"", "", "", "", "", "", "far"}}));
     CSpreadSheet missing(path, "Nobody", false);
     EXPECT_EQ(missing.GetTotalColumns(), 0);
 }
@@ -373,11 +377,10 @@ TEST(SpreadSheet, ReadsLegacyXlsAndWritesXlsxBesideIt)
     ASSERT_TRUE(QFile::copy(VEXA_CORE_FIXTURES "/contacts.xls", path));
     const QByteArray legacy = ReadFile(path);
     CSpreadSheet sheet(path, "Contacts", false);
-    const QList<QStringList> expected = {
-        {"Name", "Mobile", "Joined", "Score"},
-        {"Ann", "60123456789", "2026-03-05 00:00:00", "1.5"},
-        {"O'Brien", "0123", "", "2"},
-        {QString::fromUtf8("Zo\xc3\xab \"Z\", Jr"), "", "", ""}};
+    const QList<QStringList> expected = {{"Name", "Mobile", "Joined", "Score"},
+                                         {"Ann", "60123456789", "2026-03-05 00:00:00", "1.5"},
+                                         {"O'Brien", "0123", "", "2"},
+                                         {QString::fromUtf8("Zo\xc3\xab \"Z\", Jr"), "", "", ""}};
     EXPECT_EQ(AllRows(sheet), expected);
 
     ASSERT_TRUE(sheet.AddRow({"New", "9"}));
@@ -407,10 +410,10 @@ TEST(SpreadSheet, WorkbookCommitRollbackAndUpdate)
 
     // Every old value is part of the match, the last one too.
     ASSERT_TRUE(sheet.UpdateRows({"Ann", "9"}, {"Ann", "1", "B"}));
-    EXPECT_EQ(AllRows(sheet), (QList<QStringList>{{"Name", "Mobile", "Group"},
-                                                  {"Ann", "1", "A"},
-                                                  {"Ann", "9", "B"},
-                                                  {"Bob", "2", "A"}}));
+    EXPECT_EQ(
+        AllRows(sheet),
+        (QList<QStringList>{
+            {"Name", "Mobile", "Group"}, {"Ann", "1", "A"}, {"Ann", "9", "B"}, {"Bob", "2", "A"}}));
     EXPECT_FALSE(sheet.UpdateRows({"x"}, {}));
 
     ASSERT_TRUE(sheet.DeleteSheet());
@@ -434,8 +437,7 @@ TEST(SpreadSheet, ConvertFormatBothWays)
     CSpreadSheet book(dir.filePath("list.xlsx"), "Sheet1", false);
     QFile::remove(text);
     ASSERT_TRUE(book.ConvertFormat(";"));
-    EXPECT_EQ(ReadFile(text),
-              Utf16Le("\"1\";\"2\"\r\n\"Name\";\"Name\"\r\n\"Ann\";\"1\"\r\n"));
+    EXPECT_EQ(ReadFile(text), Utf16Le("\"1\";\"2\"\r\n\"Name\";\"Name\"\r\n\"Ann\";\"1\"\r\n"));
 
     WriteFile(dir.filePath("plain.txt"), Utf16Le("\"A\",\"B\"\r\n\"1\",\"2\"\r\n"));
     CSpreadSheet plain(dir.filePath("plain.txt"), ",", false);

@@ -1,10 +1,12 @@
 // Report charts are captured from their windows to JPEG or BMP and placed in the HTML report. A
 // capture must come out at the window's size and colours, and a capture whose file could not be
 // written must say so rather than leave a broken picture behind a success.
-#include "ui/widgets/bitmapfile.h"
 #include "core/dib.h"
+#include "ui/widgets/bitmapfile.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -151,4 +153,15 @@ TEST(BitmapFile, DrawDibGreyPaintsGrey)
         DrawDibGrey(painter, dib);
     }
     EXPECT_EQ(target.pixelColor(3, 1).rgb(), QColor(76, 76, 76).rgb());
+}
+
+TEST(BitmapFile, WholeScreenCapture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("screen.jpg");
+    ASSERT_EQ(CBitmapFile().CaptureWindowToFile(path, 1), 1);
+    const Decoded jpeg = Decode(path);
+    ASSERT_TRUE(jpeg.ok);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(QSize(jpeg.width, jpeg.height), screen);
 }
