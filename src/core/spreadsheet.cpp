@@ -134,8 +134,19 @@ QString CSpreadSheet::BlankRow(int cells) const
 // The name a workbook is written under: a legacy ".xls" name gets the ".xlsx" extension.
 QString CSpreadSheet::WorkbookTarget() const
 {
-    return EndsWithNoCase(m_fileName, QLatin1String(".xls")) ? m_fileName + QLatin1Char('x')
-                                                             : m_fileName;
+    return EndsWithNoCase(m_fileName, QLatin1String(".xls"))
+               ? m_fileName.chopped(4) + QLatin1String(".xlsx")
+               : m_fileName;
+}
+
+// The file a workbook is read from: a ".xls" name reads the legacy file while there is one, else
+// what was written for it. Empty when neither exists (a new workbook).
+QString CSpreadSheet::WorkbookSource() const
+{
+    for (const QString &name : {m_fileName, WorkbookTarget()})
+        if (QFileInfo::exists(name))
+            return name;
+    return QString();
 }
 
 bool CSpreadSheet::Load()
@@ -145,12 +156,9 @@ bool CSpreadSheet::Load()
 
 bool CSpreadSheet::LoadWorkbook()
 {
-    // A ".xls" name reads the legacy file while there is one, else what was written for it.
-    QString source = m_fileName;
-    if (!QFileInfo::exists(source) && QFileInfo::exists(WorkbookTarget()))
-        source = WorkbookTarget();
+    const QString source = WorkbookSource();
     Workbook book;
-    if (QFileInfo::exists(source)) {
+    if (!source.isEmpty()) {
         QString error;
         if (!ReadWorkbookFile(source, book, error)) {
             m_bookError = error;
@@ -236,10 +244,12 @@ bool CSpreadSheet::CommitWorkbook()
     for (const QString &row : std::as_const(m_rows))
         sheet.rows.append(SplitRow(row));
     Workbook book = m_book;
-    if (WorkbookSheet *old = book.Find(m_sheetName))
+    if (WorkbookSheet *old = book.Find(m_sheetName)) {
+        sheet.values = old->values; // numbers and dates whose text is unchanged stay so
         *old = sheet;
-    else
+    } else {
         book.sheets.append(sheet);
+    }
     const QString target = WorkbookTarget();
     QString error;
     if (!vexa::core::SaveXlsxFile(target, book, error)) {
@@ -544,9 +554,10 @@ bool CSpreadSheet::UpdateRows(const QStringList &newValues, const QStringList &o
     // Works on the file, as a statement on the sheet would, then reloads it.
     Workbook book;
     QString error;
-    if (!QFileInfo::exists(m_fileName) || !ReadWorkbookFile(m_fileName, book, error)) {
-        m_lastError
-            = error.isEmpty() ? QStringLiteral("Cannot open workbook %1\n").arg(m_fileName) : error;
+    const QString source = WorkbookSource();
+    if (source.isEmpty() || !ReadWorkbookFile(source, book, error)) {
+        m_lastError = source.isEmpty() ? QStringLiteral("Cannot open workbook %1\n").arg(m_fileName)
+                                       : error;
         return false;
     }
     WorkbookSheet *sheet = book.Find(m_sheetName);

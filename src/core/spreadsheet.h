@@ -66,6 +66,7 @@ private:
     QStringList SplitRow(const QString &rowString) const;
     QString JoinRow(const QStringList &values) const;
     QString WorkbookTarget() const;
+    QString WorkbookSource() const;
 
     bool m_existing = false;
     bool m_backup = false;

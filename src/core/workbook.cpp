@@ -32,9 +32,30 @@ QString WorkbookDateText(double serial)
     return zero.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-void PutWorkbookCell(WorkbookSheet &sheet, qint64 row, qint64 column, const QString &text)
+QString WorkbookValue::Text() const
+{
+    switch (kind) {
+    case Date:
+        return WorkbookDateText(value);
+    case Boolean:
+        return value != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default:
+        return WorkbookNumberText(value);
+    }
+}
+
+void PutWorkbookValue(WorkbookSheet &sheet, qint64 row, qint64 column, WorkbookValue value)
 {
     if (row < 0 || row >= kWorkbookRows || column < 0 || column >= kWorkbookColumns)
+        return;
+    PutWorkbookCell(sheet, row, column, value.Text());
+    sheet.values.insert(WorkbookSheet::CellKey(row, column), value);
+}
+
+void PutWorkbookCell(WorkbookSheet &sheet, qint64 row, qint64 column, const QString &text)
+{
+    if (text.isEmpty() || row < 0 || row >= kWorkbookRows || column < 0
+        || column >= kWorkbookColumns)
         return;
     while (sheet.rows.size() <= row)
         sheet.rows.append(QStringList());

@@ -1,7 +1,9 @@
 #include "xlsreader.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <freexl.h>
+#include <optional>
 
 namespace vexa::core {
 
@@ -28,24 +30,46 @@ private:
     const void *m_handle = nullptr;
 };
 
-QString CellText(const FreeXL_CellValue &cell)
+// FreeXL gives dates and times as text: "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" or "hh:mm:ss".
+std::optional<double> DateSerial(const QString &text)
+{
+    const QString full = text.size() == 8    ? QLatin1String("1899-12-30 ") + text
+                         : text.size() == 10 ? text + QLatin1String(" 00:00:00")
+                                             : text;
+    QDateTime when = QDateTime::fromString(full, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!when.isValid())
+        return std::nullopt;
+    when.setTimeSpec(Qt::UTC);
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return double(zero.msecsTo(when)) / 86'400'000.0;
+}
+
+void PutCell(WorkbookSheet &sheet, unsigned int row, unsigned short column,
+             const FreeXL_CellValue &cell)
 {
     switch (cell.type) {
     case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
+        PutWorkbookValue(sheet, row, column, {WorkbookValue::Number, double(cell.value.int_value)});
+        break;
     case FREEXL_CELL_DOUBLE:
-        return WorkbookNumberText(cell.value.double_value);
+        PutWorkbookValue(sheet, row, column, {WorkbookValue::Number, cell.value.double_value});
+        break;
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
-        return QString::fromUtf8(cell.value.text_value);
-    case FREEXL_CELL_DATE: // "yyyy-mm-dd"
-        return QString::fromUtf8(cell.value.text_value) + QLatin1String(" 00:00:00");
+        PutWorkbookCell(sheet, row, column, QString::fromUtf8(cell.value.text_value));
+        break;
+    case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
-        return QString::fromUtf8(cell.value.text_value);
-    case FREEXL_CELL_TIME: // "hh:mm:ss" on the day the serial dates count from
-        return QLatin1String("1899-12-30 ") + QString::fromUtf8(cell.value.text_value);
+    case FREEXL_CELL_TIME: {
+        const QString text = QString::fromUtf8(cell.value.text_value);
+        if (const auto serial = DateSerial(text))
+            PutWorkbookValue(sheet, row, column, {WorkbookValue::Date, *serial});
+        else
+            PutWorkbookCell(sheet, row, column, text);
+        break;
+    }
     default:
-        return QString();
+        break;
     }
 }
 
@@ -81,9 +105,7 @@ bool ReadXlsFile(const QString &path, Workbook &book, QString &error)
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(xls.Get(), row, column, &cell) != FREEXL_OK)
                     continue;
-                const QString text = CellText(cell);
-                if (!text.isEmpty())
-                    PutWorkbookCell(sheet, row, column, text);
+                PutCell(sheet, row, column, cell);
             }
         }
         book.sheets.append(sheet);

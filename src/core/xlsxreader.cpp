@@ -243,34 +243,48 @@ struct SheetContext
     double dateOffset; // 1462 days for workbooks counted from 1904
 };
 
-QString CellText(const QString &type, const QString &value, const QString &inlineText, int style,
-                 const SheetContext &context)
+struct CellData
 {
+    QString type;
+    QString value;      // <v>
+    QString inlineText; // <is><t>
+    int style = 0;
+};
+
+void PutCell(WorkbookSheet &sheet, qint64 row, qint64 column, const CellData &cell,
+             const SheetContext &context)
+{
+    const QString &type = cell.type;
     if (type == QLatin1String("s")) {
         bool ok = false;
-        const int index = value.trimmed().toInt(&ok);
-        return ok && index >= 0 && index < context.sharedStrings.size()
-                   ? context.sharedStrings[index]
-                   : QString();
+        const int index = cell.value.trimmed().toInt(&ok);
+        if (ok && index >= 0 && index < context.sharedStrings.size())
+            PutWorkbookCell(sheet, row, column, context.sharedStrings[index]);
+    } else if (type == QLatin1String("inlineStr")) {
+        PutWorkbookCell(sheet, row, column, cell.inlineText);
+    } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+        PutWorkbookCell(sheet, row, column, cell.value);
+    } else if (type == QLatin1String("b")) {
+        const double truth = cell.value.trimmed() == QLatin1String("1") ? 1 : 0;
+        PutWorkbookValue(sheet, row, column, {WorkbookValue::Boolean, truth});
+    } else if (type == QLatin1String("d")) {
+        const QDateTime when = QDateTime::fromString(cell.value.trimmed(), Qt::ISODate);
+        PutWorkbookCell(sheet, row, column,
+                        when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                       : cell.value);
+    } else {
+        bool ok = false;
+        const double number = cell.value.trimmed().toDouble(&ok);
+        if (!ok) {
+            PutWorkbookCell(sheet, row, column, cell.value);
+        } else if (cell.style >= 0 && cell.style < context.dateStyles.size()
+                   && context.dateStyles[cell.style]) {
+            PutWorkbookValue(sheet, row, column,
+                             {WorkbookValue::Date, number + context.dateOffset});
+        } else {
+            PutWorkbookValue(sheet, row, column, {WorkbookValue::Number, number});
+        }
     }
-    if (type == QLatin1String("inlineStr"))
-        return inlineText;
-    if (type == QLatin1String("str") || type == QLatin1String("e"))
-        return value;
-    if (type == QLatin1String("b"))
-        return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
-                                                     : QStringLiteral("FALSE");
-    if (type == QLatin1String("d")) {
-        const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODate);
-        return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : value;
-    }
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok)
-        return value;
-    if (style >= 0 && style < context.dateStyles.size() && context.dateStyles[style])
-        return WorkbookDateText(number + context.dateOffset);
-    return WorkbookNumberText(number);
 }
 
 bool ReadSheet(const QByteArray &bytes, const SheetContext &context, WorkbookSheet &sheet)
@@ -278,8 +292,7 @@ bool ReadSheet(const QByteArray &bytes, const SheetContext &context, WorkbookShe
     QXmlStreamReader xml(bytes);
     qint64 row = -1;
     qint64 column = -1;
-    QString type, value, inlineText;
-    int style = 0;
+    CellData cell;
     bool inCell = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -297,22 +310,18 @@ bool ReadSheet(const QByteArray &bytes, const SheetContext &context, WorkbookShe
                 if (ParseCellReference(attributes.value(QLatin1String("r")), cellRow, cellColumn))
                     row = cellRow;
                 column = cellColumn;
-                type = attributes.value(QLatin1String("t")).toString();
-                style = attributes.value(QLatin1String("s")).toInt();
-                value.clear();
-                inlineText.clear();
+                cell = CellData{attributes.value(QLatin1String("t")).toString(), QString(),
+                                QString(), attributes.value(QLatin1String("s")).toInt()};
             } else if (inCell && xml.name() == QLatin1String("v")) {
-                value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                cell.value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             } else if (inCell && xml.name() == QLatin1String("t")) {
-                inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                cell.inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
             } else if (inCell && xml.name() == QLatin1String("rPh")) {
                 xml.skipCurrentElement();
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("c") && inCell) {
             inCell = false;
-            const QString text = CellText(type, value, inlineText, style, context);
-            if (!text.isEmpty())
-                PutWorkbookCell(sheet, row, column, text);
+            PutCell(sheet, row, column, cell, context);
         }
     }
     return !xml.hasError();

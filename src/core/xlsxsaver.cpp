@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace vexa::core {
@@ -13,6 +14,36 @@ namespace {
 QString LibraryError(lxw_error code)
 {
     return QString::fromUtf8(lxw_strerror(code)) + QLatin1Char('\n');
+}
+
+struct DateFormats
+{
+    lxw_format *day = nullptr;
+    lxw_format *dayAndTime = nullptr;
+};
+
+// A cell read as a number, date or truth value is written as one again while its text is the
+// one it was read with; anything else is text.
+lxw_error WriteCell(lxw_worksheet *worksheet, const DateFormats &formats,
+                    const WorkbookSheet &sheet, qsizetype row, qsizetype column)
+{
+    const QString &text = sheet.rows[row][column];
+    const auto typed = sheet.values.constFind(WorkbookSheet::CellKey(row, column));
+    if (typed == sheet.values.constEnd() || typed->Text() != text)
+        return worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(column),
+                                      text.toUtf8().constData(), nullptr);
+    switch (typed->kind) {
+    case WorkbookValue::Boolean:
+        return worksheet_write_boolean(worksheet, lxw_row_t(row), lxw_col_t(column),
+                                       typed->value != 0, nullptr);
+    case WorkbookValue::Date:
+        return worksheet_write_number(
+            worksheet, lxw_row_t(row), lxw_col_t(column), typed->value,
+            typed->value == std::floor(typed->value) ? formats.day : formats.dayAndTime);
+    default:
+        return worksheet_write_number(worksheet, lxw_row_t(row), lxw_col_t(column), typed->value,
+                                      nullptr);
+    }
 }
 
 // Builds the file at path; false with the library's reason.
@@ -26,6 +57,9 @@ bool WriteWorkbook(const QByteArray &path, const QByteArray &tempFolder, const W
         error = QStringLiteral("Cannot create the workbook\n");
         return false;
     }
+    DateFormats formats{workbook_add_format(workbook), workbook_add_format(workbook)};
+    format_set_num_format(formats.day, "yyyy-mm-dd");
+    format_set_num_format(formats.dayAndTime, "yyyy-mm-dd hh:mm:ss");
     lxw_error failure = LXW_NO_ERROR;
     for (const WorkbookSheet &sheet : book.sheets) {
         const QByteArray name = sheet.name.toUtf8();
@@ -41,8 +75,7 @@ bool WriteWorkbook(const QByteArray &path, const QByteArray &tempFolder, const W
             for (qsizetype column = 0; column < cells.size(); ++column) {
                 if (cells[column].isEmpty())
                     continue;
-                failure = worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(column),
-                                                 cells[column].toUtf8().constData(), nullptr);
+                failure = WriteCell(worksheet, formats, sheet, row, column);
                 if (failure != LXW_NO_ERROR) {
                     error = LibraryError(failure);
                     break;

@@ -390,6 +390,13 @@ TEST(SpreadSheet, ReadsLegacyXlsAndWritesXlsxBesideIt)
     EXPECT_EQ(book.keys(), QStringList({"Contacts", "Other"}));
     EXPECT_EQ(book["Other"].toArray(), JsonRows({{"kept"}}));
     EXPECT_EQ(book["Contacts"].toArray().size(), 5);
+    // Numbers and dates the new row did not touch are still numbers and dates.
+    const QString types = QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Contacts"]
+print(" ".join(type(c.value).__name__ for c in ws[2]))
+)");
+    EXPECT_EQ(vexa::test::RunDebianPython(types, {path + "x"}).trimmed(), "str int datetime float");
 }
 
 TEST(SpreadSheet, WorkbookCommitRollbackAndUpdate)
