@@ -421,6 +421,10 @@ TEST(SpreadSheet, WorkbookCommitRollbackAndUpdate)
         AllRows(sheet),
         (QList<QStringList>{
             {"Name", "Mobile", "Group"}, {"Ann", "1", "A"}, {"Ann", "9", "B"}, {"Bob", "2", "A"}}));
+    ASSERT_TRUE(sheet.UpdateRows({"Robert"}, {"Bob"})); // one old value is a condition too
+    QString name;
+    ASSERT_TRUE(sheet.ReadCell(name, 1, 4));
+    EXPECT_EQ(name, "Robert");
     EXPECT_FALSE(sheet.UpdateRows({"x"}, {}));
 
     ASSERT_TRUE(sheet.DeleteSheet());
