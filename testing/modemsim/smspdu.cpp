@@ -102,6 +102,48 @@ bool SplitIntoParts(const IncomingSms &sms, GSM_MultiSMSMessage &parts)
     return parts.Number == 1 || sms.concatenated;
 }
 
+// libgammu trusts the length fields of a PDU (an address longer than 20 digits overruns its
+// stack), so the layout of TS 23.040 is checked before it sees one.
+bool WellFormed(const QByteArray &bytes)
+{
+    const auto octet = [&bytes](int at) { return at < bytes.size() ? uchar(bytes[at]) : -1; };
+    int at = 0;
+    const int smscLength = octet(at);
+    if (smscLength < 0 || smscLength > 11)
+        return false;
+    at += 1 + smscLength;
+    const int firstOctet = octet(at++);
+    if (firstOctet < 0)
+        return false;
+    const int type = firstOctet & 0x03;
+    if (type != 0 && type != 1) // SMS-DELIVER or SMS-SUBMIT
+        return false;
+    if (type == 1)
+        ++at; // TP-MR
+    const int digits = octet(at);
+    if (digits < 0 || digits > 20)
+        return false;
+    at += 2 + (digits + 1) / 2 + 1; // length, type, digits, TP-PID
+    const int dcs = octet(at++);
+    if (dcs < 0)
+        return false;
+    if (type == 0)
+        at += 7; // TP-SCTS
+    else
+        at += ((firstOctet >> 3) & 0x03) == 2 ? 1 : ((firstOctet >> 3) & 0x03) == 0 ? 0 : 7;
+    const int userDataLength = octet(at++);
+    if (userDataLength < 0)
+        return false;
+    const bool septets = GSM_GetMessageCoding(GSM_GetGlobalDebug(), char(dcs))
+                         == SMS_Coding_Default_No_Compression;
+    if (userDataLength > (septets ? 160 : 140))
+        return false;
+    const int userDataOctets = septets ? (userDataLength * 7 + 7) / 8 : userDataLength;
+    if (at + userDataOctets != bytes.size())
+        return false;
+    return !(firstOctet & 0x40) || (userDataOctets > 0 && octet(at) + 1 <= userDataOctets);
+}
+
 } // namespace
 
 QList<QByteArray> SmsPdu::EncodeDeliver(const IncomingSms &sms, const QString &smsc,
@@ -163,6 +205,8 @@ std::optional<DecodedPdu> SmsPdu::Decode(const QByteArray &hex)
         if (!std::isxdigit(uchar(c)))
             return std::nullopt;
     const QByteArray bytes = QByteArray::fromHex(hex);
+    if (!WellFormed(bytes))
+        return std::nullopt;
     auto sms = std::make_unique<GSM_SMSMessage>();
     std::memset(sms.get(), 0, sizeof(GSM_SMSMessage));
     size_t end = 0;

@@ -6,6 +6,7 @@
 #include "modemsim/smspdu.h"
 #include "simclient.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace vexa::modemsim;
@@ -239,4 +240,41 @@ TEST(AtEngine, IncomingCallRingsAndShowsTheCallerWhenAsked)
     EXPECT_TRUE(engine.CallActive());
     engine.Feed("ATH\r");
     EXPECT_FALSE(engine.CallActive());
+}
+
+TEST(AtEngine, MalformedPdusAreRefusedWithoutHarm)
+{
+    const char *malformed[] = {
+        "0011000A9154214365870000AA05C8329BFD",     // user data cut short
+        "0011000A9154214365870000AA05C8329BFD0600", // a byte too many
+        "0013000A9154214365870000AA05C8329BFD06",   // a reserved message type
+        "001100FF9154214365870000AA05C8329BFD06",   // a 255-digit address
+        "0011000A9154214365870000AAFFC8329BFD06",   // 255 septets
+        "0011000A9154214365870000AA05C8329BFD0",    // odd number of hex digits
+        "0011000A9154214365870000AA05C8329BFDXY",   // not hex
+        "",
+    };
+    for (const char *pdu : malformed) {
+        EXPECT_FALSE(SmsPdu::Decode(pdu)) << pdu;
+        AtEngine engine = Quiet();
+        const QByteArray command = "AT+CMGS=18\r" + QByteArray(pdu) + "\x1a";
+        EXPECT_EQ(Shown(engine.Feed(command)), Shown("\r\n> \r\n+CMS ERROR: 304\r\n")) << pdu;
+        ASSERT_EQ(engine.Sent().size(), 1);
+        EXPECT_FALSE(engine.Sent()[0].accepted);
+    }
+    // Mutations of good PDUs never take the decoder out of bounds (libgammu trusts lengths).
+    const QByteArray seeds[] = {"06915419000000040A91547856341200006221210103004005C8329BFD06",
+                                "0051000A9154214365870008AA080500030702010048"};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray bytes = QByteArray::fromHex(seeds[i % 2]);
+        for (int edits = random.bounded(1, 4); edits > 0; --edits) {
+            const int at = random.bounded(int(bytes.size()));
+            if (random.bounded(2) == 0)
+                bytes[at] = char(random.bounded(256));
+            else
+                bytes.remove(at, 1);
+        }
+        SmsPdu::Decode(bytes.toHex());
+    }
 }
