@@ -4,6 +4,7 @@
 #include "inifile.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -21,21 +22,30 @@ constexpr int kWriteStallMs = 5000;
 tcflag_t CharacterSize(unsigned char dataBits)
 {
     switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8; // 0 (missing) and anything outside 5 to 8
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8; // 0 (missing) and anything outside 5 to 8
     }
 }
 
 tcflag_t ParityFlags(unsigned char parity)
 {
     switch (parity) {
-    case CSerialComm::OddParity: return PARENB | PARODD;
-    case CSerialComm::EvenParity: return PARENB;
-    case CSerialComm::MarkParity: return PARENB | CMSPAR | PARODD;
-    case CSerialComm::SpaceParity: return PARENB | CMSPAR;
-    default: return 0;
+    case CSerialComm::OddParity:
+        return PARENB | PARODD;
+    case CSerialComm::EvenParity:
+        return PARENB;
+    case CSerialComm::MarkParity:
+        return PARENB | CMSPAR | PARODD;
+    case CSerialComm::SpaceParity:
+        return PARENB | CMSPAR;
+    default:
+        return 0;
     }
 }
 
@@ -58,30 +68,18 @@ QString CSerialComm::DevicePath(int port)
 
 std::optional<unsigned> CSerialComm::SpeedCode(int baud)
 {
-    switch (baud) {
-    case 0: return B115200; // missing setting
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 500000: return B500000;
-    case 576000: return B576000;
-    case 921600: return B921600;
-    case 1000000: return B1000000;
-    case 1500000: return B1500000;
-    case 2000000: return B2000000;
-    case 3000000: return B3000000;
-    case 4000000: return B4000000;
-    default: return std::nullopt;
-    }
+    static constexpr std::pair<int, speed_t> kSpeeds[] = {
+        {0, B115200}, // missing setting
+        {300, B300},         {600, B600},         {1200, B1200},       {2400, B2400},
+        {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+        {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},
+        {500000, B500000},   {576000, B576000},   {921600, B921600},   {1000000, B1000000},
+        {1500000, B1500000}, {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
+    };
+    for (const auto &[rate, code] : kSpeeds)
+        if (rate == baud)
+            return code;
+    return std::nullopt;
 }
 
 unsigned CSerialComm::ControlFlags(unsigned char dataBits, unsigned char stopBits,
@@ -176,7 +174,7 @@ int CSerialComm::ReadData(char *buffer, unsigned long size)
     if (m_fd < 0 || size == 0)
         return 0;
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, size);
+        const ssize_t n = ::read(m_fd, buffer, std::min<unsigned long>(size, INT_MAX));
         if (n > 0)
             return int(n);
         if (n < 0 && errno == EINTR)

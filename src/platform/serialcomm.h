@@ -17,9 +17,20 @@ class CSerialComm
 {
 public:
     // Data-bit, stop-bit and parity codes as EIM.ini [GSMTerminal] holds them.
-    enum StopBits : unsigned char { OneStopBit = 0, OneHalfStopBits = 1, TwoStopBits = 2 };
-    enum Parity : unsigned char { NoParity = 0, OddParity = 1, EvenParity = 2, MarkParity = 3,
-                                  SpaceParity = 4 };
+    enum StopBits : unsigned char
+    {
+        OneStopBit = 0,
+        OneHalfStopBits = 1,
+        TwoStopBits = 2
+    };
+    enum Parity : unsigned char
+    {
+        NoParity = 0,
+        OddParity = 1,
+        EvenParity = 2,
+        MarkParity = 3,
+        SpaceParity = 4
+    };
 
     CSerialComm() = default;
     ~CSerialComm();

@@ -36,7 +36,8 @@ QByteArray TimeStamp(const QDateTime &time)
 {
     const int quarters = time.offsetFromUtc() / 900;
     return time.toString(QStringLiteral("yy/MM/dd,hh:mm:ss")).toLatin1()
-           + (quarters < 0 ? '-' : '+') + QByteArray::number(std::abs(quarters)).rightJustified(2, '0');
+           + (quarters < 0 ? '-' : '+')
+           + QByteArray::number(std::abs(quarters)).rightJustified(2, '0');
 }
 
 int TypeOfAddress(const QString &number)
@@ -105,14 +106,21 @@ QByteArray AtEngine::Frame(const Outcome &outcome) const
         out += m_verbose ? QByteArray("\r\n" + outcome.info + "\r\n") : outcome.info + "\r\n";
     QByteArray result;
     switch (outcome.final) {
-    case Final::Ok: result = m_verbose ? "OK" : "0"; break;
-    case Final::Error: result = m_verbose ? "ERROR" : "4"; break;
-    case Final::CmsError: result = "+CMS ERROR: " + QByteArray::number(outcome.code); break;
+    case Final::Ok:
+        result = m_verbose ? "OK" : "0";
+        break;
+    case Final::Error:
+        result = m_verbose ? "ERROR" : "4";
+        break;
+    case Final::CmsError:
+        result = "+CMS ERROR: " + QByteArray::number(outcome.code);
+        break;
     case Final::CmeError:
         result = m_cmee == 0 ? QByteArray(m_verbose ? "ERROR" : "4")
                              : "+CME ERROR: " + QByteArray::number(outcome.code);
         break;
-    case Final::Prompt: return out + "\r\n> ";
+    case Final::Prompt:
+        return out + "\r\n> ";
     }
     return out + (m_verbose ? QByteArray("\r\n" + result + "\r\n") : QByteArray(result + "\r"));
 }
@@ -255,9 +263,10 @@ QByteArray AtEngine::ExecuteLine(const QByteArray &rawLine)
                     value = value * 10 + (line[at++] - '0');
                     hasValue = true;
                 }
-                last = letter.size() == 1 ? ExecuteBasic(letter[0], value, hasValue)
-                       : (letter == "&F" ? (ResetSettings(), Outcome{})
-                                         : Outcome{}); // &C, &D, &K, &W: nothing to do here
+                last = letter.size() == 1
+                           ? ExecuteBasic(letter[0], value, hasValue)
+                           : (letter == "&F" ? (ResetSettings(), Outcome{})
+                                             : Outcome{}); // &C, &D, &K, &W: nothing to do here
             }
         }
         if (last.final != Final::Ok)
@@ -279,18 +288,31 @@ QByteArray AtEngine::ExecuteLine(const QByteArray &rawLine)
 AtEngine::Outcome AtEngine::ExecuteBasic(char command, int value, bool hasValue)
 {
     switch (command) {
-    case 'E': m_echo = value != 0; return {};
-    case 'V': m_verbose = value != 0; return {};
-    case 'Z': ResetSettings(); return {};
-    case 'Q': case 'X': case 'L': case 'M': return {};
-    case 'H': m_callActive = false; return {};
+    case 'E':
+        m_echo = value != 0;
+        return {};
+    case 'V':
+        m_verbose = value != 0;
+        return {};
+    case 'Z':
+        ResetSettings();
+        return {};
+    case 'Q':
+    case 'X':
+    case 'L':
+    case 'M':
+        return {};
+    case 'H':
+        m_callActive = false;
+        return {};
     case 'I':
         if (hasValue && value != 0)
             return {{}, Final::Ok, 0};
         return {"Manufacturer: " + m_options.manufacturer + "\r\nModel: " + m_options.model
                     + "\r\nRevision: " + m_options.revision + "\r\nIMEI: " + m_options.imei,
                 Final::Ok, 0};
-    default: return {{}, Final::Error, 0};
+    default:
+        return {{}, Final::Error, 0};
     }
 }
 
@@ -349,7 +371,8 @@ void AtEngine::RegisterCommands()
                 *value = *v;
                 return {};
             }
-            case Form::Exec: return {{}, Final::Error, 0};
+            case Form::Exec:
+                return {{}, Final::Error, 0};
             }
             return {};
         };
@@ -428,21 +451,16 @@ void AtEngine::RegisterCommands()
     m_commands["+CNMI"] = [this](Form form, const QList<Argument> &args) {
         return NewMessageIndications(form, args);
     };
-    m_commands["+CPMS"] = [this](Form form, const QList<Argument> &args) {
-        return SelectStorage(form, args);
-    };
-    m_commands["+CMGL"] = [this](Form form, const QList<Argument> &args) {
-        return ListMessages(form, args);
-    };
-    m_commands["+CMGR"] = [this](Form form, const QList<Argument> &args) {
-        return ReadMessage(form, args);
-    };
-    m_commands["+CMGD"] = [this](Form form, const QList<Argument> &args) {
-        return DeleteMessages(form, args);
-    };
-    m_commands["+CMGS"] = [this](Form form, const QList<Argument> &args) {
-        return StartSend(form, args);
-    };
+    m_commands["+CPMS"]
+        = [this](Form form, const QList<Argument> &args) { return SelectStorage(form, args); };
+    m_commands["+CMGL"]
+        = [this](Form form, const QList<Argument> &args) { return ListMessages(form, args); };
+    m_commands["+CMGR"]
+        = [this](Form form, const QList<Argument> &args) { return ReadMessage(form, args); };
+    m_commands["+CMGD"]
+        = [this](Form form, const QList<Argument> &args) { return DeleteMessages(form, args); };
+    m_commands["+CMGS"]
+        = [this](Form form, const QList<Argument> &args) { return StartSend(form, args); };
 }
 
 AtEngine::Outcome AtEngine::NewMessageIndications(Form form, const QList<Argument> &args)
@@ -479,15 +497,15 @@ int AtEngine::StoredCount() const
 
 QByteArray AtEngine::StorageCounts() const
 {
-    const QByteArray pair = QByteArray::number(StoredCount()) + ","
-                            + QByteArray::number(int(m_sim.size()));
+    const QByteArray pair
+        = QByteArray::number(StoredCount()) + "," + QByteArray::number(int(m_sim.size()));
     return pair + "," + pair + "," + pair;
 }
 
 AtEngine::Outcome AtEngine::SelectStorage(Form form, const QList<Argument> &args)
 {
-    const QByteArray pair = QByteArray::number(StoredCount()) + ","
-                            + QByteArray::number(int(m_sim.size()));
+    const QByteArray pair
+        = QByteArray::number(StoredCount()) + "," + QByteArray::number(int(m_sim.size()));
     if (form == Form::Test)
         return {"+CPMS: (\"SM\"),(\"SM\"),(\"SM\")", Final::Ok, 0};
     if (form == Form::Read)
@@ -535,8 +553,8 @@ QByteArray AtEngine::MessageHeader(int index, const Stored &message, bool listin
     else if (m_csdh)
         header += "," + QByteArray::number(m.numberType) + "," + QByteArray::number(m.firstOctet)
                   + "," + QByteArray::number(m.protocolId) + ","
-                  + QByteArray::number(m.dataCodingScheme) + "," + Quoted(m.smsc.toLatin1())
-                  + "," + QByteArray::number(TypeOfAddress(m.smsc)) + ","
+                  + QByteArray::number(m.dataCodingScheme) + "," + Quoted(m.smsc.toLatin1()) + ","
+                  + QByteArray::number(TypeOfAddress(m.smsc)) + ","
                   + QByteArray::number(TextData(m).size());
     return header;
 }
@@ -544,8 +562,9 @@ QByteArray AtEngine::MessageHeader(int index, const Stored &message, bool listin
 AtEngine::Outcome AtEngine::ListMessages(Form form, const QList<Argument> &args)
 {
     if (form == Form::Test)
-        return {m_cmgf == 0 ? QByteArray("+CMGL: (0-4)")
-                            : "+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")",
+        return {m_cmgf == 0
+                    ? QByteArray("+CMGL: (0-4)")
+                    : "+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")",
                 Final::Ok, 0};
     if (form == Form::Read)
         return {{}, Final::Error, 0};
@@ -712,7 +731,7 @@ QByteArray AtEngine::SendText(const QByteArray &body)
     sent.pduMode = false;
     sent.number = m_bodyNumber;
     const int dcs = m_csmp[3];
-    sent.coding = (dcs & 0x0c) == 0x08 ? Coding::Ucs2
+    sent.coding = (dcs & 0x0c) == 0x08   ? Coding::Ucs2
                   : (dcs & 0x0c) == 0x04 ? Coding::Data8
                                          : Coding::Gsm7;
     sent.text = DecodeBodyText(body, sent.coding);
@@ -746,13 +765,14 @@ QByteArray AtEngine::Deliver(const QByteArray &pdu)
             return Unsolicited("+CMT: ," + QByteArray::number(decoded ? decoded->tpduLength : 0)
                                + (m_options.blankLineBeforeCmtPdu ? "\r\n\r\n" : "\r\n") + pdu);
         const DecodedPdu m = decoded.value_or(DecodedPdu{});
-        QByteArray header = "+CMT: " + Quoted(m.number.toLatin1()) + ",," + Quoted(TimeStamp(m.time));
+        QByteArray header
+            = "+CMT: " + Quoted(m.number.toLatin1()) + ",," + Quoted(TimeStamp(m.time));
         if (m_csdh)
-            header += "," + QByteArray::number(m.numberType) + "," + QByteArray::number(m.firstOctet)
-                      + "," + QByteArray::number(m.protocolId) + ","
-                      + QByteArray::number(m.dataCodingScheme) + "," + Quoted(m.smsc.toLatin1())
-                      + "," + QByteArray::number(TypeOfAddress(m.smsc)) + ","
-                      + QByteArray::number(TextData(m).size());
+            header += "," + QByteArray::number(m.numberType) + ","
+                      + QByteArray::number(m.firstOctet) + "," + QByteArray::number(m.protocolId)
+                      + "," + QByteArray::number(m.dataCodingScheme) + ","
+                      + Quoted(m.smsc.toLatin1()) + "," + QByteArray::number(TypeOfAddress(m.smsc))
+                      + "," + QByteArray::number(TextData(m).size());
         return Unsolicited(header + "\r\n" + TextData(m));
     }
     const int index = StoreReceived(pdu, 0);
@@ -778,7 +798,8 @@ QByteArray AtEngine::DeliverPending()
 
 QByteArray AtEngine::InjectSms(const IncomingSms &sms, bool *ok)
 {
-    const QList<QByteArray> pdus = SmsPdu::EncodeDeliver(sms, m_options.smsc, m_nextConcatReference);
+    const QList<QByteArray> pdus
+        = SmsPdu::EncodeDeliver(sms, m_options.smsc, m_nextConcatReference);
     if (ok)
         *ok = !pdus.isEmpty();
     if (pdus.size() > 1)

@@ -55,7 +55,14 @@ public:
     bool CallActive() const { return m_callActive; }
 
 private:
-    enum class Final { Ok, Error, CmsError, CmeError, Prompt };
+    enum class Final
+    {
+        Ok,
+        Error,
+        CmsError,
+        CmeError,
+        Prompt
+    };
     struct Outcome
     {
         QByteArray info; // information text, lines separated by CR LF
@@ -67,7 +74,13 @@ private:
         QByteArray text;
         bool quoted = false;
     };
-    enum class Form { Exec, Set, Read, Test };
+    enum class Form
+    {
+        Exec,
+        Set,
+        Read,
+        Test
+    };
     using Handler = std::function<Outcome(Form, const QList<Argument> &)>;
 
     struct Stored
@@ -125,8 +138,8 @@ private:
     QByteArray m_line;
     bool m_inBody = false;
     QByteArray m_body;
-    int m_bodyLength = 0;   // PDU mode: the declared TPDU length
-    QString m_bodyNumber;   // text mode: the destination
+    int m_bodyLength = 0; // PDU mode: the declared TPDU length
+    QString m_bodyNumber; // text mode: the destination
 
     std::vector<std::optional<Stored>> m_sim;
     std::deque<QByteArray> m_pending; // PDUs waiting for a free slot

@@ -6,17 +6,20 @@ namespace vexa::modemsim {
 
 namespace {
 
-const char kHelp[] =
-    "sms from=<number> [coding=gsm7|8bit|ucs2] [time=<ISO 8601>] [concat=1] text=<rest of line>\n"
-    "call <number>\nfill\nsilent on|off\ndelay <milliseconds>\nrefuse <code>|off\n"
-    "sent\ncommands\nstatus\nhelp\nquit (the program only)\nOK";
+const char kHelp[]
+    = "sms from=<number> [coding=gsm7|8bit|ucs2] [time=<ISO 8601>] [concat=1] text=<rest of line>\n"
+      "call <number>\nfill\nsilent on|off\ndelay <milliseconds>\nrefuse <code>|off\n"
+      "sent\ncommands\nstatus\nhelp\nquit (the program only)\nOK";
 
 QString CodingName(Coding coding)
 {
     switch (coding) {
-    case Coding::Data8: return QStringLiteral("8bit");
-    case Coding::Ucs2: return QStringLiteral("ucs2");
-    case Coding::Gsm7: break;
+    case Coding::Data8:
+        return QStringLiteral("8bit");
+    case Coding::Ucs2:
+        return QStringLiteral("ucs2");
+    case Coding::Gsm7:
+        break;
     }
     return QStringLiteral("gsm7");
 }
@@ -80,7 +83,8 @@ QString ListSent(const ModemSimulator &modem)
                          .arg(sms.concatReference);
         // One line per message: line breaks in the text are shown escaped.
         QString text = sms.text;
-        text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
         reply += QStringLiteral("text=") + text + QLatin1Char('\n');
     }
     return reply + QStringLiteral("OK");
@@ -105,7 +109,8 @@ QString ControlCommand::Execute(ModemSimulator &modem, const QString &line)
     }
     if (command == QLatin1String("fill"))
         return QStringLiteral("OK stored %1").arg(modem.FillSim());
-    if (command == QLatin1String("silent") && (arguments == QLatin1String("on") || arguments == QLatin1String("off"))) {
+    if (command == QLatin1String("silent")
+        && (arguments == QLatin1String("on") || arguments == QLatin1String("off"))) {
         modem.SetSilent(arguments == QLatin1String("on"));
         return QStringLiteral("OK");
     }

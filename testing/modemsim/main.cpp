@@ -16,12 +16,12 @@ using namespace vexa::modemsim;
 
 namespace {
 
-const char kUsage[] =
-    "usage: vexa-modemsim [--maker TEXT] [--model TEXT] [--imsi DIGITS] [--capacity N]\n"
-    "                     [--blank-line-before-pdu] [--control FIFO]\n"
-    "  --maker   the +CGMI answer, e.g. \"WAVECOM MODEM\" (default), \"iWOW\", \"Undefined\"\n"
-    "  --blank-line-before-pdu  an empty line between +CMT: and its PDU, as iWOW modems do\n"
-    "  --control read commands from this FIFO (made when missing) instead of standard input\n";
+const char kUsage[]
+    = "usage: vexa-modemsim [--maker TEXT] [--model TEXT] [--imsi DIGITS] [--capacity N]\n"
+      "                     [--blank-line-before-pdu] [--control FIFO]\n"
+      "  --maker   the +CGMI answer, e.g. \"WAVECOM MODEM\" (default), \"iWOW\", \"Undefined\"\n"
+      "  --blank-line-before-pdu  an empty line between +CMT: and its PDU, as iWOW modems do\n"
+      "  --control read commands from this FIFO (made when missing) instead of standard input\n";
 
 // Reads command lines until the input ends or says quit, answering each on standard output.
 void Serve(ModemSimulator &modem, FILE *input)

@@ -104,14 +104,14 @@ void ModemSimulator::Run()
         {
             std::lock_guard lock(m_lock);
             if (!m_output.empty()) {
-                const auto wait = duration_cast<milliseconds>(m_output.front().due
-                                                              - steady_clock::now());
+                const auto wait
+                    = duration_cast<milliseconds>(m_output.front().due - steady_clock::now());
                 dueNow = wait.count() <= 0;
                 timeout = dueNow ? -1 : int(wait.count()) + 1;
             }
         }
-        pollfd fds[2] = {{m_master, short(POLLIN | (dueNow ? POLLOUT : 0)), 0},
-                         {m_wake, POLLIN, 0}};
+        pollfd fds[2]
+            = {{m_master, short(POLLIN | (dueNow ? POLLOUT : 0)), 0}, {m_wake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
             break;
         if (fds[1].revents & POLLIN) {

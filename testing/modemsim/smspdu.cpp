@@ -55,9 +55,12 @@ Coding FromGammu(GSM_Coding_Type coding)
 {
     switch (coding) {
     case SMS_Coding_Unicode_No_Compression:
-    case SMS_Coding_Unicode_Compression: return Coding::Ucs2;
-    case SMS_Coding_8bit: return Coding::Data8;
-    default: return Coding::Gsm7;
+    case SMS_Coding_Unicode_Compression:
+        return Coding::Ucs2;
+    case SMS_Coding_8bit:
+        return Coding::Data8;
+    default:
+        return Coding::Gsm7;
     }
 }
 
@@ -231,9 +234,10 @@ std::optional<DecodedPdu> SmsPdu::Decode(const QByteArray &hex)
     }
     if (!out.submit)
         out.time = FromGammu(sms->DateTime);
-    if (sms->UDH.Type == UDH_ConcatenatedMessages || sms->UDH.Type == UDH_ConcatenatedMessages16bit) {
-        out.concatReference = sms->UDH.Type == UDH_ConcatenatedMessages ? sms->UDH.ID8bit
-                                                                         : sms->UDH.ID16bit;
+    if (sms->UDH.Type == UDH_ConcatenatedMessages
+        || sms->UDH.Type == UDH_ConcatenatedMessages16bit) {
+        out.concatReference
+            = sms->UDH.Type == UDH_ConcatenatedMessages ? sms->UDH.ID8bit : sms->UDH.ID16bit;
         out.concatTotal = sms->UDH.AllParts;
         out.concatSequence = sms->UDH.PartNumber;
     }

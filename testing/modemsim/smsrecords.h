@@ -7,7 +7,12 @@
 namespace vexa::modemsim {
 
 // The three codings of 3GPP TS 23.038 that the system sends and receives.
-enum class Coding { Gsm7, Data8, Ucs2 };
+enum class Coding
+{
+    Gsm7,
+    Data8,
+    Ucs2
+};
 
 // An SMS arriving from the network.
 struct IncomingSms
@@ -27,10 +32,10 @@ struct SentSms
     QString text;
     Coding coding = Coding::Gsm7;
     bool pduMode = true;
-    QByteArray pdu;         // the hexadecimal PDU as received (PDU mode)
-    bool accepted = false;  // answered +CMGS (else a +CMS ERROR)
+    QByteArray pdu;            // the hexadecimal PDU as received (PDU mode)
+    bool accepted = false;     // answered +CMGS (else a +CMS ERROR)
     int messageReference = -1; // the <mr> answered
-    int cmsError = 0;           // the error answered when refused
+    int cmsError = 0;          // the error answered when refused
     // The concatenation header of a part of a longer message; 0 when there is none.
     int concatReference = 0;
     int concatTotal = 0;

@@ -62,8 +62,8 @@ class SerialCommTest : public ::testing::Test
 protected:
     void MapPort(int port, const QString &device)
     {
-        m_data.WriteFile("EIM.ini",
-                         QStringLiteral("[SerialPorts]\nCOM%1=%2\n").arg(port).arg(device).toUtf8());
+        m_data.WriteFile(
+            "EIM.ini", QStringLiteral("[SerialPorts]\nCOM%1=%2\n").arg(port).arg(device).toUtf8());
     }
     vexa::test::TempDataFolder m_data;
     PtyPeer m_peer;

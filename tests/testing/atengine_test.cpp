@@ -56,7 +56,7 @@ TEST(AtEngine, AnswersAsModemsPrintThem)
         {"AT+CGSMS=1\r", "\r\nOK\r\n"},
         {"ATH\r", "\r\nOK\r\n"},
         {"\x1b\nxxAT+CSDH?\r", "\r\n+CSDH: 0\r\n\r\nOK\r\n"}, // noise before the prefix
-        {"hello\r", ""},                                       // not a command line at all
+        {"hello\r", ""},                                      // not a command line at all
         {"AT+XYZ\r", "\r\nERROR\r\n"},
         {"AT+CMGF=2\r", "\r\nERROR\r\n"},
         {"AT+CGMI;+XYZ;+CIMI\r", "\r\nWAVECOM MODEM\r\n\r\nERROR\r\n"}, // stops at the error
@@ -81,7 +81,8 @@ TEST(AtEngine, MakerTextIsAnOption)
         ModemOptions options;
         options.manufacturer = maker;
         AtEngine engine = Quiet(options);
-        EXPECT_EQ(Shown(engine.Feed("AT+CGMI\r")), Shown("\r\n" + QByteArray(maker) + "\r\n\r\nOK\r\n"));
+        EXPECT_EQ(Shown(engine.Feed("AT+CGMI\r")),
+                  Shown("\r\n" + QByteArray(maker) + "\r\n\r\nOK\r\n"));
     }
 }
 
@@ -220,7 +221,7 @@ TEST(AtEngine, DeleteByIndexAndFlags)
     AtEngine engine = Quiet();
     for (const char *text : {"a", "b", "c"})
         engine.InjectSms(Sms(text));
-    engine.Feed("AT+CMGR=2\r"); // now read
+    engine.Feed("AT+CMGR=2\r");                            // now read
     EXPECT_EQ(engine.Feed("AT+CMGD=1,2\r"), "\r\nOK\r\n"); // read and sent: only 2
     EXPECT_EQ(engine.StoredCount(), 2);
     EXPECT_EQ(Shown(engine.Feed("AT+CMGR=2\r")), Shown("\r\n+CMS ERROR: 321\r\n"));

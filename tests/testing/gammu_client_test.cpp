@@ -36,9 +36,9 @@ protected:
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         process.setProcessEnvironment(environment);
-        process.start(m_gammu, QStringList{QStringLiteral("-c"),
-                                           m_home.filePath(QStringLiteral("gammurc"))}
-                                   + arguments);
+        process.start(m_gammu,
+                      QStringList{QStringLiteral("-c"), m_home.filePath(QStringLiteral("gammurc"))}
+                          + arguments);
         const bool finished = process.waitForFinished(120000);
         if (!finished)
             process.kill();
@@ -46,8 +46,7 @@ protected:
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
         if (*code != 0)
             ADD_FAILURE() << "gammu " << arguments.join(' ').toStdString() << ": "
-                          << output.toStdString()
-                          << process.readAllStandardError().toStdString();
+                          << output.toStdString() << process.readAllStandardError().toStdString();
         return output;
     }
 
@@ -102,9 +101,11 @@ TEST_F(GammuClientTest, SendsInPduModeAndTheModemRecordsNumberAndText)
 TEST_F(GammuClientTest, ReadsAnInjectedMessageFromTheSim)
 {
     IncomingSms plain{QStringLiteral("+4587654321"), QStringLiteral("Meeting moved to 11:00"),
-                      Coding::Gsm7, QDateTime::fromString("2026-12-12T10:30:00+01:00", Qt::ISODate)};
+                      Coding::Gsm7,
+                      QDateTime::fromString("2026-12-12T10:30:00+01:00", Qt::ISODate)};
     IncomingSms unicode{QStringLiteral("+4587654322"), QString::fromUtf8("Tak for sidst, Søren ☺"),
-                        Coding::Ucs2, QDateTime::fromString("2026-12-12T10:31:00+01:00", Qt::ISODate)};
+                        Coding::Ucs2,
+                        QDateTime::fromString("2026-12-12T10:31:00+01:00", Qt::ISODate)};
     ASSERT_TRUE(m_modem.InjectSms(plain));
     ASSERT_TRUE(m_modem.InjectSms(unicode));
     int code = 0;

@@ -19,10 +19,12 @@ TEST(ModemSimulator, SilentModemHearsAndSaysNothing)
     client.Modem().SetSilent(true);
     const qint64 before = client.Modem().ReceivedBytes();
     client.Send("AT+CMGF=1\r");
-    ASSERT_TRUE(vexa::test::WaitUntil([&] { return client.Modem().ReceivedBytes() >= before + 10; }));
+    ASSERT_TRUE(
+        vexa::test::WaitUntil([&] { return client.Modem().ReceivedBytes() >= before + 10; }));
     client.Modem().InjectCall("+4587654321"); // no RING either
     client.Modem().SetSilent(false);
-    EXPECT_EQ(client.Command("AT+CMGF?"), "\r\n+CMGF: 0\r\n\r\nOK\r\n"); // the silent command was lost
+    EXPECT_EQ(client.Command("AT+CMGF?"),
+              "\r\n+CMGF: 0\r\n\r\nOK\r\n"); // the silent command was lost
 }
 
 TEST(ModemSimulator, SlowModemAnswersNoEarlierThanItsDelay)
@@ -45,8 +47,9 @@ TEST(ControlCommand, InjectsReportsAndRejectsBadInput)
         return ControlCommand::Execute(client.Modem(), QString::fromUtf8(line)).toStdString();
     };
     EXPECT_EQ(run("sms from=+4587654321 time=2026-12-12T10:30:00Z text=Hi  there, you"), "OK");
-    EXPECT_EQ(Visible(client.TakeThrough("you\r\n")).toStdString(),
-              "<CR><LF>+CMT: \"+4587654321\",,\"26/12/12,10:30:00+00\"<CR><LF>Hi  there, you<CR><LF>");
+    EXPECT_EQ(
+        Visible(client.TakeThrough("you\r\n")).toStdString(),
+        "<CR><LF>+CMT: \"+4587654321\",,\"26/12/12,10:30:00+00\"<CR><LF>Hi  there, you<CR><LF>");
     EXPECT_EQ(run("refuse"), "OK");
     client.Command("AT+CMGS=\"+4512345678\"");
     client.Send("No\x1a");
@@ -64,13 +67,15 @@ TEST(ControlCommand, InjectsReportsAndRejectsBadInput)
                             "sms from=+45 time=yesterday text=x", "call", "delay soon",
                             "refuse never", "silent maybe", "dance"})
         EXPECT_EQ(run(bad).rfind("ERROR: ", 0), 0u) << bad;
-    EXPECT_EQ(run("sms from=+45 coding=8bit text=\xe6\x97\xa5"), "ERROR: the text does not fit in this coding");
+    EXPECT_EQ(run("sms from=+45 coding=8bit text=\xe6\x97\xa5"),
+              "ERROR: the text does not fit in this coding");
 }
 
 TEST(ModemSimulatorProgram, PrintsItsDeviceAndTakesCommandsFromStandardInput)
 {
     QProcess program;
-    program.start(QStringLiteral(MODEMSIM_PROGRAM), {QStringLiteral("--maker"), QStringLiteral("iWOW")});
+    program.start(QStringLiteral(MODEMSIM_PROGRAM),
+                  {QStringLiteral("--maker"), QStringLiteral("iWOW")});
     ASSERT_TRUE(program.waitForStarted());
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return program.canReadLine(); }));
     const QString device = QString::fromUtf8(program.readLine()).trimmed();

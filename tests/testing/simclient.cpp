@@ -58,7 +58,8 @@ QByteArray SimClient::Command(const QByteArray &line)
         ReadAvailable();
         for (const char *final : {"OK\r\n", "ERROR\r\n", "ERROR: ", "> "}) {
             const qsizetype at = m_received.indexOf(final);
-            if (at >= 0 && (qstrcmp(final, "ERROR: ") != 0 || m_received.indexOf("\r\n", at) > at)) {
+            if (at >= 0
+                && (qstrcmp(final, "ERROR: ") != 0 || m_received.indexOf("\r\n", at) > at)) {
                 const qsizetype end = qstrcmp(final, "ERROR: ") == 0
                                           ? m_received.indexOf("\r\n", at) + 2
                                           : at + qstrlen(final);
@@ -83,11 +84,20 @@ QByteArray Visible(const QByteArray &bytes)
     QByteArray out;
     for (char c : bytes) {
         switch (c) {
-        case '\r': out += "<CR>"; break;
-        case '\n': out += "<LF>"; break;
-        case 26: out += "<CTRL-Z>"; break;
-        case 27: out += "<ESC>"; break;
-        default: out += c;
+        case '\r':
+            out += "<CR>";
+            break;
+        case '\n':
+            out += "<LF>";
+            break;
+        case 26:
+            out += "<CTRL-Z>";
+            break;
+        case 27:
+            out += "<ESC>";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -43,7 +43,9 @@ TEST_P(TranscriptTest, ModemAnswersByteForByte)
         ASSERT_GE(line.size(), 2) << "line " << lineNumber;
         const QByteArray body = line.mid(2);
         switch (line[0]) {
-        case '>': client.Send(Bytes(body)); break;
+        case '>':
+            client.Send(Bytes(body));
+            break;
         case '<': {
             const QByteArray expected = Bytes(body);
             const QByteArray got = client.Take(int(expected.size()));
@@ -52,26 +54,29 @@ TEST_P(TranscriptTest, ModemAnswersByteForByte)
             break;
         }
         case '!':
-            ASSERT_TRUE(vexa::modemsim::ControlCommand::Execute(client.Modem(),
-                                                                QString::fromUtf8(body))
-                            .startsWith(QLatin1String("OK")))
+            ASSERT_TRUE(
+                vexa::modemsim::ControlCommand::Execute(client.Modem(), QString::fromUtf8(body))
+                    .startsWith(QLatin1String("OK")))
                 << "line " << lineNumber;
             break;
-        case '=': expectedSent << QString::fromUtf8(body); break;
-        default: FAIL() << "unknown line " << lineNumber;
+        case '=':
+            expectedSent << QString::fromUtf8(body);
+            break;
+        default:
+            FAIL() << "unknown line " << lineNumber;
         }
     }
     // A last round trip shows that nothing more was said than the transcript holds.
     EXPECT_EQ(Visible(client.Command("AT")).toStdString(), Visible("\r\nOK\r\n").toStdString());
     EXPECT_TRUE(client.Leftover().isEmpty());
-    const QString sent =
-        vexa::modemsim::ControlCommand::Execute(client.Modem(), QStringLiteral("sent"));
+    const QString sent
+        = vexa::modemsim::ControlCommand::Execute(client.Modem(), QStringLiteral("sent"));
     EXPECT_EQ(sent.toStdString(),
               QString(expectedSent.join(QLatin1Char('\n')) + QStringLiteral("\nOK")).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, TranscriptTest,
-                         ::testing::Values("textmode.txt", "pdumode.txt"),
-                         [](const auto &info) {
-                             return std::string(info.param).substr(0, std::string(info.param).find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, TranscriptTest, ::testing::Values("textmode.txt", "pdumode.txt"),
+    [](const auto &info) {
+        return std::string(info.param).substr(0, std::string(info.param).find('.'));
+    });
