@@ -69,12 +69,19 @@ TEST(Framing, LoopbackSplitsAtEveryOffsetComeOutWhole)
     ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
     CWinSockDirectClient &slot = loopback.Slot(0);
 
-    const QByteArray wire = Utf16Le(FrameB + Terminator);
+    const QByteArray wire = Utf16Le(FrameA + Terminator + FrameB + Terminator);
     for (int split = 1; split < wire.size(); ++split) {
         ASSERT_EQ(client->SendToSocket(wire.constData(), split), 0u);
         ASSERT_TRUE(WaitUntil([&] { return PendingBytes(slot.GetSocket()) == 0; }));
         ASSERT_EQ(client->SendToSocket(wire.constData() + split, int(wire.size()) - split), 0u);
         QString frame;
+        ASSERT_TRUE(WaitUntil([&] {
+            slot.GetBufferTillDelimeter(frame, Terminator);
+            return !frame.isEmpty();
+        })) << "split at byte " << split;
+        EXPECT_EQ(frame, FrameA) << "split at byte " << split;
+        // The second frame may still be on its way when the split falls late in it.
+        frame.clear();
         ASSERT_TRUE(WaitUntil([&] {
             slot.GetBufferTillDelimeter(frame, Terminator);
             return !frame.isEmpty();
