@@ -5,15 +5,12 @@
 
 namespace {
 
-const char *const Keys[] = {"AuthenMsg",    "AuthenResult", "SendTextMsg",      "IncomingMsg",
+const char *const Keys[] = {"AuthenMsg",     "AuthenResult", "SendTextMsg",      "IncomingMsg",
                             "SMSSendReport", "HeartBeatMsg", "HeartBeatResponse"};
 
 } // namespace
 
-CIPCMsgHandler::CIPCMsgHandler()
-    : m_separator(QChar(0x10)), m_terminator(QChar(0x1A))
-{
-}
+CIPCMsgHandler::CIPCMsgHandler() : m_separator(QChar(0x10)), m_terminator(QChar(0x1A)) {}
 
 CIPCMsgHandler::~CIPCMsgHandler() = default;
 

@@ -54,7 +54,8 @@ struct HEART_BEAT_RESPONSE
 class CIPCMsgHandler
 {
 public:
-    enum MessageType : unsigned {
+    enum MessageType : unsigned
+    {
         Unknown = 0,
         AuthenMsg = 1,        // AUTHEN_MSG
         AuthenResult = 2,     // QString

@@ -122,16 +122,16 @@ int CVexaAgent::SendAuthenticationMsg()
     if (!m_connection)
         return NoConnectionCreated;
     const AUTHEN_MSG message{m_agentName, m_agentCode};
-    const QByteArray wire = CIPCMsgHandler::ToWire(m_codec.ComposeMsg(CIPCMsgHandler::AuthenMsg,
-                                                                      &message));
+    const QByteArray wire
+        = CIPCMsgHandler::ToWire(m_codec.ComposeMsg(CIPCMsgHandler::AuthenMsg, &message));
     if (!wire.isEmpty())
         m_connection->SendToSocket(wire.constData(), int(wire.size()));
 
     // Wait up to one second per poll for an "AuthenResult"; other frames are dropped. The
     // buffer is looked at often so a prompt answer is taken at once.
     const int polls = m_authenTime > 0 ? m_authenTime : DefaultAuthenPolls;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(polls) * AuthenPollMs);
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(qint64(polls) * AuthenPollMs);
     for (;;) {
         QString frame;
         m_connection->GetBufferTillDelimeter(frame, m_codec.m_terminator);
@@ -154,8 +154,10 @@ QString CVexaAgent::NextMessageId()
     static std::atomic<quint32> sequence{0};
     const quint64 tick = TickCount() % 10000000;
     const quint32 number = sequence.fetch_add(1) % 10000;
-    return m_agentName + QStringLiteral("%1%2").arg(tick, 7, 10, QLatin1Char('0'))
-                             .arg(number, 4, 10, QLatin1Char('0'));
+    return m_agentName
+           + QStringLiteral("%1%2")
+                 .arg(tick, 7, 10, QLatin1Char('0'))
+                 .arg(number, 4, 10, QLatin1Char('0'));
 }
 
 unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QString &messageId,
@@ -163,9 +165,8 @@ unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QSt
 {
     std::lock_guard lock(m_lock);
     const QString id = NextMessageId();
-    const SEND_TEXT_MSG message{id,     m_agentName,
-                                text,   number,
-                                QString::number(dataCoding), QString::number(priority)};
+    const SEND_TEXT_MSG message{
+        id, m_agentName, text, number, QString::number(dataCoding), QString::number(priority)};
     const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
     unsigned code = Ok;
     if (frame.isEmpty()) {

@@ -16,7 +16,8 @@ class CWinSockDirectClient;
 class VEXAAGENTAPI_EXPORT CVexaAgent
 {
 public:
-    enum Result : unsigned {
+    enum Result : unsigned
+    {
         Ok = 0,
         NoConnectionCreated = 212,
         NoAuthenResult = 213,

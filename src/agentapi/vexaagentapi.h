@@ -15,16 +15,16 @@ extern "C" {
 #define VEXAAGENTAPI_API __attribute__((visibility("default")))
 
 /* Buffer sizes in UTF-16 units, terminator included. Longer texts are cut to fit. */
-#define VEXAAGENT_TEXT_SIZE 1024  /* a message text: VexaAgent_ReceiveMsg's first buffer */
-#define VEXAAGENT_NUMBER_SIZE 64  /* a phone number: VexaAgent_ReceiveMsg's second buffer */
-#define VEXAAGENT_MSGID_SIZE 211  /* a message ID: the agent name (at most 199) and 11 digits */
+#define VEXAAGENT_TEXT_SIZE 1024 /* a message text: VexaAgent_ReceiveMsg's first buffer */
+#define VEXAAGENT_NUMBER_SIZE 64 /* a phone number: VexaAgent_ReceiveMsg's second buffer */
+#define VEXAAGENT_MSGID_SIZE 211 /* a message ID: the agent name (at most 199) and 11 digits */
 
 /* Result codes. */
 #define VEXAAGENT_OK 0
 #define VEXAAGENT_NO_CONNECTION 212
 #define VEXAAGENT_NO_AUTHEN_RESULT 213
-#define VEXAAGENT_INCOMING_MSG 216   /* first: message text, second: sender number */
-#define VEXAAGENT_SEND_REPORT 217    /* first: message ID, second: "OK" or "ERR" */
+#define VEXAAGENT_INCOMING_MSG 216       /* first: message text, second: sender number */
+#define VEXAAGENT_SEND_REPORT 217        /* first: message ID, second: "OK" or "ERR" */
 #define VEXAAGENT_HEARTBEAT_RESPONSE 218 /* first: the agent's echoed time, second: server time */
 
 /* Connects to the server named in Agent.ini and authenticates: 0, or 212, 213, 601 or a socket

@@ -142,8 +142,8 @@ int CICMPManager::SendEcho()
     std::memcpy(m_sendBuffer + 2, &zero, 2);
     std::memcpy(m_sendBuffer + TimeStampOffset, &stamp, 4);
     std::memcpy(m_sendBuffer + SequenceOffset, &sequence, 2);
-    const quint16 checksum = Checksum(reinterpret_cast<const quint16 *>(m_sendBuffer),
-                                      m_packetLength);
+    const quint16 checksum
+        = Checksum(reinterpret_cast<const quint16 *>(m_sendBuffer), m_packetLength);
     std::memcpy(m_sendBuffer + 2, &checksum, 2);
 
     if (sendto(m_socket, m_sendBuffer, size_t(m_packetLength), 0,

@@ -22,7 +22,13 @@ public:
     bool IsSet() const;
     int Fd() const { return m_fd; }
 
-    enum class Outcome { SocketReady, Woken, TimedOut, Failed };
+    enum class Outcome
+    {
+        SocketReady,
+        Woken,
+        TimedOut,
+        Failed
+    };
     // Waits until the socket reports one of the poll events, the event is set, or the time-out
     // passes (negative: no limit). The event wins when both are ready.
     Outcome WaitWith(int socket, short events, int timeoutMs) const;

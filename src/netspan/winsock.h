@@ -9,7 +9,8 @@
 #include <string>
 
 // Codes returned by every socket-library operation that can fail; 0 is success.
-enum NetspanCode : unsigned {
+enum NetspanCode : unsigned
+{
     NETSPAN_OK = 0,
     NETSPAN_CREATE_SOCKET_FAILED = 10001,
     NETSPAN_BIND_FAILED = 10002,
@@ -30,7 +31,8 @@ enum NetspanCode : unsigned {
 class NETSPAN_EXPORT CWinSock
 {
 public:
-    enum State : quint8 {
+    enum State : quint8
+    {
         StateFree = 0,       // no connection; a server slot ready for reuse
         StateListening = 1,  // a server socket accepting
         StateConnected = 2,  // connected, peer not yet authenticated

@@ -135,14 +135,16 @@ unsigned CWinSockDirectClient::IncomingMsgListener()
             AppendReceived(buffer, received);
         // Wait for more data or the stop, at most one period. After the peer closed (0) the
         // socket stays readable, so only the stop is waited for; the network worker cleans up.
-        const bool peerGone = received == 0
-                              || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK
-                                  && errno != EINTR);
-        const auto outcome = peerGone ? (m_networkEvent.Wait(m_receivePeriodMs)
-                                             ? netspan::WakeEvent::Outcome::Woken
-                                             : netspan::WakeEvent::Outcome::TimedOut)
-                                      : m_networkEvent.WaitWith(socket, POLLIN, m_receivePeriodMs);
-        if (outcome == netspan::WakeEvent::Outcome::Woken || outcome == netspan::WakeEvent::Outcome::Failed)
+        const bool peerGone
+            = received == 0
+              || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        using Outcome = netspan::WakeEvent::Outcome;
+        Outcome outcome;
+        if (peerGone)
+            outcome = m_networkEvent.Wait(m_receivePeriodMs) ? Outcome::Woken : Outcome::TimedOut;
+        else
+            outcome = m_networkEvent.WaitWith(socket, POLLIN, m_receivePeriodMs);
+        if (outcome == Outcome::Woken || outcome == Outcome::Failed)
             return 0;
     }
 }

@@ -109,8 +109,8 @@ unsigned CWinSockDirectServer::Listen()
 
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    const int accepted =
-        accept4(listener, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+    const int accepted
+        = accept4(listener, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
     if (accepted < 0)
         return NETSPAN_ACCEPT_FAILED;
 

@@ -17,7 +17,7 @@
 class NETSPAN_EXPORT CWinSockDirectServer : public CWinSock
 {
 public:
-    static constexpr int ExpirySeconds = 60;               // registered slot: silence allowed
+    static constexpr int ExpirySeconds = 60;                // registered slot: silence allowed
     static constexpr int UnauthenticatedExpirySeconds = 30; // connected slot that never registers
 
     explicit CWinSockDirectServer(unsigned port = CWinSockDirectClient::DefaultPort);

@@ -1,8 +1,8 @@
 // An agent connects, proves itself with the shared agent code, and then trades frames with the
 // server from several threads. A silent server must not hang it, received frames must come out
 // one per call in order, and message IDs must never repeat or send reports reach the wrong SMS.
-#include "scriptedserver.h"
 #include "agentapi/vexaagent.h"
+#include "scriptedserver.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
@@ -95,8 +95,9 @@ TEST_F(AgentTest, WithoutAgentIniTheServerAddressIsEmpty)
 TEST_F(AgentTest, UseComputerNameConnectsToServerIP2)
 {
     ScriptedServer server({});
-    server.WriteAgentIni(Folder(), QStringLiteral("UseComputerName=1\nServerIP1=no-such-host.invalid\n"
-                                                  "ServerIP2=127.0.0.1"));
+    server.WriteAgentIni(Folder(),
+                         QStringLiteral("UseComputerName=1\nServerIP1=no-such-host.invalid\n"
+                                        "ServerIP2=127.0.0.1"));
     CVexaAgent agent;
     EXPECT_EQ(agent.Init(), 0u);
     agent.CleanUp();
@@ -175,7 +176,8 @@ TEST_F(AgentTest, ABurstOfSendsCarriesDistinctMessageIds)
         }
     }
     EXPECT_EQ(distinct.size(), Threads * PerThread);
-    EXPECT_TRUE(WaitUntil([&] { return server.CountFrames("SendTextMsg") == Threads * PerThread; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return server.CountFrames("SendTextMsg") == Threads * PerThread; }));
     agent.CleanUp();
 }
 
@@ -193,10 +195,11 @@ TEST_F(AgentTest, SendsTextsAndHeartBeatsAsFrames)
     ASSERT_TRUE(WaitUntil([&] { return server.CountFrames("HeartBeatMsg") == 1; }));
     const QStringList frames = server.Frames();
     ASSERT_EQ(frames.size(), 3);
-    EXPECT_EQ(frames[1], QStringList({"SendTextMsg", id, "Desk1", "a b", "+6591234567", "8", "1"})
-                             .join(Sep));
-    const QRegularExpression beat("^HeartBeatMsg\\x{10}[A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d:\\d\\d"
-                                  "\\x{10}Desk1$");
+    EXPECT_EQ(frames[1],
+              QStringList({"SendTextMsg", id, "Desk1", "a b", "+6591234567", "8", "1"}).join(Sep));
+    const QRegularExpression beat(
+        "^HeartBeatMsg\\x{10}[A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d:\\d\\d"
+        "\\x{10}Desk1$");
     EXPECT_TRUE(beat.match(frames[2]).hasMatch()) << frames[2].toStdString();
     agent.CleanUp();
 }

@@ -52,7 +52,8 @@ int main(int argc, char **argv)
         printf("VexaAgent_Init returned %d\n", result);
         return 3;
     }
-    if (VexaAgent_SendMsg(u"Hello from C", u"+6591234567", id, 0, 0) != 0 || !StartsWith(id, "Desk1")) {
+    if (VexaAgent_SendMsg(u"Hello from C", u"+6591234567", id, 0, 0) != 0
+        || !StartsWith(id, "Desk1")) {
         printf("VexaAgent_SendMsg failed\n");
         return 4;
     }

@@ -1,7 +1,7 @@
 // Programs outside Vexa drive one library-wide agent through five plain C functions and their
 // own fixed-size buffers: the functions must work from C and never write past those buffers.
-#include "scriptedserver.h"
 #include "agentapi/vexaagentapi.h"
+#include "scriptedserver.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
@@ -50,7 +50,8 @@ TEST(CApi, LongIncomingTextsAreCutToTheBuffers)
     std::fill(std::begin(buffers.firstCanary), std::end(buffers.firstCanary), u'#');
     std::fill(std::begin(buffers.secondCanary), std::end(buffers.secondCanary), u'#');
     int code = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (code = VexaAgent_ReceiveMsg(buffers.first, buffers.second)) != 0; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (code = VexaAgent_ReceiveMsg(buffers.first, buffers.second)) != 0; }));
     EXPECT_EQ(code, VEXAAGENT_INCOMING_MSG);
     EXPECT_EQ(QString::fromUtf16(buffers.first), QString(VEXAAGENT_TEXT_SIZE - 1, QChar('x')));
     EXPECT_EQ(QString::fromUtf16(buffers.second), QString(VEXAAGENT_NUMBER_SIZE - 1, QChar('9')));
@@ -63,8 +64,8 @@ TEST(CApi, LongIncomingTextsAreCutToTheBuffers)
 TEST(CApi, ACProgramCallsAllFiveFunctions)
 {
     vexa::test::TempDataFolder folder;
-    ScriptedServer server({.answerAuthentication = true, .answerSends = true,
-                           .answerHeartBeats = true});
+    ScriptedServer server(
+        {.answerAuthentication = true, .answerSends = true, .answerHeartBeats = true});
     server.WriteAgentIni(folder.Path(), QString());
     QProcess program;
     program.setWorkingDirectory(QCoreApplication::applicationDirPath());

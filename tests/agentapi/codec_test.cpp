@@ -20,10 +20,13 @@ TEST(Codec, AuthenMsgMatchesTheWireBytes)
 {
     CIPCMsgHandler codec;
     const AUTHEN_MSG message{QStringLiteral("Desk1"), QStringLiteral("C")};
-    const QByteArray expected = QByteArray::fromHex("410075007400680065006e004d0073006700" // AuthenMsg
-                                                    "1000" "4300" "1000"
-                                                    "4400650073006b003100" // Desk1
-                                                    "1a00");
+    const QByteArray expected
+        = QByteArray::fromHex("410075007400680065006e004d0073006700" // AuthenMsg
+                              "1000"
+                              "4300"
+                              "1000"
+                              "4400650073006b003100" // Desk1
+                              "1a00");
     EXPECT_EQ(CIPCMsgHandler::ToWire(codec.ComposeMsg(CIPCMsgHandler::AuthenMsg, &message)),
               expected);
 }
@@ -55,11 +58,13 @@ TEST(Codec, ComposesEveryMessageType)
         {"negative agent ID", 4, &incoming,
          Frame({"IncomingMsg", "-7", QString::fromUtf8("Grüße"), "+6598765432"})},
         {"report OK", 5, &reportOk, Frame({"SMSSendReport", "Desk1", "Desk10012345", "OK"})},
-        {"report non-zero", 5, &reportOther, Frame({"SMSSendReport", "Desk1", "Desk10012345", "OK"})},
+        {"report non-zero", 5, &reportOther,
+         Frame({"SMSSendReport", "Desk1", "Desk10012345", "OK"})},
         {"report ERR", 5, &reportErr, Frame({"SMSSendReport", "Desk1", "Desk10012345", "ERR"})},
         {"heart beat", 6, &beat, Frame({"HeartBeatMsg", "March 01, 2026 09:05:07", "Desk1"})},
         {"response", 7, &response,
-         Frame({"HeartBeatResponse", "Desk1", "March 01, 2026 09:05:07", "March 01, 2026 09:05:08"})},
+         Frame(
+             {"HeartBeatResponse", "Desk1", "March 01, 2026 09:05:07", "March 01, 2026 09:05:08"})},
         {"type 0", 0, &ok, QString()},
         {"type 8", 8, &ok, QString()},
     };

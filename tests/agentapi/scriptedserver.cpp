@@ -57,8 +57,8 @@ void ScriptedServer::Answer(CWinSockDirectClient &slot, const QString &frame)
         reply += m_codec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &report);
     } else if (type == CIPCMsgHandler::HeartBeatMsg && m_script.answerHeartBeats
                && field.size() == 2) {
-        const HEART_BEAT_RESPONSE response{field[1], field[0],
-                                           CIPCMsgHandler::FormatWireTime(QDateTime::currentDateTime())};
+        const HEART_BEAT_RESPONSE response{
+            field[1], field[0], CIPCMsgHandler::FormatWireTime(QDateTime::currentDateTime())};
         reply = m_codec.ComposeMsg(CIPCMsgHandler::HeartBeatResponse, &response);
     }
     if (!reply.isEmpty()) {
@@ -94,8 +94,8 @@ bool ScriptedServer::AgentConnected()
 
 void ScriptedServer::SendToAgent(const QStringList &frames)
 {
-    const QByteArray wire = CIPCMsgHandler::ToWire(frames.join(m_codec.m_terminator)
-                                                   + m_codec.m_terminator);
+    const QByteArray wire
+        = CIPCMsgHandler::ToWire(frames.join(m_codec.m_terminator) + m_codec.m_terminator);
     std::lock_guard slots(m_server.m_slotsLock);
     for (auto &slot : m_server.m_slots) {
         if (slot->GetState() == CWinSock::StateConnected) {

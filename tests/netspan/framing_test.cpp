@@ -13,8 +13,8 @@ namespace {
 
 const QString Sep = QString(QChar(0x10));
 const QString FrameA = QStringLiteral("AuthenMsg") + Sep + "C" + Sep + QStringLiteral("Desk1");
-const QString FrameB = QStringLiteral("IncomingMsg") + Sep + "7" + Sep + QString::fromUtf8("Grüße €")
-                       + Sep + QStringLiteral("+6591234567");
+const QString FrameB = QStringLiteral("IncomingMsg") + Sep + "7" + Sep
+                       + QString::fromUtf8("Grüße €") + Sep + QStringLiteral("+6591234567");
 
 // Exposes the append step so every split can be fed without a socket.
 class BufferOnly : public CWinSockDirectClient
@@ -78,14 +78,16 @@ TEST(Framing, LoopbackSplitsAtEveryOffsetComeOutWhole)
         ASSERT_TRUE(WaitUntil([&] {
             slot.GetBufferTillDelimeter(frame, Terminator);
             return !frame.isEmpty();
-        })) << "split at byte " << split;
+        })) << "split at byte "
+            << split;
         EXPECT_EQ(frame, FrameA) << "split at byte " << split;
         // The second frame may still be on its way when the split falls late in it.
         frame.clear();
         ASSERT_TRUE(WaitUntil([&] {
             slot.GetBufferTillDelimeter(frame, Terminator);
             return !frame.isEmpty();
-        })) << "split at byte " << split;
+        })) << "split at byte "
+            << split;
         EXPECT_EQ(frame, FrameB) << "split at byte " << split;
     }
     client->CleanUp();

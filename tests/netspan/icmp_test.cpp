@@ -3,10 +3,10 @@
 // Internet checksum exactly or no host ever answers.
 #include "netspan/icmpmanager.h"
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/ip.h>
-#include <arpa/inet.h>
 
 namespace {
 

@@ -189,7 +189,8 @@ TEST(Client, ARefusedConnectionGivesTheConnectCode)
     }
     CWinSockDirectClient client(port);
     ASSERT_EQ(client.Init(QString(), 0, 0), 0u);
-    EXPECT_EQ(client.ConnectToServer(QStringLiteral("127.0.0.1")), unsigned(NETSPAN_CONNECT_FAILED));
+    EXPECT_EQ(client.ConnectToServer(QStringLiteral("127.0.0.1")),
+              unsigned(NETSPAN_CONNECT_FAILED));
     EXPECT_EQ(client.GetLastErrorText(), "Unable to connect to requested address!");
     client.CleanUp();
     EXPECT_EQ(client.GetSocket(), CWinSock::InvalidSocket);
