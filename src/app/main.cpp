@@ -1,27 +1,24 @@
-#include "core/configmanager.h"
-#include "core/debugtool.h"
-#include "defaultfiles.h"
-#include "platform/datafolder.h"
+#include "quitonsignal.h"
+#include "ui/widgets/messageboxnotifier.h"
+#include "vexaapp.h"
 
-#include <QCoreApplication>
-#include <cstdio>
-
-using vexa::platform::DataFolder;
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    DataFolder::SetPath(DataFolder::Resolve(
-        DataFolder::OptionValue(app.arguments(), QStringLiteral("--data"))));
-    QString error;
-    if (!DataFolder::Ensure(DefaultDataFiles(), &error)) {
-        std::fprintf(stderr, "Vexa: %s\n", qPrintable(error));
-        return 2;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vexa"));
+    vexa::ui::MessageBoxNotifier notifier;
+    vexa::platform::Notifier::Install(&notifier);
+    QuitOnTerminationSignals();
+
+    int result = 1;
+    {
+        CVexaApp app(QApplication::arguments());
+        if (app.InitInstance())
+            result = QApplication::exec();
+        app.ExitInstance();
     }
-    CConfigManager::StoreAppFolder();
-    CDebugTool log;
-    log.LoadSettings();
-    log.Log(CDebugTool::Note, QStringLiteral("Vexa started in %1").arg(DataFolder::Path()));
-    std::fprintf(stderr, "Vexa: data folder %s\n", qPrintable(DataFolder::Path()));
-    return 0;
+    vexa::platform::Notifier::Install(nullptr);
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace vexa::platform {
 
@@ -181,25 +182,40 @@ void Database::CloseThreadConnections()
     t_connections.CloseAll();
 }
 
+namespace {
+
+// Prepares the statement on the thread's connection, binds the values in order and runs it.
+bool RunBound(const QString &dataSource, const QString &sql, const QVariantList &values,
+              bool forwardOnly, std::optional<QSqlQuery> &query, QString &error)
+{
+    QSqlDatabase db = Database::Connection(dataSource, &error);
+    if (!db.isOpen())
+        return false;
+    query.emplace(db);
+    query->setForwardOnly(forwardOnly);
+    if (!query->prepare(sql)) {
+        error = query->lastError().text();
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values[i]);
+    if (!query->exec()) {
+        error = query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SqlResult Database::Exec(const QString &dataSource, const QString &sql, const QVariantList &values)
 {
     SqlResult result;
-    QSqlDatabase db = Connection(dataSource, &result.error);
-    if (!db.isOpen())
+    std::optional<QSqlQuery> query;
+    if (!RunBound(dataSource, sql, values, false, query, result.error))
         return result;
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        result.error = query.lastError().text();
-        return result;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (!query.exec()) {
-        result.error = query.lastError().text();
-        return result;
-    }
     result.ok = true;
-    result.rowsAffected = query.numRowsAffected();
+    result.rowsAffected = query->numRowsAffected();
     return result;
 }
 
@@ -207,28 +223,16 @@ SqlResult Database::Select(const QString &dataSource, const QString &sql, const 
                            const std::function<bool(const QSqlQuery &)> &onRow)
 {
     SqlResult result;
-    QSqlDatabase db = Connection(dataSource, &result.error);
-    if (!db.isOpen())
+    std::optional<QSqlQuery> query;
+    if (!RunBound(dataSource, sql, values, true, query, result.error))
         return result;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        result.error = query.lastError().text();
-        return result;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (!query.exec()) {
-        result.error = query.lastError().text();
-        return result;
-    }
-    while (query.next()) {
+    while (query->next()) {
         ++result.rowsAffected;
-        if (!onRow(query))
+        if (!onRow(*query))
             break;
     }
-    if (query.lastError().isValid()) {
-        result.error = query.lastError().text();
+    if (query->lastError().isValid()) {
+        result.error = query->lastError().text();
         return result;
     }
     result.ok = true;

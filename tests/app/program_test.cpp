@@ -1,19 +1,126 @@
-// The program as a user starts it: an empty data folder is filled with its default settings and
-// the debug log lands there, wherever the program was started from.
+// The program as a user starts it: an empty data folder is filled with its default settings, the
+// debug log lands there, a second copy on the same data folder refuses to run beside the first,
+// and a stopped program still runs its shutdown.
 #include "support/tempdatafolder.h"
+#include "support/waituntil.h"
 
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The day's debug log, whatever the day is.
+QByteArray DebugLog(const QString &dir)
+{
+    QByteArray all;
+    for (const QString &name : QDir(dir).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name)) {
+        QFile file(dir + "/" + name);
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+// A running copy holds the lock file in its data folder.
+bool StartedOn(const QString &data)
+{
+    return vexa::test::WaitUntil([&] { return QFile::exists(data + "/Vexa.lock"); },
+                                 std::chrono::seconds(30));
+}
+
+class Program
+{
+public:
+    explicit Program(const QStringList &arguments)
+    {
+        m_process.setWorkingDirectory(QDir::tempPath());
+        m_process.start(VEXA_PROGRAM, arguments);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    QProcess &Process() { return m_process; }
+    // Ends the program as a service manager would, and returns its exit code.
+    int Terminate()
+    {
+        m_process.terminate();
+        EXPECT_TRUE(m_process.waitForFinished(30000));
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
+{
+    vexa::test::TempDataFolder folder;
+    const QString data = folder.File("data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        QFile ini(data + "/General.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Debug]\nDebugOn=1\n");
+    }
+    Program vexa({"--data", data});
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return DebugLog(data).contains("\tNOTE: Resource Handler Init Completed\r\n"); },
+        std::chrono::seconds(30)))
+        << vexa.Process().readAllStandardError().constData();
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Starting ResourceHandler Init ...\r\n"));
+    // The other default files are written beside the existing General.ini, which is kept.
+    EXPECT_EQ(folder.ReadFile("data/General.ini"), "[Debug]\nDebugOn=1\n");
+
+    EXPECT_EQ(vexa.Terminate(), 0) << vexa.Process().readAllStandardError().constData();
+    EXPECT_TRUE(DebugLog(data).endsWith("\tNOTE: Address Book CleanUp Completed\r\n"));
+}
+
 TEST(Program, FillsAnEmptyDataFolder)
 {
     vexa::test::TempDataFolder folder;
     const QString data = folder.File("data");
-    QProcess vexa;
-    vexa.setWorkingDirectory(QDir::tempPath());
-    vexa.start(VEXA_PROGRAM, {"--data", data});
-    ASSERT_TRUE(vexa.waitForFinished(30000));
-    EXPECT_EQ(vexa.exitCode(), 0) << vexa.readAllStandardError().constData();
+    Program vexa({"--data", data});
+    ASSERT_TRUE(StartedOn(data));
     EXPECT_TRUE(QFile::exists(data + "/General.ini"));
+    EXPECT_EQ(vexa.Terminate(), 0);
+    EXPECT_FALSE(QFile::exists(data + "/Vexa.lock")) << "the lock goes with the program";
+}
+
+TEST(Program, ASecondCopyOnTheSameDataFolderRefusesToRun)
+{
+    vexa::test::TempDataFolder folder;
+    const QString data = folder.File("data");
+    Program first({"--data", data});
+    ASSERT_TRUE(StartedOn(data));
+
+    Program second({"--data", data});
+    ASSERT_TRUE(second.Process().waitForFinished(30000));
+    EXPECT_NE(second.Process().exitCode(), 0);
+    EXPECT_TRUE(second.Process().readAllStandardError().contains("Vexa is already running!"));
+
+    EXPECT_EQ(first.Process().state(), QProcess::Running) << "the running copy is not touched";
+    EXPECT_EQ(first.Terminate(), 0);
+
+    // Once the first copy has ended, the data folder is free again.
+    ASSERT_FALSE(QFile::exists(data + "/Vexa.lock"));
+    Program third({"--data", data});
+    ASSERT_TRUE(StartedOn(data));
+    EXPECT_EQ(third.Process().state(), QProcess::Running);
+    EXPECT_EQ(third.Terminate(), 0);
+}
+
+TEST(Program, RefusesAnUnknownMode)
+{
+    vexa::test::TempDataFolder folder;
+    Program vexa({"--data", folder.File("data"), "--mode", "kiosk"});
+    ASSERT_TRUE(vexa.Process().waitForFinished(30000));
+    EXPECT_NE(vexa.Process().exitCode(), 0);
+    EXPECT_TRUE(vexa.Process().readAllStandardError().contains("--mode"));
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// The library is built with hidden symbols; only what carries this mark is exported.
+#define VEXAAGENTAPI_EXPORT __attribute__((visibility("default")))

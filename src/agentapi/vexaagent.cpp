@@ -1,0 +1,242 @@
+#include "vexaagent.h"
+
+#include "netspan/winsockdirectclient.h"
+#include "platform/inifile.h"
+
+#include <QDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using vexa::platform::IniFile;
+
+namespace {
+
+// The agent code sent when Agent.ini names none; the server side has the same default.
+const char *const DefaultAgentCode = "VexaAgent";
+const QString Section = QStringLiteral("General");
+constexpr qsizetype MaxSettingText = 199;
+constexpr int AuthenPollMs = 1000;
+
+struct WorkingDirectory
+{
+    std::mutex lock;
+    QString path;
+};
+
+WorkingDirectory &RecordedDirectory()
+{
+    static WorkingDirectory directory;
+    return directory;
+}
+
+// Milliseconds since the system started, as the message IDs carry it.
+quint64 TickCount()
+{
+    using namespace std::chrono;
+    return quint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+CVexaAgent::CVexaAgent() : m_agentCode(QString::fromLatin1(DefaultAgentCode))
+{
+    StoreCurrentDirectory();
+}
+
+CVexaAgent::~CVexaAgent()
+{
+    CleanUp();
+}
+
+void CVexaAgent::StoreCurrentDirectory()
+{
+    WorkingDirectory &directory = RecordedDirectory();
+    std::lock_guard lock(directory.lock);
+    directory.path = QDir::currentPath();
+}
+
+QString CVexaAgent::GetAgentName() const
+{
+    std::lock_guard lock(m_lock);
+    return m_agentName;
+}
+
+unsigned CVexaAgent::InitConfig()
+{
+    QString folder;
+    {
+        WorkingDirectory &directory = RecordedDirectory();
+        std::lock_guard lock(directory.lock);
+        folder = directory.path;
+    }
+    if (m_settingsFile.isEmpty())
+        return NoSettingsFile;
+    const QString path = folder + QLatin1Char('/') + m_settingsFile;
+    auto readInt = [&](const char *key, int defaultValue) {
+        const auto text = IniFile::Read(path, Section, QLatin1String(key));
+        return text ? IniFile::ParseInt(*text) : defaultValue;
+    };
+    auto readText = [&](const char *key, const QString &defaultValue) {
+        const auto text = IniFile::Read(path, Section, QLatin1String(key));
+        return text ? text->left(MaxSettingText) : defaultValue;
+    };
+    m_portNum = unsigned(readInt("PortNum", 1181));
+    m_useComputerName = readInt("UseComputerName", 0);
+    m_serverIP1 = readText("ServerIP1", QString());
+    m_serverIP2 = readText("ServerIP2", QString());
+    m_agentName = readText("AgentName", QString());
+    m_authenTime = readInt("AuthenTime", 0);
+    m_agentCode = readText("AgentCode", QString::fromLatin1(DefaultAgentCode));
+    return Ok;
+}
+
+unsigned CVexaAgent::Init()
+{
+    std::lock_guard lock(m_lock);
+    m_settingsFile = QStringLiteral("Agent.ini");
+    if (const unsigned code = InitConfig())
+        return code;
+    const QString server = m_useComputerName != 0 ? m_serverIP2 : m_serverIP1;
+
+    // A second Init without CleanUp replaces the old connection, which closes as it goes.
+    m_connection.reset(new (std::nothrow) CWinSockDirectClient(m_portNum));
+    unsigned code = NoConnectionCreated;
+    if (m_connection) {
+        code = m_connection->Init(m_agentName, 0, 0);
+        if (code == Ok)
+            code = m_connection->ConnectToServer(server);
+        if (code == Ok)
+            code = unsigned(SendAuthenticationMsg());
+    }
+    if (code != Ok && m_connection) {
+        m_connection->CleanUp();
+        m_connection.reset();
+    }
+    return code;
+}
+
+int CVexaAgent::SendAuthenticationMsg()
+{
+    // Runs inside Init's lock on a fresh connection.
+    if (!m_connection)
+        return NoConnectionCreated;
+    const AUTHEN_MSG message{m_agentName, m_agentCode};
+    const QByteArray wire
+        = CIPCMsgHandler::ToWire(m_codec.ComposeMsg(CIPCMsgHandler::AuthenMsg, &message));
+    if (!wire.isEmpty())
+        m_connection->SendToSocket(wire.constData(), int(wire.size()));
+
+    // Wait up to one second per poll for an "AuthenResult"; other frames are dropped. The
+    // buffer is looked at often so a prompt answer is taken at once.
+    const int polls = m_authenTime > 0 ? m_authenTime : DefaultAuthenPolls;
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(qint64(polls) * AuthenPollMs);
+    for (;;) {
+        QString frame;
+        m_connection->GetBufferTillDelimeter(frame, m_codec.m_terminator);
+        QString fields;
+        if (!frame.isEmpty() && m_codec.ParseMsg(frame, fields) == CIPCMsgHandler::AuthenResult)
+            return Ok;
+        if (frame.isEmpty()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return NoAuthenResult;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+QString CVexaAgent::NextMessageId()
+{
+    // The agent name, then digits: the tick count (7 low decimal digits) and a per-process
+    // sequence number (4 digits), so IDs made within one millisecond still differ and the ID
+    // keeps within the agent name plus 11 characters.
+    static std::atomic<quint32> sequence{0};
+    const quint64 tick = TickCount() % 10000000;
+    const quint32 number = sequence.fetch_add(1) % 10000;
+    return m_agentName
+           + QStringLiteral("%1%2")
+                 .arg(tick, 7, 10, QLatin1Char('0'))
+                 .arg(number, 4, 10, QLatin1Char('0'));
+}
+
+unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QString &messageId,
+                                 quint8 dataCoding, int priority)
+{
+    std::lock_guard lock(m_lock);
+    const QString id = NextMessageId();
+    const SEND_TEXT_MSG message{
+        id, m_agentName, text, number, QString::number(dataCoding), QString::number(priority)};
+    const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
+    unsigned code = Ok;
+    if (frame.isEmpty()) {
+        code = EmptyFrame;
+    } else if (!m_connection) {
+        code = NotConnected;
+    } else {
+        const QByteArray wire = CIPCMsgHandler::ToWire(frame);
+        m_connection->SendToSocket(wire.constData(), int(wire.size())); // a lost send is not seen
+    }
+    messageId = id;
+    return code;
+}
+
+unsigned CVexaAgent::SendHeartBeatMsg()
+{
+    std::lock_guard lock(m_lock);
+    const HEART_BEAT_MSG message{CIPCMsgHandler::FormatWireTime(QDateTime::currentDateTime()),
+                                 m_agentName};
+    const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::HeartBeatMsg, &message);
+    if (!frame.isEmpty() && m_connection) {
+        const QByteArray wire = CIPCMsgHandler::ToWire(frame);
+        m_connection->SendToSocket(wire.constData(), int(wire.size()));
+    }
+    return Ok;
+}
+
+unsigned CVexaAgent::RcvMsg(QString &first, QString &second)
+{
+    QString frame;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_connection)
+            m_connection->GetBufferTillDelimeter(frame, m_codec.m_terminator);
+    }
+    if (frame.isEmpty())
+        return Ok;
+
+    QString fields;
+    unsigned code = Ok;
+    switch (m_codec.ParseMsg(frame, fields)) {
+    case CIPCMsgHandler::IncomingMsg:
+        code = ReceivedIncomingMsg;
+        break;
+    case CIPCMsgHandler::SMSSendReport:
+        code = ReceivedSendReport;
+        break;
+    case CIPCMsgHandler::HeartBeatResponse:
+        code = ReceivedHeartBeatResponse;
+        break;
+    default:
+        break;
+    }
+    // The outs take the second wire field and everything after the second separator.
+    const qsizetype firstSeparator = fields.indexOf(m_codec.m_separator);
+    if (firstSeparator >= 0) {
+        const qsizetype secondSeparator = fields.indexOf(m_codec.m_separator, firstSeparator + 1);
+        if (secondSeparator >= 0) {
+            first = fields.mid(firstSeparator + 1, secondSeparator - firstSeparator - 1);
+            second = fields.mid(secondSeparator + 1);
+        }
+    }
+    return code;
+}
+
+void CVexaAgent::CleanUp()
+{
+    std::lock_guard lock(m_lock);
+    if (m_connection) {
+        m_connection->CleanUp();
+        m_connection.reset();
+    }
+}

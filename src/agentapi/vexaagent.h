@@ -1,0 +1,68 @@
+#pragma once
+
+#include "agentapi/agentapiexport.h"
+#include "agentapi/ipcmsghandler.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+class CWinSockDirectClient;
+
+// The agent end of the agent/server link: reads Agent.ini from the recorded working directory,
+// connects to the server, authenticates with the agent code, then sends text messages and heart
+// beats and takes received frames apart. Any thread may send and receive; one lock serialises
+// them, and the connection's own receive lock nests inside it.
+class VEXAAGENTAPI_EXPORT CVexaAgent
+{
+public:
+    enum Result : unsigned
+    {
+        Ok = 0,
+        NoConnectionCreated = 212,
+        NoAuthenResult = 213,
+        ReceivedIncomingMsg = 216,
+        ReceivedSendReport = 217,
+        ReceivedHeartBeatResponse = 218,
+        EmptyFrame = 219,
+        NotConnected = 220,
+        NoSettingsFile = 601,
+    };
+    // Polls for the authentication answer when AuthenTime is 0 or less.
+    static constexpr int DefaultAuthenPolls = 5;
+
+    CVexaAgent();
+    // Closes the connection if the owner did not: its workers must not outlive it.
+    virtual ~CVexaAgent();
+    CVexaAgent(const CVexaAgent &) = delete;
+    CVexaAgent &operator=(const CVexaAgent &) = delete;
+
+    unsigned Init();
+    unsigned InitConfig();
+    int SendAuthenticationMsg();
+    unsigned SendTextMsg(const QString &text, const QString &number, QString &messageId,
+                         quint8 dataCoding, int priority);
+    unsigned SendHeartBeatMsg();
+    unsigned RcvMsg(QString &first, QString &second);
+    void CleanUp();
+
+    QString GetAgentName() const;
+
+    // Records the process's working directory as the folder of Agent.ini (library-wide).
+    static void StoreCurrentDirectory();
+
+private:
+    QString NextMessageId();
+
+    std::unique_ptr<CWinSockDirectClient> m_connection;
+    QString m_settingsFile;
+    QString m_agentCode; // shared secret; never logged
+    CIPCMsgHandler m_codec;
+    mutable std::mutex m_lock;
+    QString m_serverIP1;
+    QString m_serverIP2;
+    QString m_agentName;
+    unsigned m_portNum = 1181;
+    int m_authenTime = 0;
+    int m_useComputerName = 0;
+};

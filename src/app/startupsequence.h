@@ -1,0 +1,45 @@
+#pragma once
+
+#include "managerstep.h"
+#include "platform/progress.h"
+#include "platform/splash.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What start-up and shutdown show the user. The program gives windows; tests give recorders;
+// anything left empty shows nothing (and an empty login refuses, as a cancelled one does).
+struct StartupUi
+{
+    vexa::platform::ISplash *splash = nullptr;
+    std::function<std::unique_ptr<vexa::platform::IProgress>()> makeProgress;
+    // Asks for the access password; true once the right one was given, false when cancelled.
+    std::function<bool()> login;
+};
+
+// The resource handler's start-up and shutdown: creates every manager in order, stopping at the
+// first failure, and later stops and destroys whatever was created.
+class StartupSequence
+{
+public:
+    static constexpr int LoginCancelled = 1;
+
+    StartupSequence(std::vector<std::unique_ptr<IManagerStep>> steps, StartupUi ui);
+
+    // 0 when every manager started, else the first creation or initialisation code. A manager
+    // that failed its initialisation stays in the handler for CleanUp.
+    int Init(CResourceHandler &handler, int mode);
+    void CleanUp(CResourceHandler &handler);
+
+private:
+    IManagerStep *StepFor(ManagerSlot slot) const;
+    int Start(CResourceHandler &handler, ManagerSlot slot);
+
+    std::vector<std::unique_ptr<IManagerStep>> m_steps;
+    StartupUi m_ui;
+};
+
+// Every manager built so far, in slot order. A new engine adds its step here.
+std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps();

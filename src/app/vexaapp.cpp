@@ -1,0 +1,84 @@
+#include "vexaapp.h"
+
+#include "core/configmanager.h"
+#include "defaultfiles.h"
+#include "platform/datafolder.h"
+#include "platform/notifier.h"
+#include "startuperrors.h"
+
+using vexa::platform::DataFolder;
+using vexa::platform::NoticeKind;
+using vexa::platform::Notifier;
+
+CVexaApp::CVexaApp(const QStringList &arguments)
+    : m_arguments(arguments), m_steps(StandardManagerSteps())
+{
+}
+
+CVexaApp::~CVexaApp()
+{
+    ExitInstance();
+}
+
+int CVexaApp::ModeFromArguments(const QStringList &arguments)
+{
+    const QString mode = DataFolder::OptionValue(arguments, QStringLiteral("--mode"));
+    if (mode.isEmpty() || mode == QLatin1String("standalone"))
+        return CResourceHandler::Standalone;
+    if (mode == QLatin1String("agent"))
+        return CResourceHandler::Agent;
+    if (mode == QLatin1String("server"))
+        return CResourceHandler::Server;
+    return 0;
+}
+
+bool CVexaApp::InitInstance()
+{
+    m_sequence = std::make_unique<StartupSequence>(std::move(m_steps), std::move(m_ui));
+
+    const int mode = ModeFromArguments(m_arguments);
+    if (!mode) {
+        Notifier::Post(QStringLiteral("Unknown operating mode: use --mode standalone, agent or "
+                                      "server."),
+                       QStringLiteral("Vexa"), NoticeKind::Error);
+        return false;
+    }
+
+    DataFolder::SetPath(
+        DataFolder::Resolve(DataFolder::OptionValue(m_arguments, QStringLiteral("--data"))));
+    QString error;
+    if (!DataFolder::Ensure(DefaultDataFiles(), &error)) {
+        Notifier::Post(error, QStringLiteral("Vexa"), NoticeKind::Error);
+        return false;
+    }
+
+    // One copy per data folder: a second one would run its modems and databases twice. The lock
+    // goes with the process, so a crashed copy does not block the next start.
+    m_instanceLock = std::make_unique<QLockFile>(DataFolder::FilePath(QStringLiteral("Vexa.lock")));
+    m_instanceLock->setStaleLockTime(0);
+    if (!m_instanceLock->tryLock(0)) {
+        m_instanceLock.reset();
+        Notifier::Post(QStringLiteral("Vexa is already running!"));
+        return false;
+    }
+
+    CConfigManager::StoreAppFolder();
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    if (const int code = m_sequence->Init(*handler, mode)) {
+        Notifier::Post(StartupErrorText(code));
+        return false;
+    }
+    handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
+    return true;
+}
+
+void CVexaApp::ExitInstance()
+{
+    if (m_exited)
+        return;
+    m_exited = true;
+    if (m_sequence)
+        m_sequence->CleanUp(*CResourceHandler::GetInstance());
+    CResourceHandler::Release();
+    m_instanceLock.reset();
+}

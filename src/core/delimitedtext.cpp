@@ -1,0 +1,144 @@
+#include "delimitedtext.h"
+
+#include <QStringDecoder>
+
+namespace vexa::core::delimited {
+
+namespace {
+
+bool LooksLikeUtf16Le(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0)
+        return false;
+    qsizetype zeros = 0;
+    for (qsizetype i = 1; i < bytes.size(); i += 2)
+        zeros += bytes[i] == '\0' ? 1 : 0;
+    // Latin text has a zero high byte in every unit; other scripts still carry the quotes,
+    // separators and line ends of a delimited file.
+    return zeros * 2 >= bytes.size() / 2;
+}
+
+QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return Decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return Decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Decode(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3));
+    if (LooksLikeUtf16Le(bytes))
+        return Decode(QStringConverter::Utf16LE, bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QByteArray EncodeRows(const QStringList &rows)
+{
+    if (rows.isEmpty())
+        return {};
+    QString text;
+    for (const QString &row : rows)
+        text += row + QLatin1String("\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QString QuoteValue(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString JoinRow(const QStringList &values, const QString &separator)
+{
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (const QString &value : values)
+        quoted.append(QuoteValue(value));
+    return quoted.join(separator);
+}
+
+QStringList SplitRow(const QString &row, const QString &separator)
+{
+    if (separator.isEmpty() || !row.contains(separator)) {
+        // One value: only its enclosing quotes go.
+        if (row.size() >= 2 && row.front() == QLatin1Char('"') && row.back() == QLatin1Char('"'))
+            return {row.mid(1, row.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""))};
+        return {row};
+    }
+    const auto separatorAt
+        = [&](qsizetype at) { return QStringView(row).sliced(at).startsWith(separator); };
+    QStringList values;
+    qsizetype pos = 0;
+    while (true) {
+        QString value;
+        qsizetype next = -1; // where the text after this value starts; -1 at the end of the row
+        bool quoted = false;
+        if (pos < row.size() && row[pos] == QLatin1Char('"')) {
+            for (qsizetype i = pos + 1; i < row.size(); ++i) {
+                if (row[i] != QLatin1Char('"')) {
+                    value += row[i];
+                } else if (i + 1 < row.size() && row[i + 1] == QLatin1Char('"')) {
+                    value += QLatin1Char('"');
+                    ++i;
+                } else if (i + 1 == row.size()) {
+                    quoted = true;
+                    break;
+                } else if (separatorAt(i + 1)) {
+                    quoted = true;
+                    next = i + 1 + separator.size();
+                    break;
+                } else {
+                    value += QLatin1Char('"');
+                }
+            }
+        }
+        if (!quoted) {
+            const qsizetype end = row.indexOf(separator, pos);
+            value = row.mid(pos, end < 0 ? -1 : end - pos);
+            next = end < 0 ? -1 : end + separator.size();
+        }
+        values.append(value);
+        if (next < 0)
+            break;
+        pos = next;
+    }
+    return values;
+}
+
+} // namespace vexa::core::delimited

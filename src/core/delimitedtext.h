@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The delimited text files of the spreadsheet: how bytes become lines, how a line becomes values
+// and back. Pure functions, so every rule can be tested without a file.
+namespace vexa::core::delimited {
+
+// File bytes to text. A UTF-16 (either order) or UTF-8 byte-order mark decides and is dropped.
+// Without one, the bytes are UTF-16LE when they look like it (zero bytes at odd offsets: text in
+// 8-bit encodings never holds zero bytes), else UTF-8 when they are valid UTF-8, else Latin-1.
+QString DecodeText(const QByteArray &bytes);
+
+// Lines end at LF, CR or CR LF; a last line without an end counts too, an empty text has no lines.
+QStringList SplitLines(const QString &text);
+
+// Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.
+QByteArray EncodeRows(const QStringList &rows);
+
+// A value in double quotes, inner quotes doubled (RFC 4180).
+QString QuoteValue(const QString &value);
+
+// Values quoted and joined by the separator: the row string the spreadsheet builds.
+QString JoinRow(const QStringList &values, const QString &separator);
+
+// A row string split at the separator. A value that starts with a quote is quoted: it runs to the
+// quote that is followed by the separator or the end of the row, "" inside it stands for one
+// quote, and separators inside it are text. A quote that closes nothing is kept as text, and a
+// quoted value that never closes is read as plain text up to the next separator. Any other value
+// is the plain text up to the next separator. A row without separator is one value.
+QStringList SplitRow(const QString &row, const QString &separator);
+
+} // namespace vexa::core::delimited

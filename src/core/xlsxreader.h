@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/workbook.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace vexa::core {
+
+// Reads every worksheet of an Office Open XML workbook (.xlsx) as text cells: shared and inline
+// strings, numbers, booleans ("TRUE", "FALSE"), error values as shown, dates as
+// WorkbookDateText. Formulas give their last computed value. Cells outside A1:IV65536 are left
+// out. A file that is not such a workbook gives false and a reason in error.
+bool ReadXlsxWorkbook(const QByteArray &bytes, Workbook &book, QString &error);
+bool ReadXlsxFile(const QString &path, Workbook &book, QString &error);
+
+} // namespace vexa::core

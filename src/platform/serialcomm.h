@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <shared_mutex>
+
+namespace vexa::platform {
+
+// One serial port in raw mode, the port layer under every modem driver and the modem probe.
+// Ports are numbered as on the original platform (1 is COM1); EIM.ini [SerialPorts] COM<n> names
+// the device, else COM<n> is /dev/ttyUSB<n-1>.
+//
+// Reads and writes may come from different threads at the same time; Open and Close wait until
+// no read or write is in progress. An open port is held exclusively (an advisory lock on the
+// device), as a COM port is: a second Open of the same device fails until the first is closed.
+class CSerialComm
+{
+public:
+    // Data-bit, stop-bit and parity codes as EIM.ini [GSMTerminal] holds them.
+    enum StopBits : unsigned char
+    {
+        OneStopBit = 0,
+        OneHalfStopBits = 1,
+        TwoStopBits = 2
+    };
+    enum Parity : unsigned char
+    {
+        NoParity = 0,
+        OddParity = 1,
+        EvenParity = 2,
+        MarkParity = 3,
+        SpaceParity = 4
+    };
+
+    CSerialComm() = default;
+    ~CSerialComm();
+    CSerialComm(const CSerialComm &) = delete;
+    CSerialComm &operator=(const CSerialComm &) = delete;
+
+    // A missing setting (0) means 115200 baud and 8 data bits. The last two arguments belong to
+    // the original library's open options and are not needed here. False when the device cannot
+    // be opened or set up, or the baud rate is not one the system knows.
+    bool Open(int port, int baud, unsigned char dataBits, unsigned char stopBits,
+              unsigned char parity, bool, int);
+    bool Close();
+    bool IsOpened() const;
+
+    // Writes all the bytes unless the port is closed or stops taking data for several seconds;
+    // returns the number written, or -1 when the port is not open.
+    int SendData(const char *bytes, int count);
+    // Never waits: the bytes that have arrived, at most size of them; 0 when there are none.
+    int ReadData(char *buffer, unsigned long size);
+
+    // The device of a port number by EIM.ini in the data folder.
+    static QString DevicePath(int port);
+    // The termios speed constant for a baud rate; nothing when the system has none.
+    static std::optional<unsigned> SpeedCode(int baud);
+    // The termios control flags (character size, stop bits, parity) for the three codes.
+    static unsigned ControlFlags(unsigned char dataBits, unsigned char stopBits,
+                                 unsigned char parity);
+
+private:
+    mutable std::shared_mutex m_lock; // shared by reads and writes, exclusive for open and close
+    int m_fd = -1;
+};
+
+} // namespace vexa::platform

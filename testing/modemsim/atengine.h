@@ -1,0 +1,155 @@
+#pragma once
+
+#include "smsrecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace vexa::modemsim {
+
+struct ModemOptions
+{
+    QByteArray manufacturer = "WAVECOM MODEM"; // the +CGMI text the probe matches on
+    QByteArray model = "MULTIBAND  900E  1800";
+    QByteArray revision = "R7.46.0";
+    QByteArray imei = "351234567890123";
+    QByteArray imsi = "240071234567890";
+    QString smsc = QStringLiteral("+4591000000");
+    int capacity = 30; // SIM message slots
+    int signal = 17;   // rssi answered to +CSQ
+    // iWOW modems put an empty line between a +CMT: header and its PDU.
+    bool blankLineBeforeCmtPdu = false;
+};
+
+// The command interpreter of a GSM modem (ITU-T V.250 with the SMS commands of 3GPP TS 27.005 and
+// the identification, call and signal commands of TS 27.007), without any I/O: bytes from the
+// terminal go in, the modem's bytes come out. Not thread-safe; its owner serialises the calls.
+class AtEngine
+{
+public:
+    explicit AtEngine(ModemOptions options = {});
+
+    // Interprets the bytes the terminal sent; returns what the modem answers (echo included).
+    QByteArray Feed(const QByteArray &bytes);
+
+    // An SMS from the network: routed to the terminal or stored on the SIM as +CNMI says, or
+    // held back while the SIM is full. Returns the unsolicited output; false in ok when the text
+    // cannot be encoded.
+    QByteArray InjectSms(const IncomingSms &sms, bool *ok = nullptr);
+    // An incoming call: RING, and +CLIP when the terminal asked for the caller's number.
+    QByteArray InjectCall(const QString &number);
+    // Fills every free SIM slot with an unread message; returns how many were stored.
+    int FillSim();
+    // Refuse every send with +CMS ERROR: code (0 accepts again).
+    void SetRefuseSend(int cmsError) { m_refuseSend = cmsError; }
+
+    const QList<SentSms> &Sent() const { return m_sent; }
+    const QList<QByteArray> &CommandLines() const { return m_commandLines; }
+    int StoredCount() const;
+    int PendingCount() const { return int(m_pending.size()); }
+    bool CallActive() const { return m_callActive; }
+
+private:
+    enum class Final
+    {
+        Ok,
+        Error,
+        CmsError,
+        CmeError,
+        Prompt
+    };
+    struct Outcome
+    {
+        QByteArray info; // information text, lines separated by CR LF
+        Final final = Final::Ok;
+        int code = 0;
+    };
+    struct Argument
+    {
+        QByteArray text;
+        bool quoted = false;
+    };
+    enum class Form
+    {
+        Exec,
+        Set,
+        Read,
+        Test
+    };
+    using Handler = std::function<Outcome(Form, const QList<Argument> &)>;
+
+    struct Stored
+    {
+        int status = 0; // 0 REC UNREAD, 1 REC READ, 2 STO UNSENT, 3 STO SENT
+        QByteArray pdu;
+        DecodedPdu decoded;
+    };
+
+    void RegisterCommands();
+    void ResetSettings();
+    QByteArray ExecuteLine(const QByteArray &line);
+    Outcome ExecuteBasic(char command, int value, bool hasValue);
+    QByteArray FinishBody(bool cancelled);
+    QByteArray Frame(const Outcome &outcome) const;
+    QByteArray Unsolicited(const QByteArray &text) const;
+
+    Outcome ListMessages(Form form, const QList<Argument> &args);
+    Outcome ReadMessage(Form form, const QList<Argument> &args);
+    Outcome DeleteMessages(Form form, const QList<Argument> &args);
+    Outcome StartSend(Form form, const QList<Argument> &args);
+    Outcome SelectStorage(Form form, const QList<Argument> &args);
+    Outcome NewMessageIndications(Form form, const QList<Argument> &args);
+    QByteArray SendPdu(const QByteArray &body);
+    QByteArray SendText(const QByteArray &body);
+    // Records the send and answers +CMGS: <mr>, or the error it was refused with.
+    QByteArray Complete(SentSms sent);
+
+    QByteArray Deliver(const QByteArray &pdu);
+    int StoreReceived(const QByteArray &pdu, int status);
+    QByteArray DeliverPending();
+    QByteArray MessageHeader(int index, const Stored &message, bool listing) const;
+    QByteArray TextData(const DecodedPdu &message) const;
+    QString DecodeBodyText(const QByteArray &body, Coding coding) const;
+    QByteArray StorageCounts() const;
+
+    ModemOptions m_options;
+    std::map<QByteArray, Handler> m_commands;
+
+    // Settings (ATZ restores them).
+    bool m_echo = true;
+    bool m_verbose = true;
+    int m_cmee = 0;
+    int m_cmgf = 0;
+    int m_cnmi[5] = {0, 0, 0, 0, 0};
+    bool m_clip = false;
+    QByteArray m_cscs = "IRA";
+    bool m_csdh = false;
+    int m_csmp[4] = {17, 167, 0, 0};
+    int m_cgsms = 1;
+    int m_cfun = 1;
+    QString m_smsc;
+
+    // Input state.
+    QByteArray m_line;
+    bool m_inBody = false;
+    QByteArray m_body;
+    int m_bodyLength = 0; // PDU mode: the declared TPDU length
+    QString m_bodyNumber; // text mode: the destination
+
+    std::vector<std::optional<Stored>> m_sim;
+    std::deque<QByteArray> m_pending; // PDUs waiting for a free slot
+    QByteArray m_afterResult;         // unsolicited output that follows the current result
+    QList<SentSms> m_sent;
+    QList<QByteArray> m_commandLines;
+    int m_nextReference = 0;
+    int m_nextConcatReference = 1;
+    int m_refuseSend = 0;
+    bool m_callActive = false;
+};
+
+} // namespace vexa::modemsim

@@ -1,0 +1,49 @@
+// A new data folder starts from the General.ini the program carries: it must name every setting
+// the resource handler reads and give the same values as no file at all, or a fresh install
+// would start differently from a missing file.
+#include "app/defaultfiles.h"
+#include "core/resourcehandler.h"
+#include "platform/inifile.h"
+#include "support/tempdatafolder.h"
+
+#include <gtest/gtest.h>
+
+TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
+{
+    vexa::test::TempDataFolder folder;
+    const std::vector<std::pair<const char *, QStringList>> keys{
+        {"General",
+         {"StartMode", "Sound", "Title", "PointsPerReferral", "CommonAddrBk", "ShowIncomingAlert"}},
+        {"HTTPSMS",
+         {"HasHTTPSMS", "Username", "Password", "Sender", "Server", "Object", "Port",
+          "DefaultDevice"}},
+        {"Forbidden Period", {"DoNotSend", "FromHour", "FromMin", "ToHour", "ToMin"}},
+        {"IgnoreDNC", {"Scheduler", "EventManager", "ApptBk", "ARS"}},
+        {"AccessControl", {"Startup", "ExpAddrBk", "DelTrans", "DelAcct", "QueryAcct"}},
+        {"LetterHead", {"CpyNameSize", "CompanyName", "AddrName", "CpyColor"}},
+        {"Accounts", {"TaxStatus", "NumOfTax"}},
+        {"AccountTax", {"TaxPercent1", "TaxName1", "TaxPercent2", "TaxName2"}},
+        {"Debug", {"DebugOn"}},
+    };
+    CResourceHandler &handler = *CResourceHandler::GetInstance();
+    handler.LoadSettings(); // no file yet
+    const auto snapshot = [&handler] {
+        return QStringList{QString::number(handler.GetStartMode()),
+                           QString::number(handler.GetShowIncomingAlert()),
+                           QString::number(handler.GetForbiddenFromHour()),
+                           QString::number(handler.GetForbiddenToHour()),
+                           QString::number(handler.GetDoNotSend()),
+                           QString::number(handler.GetHasHTTPSMS()),
+                           handler.GetTitle()};
+    };
+    const QStringList withoutFile = snapshot();
+
+    ASSERT_TRUE(vexa::platform::DataFolder::Ensure(DefaultDataFiles()));
+    for (const auto &[section, names] : keys)
+        for (const QString &key : names)
+            EXPECT_TRUE(vexa::platform::IniFile::Read(folder.File("General.ini"), section, key))
+                << section << " " << key.toStdString();
+    handler.LoadSettings();
+    EXPECT_EQ(snapshot(), withoutFile);
+    CResourceHandler::Release();
+}

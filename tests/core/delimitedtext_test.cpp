@@ -1,0 +1,121 @@
+// Delimited files come from our own exports and from other programs (address-book imports). A
+// value split in the wrong place or decoded in the wrong encoding corrupts every contact after
+// it, so the splitting rules, the encodings and the one-step file replacement are pinned here.
+#include "core/delimitedtext.h"
+#include "core/filereplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vexa::core::delimited;
+
+TEST(DelimitedText, SplitRules)
+{
+    struct Case
+    {
+        const char *name;
+        QString row;
+        QString separator;
+        QStringList values;
+    };
+    const QList<Case> cases = {
+        {"plain values", "a,b,c", ",", {"a", "b", "c"}},
+        {"quoted values", "\"a\",\"b\"", ",", {"a", "b"}},
+        {"no separator is one value", "abc", ",", {"abc"}},
+        {"one quoted value", "\"abc\"", ",", {"abc"}},
+        {"empty row", "", ",", {""}},
+        {"comma inside quotes", "\"a,b\",\"c\"", ",", {"a,b", "c"}},
+        {"doubled quote", "\"say \"\"hi\"\"\",\"x\"", ",", {"say \"hi\"", "x"}},
+        {"last quoted field ends in a quote", "\"a\",\"b\"\"\"", ",", {"a", "b\""}},
+        {"quote-separator-quote inside a value", "\"x\"\",\"\"y\",\"z\"", ",", {"x\",\"y", "z"}},
+        {"blank cells", "\"\",\"\"", ",", {"", ""}},
+        {"trailing separator", "\"a\",", ",", {"a", ""}},
+        {"stray quote of an old file stays", "\"5\" screen\",\"x\"", ",", {"5\" screen", "x"}},
+        {"quote inside a plain value", "a,5\" screen", ",", {"a", "5\" screen"}},
+        {"plain then quoted field", "a,\"b,c\"", ",", {"a", "b,c"}},
+        {"unclosed quote is plain text", "\"open,b", ",", {"\"open", "b"}},
+        {"tab separator", "\"a b\"\t\"c\"", "\t", {"a b", "c"}},
+        {"workbook row separator", "\"a\",;.?\"b,c\",;.?\" \"", ",;.?", {"a", "b,c", " "}},
+        {"empty separator", "a,b", "", {"a,b"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SplitRow(c.row, c.separator), c.values) << c.name;
+}
+
+TEST(DelimitedText, JoinedValuesSplitBackUnchanged)
+{
+    const QStringList values = {"plain", "", " ", "a,b", "\"", "x\",\"y", "O'Brien", "end\""};
+    for (const QString separator : {",", ";", "\t", ",;.?"}) {
+        const QString row = JoinRow(values, separator);
+        EXPECT_EQ(SplitRow(row, separator), values) << row.toStdString();
+    }
+    EXPECT_EQ(JoinRow({"Name", "Mo\"bile"}, ","), "\"Name\",\"Mo\"\"bile\"");
+}
+
+TEST(DelimitedText, LinesEndAtLfCrOrCrLf)
+{
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\r\n"), QStringList({"a"}));
+    EXPECT_EQ(SplitLines("a\r\n\r\nb"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(SplitLines(""), QStringList());
+}
+
+TEST(DelimitedText, EncodingIsDetected)
+{
+    const QString text = QString::fromUtf8("Zo\xc3\xab,\xe2\x82\xac");
+    QByteArray utf16le;
+    QByteArray utf16be;
+    for (const QChar c : text) {
+        utf16le += char(c.unicode() & 0xFF);
+        utf16le += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() & 0xFF);
+    }
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"UTF-16LE with BOM", QByteArray("\xFF\xFE", 2) + utf16le, text},
+        {"UTF-16BE with BOM", QByteArray("\xFE\xFF", 2) + utf16be, text},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.toUtf8(), text},
+        {"UTF-16LE without BOM", utf16le, text},
+        {"UTF-8 without BOM", text.toUtf8(), text},
+        {"Latin-1", "Zo\xeb,caf\xe9", QString::fromLatin1("Zo\xeb,caf\xe9")},
+        {"empty", QByteArray(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecodeText(c.bytes), c.text) << c.name;
+}
+
+TEST(DelimitedText, RowsAreUtf16LeWithBomAndCrLf)
+{
+    EXPECT_EQ(EncodeRows({"\"A\"", "b"}), QByteArray("\xFF\xFE\"\0A\0\"\0\r\0\n\0b\0\r\0\n\0", 18));
+    EXPECT_TRUE(EncodeRows({}).isEmpty());
+}
+
+TEST(FileReplace, InterruptedBeforeRenameLeavesOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("table.csv");
+    ASSERT_TRUE(vexa::core::ReplaceFileContents(path, "old"));
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray whileWriting;
+    EXPECT_FALSE(vexa::core::ReplaceFileContents(path, "new", [&] {
+        whileWriting = contents();
+        return false; // the program dies here, the new bytes written but not renamed
+    }));
+    EXPECT_EQ(whileWriting, "old");
+    EXPECT_EQ(contents(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"table.csv"});
+    ASSERT_TRUE(vexa::core::ReplaceFileContents(path, "new"));
+    EXPECT_EQ(contents(), "new");
+    EXPECT_FALSE(vexa::core::ReplaceFileContents(dir.filePath("missing/table.csv"), "x"));
+}

@@ -1,0 +1,216 @@
+// The server hands a fixed number of slots to agents. A slot must come free again when its peer
+// leaves, a connection beyond the slots must be refused rather than leaked, silent slots must
+// expire so a few dead connections cannot lock every agent out, and clean-up must stop every
+// thread promptly even with peers connected or mid-frame.
+#include "loopback.h"
+#include "support/waituntil.h"
+
+#include <chrono>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+using namespace netspantest;
+using vexa::test::WaitUntil;
+
+TEST(Server, ConnectionsBeyondTheSlotsAreClosedAtOnce)
+{
+    for (const unsigned slots : {0u, 1u}) {
+        LoopbackServer loopback(slots);
+        auto first = loopback.Connect();
+        auto extra = slots == 0 ? nullptr : loopback.Connect();
+        CWinSockDirectClient &refused = extra ? *extra : *first;
+        // The refused peer's network worker sees the server's close.
+        EXPECT_TRUE(WaitUntil([&] { return refused.GetState() == CWinSock::StateClosed; }))
+            << slots << " slots";
+        if (extra) {
+            EXPECT_EQ(first->GetState(), CWinSock::StateConnected);
+        }
+        first->CleanUp();
+    }
+}
+
+TEST(Server, AFreedSlotIsReusedFirst)
+{
+    LoopbackServer loopback(2);
+    auto a = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    auto b = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(1) == CWinSock::StateConnected; }));
+    EXPECT_EQ(loopback.Slot(0).GetSideAddress(), QStringLiteral("127.0.0.1"));
+
+    a->CleanUp();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateFree; }));
+    auto c = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    EXPECT_EQ(loopback.SlotState(1), CWinSock::StateConnected);
+
+    // The new peer is the one in slot 0: what it sends arrives there.
+    const QByteArray wire = Utf16Le(QStringLiteral("HeartBeatMsg") + Terminator);
+    ASSERT_EQ(c->SendToSocket(wire.constData(), int(wire.size())), 0u);
+    QString frame;
+    EXPECT_TRUE(WaitUntil([&] {
+        loopback.Slot(0).GetBufferTillDelimeter(frame, Terminator);
+        return !frame.isEmpty();
+    }));
+    b->CleanUp();
+    c->CleanUp();
+}
+
+TEST(Server, ARegisteredSlotExpiresAfterMoreThanSixtySecondsOfSilence)
+{
+    LoopbackServer loopback(1);
+    auto client = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    {
+        std::lock_guard lock(loopback.Server().m_slotsLock);
+        loopback.Server().m_slots[0]->SetState(CWinSock::StateRegistered);
+        loopback.Server().m_slots[0]->SetLastActivity(loopback.Clock().Now());
+    }
+    loopback.Clock().AdvanceSecs(60);
+    loopback.Server().UpdateClient();
+    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
+
+    loopback.Clock().AdvanceSecs(1);
+    loopback.Server().UpdateClient();
+    EXPECT_NE(loopback.SlotState(0), CWinSock::StateRegistered);
+    EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
+}
+
+TEST(Server, ARegisteredSlotWithoutActivityNeverExpires)
+{
+    LoopbackServer loopback(1);
+    auto client = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    loopback.Slot(0).SetState(CWinSock::StateRegistered);
+    loopback.Clock().AdvanceSecs(3600);
+    loopback.Server().UpdateClient();
+    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
+    client->CleanUp();
+}
+
+TEST(Server, AConnectionThatNeverRegistersIsFreedAfterThirtySeconds)
+{
+    LoopbackServer loopback(1);
+    auto client = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    loopback.Clock().AdvanceSecs(30);
+    loopback.Server().UpdateClient();
+    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateConnected);
+
+    loopback.Clock().AdvanceSecs(1);
+    loopback.Server().UpdateClient();
+    EXPECT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateFree; }));
+    EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
+}
+
+TEST(Server, APortInUseGivesTheBindCodeAndStartsNothing)
+{
+    LoopbackServer first(1);
+    const int threadsBefore = ThreadCount();
+    CWinSockDirectServer second(first.Port());
+    EXPECT_EQ(second.Init(1), unsigned(NETSPAN_BIND_FAILED));
+    EXPECT_EQ(second.GetLastErrorText(), "Binding address to socket failed!");
+    EXPECT_EQ(second.GetState(), CWinSock::StateFree);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(Server, ARestartedServerGetsItsPortBack)
+{
+    unsigned port = 0;
+    {
+        LoopbackServer first(1);
+        auto client = first.Connect();
+        port = first.Port();
+        first.Server().CleanUp();
+        client->CleanUp();
+    }
+    CWinSockDirectServer again(port);
+    EXPECT_EQ(again.Init(1), 0u);
+    again.CleanUp();
+}
+
+TEST(Server, CleanUpWithPeersConnectedAndMidFrameIsPromptAndStopsEveryThread)
+{
+    const int threadsBefore = ThreadCount();
+    {
+        LoopbackServer loopback(3);
+        auto idle = loopback.Connect();
+        auto sending = loopback.Connect();
+        ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(1) == CWinSock::StateConnected; }));
+        const QByteArray partial = Utf16Le(QStringLiteral("SendTextMsg")).left(7); // odd, no end
+        ASSERT_EQ(sending->SendToSocket(partial.constData(), int(partial.size())), 0u);
+
+        const auto start = std::chrono::steady_clock::now();
+        loopback.Server().CleanUp();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_EQ(loopback.Server().GetState(), CWinSock::StateClosed);
+
+        // The agents see the close; cleaning them up afterwards is just as prompt.
+        EXPECT_TRUE(WaitUntil([&] { return idle->GetState() == CWinSock::StateClosed; }));
+        const auto clientStart = std::chrono::steady_clock::now();
+        idle->CleanUp();
+        sending->CleanUp();
+        EXPECT_LT(std::chrono::steady_clock::now() - clientStart, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(Client, HostTextsAreNumericAddressesFirstThenNames)
+{
+    LoopbackServer loopback(2);
+    CWinSockDirectClient empty(loopback.Port());
+    ASSERT_EQ(empty.Init(QString(), 0, 0), 0u);
+    EXPECT_EQ(empty.ConnectToServer(QString()), unsigned(NETSPAN_EMPTY_HOST));
+    EXPECT_EQ(empty.GetSocket(), CWinSock::InvalidSocket); // no socket was created
+
+    // A name that starts with a digit goes to the resolver instead of failing as an address.
+    CWinSockDirectClient digitName(loopback.Port());
+    ASSERT_EQ(digitName.Init(QString(), 0, 0), 0u);
+    EXPECT_EQ(digitName.ConnectToServer(QStringLiteral("1no-such-host.invalid")),
+              unsigned(NETSPAN_HOST_NOT_RESOLVED));
+    EXPECT_EQ(digitName.GetLastErrorText(),
+              "Error: Unable to get host by DNS name : 1no-such-host.invalid.");
+
+    CWinSockDirectClient byName(loopback.Port());
+    ASSERT_EQ(byName.Init(QString(), 0, 0), 0u);
+    EXPECT_EQ(byName.ConnectToServer(QStringLiteral("localhost")), 0u);
+    EXPECT_EQ(byName.GetState(), CWinSock::StateConnected);
+    EXPECT_EQ(byName.GetSideAddress(), QStringLiteral("localhost"));
+    byName.CleanUp();
+}
+
+TEST(Client, ARefusedConnectionGivesTheConnectCode)
+{
+    unsigned port = 0;
+    {
+        LoopbackServer closed(1);
+        port = closed.Port();
+    }
+    CWinSockDirectClient client(port);
+    ASSERT_EQ(client.Init(QString(), 0, 0), 0u);
+    EXPECT_EQ(client.ConnectToServer(QStringLiteral("127.0.0.1")),
+              unsigned(NETSPAN_CONNECT_FAILED));
+    EXPECT_EQ(client.GetLastErrorText(), "Unable to connect to requested address!");
+    client.CleanUp();
+    EXPECT_EQ(client.GetSocket(), CWinSock::InvalidSocket);
+}
+
+TEST(Client, SideAddressIsDottedInTheOrderGiven)
+{
+    CWinSockDirectClient client;
+    client.SetSideAddress(10, 0, 0, 7);
+    EXPECT_EQ(client.GetSideAddress(), QStringLiteral("10.0.0.7"));
+}
+
+TEST(Library, TheClassesComeFromTheSharedLibrary)
+{
+    Dl_info info{};
+    void *symbol = dlsym(RTLD_DEFAULT, "_ZN20CWinSockDirectServer12UpdateClientEv");
+    ASSERT_NE(symbol, nullptr) << "exported member not found";
+    ASSERT_NE(dladdr(symbol, &info), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(info.dli_fname).contains(QStringLiteral("libnetspan.so")))
+        << info.dli_fname;
+    // Internal helpers stay hidden.
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "_ZN7netspan9WakeEvent3SetEv"), nullptr);
+}
