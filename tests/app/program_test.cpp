@@ -75,6 +75,10 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
         std::chrono::seconds(30)))
         << vexa.Process().readAllStandardError().constData();
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Starting ResourceHandler Init ...\r\n"));
+    // The address book starts first, on its default search table and a new database.
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Address Book Init Completed\r\n"));
+    EXPECT_TRUE(QFile::exists(data + "/AddressBook.ini"));
+    EXPECT_TRUE(QFile::exists(data + "/VexaMain.db"));
     // The other default files are written beside the existing General.ini, which is kept.
     EXPECT_EQ(folder.ReadFile("data/General.ini"), "[Debug]\nDebugOn=1\n");
 
