@@ -2,6 +2,7 @@
 
 #include "passworddlg.h"
 #include "tools/passwordmanager.h"
+#include "ui/widgets/namedlabel.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -25,8 +26,12 @@ CChgPasswordDlg::CChgPasswordDlg(QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("Old Password : "), m_oldPassword);
-    layout->addRow(QStringLiteral("New Password : "), m_newPassword);
+    layout->addRow(
+        vexa::ui::NamedLabel(QStringLiteral("oldPasswordLabel"), QStringLiteral("Old Password : ")),
+        m_oldPassword);
+    layout->addRow(
+        vexa::ui::NamedLabel(QStringLiteral("newPasswordLabel"), QStringLiteral("New Password : ")),
+        m_newPassword);
     layout->addRow(buttons);
 }
 

@@ -3,6 +3,7 @@
 #include "chgpassworddlg.h"
 #include "core/resourcehandler.h"
 #include "tools/toolsmanager.h"
+#include "ui/widgets/namedlabel.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,7 +29,9 @@ CPasswordDlg::CPasswordDlg(QWidget *parent) : QDialog(parent), m_password(new QL
     connect(change, &QPushButton::clicked, this, &CPasswordDlg::OnChangePassword);
 
     auto *layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("Password : "), m_password);
+    layout->addRow(
+        vexa::ui::NamedLabel(QStringLiteral("passwordLabel"), QStringLiteral("Password : ")),
+        m_password);
     layout->addRow(buttons);
 }
 
