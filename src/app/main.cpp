@@ -8,6 +8,9 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexa"));
+    // The window may live hidden in the tray while dialogs open and close: only the main
+    // window's own close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     vexa::ui::MessageBoxNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
     QuitOnTerminationSignals();
@@ -15,8 +18,12 @@ int main(int argc, char *argv[])
     int result = 1;
     {
         CVexaApp app(QApplication::arguments());
-        if (app.InitInstance())
-            result = QApplication::exec();
+        if (app.InitInstance()) {
+            // The main window's confirmed close ends the event loop, then the shutdown runs.
+            QObject::connect(app.MainFrame(), &CMainFrame::Closed, &application,
+                             &QApplication::quit);
+            result = QuitRequested() ? 0 : QApplication::exec();
+        }
         app.ExitInstance();
     }
     vexa::platform::Notifier::Install(nullptr);

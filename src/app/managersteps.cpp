@@ -2,6 +2,7 @@
 #include "addressbook/resourcehandlerhost.h"
 #include "addressbook/serveraddrbkmanager.h"
 #include "startupsequence.h"
+#include "tools/toolsmanager.h"
 
 namespace {
 
@@ -24,13 +25,14 @@ std::unique_ptr<IManagerStep> AddressBookStep()
 } // namespace
 
 // One entry per manager the program has, in any order (the sequence orders them by slot). An
-// engine joins start-up and shutdown by adding its step here, for example:
-//   steps.push_back(std::make_unique<ManagerStep<CScheduler>>(
-//       ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
-//       [](CScheduler &m) { return m.Init(); }, [](CScheduler &m) { m.CleanUp(); }));
+// engine joins start-up and shutdown by adding its step here.
 std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
 {
     std::vector<std::unique_ptr<IManagerStep>> steps;
     steps.push_back(AddressBookStep());
+    steps.push_back(std::make_unique<ManagerStep<CToolsManager>>(
+        ManagerSlot::Tools, &CResourceHandler::GetToolsManager, &CResourceHandler::SetToolsManager,
+        [](CToolsManager &tools) { return tools.Init(); },
+        [](CToolsManager &tools) { tools.Stop(); }));
     return steps;
 }

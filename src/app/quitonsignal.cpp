@@ -9,6 +9,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+bool g_quitRequested = false;
 
 void OnSignal(int)
 {
@@ -28,6 +29,7 @@ void QuitOnTerminationSignals()
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
+        g_quitRequested = true;
         QCoreApplication::quit();
     });
     struct sigaction action = {};
@@ -36,4 +38,9 @@ void QuitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool QuitRequested()
+{
+    return g_quitRequested;
 }

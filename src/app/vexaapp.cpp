@@ -5,14 +5,54 @@
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
 #include "startuperrors.h"
+#include "ui/shell/passworddlg.h"
+#include "ui/shell/systemtray.h"
+#include "ui/widgets/messageboxnotifier.h"
+#include "ui/widgets/progresswnd.h"
 
 using vexa::platform::DataFolder;
 using vexa::platform::NoticeKind;
 using vexa::platform::Notifier;
 
 CVexaApp::CVexaApp(const QStringList &arguments)
-    : m_arguments(arguments), m_steps(StandardManagerSteps())
+    : m_arguments(arguments), m_steps(StandardManagerSteps()), m_pages(StandardMainSheetPages())
 {
+    m_ui.splash = &m_splash;
+    m_ui.makeProgress = [] { return std::make_unique<vexa::ui::ProgressWnd>(); };
+    m_ui.login = [] {
+        if (!vexa::ui::MessageBoxNotifier::HasDisplay()) {
+            Notifier::Post(QStringLiteral("The start-up password cannot be asked for without a "
+                                          "display."));
+            return false;
+        }
+        CPasswordDlg login;
+        return login.exec() == QDialog::Accepted;
+    };
+}
+
+void CVexaApp::SetManagerSteps(std::vector<std::unique_ptr<IManagerStep>> steps)
+{
+    m_steps = std::move(steps);
+}
+
+void CVexaApp::SetStartupUi(StartupUi ui)
+{
+    m_ui = std::move(ui);
+}
+
+void CVexaApp::SetTray(vexa::ui::ITray *tray)
+{
+    m_tray = tray;
+}
+
+void CVexaApp::SetMainSheetPages(MainSheetPages pages)
+{
+    m_pages = std::move(pages);
+}
+
+void CVexaApp::SetFrameQueries(FrameQueries queries)
+{
+    m_queries = std::move(queries);
 }
 
 CVexaApp::~CVexaApp()
@@ -69,6 +109,22 @@ bool CVexaApp::InitInstance()
         return false;
     }
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
+    return StartMessageLoopWindow(mode);
+}
+
+bool CVexaApp::StartMessageLoopWindow(int mode)
+{
+    if (!m_tray) {
+        m_ownTray = std::make_unique<vexa::ui::SystemTray>();
+        m_tray = m_ownTray.get();
+    }
+    const CResourceHandler *handler = CResourceHandler::GetInstance();
+    m_frame = std::make_unique<CMainFrame>(mode, *m_tray, m_queries, m_pages);
+    m_frame->setWindowTitle(CMainFrame::TitleFor(handler->GetTitle()));
+    // Hidden means living in the tray; without a tray the window is the only way in.
+    if (handler->GetStartMode() == 0 || !m_tray->IsAvailable())
+        m_frame->showMaximized();
+    m_frame->repaint();
     return true;
 }
 
@@ -77,6 +133,7 @@ void CVexaApp::ExitInstance()
     if (m_exited)
         return;
     m_exited = true;
+    m_frame.reset();
     if (m_sequence)
         m_sequence->CleanUp(*CResourceHandler::GetInstance());
     CResourceHandler::Release();

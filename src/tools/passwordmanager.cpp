@@ -1,0 +1,147 @@
+#include "passwordmanager.h"
+
+#include "platform/database.h"
+#include "platform/random.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+
+using vexa::platform::Database;
+
+namespace {
+
+const QString Scheme = QStringLiteral("pbkdf2-sha256");
+constexpr int Iterations = 100000;
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+
+QByteArray Derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              iterations, KeyBytes);
+}
+
+// Compares without stopping at the first difference, so the time taken says nothing about how
+// much of a guess was right.
+bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+} // namespace
+
+bool CPasswordManager::CreateTable()
+{
+    return Database::EnsureSchema(Database::MainSource,
+                                  {QStringLiteral("CREATE TABLE IF NOT EXISTS Password ("
+                                                  "PasswordID INTEGER PRIMARY KEY, "
+                                                  "Password VARCHAR(255))")})
+        .ok;
+}
+
+// Stored form: pbkdf2-sha256$<iterations>$<salt, base64>$<key, base64>
+QString CPasswordManager::Hash(const QString &password)
+{
+    QByteArray salt(SaltBytes, '\0');
+    for (char &byte : salt)
+        byte = static_cast<char>(vexa::platform::Random::Bounded(256));
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(Scheme)
+        .arg(Iterations)
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(Derive(password, salt, Iterations).toBase64()));
+}
+
+bool CPasswordManager::IsHashed(const QString &stored)
+{
+    return stored.startsWith(Scheme + QLatin1Char('$'));
+}
+
+bool CPasswordManager::Matches(const QString &stored, const QString &password)
+{
+    if (!IsHashed(stored))
+        return ConstantTimeEquals(stored.toUtf8(), password.toUtf8());
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    bool ok = false;
+    const int iterations = parts.size() == 4 ? parts[1].toInt(&ok) : 0;
+    if (!ok || iterations <= 0)
+        return false; // a damaged hash matches nothing
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
+    return ConstantTimeEquals(Derive(password, salt, iterations), key);
+}
+
+int CPasswordManager::LoadPasswords()
+{
+    std::vector<Row> rows;
+    const auto result = Database::Select(
+        Database::MainSource,
+        QStringLiteral("SELECT PasswordID, Password FROM Password ORDER BY PasswordID"), {},
+        [&rows](const QSqlQuery &query) {
+            rows.push_back({query.value(0).toLongLong(), query.value(1).toString()});
+            return true;
+        });
+    if (!result)
+        return DatabaseError;
+    std::lock_guard lock(m_lock);
+    m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    return Ok;
+}
+
+int CPasswordManager::CheckPassword(const QString &password, quint8 index)
+{
+    std::lock_guard lock(m_lock);
+    if (index >= m_rows.size())
+        return 1;
+    const QString stored = m_rows[index].stored;
+    if (!Matches(stored, password))
+        return 0;
+    if (!IsHashed(stored))
+        Rewrite(index, Hash(password)); // if this fails the row stays readable as before
+    return 1;
+}
+
+int CPasswordManager::ChangePassword(const QString &oldPassword, const QString &newPassword,
+                                     quint8 index)
+{
+    std::lock_guard lock(m_lock);
+    if (index < m_rows.size()) {
+        if (!Matches(m_rows[index].stored, oldPassword))
+            return WrongOldPassword;
+        return Rewrite(index, Hash(newPassword)) ? Ok : DatabaseError;
+    }
+    // Appended: the new password's index is the list's length, whatever index was asked for.
+    qint64 highest = 0;
+    const auto found = Database::Select(Database::MainSource,
+                                        QStringLiteral("SELECT MAX(PasswordID) FROM Password"), {},
+                                        [&highest](const QSqlQuery &query) {
+                                            highest = query.value(0).toLongLong();
+                                            return false;
+                                        });
+    if (!found)
+        return DatabaseError;
+    const Row row{highest + 1, Hash(newPassword)};
+    if (!Database::Exec(Database::MainSource,
+                        QStringLiteral("INSERT INTO Password (PasswordID, Password) VALUES (?, ?)"),
+                        {row.id, row.stored}))
+        return DatabaseError;
+    m_rows.push_back(row);
+    return Ok;
+}
+
+bool CPasswordManager::Rewrite(int position, const QString &stored)
+{
+    Row &row = m_rows[position];
+    const auto result = Database::Exec(
+        Database::MainSource,
+        QStringLiteral("UPDATE Password SET Password = ? WHERE PasswordID = ?"), {stored, row.id});
+    if (!result || result.rowsAffected != 1)
+        return false;
+    row.stored = stored;
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+// The access passwords, kept in the main database's Password table and addressed by position
+// (index 0 is the one access password the dialogs use). Only salted PBKDF2 hashes are stored; a
+// clear-text row left by an older database is accepted once and then rewritten as a hash.
+class CPasswordManager
+{
+public:
+    enum Result
+    {
+        Ok = 0,
+        WrongOldPassword = 1,
+        DatabaseError = 902
+    };
+
+    // Creates the table when missing. false when the database cannot be reached.
+    static bool CreateTable();
+
+    // Appends every stored row, in table order, to the list: Ok or DatabaseError.
+    int LoadPasswords();
+    // 1 when the password equals the stored one of that index (case counts) or none is stored
+    // for it, else 0.
+    int CheckPassword(const QString &password, quint8 index);
+    // WrongOldPassword when a password is stored for the index and oldPassword is not it;
+    // otherwise stores newPassword (appended when none is stored for the index) and returns Ok,
+    // or DatabaseError with nothing changed.
+    int ChangePassword(const QString &oldPassword, const QString &newPassword, quint8 index);
+
+    static QString Hash(const QString &password);
+    static bool Matches(const QString &stored, const QString &password);
+    static bool IsHashed(const QString &stored);
+
+private:
+    struct Row
+    {
+        qint64 id = 0;
+        QString stored; // a hash, or clear text from an older database
+    };
+    bool Rewrite(int position, const QString &stored);
+
+    std::mutex m_lock; // the list: dialogs on the UI thread, nothing else yet
+    std::vector<Row> m_rows;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "aboutbox.h"
+
+class CAboutDlg : public vexa::ui::AboutBox
+{
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget *parent = nullptr);
+};

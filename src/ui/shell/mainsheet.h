@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTabWidget>
+#include <functional>
+#include <vector>
+
+class CMainSheet;
+
+// The work pages, in the order the sheet shows them. The agent page is shown in server mode only.
+enum class MainPage
+{
+    AddressBook,
+    Scheduler,
+    EventManager,
+    AppointmentBook,
+    AutoResponse,
+    TemplateEditor,
+    CampaignManager,
+    TransactionManager,
+    AgentManager,
+};
+
+struct MainSheetPage
+{
+    MainPage page;
+    std::function<QWidget *(CMainSheet &sheet)> create;
+};
+using MainSheetPages = std::vector<MainSheetPage>;
+
+// Every page built so far, in any order. A new page joins the sheet by adding its entry here.
+MainSheetPages StandardMainSheetPages();
+
+// The tabbed work area of the main window.
+class CMainSheet : public QTabWidget
+{
+    Q_OBJECT
+public:
+    CMainSheet(int mode, const MainSheetPages &pages, QWidget *parent = nullptr);
+
+    static QString Caption(MainPage page);
+    // The tab of the transaction page, -1 while there is none.
+    int TransactionPageIndex() const { return m_transactionPageIndex; }
+    void ShowTransactionPage();
+
+private:
+    int m_transactionPageIndex = -1;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/splash.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+// The borderless picture shown in the middle of the screen while the managers start. Configured,
+// shown and hidden through static operations, so start-up holds no pointer to it.
+class CSplashWnd : public QWidget
+{
+    Q_OBJECT
+public:
+    static void SetSplashBitmaps(int firstId, int secondId);
+    static void EnableSplashScreen(bool enable);
+    static void ShowSplashScreen(QWidget *parent = nullptr);
+    static void HideSplashScreen();
+    static CSplashWnd *Current();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    CSplashWnd(const QPixmap &first, const QPixmap &second, QWidget *parent);
+    ~CSplashWnd() override;
+
+    QPixmap m_first;
+    QPixmap m_second;
+};
+
+namespace vexa::ui {
+
+// The start-up sequence's splash: picture 140, enabled, no parent.
+class SplashScreen : public platform::ISplash
+{
+public:
+    void Show() override;
+    void Hide() override;
+};
+
+} // namespace vexa::ui

@@ -1,0 +1,40 @@
+#include "systemtray.h"
+
+#include <QSystemTrayIcon>
+
+namespace vexa::ui {
+
+bool SystemTray::IsAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SystemTray::Add(int id, const QIcon &icon, const QString &tip)
+{
+    QSystemTrayIcon *&trayIcon = m_icons[id];
+    if (!trayIcon) {
+        trayIcon = new QSystemTrayIcon(this);
+        connect(trayIcon, &QSystemTrayIcon::activated, this,
+                [this, id](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::DoubleClick)
+                        Q_EMIT DoubleClicked(id);
+                });
+    }
+    trayIcon->setIcon(icon);
+    trayIcon->setToolTip(tip);
+    trayIcon->show();
+}
+
+void SystemTray::Remove(int id)
+{
+    if (QSystemTrayIcon *trayIcon = m_icons.value(id))
+        trayIcon->hide();
+}
+
+bool SystemTray::IsShown(int id) const
+{
+    const QSystemTrayIcon *trayIcon = m_icons.value(id);
+    return trayIcon && trayIcon->isVisible();
+}
+
+} // namespace vexa::ui

@@ -1,0 +1,88 @@
+#include "vexaview.h"
+
+#include "nvaboutdlg.h"
+#include "shellpictures.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
+    : QWidget(parent), m_sheet(new CMainSheet(mode, pages, this))
+{
+    setObjectName(QStringLiteral("mainView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_sheet);
+
+    m_printSetup = Command(QStringLiteral("actionPrintSetup"), QStringLiteral("Print Setup..."),
+                           QStringLiteral("Change the printer and printing options"));
+    connect(m_printSetup, &QAction::triggered, this, &CVexaView::OnPrintSetup);
+    m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
+                     QStringLiteral("Quit the application; prompts to save documents"));
+    connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
+    m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
+                                    QStringLiteral("Live SMS Dialogue View"), QString());
+    m_liveSMSDialogueView->setEnabled(false); // never available in this edition
+    m_about = Command(QStringLiteral("actionAbout"), QStringLiteral("&About ..."),
+                      QStringLiteral("Display program information, version number and copyright"));
+    m_about->setIcon(vexa::ui::ProgramIcon());
+    connect(m_about, &QAction::triggered, this, &CVexaView::OnAbout);
+}
+
+CVexaView::~CVexaView() = default;
+
+QAction *CVexaView::Command(const QString &objectName, const QString &text, const QString &prompt)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(objectName);
+    action->setStatusTip(prompt);
+    return action;
+}
+
+void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewActions)
+{
+    QMenu *file = menuBar.addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    file->addAction(m_printSetup);
+    file->addSeparator();
+    file->addAction(m_exit);
+
+    QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("menuTools"));
+    tools->addAction(m_liveSMSDialogueView);
+
+    QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    view->addActions(viewActions);
+
+    QMenu *help = menuBar.addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    help->addAction(m_about);
+}
+
+QList<QAction *> CVexaView::ToolBarActions() const
+{
+    return {m_about};
+}
+
+QPrinter &CVexaView::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return *m_printer;
+}
+
+void CVexaView::OnPrintSetup()
+{
+    QPageSetupDialog dialog(&Printer(), window());
+    dialog.exec();
+}
+
+void CVexaView::OnAbout()
+{
+    CNvAboutDlg about(window());
+    about.exec();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "mainsheet.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QMenuBar;
+class QPrinter;
+
+// The main window's single view: hosts the work sheet and carries the main menu's commands.
+class CVexaView : public QWidget
+{
+    Q_OBJECT
+public:
+    CVexaView(int mode, const MainSheetPages &pages, QWidget *parent = nullptr);
+    ~CVexaView() override;
+
+    CMainSheet *Sheet() const { return m_sheet; }
+    // Fills the menu bar; viewActions are the frame's toolbar and status-bar switches.
+    void BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewActions);
+    // The commands the toolbar repeats.
+    QList<QAction *> ToolBarActions() const;
+    QPrinter &Printer();
+
+Q_SIGNALS:
+    void ExitRequested();
+
+private:
+    QAction *Command(const QString &objectName, const QString &text, const QString &prompt);
+    void OnPrintSetup();
+    void OnAbout();
+
+    CMainSheet *m_sheet;
+    std::unique_ptr<QPrinter> m_printer;
+    QAction *m_printSetup;
+    QAction *m_exit;
+    QAction *m_liveSMSDialogueView;
+    QAction *m_about;
+};

@@ -1,0 +1,64 @@
+#include "progresswnd.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+namespace vexa::ui {
+
+ProgressWnd::ProgressWnd(QWidget *owner) : m_dialog(new QProgressDialog(owner))
+{
+    m_dialog->setObjectName(QStringLiteral("progressWindow"));
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setMinimumWidth(360);
+    m_dialog->show();
+    Repaint();
+}
+
+ProgressWnd::~ProgressWnd()
+{
+    delete m_dialog;
+}
+
+void ProgressWnd::SetTitle(const QString &title)
+{
+    m_dialog->setWindowTitle(title);
+}
+
+void ProgressWnd::SetRange(int lower, int upper)
+{
+    m_dialog->setRange(lower, upper);
+    m_dialog->setValue(lower);
+}
+
+void ProgressWnd::SetStep(int step)
+{
+    m_step = step;
+}
+
+void ProgressWnd::SetText(const QString &text)
+{
+    m_dialog->setLabelText(text);
+    Repaint();
+}
+
+void ProgressWnd::StepIt()
+{
+    SetPos(m_dialog->value() + m_step);
+}
+
+void ProgressWnd::SetPos(int pos)
+{
+    m_dialog->setValue(std::min(pos, m_dialog->maximum()));
+    Repaint();
+}
+
+void ProgressWnd::Repaint()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace vexa::ui

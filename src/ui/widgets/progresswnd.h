@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/progress.h"
+
+#include <QPointer>
+
+#include <QProgressDialog>
+
+namespace vexa::ui {
+
+// A modal progress window for long operations (clean-up, imports): title, text and a smooth bar,
+// no cancel button. It repaints as it advances, since the caller runs no event loop meanwhile.
+class ProgressWnd : public platform::IProgress
+{
+public:
+    explicit ProgressWnd(QWidget *owner = nullptr);
+    ~ProgressWnd() override;
+
+    void SetTitle(const QString &title) override;
+    void SetRange(int lower, int upper) override;
+    void SetStep(int step) override;
+    void SetText(const QString &text) override;
+    void StepIt() override;
+    void SetPos(int pos) override;
+
+    QProgressDialog *Window() const { return m_dialog; }
+
+private:
+    void Repaint();
+
+    QPointer<QProgressDialog> m_dialog;
+    int m_step = 1;
+};
+
+} // namespace vexa::ui

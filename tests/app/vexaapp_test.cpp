@@ -1,0 +1,152 @@
+// The whole start-up as the program runs it, offscreen: the window opens hidden in the tray or
+// maximised by StartMode (and never hidden without a tray, or the program would be unreachable),
+// carries its title, and closing it with SMS queued asks first; the shutdown then runs once,
+// however the exit is reached.
+#include "app/vexaapp.h"
+#include "platform/notifier.h"
+#include "support/tempdatafolder.h"
+#include "ui/support/faketray.h"
+#include "ui/support/modaldriver.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using vexa::test::FakeTray;
+
+namespace {
+
+// A manager that counts how often shutdown stopped it.
+class CountingStep : public IManagerStep
+{
+public:
+    CountingStep(int initCode, int &stops) : m_initCode(initCode), m_stops(stops) {}
+    ManagerSlot Slot() const override { return ManagerSlot::EIManager; }
+    bool Create(CResourceHandler &) override { return m_exists = true; }
+    int Init(CResourceHandler &) override { return m_initCode; }
+    bool Exists(const CResourceHandler &) const override { return m_exists; }
+    void Stop(CResourceHandler &) override { ++m_stops; }
+    void Destroy(CResourceHandler &) override { m_exists = false; }
+
+private:
+    int m_initCode;
+    int &m_stops;
+    bool m_exists = false;
+};
+
+class VexaAppTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+    }
+
+    bool Start(const QByteArray &generalIni, FakeTray &tray, int eimCode = 0)
+    {
+        m_folder.WriteFile("General.ini", generalIni);
+        m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+        auto steps = StandardManagerSteps();
+        steps.push_back(std::make_unique<CountingStep>(eimCode, m_stops));
+        m_app->SetManagerSteps(std::move(steps));
+        m_app->SetStartupUi({});
+        m_app->SetTray(&tray);
+        m_app->SetFrameQueries({[] { return 3L; }, {}, {}});
+        return m_app->InitInstance();
+    }
+
+    vexa::test::TempDataFolder m_folder;
+    std::unique_ptr<CVexaApp> m_app;
+    int m_stops = 0;
+};
+
+} // namespace
+
+TEST_F(VexaAppTest, StartModeTrayAndTitle)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray ini;
+        bool trayAvailable;
+        bool visible;
+        QString title;
+    };
+    const std::vector<Case> cases{
+        {"StartMode 0 opens maximised", "[General]\nStartMode=0\nTitle=Front Desk\n", true, true,
+         "Vexa - Front Desk"},
+        {"StartMode 1 lives in the tray", "[General]\nStartMode=1\n", true, false, "Vexa"},
+        {"StartMode 1 without a tray shows the window", "[General]\nStartMode=1\n", false, true,
+         "Vexa"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTray tray(c.trayAvailable);
+        ASSERT_TRUE(Start(c.ini, tray));
+        CMainFrame *frame = m_app->MainFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->windowTitle(), c.title);
+        EXPECT_EQ(frame->isVisible(), c.visible);
+        if (c.visible) {
+            EXPECT_TRUE(frame->isMaximized());
+        }
+        EXPECT_TRUE(tray.IsShown(vexa::ui::AppTrayIcon));
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+}
+
+TEST_F(VexaAppTest, ClosingWithPendingSMSAsksAndShutdownRunsOnce)
+{
+    FakeTray tray;
+    ASSERT_TRUE(Start("[General]\nStartMode=0\n", tray));
+    ASSERT_TRUE(CResourceHandler::GetInstance()->GetToolsManager()) << "the tools manager started";
+    {
+        vexa::test::ModalDriver user;
+        user.AnswerMessageBox("pending", QMessageBox::No);
+        EXPECT_FALSE(m_app->MainFrame()->close());
+        EXPECT_EQ(user.MessageBoxTexts(),
+                  QStringList{"There are 3 SMS pending to send. Are you sure to exit Vexa ?"});
+    }
+    EXPECT_TRUE(m_app->MainFrame()->isVisible());
+    EXPECT_EQ(m_stops, 0) << "No keeps the program running";
+    {
+        vexa::test::ModalDriver user;
+        user.AnswerMessageBox("pending", QMessageBox::Yes);
+        EXPECT_TRUE(m_app->MainFrame()->close());
+    }
+    // The program's event loop ends on the close; every way out then calls ExitInstance.
+    m_app->ExitInstance();
+    m_app->ExitInstance();
+    EXPECT_EQ(m_stops, 1);
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
+    EXPECT_FALSE(tray.IsShown(vexa::ui::AppTrayIcon));
+}
+
+TEST_F(VexaAppTest, AFailingManagerShowsItsMessageAndOpensNoWindow)
+{
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    FakeTray tray;
+    EXPECT_FALSE(Start("[General]\nStartMode=0\n", tray, 204));
+    vexa::platform::Notifier::Install(nullptr);
+    EXPECT_EQ(notices.Texts(), QStringList{"Error in opening serial port!"});
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
+    EXPECT_FALSE(tray.IsShown(vexa::ui::AppTrayIcon));
+    m_app->ExitInstance();
+    EXPECT_EQ(m_stops, 1) << "the manager that failed is still cleaned up";
+    EXPECT_EQ(CResourceHandler::GetInstance()->GetToolsManager(), nullptr);
+    CResourceHandler::Release();
+}
+
+// Leaves a picture of the main window beside the test program, for people to look at.
+TEST_F(VexaAppTest, MainWindowPicture)
+{
+    FakeTray tray(false);
+    ASSERT_TRUE(Start("[General]\nStartMode=0\n", tray));
+    m_app->MainFrame()->resize(1000, 700);
+    m_app->MainFrame()->UpdateStatusText();
+    const QImage picture = m_app->MainFrame()->grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(1000, 700));
+    EXPECT_TRUE(picture.save(QCoreApplication::applicationDirPath() + "/main-window.png"));
+}

@@ -1,0 +1,137 @@
+// The access password guards start-up, exports and deletions. It must never be readable from the
+// database, must compare exactly, and a change must never be reported done when it was not
+// stored. Older databases hold it in clear: those rows must keep working and be hashed on use.
+#include "platform/database.h"
+#include "support/tempdatafolder.h"
+#include "tools/toolsmanager.h"
+
+#include <gtest/gtest.h>
+
+using vexa::platform::Database;
+
+namespace {
+
+QStringList StoredRows()
+{
+    QStringList rows;
+    Database::Select(Database::MainSource, "SELECT Password FROM Password ORDER BY PasswordID", {},
+                     [&rows](const QSqlQuery &q) {
+                         rows << q.value(0).toString();
+                         return true;
+                     });
+    return rows;
+}
+
+class PasswordStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(m_tools.Init(), 0); }
+    CPasswordManager &Store() { return m_tools.GetPasswordManager(); }
+    // What the next start sees.
+    std::unique_ptr<CPasswordManager> Reloaded()
+    {
+        auto store = std::make_unique<CPasswordManager>();
+        EXPECT_EQ(store->LoadPasswords(), 0);
+        return store;
+    }
+
+    vexa::test::TempDataFolder m_folder;
+    CToolsManager m_tools;
+};
+
+} // namespace
+
+TEST_F(PasswordStoreTest, EmptyStoreLetsEverythingThroughUntilTheFirstChange)
+{
+    EXPECT_EQ(Store().CheckPassword("", 0), 1);
+    EXPECT_EQ(Store().CheckPassword("anything", 0), 1);
+    EXPECT_EQ(Store().ChangePassword("whatever was typed", "Secret", 0), 0);
+    EXPECT_EQ(Store().CheckPassword("Secret", 0), 1);
+    EXPECT_EQ(Store().CheckPassword("secret", 0), 0) << "case counts";
+    EXPECT_EQ(Store().CheckPassword("Secret ", 0), 0);
+    EXPECT_EQ(Store().CheckPassword("", 0), 0);
+    EXPECT_EQ(Store().CheckPassword("anything", 1), 1) << "nothing stored for index 1";
+
+    const auto next = Reloaded();
+    EXPECT_EQ(next->CheckPassword("Secret", 0), 1);
+    EXPECT_EQ(next->CheckPassword("SECRET", 0), 0);
+}
+
+TEST_F(PasswordStoreTest, StoresOnlySaltedHashes)
+{
+    ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);
+    ASSERT_EQ(Store().ChangePassword("", "Secret", 1), 0); // the same password twice
+    const QStringList rows = StoredRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString &row : rows) {
+        EXPECT_FALSE(row.contains("Secret"));
+        EXPECT_TRUE(CPasswordManager::IsHashed(row));
+    }
+    EXPECT_NE(rows[0], rows[1]) << "each hash has its own salt";
+}
+
+TEST_F(PasswordStoreTest, ChangeNeedsTheOldPassword)
+{
+    ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);
+    EXPECT_EQ(Store().ChangePassword("secret", "Other", 0), 1) << "wrong case is a wrong password";
+    EXPECT_EQ(Store().CheckPassword("Secret", 0), 1) << "unchanged";
+    EXPECT_EQ(Reloaded()->CheckPassword("Secret", 0), 1) << "unchanged in the table";
+
+    EXPECT_EQ(Store().ChangePassword("Secret", "", 0), 0) << "an empty password is a password";
+    EXPECT_EQ(Store().CheckPassword("", 0), 1);
+    EXPECT_EQ(Store().CheckPassword("Secret", 0), 0);
+    EXPECT_EQ(StoredRows().size(), 1) << "replaced, not added";
+}
+
+TEST_F(PasswordStoreTest, AChangeBeyondTheListAppends)
+{
+    ASSERT_EQ(Store().ChangePassword("", "First", 0), 0);
+    EXPECT_EQ(Store().ChangePassword("ignored", "Second", 5), 0);
+    EXPECT_EQ(Store().CheckPassword("Second", 1), 1) << "appended as index 1";
+    EXPECT_EQ(Store().CheckPassword("anything", 5), 1);
+    const auto next = Reloaded();
+    EXPECT_EQ(next->CheckPassword("First", 0), 1);
+    EXPECT_EQ(next->CheckPassword("Second", 1), 1);
+}
+
+TEST_F(PasswordStoreTest, ClearTextRowFromAnOlderDatabaseIsAcceptedOnceAndRewritten)
+{
+    ASSERT_TRUE(Database::Exec(Database::MainSource,
+                               "INSERT INTO Password (PasswordID, Password) VALUES (1, 'Legacy')"));
+    const auto store = Reloaded();
+    EXPECT_EQ(store->CheckPassword("legacy", 0), 0);
+    EXPECT_TRUE(StoredRows() == QStringList{"Legacy"}) << "a wrong guess rewrites nothing";
+    EXPECT_EQ(store->CheckPassword("Legacy", 0), 1);
+    ASSERT_EQ(StoredRows().size(), 1);
+    EXPECT_TRUE(CPasswordManager::IsHashed(StoredRows().front()));
+    EXPECT_EQ(Reloaded()->CheckPassword("Legacy", 0), 1);
+}
+
+TEST_F(PasswordStoreTest, DatabaseErrorIsReportedAndChangesNothing)
+{
+    ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);
+    ASSERT_TRUE(Database::Exec(Database::MainSource, "DROP TABLE Password"));
+    EXPECT_EQ(Store().ChangePassword("Secret", "Other", 0), 902);
+    EXPECT_EQ(Store().CheckPassword("Secret", 0), 1) << "the list is unchanged";
+    EXPECT_EQ(Store().ChangePassword("", "Other", 3), 902);
+    EXPECT_EQ(Store().CheckPassword("anything", 1), 1);
+}
+
+TEST(ToolsManager, UnreachableDatabaseFailsInitWith902)
+{
+    vexa::test::TempDataFolder folder;
+    folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
+                                        + folder.File("missing/dir/VexaMain.db").toUtf8() + "\n");
+    Database::ReloadConfig();
+    CToolsManager tools;
+    EXPECT_EQ(tools.Init(), 902);
+}
+
+TEST(PasswordHash, DamagedHashesMatchNothing)
+{
+    const QString good = CPasswordManager::Hash("pw");
+    EXPECT_TRUE(CPasswordManager::Matches(good, "pw"));
+    for (const QString &bad : {QString("pbkdf2-sha256$"), QString("pbkdf2-sha256$0$AA==$AA=="),
+                               QString("pbkdf2-sha256$x$AA==$AA=="), good.chopped(4)})
+        EXPECT_FALSE(CPasswordManager::Matches(bad, "pw")) << bad.toStdString();
+}

@@ -1,0 +1,130 @@
+#include "modaldriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+
+namespace {
+constexpr int PollMs = 10;
+constexpr int UnexpectedDialogPolls = 500; // five seconds
+} // namespace
+
+ModalDriver::ModalDriver()
+{
+    connect(&m_timer, &QTimer::timeout, this, &ModalDriver::Poll);
+    m_timer.start(PollMs);
+}
+
+ModalDriver::~ModalDriver()
+{
+    m_timer.stop();
+    for (const Action &action : m_actions)
+        ADD_FAILURE() << "no " << action.type->className() << " was shown";
+}
+
+void ModalDriver::AnswerMessageBox(const QString &textContains, QMessageBox::StandardButton button)
+{
+    m_rules.emplace_back(textContains, button);
+}
+
+QStringList ModalDriver::MessageBoxTexts() const
+{
+    QStringList texts;
+    for (const SeenMessageBox &box : m_seen)
+        texts << box.text;
+    return texts;
+}
+
+void ModalDriver::Poll()
+{
+    // A window handled once is handled again when it is shown again (a dialog run twice).
+    for (QWidget *widget : QSet<QWidget *>(m_handled))
+        if (!widget->isVisible())
+            m_handled.remove(widget);
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || m_handled.contains(modal))
+        return;
+    // A new window may reuse a destroyed one's address: forget each window when it goes.
+    const auto markHandled = [this](QWidget *widget) {
+        m_handled.insert(widget);
+        connect(widget, &QObject::destroyed, this, [this, widget] { m_handled.remove(widget); });
+    };
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        markHandled(modal);
+        Answer(box);
+        return;
+    }
+    if (!m_actions.empty() && modal->metaObject()->inherits(m_actions.front().type)) {
+        Action action = std::move(m_actions.front());
+        m_actions.pop_front();
+        markHandled(modal);
+        QPointer<QWidget> target(modal);
+        // Queued, so a modal window the action opens runs under this timer's watch too.
+        QMetaObject::invokeMethod(
+            this,
+            [target, action] {
+                if (target)
+                    action.run(target);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (m_waitingOn != modal) {
+        m_waitingOn = modal;
+        m_waitedPolls = 0;
+    }
+    if (++m_waitedPolls < UnexpectedDialogPolls)
+        return;
+    ADD_FAILURE() << "unexpected dialog " << modal->metaObject()->className() << " \""
+                  << modal->windowTitle().toStdString() << "\"";
+    markHandled(modal);
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+void ModalDriver::Answer(QMessageBox *box)
+{
+    QMessageBox::StandardButton answer = m_defaultAnswer;
+    for (const auto &[textContains, button] : m_rules)
+        if (box->text().contains(textContains)) {
+            answer = button;
+            break;
+        }
+    m_seen.push_back({box->windowTitle(), box->text(), box->icon(), answer});
+    QAbstractButton *button = box->button(answer);
+    if (!button) {
+        ADD_FAILURE() << "message box \"" << box->text().toStdString()
+                      << "\" has no button for the answer";
+        button = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+    }
+    QPointer<QAbstractButton> target(button);
+    QMetaObject::invokeMethod(
+        this,
+        [target] {
+            if (target)
+                target->click();
+        },
+        Qt::QueuedConnection);
+}
+
+void TypeInto(QWidget &root, const QString &objectName, const QString &text)
+{
+    auto *edit = root.findChild<QLineEdit *>(objectName);
+    ASSERT_TRUE(edit) << "no line edit " << objectName.toStdString();
+    edit->setText(text);
+}
+
+void ClickOn(QWidget &root, const QString &objectName)
+{
+    auto *button = root.findChild<QAbstractButton *>(objectName);
+    ASSERT_TRUE(button) << "no button " << objectName.toStdString();
+    button->click();
+}
+
+} // namespace vexa::test

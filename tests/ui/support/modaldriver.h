@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace vexa::test {
+
+// A message box as the user saw it, and the button the driver pressed.
+struct SeenMessageBox
+{
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+};
+
+// Plays the user for modal windows on the offscreen platform, so code that calls exec() can be
+// tested as it stands. While it lives it watches for the active modal window:
+// - a message box is recorded and answered by the first rule whose text it contains, else by
+//   the default answer (Ok);
+// - any other dialog gets the next queued action (OnNextDialog) when its type matches; one that
+//   nothing expects is rejected after a few seconds and fails the test, so a test never hangs.
+// Actions run from the event loop, so they may open further modal windows in turn.
+class ModalDriver : public QObject
+{
+    Q_OBJECT
+public:
+    ModalDriver();
+    ~ModalDriver() override; // fails the test when queued actions were never used
+
+    void SetDefaultAnswer(QMessageBox::StandardButton button) { m_defaultAnswer = button; }
+    void AnswerMessageBox(const QString &textContains, QMessageBox::StandardButton button);
+
+    template <class Dialog> void OnNextDialog(std::function<void(Dialog &)> action)
+    {
+        m_actions.push_back({&Dialog::staticMetaObject, [action](QWidget *widget) {
+                                 action(*static_cast<Dialog *>(widget));
+                             }});
+    }
+
+    const std::vector<SeenMessageBox> &MessageBoxes() const { return m_seen; }
+    QStringList MessageBoxTexts() const;
+    int PendingActions() const { return static_cast<int>(m_actions.size()); }
+
+private:
+    struct Action
+    {
+        const QMetaObject *type;
+        std::function<void(QWidget *)> run;
+    };
+    void Poll();
+    void Answer(QMessageBox *box);
+
+    QTimer m_timer;
+    QMessageBox::StandardButton m_defaultAnswer = QMessageBox::Ok;
+    std::vector<std::pair<QString, QMessageBox::StandardButton>> m_rules;
+    std::deque<Action> m_actions;
+    std::vector<SeenMessageBox> m_seen;
+    QSet<QWidget *> m_handled;
+    QPointer<QWidget> m_waitingOn;
+    int m_waitedPolls = 0;
+};
+
+// Small hands for actions: find a named child and type into it or click it. Both fail the test
+// when there is no such child.
+void TypeInto(QWidget &root, const QString &objectName, const QString &text);
+void ClickOn(QWidget &root, const QString &objectName);
+
+} // namespace vexa::test
