@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -455,4 +456,28 @@ TEST(SpreadSheet, ConvertFormatBothWays)
     ASSERT_TRUE(plain.ConvertFormat("Data"));
     EXPECT_EQ(ReadWithOpenpyxl(dir.filePath("plain.xlsx"))["Data"].toArray(),
               JsonRows({{"A", "B"}, {"1", "2"}}));
+}
+
+TEST(SpreadSheet, ALegacyXlsOpenedAgainReadsWhatWasWrittenForIt)
+{
+    // Every write of a ".xls" name goes to the ".xlsx" beside it; the next object on the same
+    // name must read that file, or the rows written before are lost at its first write.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("contacts.xls");
+    ASSERT_TRUE(QFile::copy(VEXA_CORE_FIXTURES "/contacts.xls", path));
+    ASSERT_TRUE(CSpreadSheet(path, "Contacts", false).AddRow({"First", "1"}));
+    ASSERT_TRUE(CSpreadSheet(path, "Contacts", false).AddRow({"Second", "2"}));
+    CSpreadSheet sheet(path, "Contacts", false);
+    QStringList names;
+    ASSERT_TRUE(sheet.ReadColumn(names, 1));
+    EXPECT_EQ(names.mid(4), QStringList({"First", "Second"}));
+
+    // A legacy file put in place after the last write is what the user means now.
+    QFile legacy(path);
+    ASSERT_TRUE(legacy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(legacy.setFileTime(QFileInfo(path + "x").lastModified().addSecs(60),
+                                   QFileDevice::FileModificationTime));
+    legacy.close();
+    CSpreadSheet replaced(path, "Contacts", false);
+    EXPECT_EQ(replaced.GetTotalRows(), 4);
 }
