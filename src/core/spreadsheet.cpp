@@ -248,6 +248,7 @@ bool CSpreadSheet::CommitWorkbook()
     Workbook book = m_book;
     if (WorkbookSheet *old = book.Find(m_sheetName)) {
         sheet.values = old->values; // numbers and dates whose text is unchanged stay so
+        sheet.outside = old->outside;
         *old = sheet;
     } else {
         book.sheets.append(sheet);

@@ -481,3 +481,37 @@ TEST(SpreadSheet, ALegacyXlsOpenedAgainReadsWhatWasWrittenForIt)
     CSpreadSheet replaced(path, "Contacts", false);
     EXPECT_EQ(replaced.GetTotalRows(), 4);
 }
+
+TEST(SpreadSheet, WritingOneSheetKeepsCellsOfTheWorkbookBeyondItsReadRange)
+{
+    // The table is A1:IV65536 of one sheet, but the whole workbook is written back: a user's
+    // cells beyond that range, in this sheet or another, must not vanish with the write.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.xlsx");
+    const QString make = QStringLiteral(R"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+book.active.title = "Sheet1"
+book["Sheet1"].append(["Name"])
+book["Sheet1"]["B70000"] = 7
+log = book.create_sheet("Log")
+log["A1"] = "first"
+log["A70000"] = "row beyond 65536"
+log.cell(row=2, column=300, value="column beyond IV")
+book.save(sys.argv[1])
+)");
+    QByteArray errors;
+    vexa::test::RunDebianPython(make, {path}, &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
+
+    ASSERT_TRUE(CSpreadSheet(path, "Sheet1", false).AddRow({"Ann"}));
+    const QString read = QStringLiteral(R"(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+log = book["Log"]
+print(log["A70000"].value, "|", log.cell(row=2, column=300).value, "|", book["Sheet1"]["B70000"].value,
+      book["Sheet1"]["A2"].value)
+)");
+    EXPECT_EQ(vexa::test::RunDebianPython(read, {path}).trimmed(),
+              "row beyond 65536 | column beyond IV | 7 Ann");
+}
