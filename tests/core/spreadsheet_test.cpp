@@ -12,7 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -514,4 +516,46 @@ print(log["A70000"].value, "|", log.cell(row=2, column=300).value, "|", book["Sh
 )");
     EXPECT_EQ(vexa::test::RunDebianPython(read, {path}).trimmed(),
               "row beyond 65536 | column beyond IV | 7 Ann");
+}
+
+TEST(SpreadSheet, ACommitCutShortByAFullDiskKeepsTheOldFile)
+{
+    // A file-size limit makes every write past it fail, as a full disk does: the commit must
+    // fail and the file must still hold the table as it was before.
+    QTemporaryDir dir;
+    const QString text = dir.filePath("t.csv");
+    const QString book = dir.filePath("b.xlsx");
+    ASSERT_TRUE(CSpreadSheet(text, ",", false).AddHeaders({"Name"}));
+    ASSERT_TRUE(CSpreadSheet(book, "Sheet1", false).AddHeaders({"Name"}));
+    const QByteArray oldText = ReadFile(text);
+    const QByteArray oldBook = ReadFile(book);
+    CSpreadSheet textSheet(text, ",", false);
+    CSpreadSheet bookSheet(book, "Sheet1", false);
+    textSheet.BeginTransaction();
+    bookSheet.BeginTransaction();
+    for (int row = 0; row < 200; ++row) {
+        const QString value = QString::number(row * 7919).repeated(20);
+        ASSERT_TRUE(textSheet.AddRow({value}));
+        ASSERT_TRUE(bookSheet.AddRow({value}));
+    }
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 2048; // far below either new file
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool textCommitted = textSheet.Commit();
+    const bool bookCommitted = bookSheet.Commit();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(textCommitted);
+    EXPECT_EQ(textSheet.GetLastError(), "Error writing file\n");
+    EXPECT_EQ(ReadFile(text), oldText);
+    EXPECT_FALSE(bookCommitted);
+    EXPECT_EQ(ReadFile(book), oldBook);
+    // Once the disk has room again the same commit goes through.
+    EXPECT_TRUE(textSheet.Commit());
+    EXPECT_EQ(CSpreadSheet(text, ",", false).GetTotalRows(), 201);
 }
