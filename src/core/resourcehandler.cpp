@@ -140,6 +140,15 @@ void CResourceHandler::Store(int &member, const char *section, const char *key, 
 void CResourceHandler::Store(QString &member, const char *section, const char *key,
                              const QString &value)
 {
-    member = value;
+    {
+        std::lock_guard lock(m_textLock);
+        member = value;
+    }
     CConfigManager(GeneralIni).WriteString(QLatin1String(section), QLatin1String(key), value);
+}
+
+QString CResourceHandler::Text(const QString &member) const
+{
+    std::lock_guard lock(m_textLock);
+    return member;
 }

@@ -113,7 +113,7 @@ public:
     void SetStartMode(int value) { Store(m_startMode, "General", "StartMode", value); }
     int GetSound() const { return m_sound; }
     void SetSound(int value) { Store(m_sound, "General", "Sound", value); }
-    QString GetTitle() const { return m_title; }
+    QString GetTitle() const { return Text(m_title); }
     void SetTitle(const QString &value) { Store(m_title, "General", "Title", value); }
     int GetPointsPerReferral() const { return m_pointsPerReferral; }
     void SetPointsPerReferral(int value)
@@ -125,12 +125,12 @@ public:
 
     // [HTTPSMS]
     int GetHasHTTPSMS() const { return m_hasHTTPSMS; }
-    QString GetHTTPSMSUsername() const { return m_username; }
-    QString GetHTTPSMSPassword() const { return m_password; }
-    QString GetHTTPSMSSender() const { return m_sender; }
+    QString GetHTTPSMSUsername() const { return Text(m_username); }
+    QString GetHTTPSMSPassword() const { return Text(m_password); }
+    QString GetHTTPSMSSender() const { return Text(m_sender); }
     void SetHTTPSMSSender(const QString &value) { Store(m_sender, "HTTPSMS", "Sender", value); }
-    QString GetHTTPSMSServer() const { return m_server; }
-    QString GetHTTPSMSObject() const { return m_object; }
+    QString GetHTTPSMSServer() const { return Text(m_server); }
+    QString GetHTTPSMSObject() const { return Text(m_object); }
     int GetHTTPSMSPort() const { return m_port; }
     int GetHTTPSMSDefaultDevice() const { return m_defaultDevice; }
     void SetHTTPSMSDefaultDevice(int value)
@@ -197,32 +197,32 @@ public:
     }
 
     // [LetterHead]
-    QString GetLetterHeadCompanyName() const { return m_companyName; }
+    QString GetLetterHeadCompanyName() const { return Text(m_companyName); }
     void SetLetterHeadCompanyName(const QString &value)
     {
         Store(m_companyName, "LetterHead", "CompanyName", value);
     }
-    QString GetLetterHeadAddrName() const { return m_addrName; }
+    QString GetLetterHeadAddrName() const { return Text(m_addrName); }
     void SetLetterHeadAddrName(const QString &value)
     {
         Store(m_addrName, "LetterHead", "AddrName", value);
     }
     int GetLetterHeadCpyNameSize() const { return m_cpyNameSize; }
-    QString GetLetterHeadCpyColor() const { return m_cpyColor; }
+    QString GetLetterHeadCpyColor() const { return Text(m_cpyColor); }
 
     // [Accounts], [AccountTax]
     int GetTaxStatus() const { return m_taxStatus; }
     void SetTaxStatus(int value) { Store(m_taxStatus, "Accounts", "TaxStatus", value); }
     int GetNumOfTax() const { return m_numOfTax; }
     void SetNumOfTax(int value) { Store(m_numOfTax, "Accounts", "NumOfTax", value); }
-    QString GetAccountTaxName1() const { return m_taxName1; }
+    QString GetAccountTaxName1() const { return Text(m_taxName1); }
     void SetAccountTaxName1(const QString &value)
     {
         Store(m_taxName1, "AccountTax", "TaxName1", value);
     }
     int GetTaxPercent1() const { return m_taxPercent1; }
     void SetTaxPercent1(int value) { Store(m_taxPercent1, "AccountTax", "TaxPercent1", value); }
-    QString GetTaxName2() const { return m_taxName2; }
+    QString GetTaxName2() const { return Text(m_taxName2); }
     void SetTaxName2(const QString &value) { Store(m_taxName2, "AccountTax", "TaxName2", value); }
     int GetTaxPercent2() const { return m_taxPercent2; }
     void SetTaxPercent2(int value) { Store(m_taxPercent2, "AccountTax", "TaxPercent2", value); }
@@ -235,10 +235,14 @@ private:
 
     static void Store(quint8 &member, const char *section, const char *key, int value);
     static void Store(int &member, const char *section, const char *key, int value);
-    static void Store(QString &member, const char *section, const char *key, const QString &value);
+    void Store(QString &member, const char *section, const char *key, const QString &value);
+    QString Text(const QString &member) const;
 
     std::recursive_mutex m_databaseLock;
     std::mutex m_iconLock;
+    // The text settings: a settings page stores a new text on the user-interface thread while
+    // engine threads read it, and a QString must not be copied while it is replaced.
+    mutable std::mutex m_textLock;
     CDebugTool m_debugTool;
 
     quint8 m_startMode = 0;

@@ -139,14 +139,16 @@ QString CSpreadSheet::WorkbookTarget() const
                : m_fileName;
 }
 
-// The file a workbook is read from: a ".xls" name reads the legacy file while there is one, else
-// what was written for it. Empty when neither exists (a new workbook).
+// The file a workbook is read from. A ".xls" name whose ".xlsx" was written (every write goes
+// there) reads the ".xlsx", unless the legacy file was replaced after it: reading the legacy file
+// again would drop what the earlier writes added. Empty when neither exists (a new workbook).
 QString CSpreadSheet::WorkbookSource() const
 {
-    for (const QString &name : {m_fileName, WorkbookTarget()})
-        if (QFileInfo::exists(name))
-            return name;
-    return QString();
+    const QFileInfo named(m_fileName);
+    const QFileInfo written(WorkbookTarget());
+    if (written.exists() && (!named.exists() || written.lastModified() >= named.lastModified()))
+        return written.filePath();
+    return named.exists() ? named.filePath() : QString();
 }
 
 bool CSpreadSheet::Load()
@@ -246,6 +248,7 @@ bool CSpreadSheet::CommitWorkbook()
     Workbook book = m_book;
     if (WorkbookSheet *old = book.Find(m_sheetName)) {
         sheet.values = old->values; // numbers and dates whose text is unchanged stay so
+        sheet.outside = old->outside;
         *old = sheet;
     } else {
         book.sheets.append(sheet);

@@ -46,7 +46,7 @@ QString WorkbookValue::Text() const
 
 void PutWorkbookValue(WorkbookSheet &sheet, qint64 row, qint64 column, WorkbookValue value)
 {
-    if (row < 0 || row >= kWorkbookRows || column < 0 || column >= kWorkbookColumns)
+    if (row < 0 || row >= kXlsxRows || column < 0 || column >= kXlsxColumns)
         return;
     PutWorkbookCell(sheet, row, column, value.Text());
     sheet.values.insert(WorkbookSheet::CellKey(row, column), value);
@@ -54,9 +54,12 @@ void PutWorkbookValue(WorkbookSheet &sheet, qint64 row, qint64 column, WorkbookV
 
 void PutWorkbookCell(WorkbookSheet &sheet, qint64 row, qint64 column, const QString &text)
 {
-    if (text.isEmpty() || row < 0 || row >= kWorkbookRows || column < 0
-        || column >= kWorkbookColumns)
+    if (text.isEmpty() || row < 0 || row >= kXlsxRows || column < 0 || column >= kXlsxColumns)
         return;
+    if (row >= kWorkbookRows || column >= kWorkbookColumns) {
+        sheet.outside.insert(WorkbookSheet::CellKey(row, column), text);
+        return;
+    }
     while (sheet.rows.size() <= row)
         sheet.rows.append(QStringList());
     QStringList &cells = sheet.rows[row];

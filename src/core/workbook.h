@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ namespace vexa::core {
 // The part of a sheet the spreadsheet reads: columns A to IV, rows 1 to 65536.
 constexpr int kWorkbookColumns = 256;
 constexpr int kWorkbookRows = 65536;
+// The whole grid of an Office Open XML sheet: columns A to XFD, rows 1 to 1048576.
+constexpr int kXlsxColumns = 16384;
+constexpr int kXlsxRows = 1048576;
 
 // A cell that holds a number, a date or a truth value rather than text.
 struct WorkbookValue
@@ -35,8 +39,11 @@ struct WorkbookSheet
     // The cells read as numbers, dates or truth values, by CellKey. A workbook written again
     // keeps them so, as long as their text in rows is unchanged.
     QHash<qint64, WorkbookValue> values;
+    // The cells beyond the part the spreadsheet reads, by CellKey: not part of its table, but
+    // written back with the workbook, so that other data in the file is not lost.
+    QMap<qint64, QString> outside;
 
-    static qint64 CellKey(qint64 row, qint64 column) { return row * kWorkbookColumns + column; }
+    static qint64 CellKey(qint64 row, qint64 column) { return row * kXlsxColumns + column; }
 };
 
 struct Workbook
@@ -53,8 +60,8 @@ struct Workbook
 QString WorkbookNumberText(double value);
 QString WorkbookDateText(double serial); // days since 30 Dec 1899, the fraction is the time
 
-// Places a cell at a zero-based position, growing the rows as needed. Empty cells and cells
-// outside the read range are left out.
+// Places a cell at a zero-based position, growing the rows as needed. Empty cells are left out;
+// cells beyond the read range go to the sheet's outside cells, cells beyond the grid nowhere.
 void PutWorkbookCell(WorkbookSheet &sheet, qint64 row, qint64 column, const QString &text);
 void PutWorkbookValue(WorkbookSheet &sheet, qint64 row, qint64 column, WorkbookValue value);
 

@@ -25,9 +25,8 @@ struct DateFormats
 // A cell read as a number, date or truth value is written as one again while its text is the
 // one it was read with; anything else is text.
 lxw_error WriteCell(lxw_worksheet *worksheet, const DateFormats &formats,
-                    const WorkbookSheet &sheet, qsizetype row, qsizetype column)
+                    const WorkbookSheet &sheet, qint64 row, qint64 column, const QString &text)
 {
-    const QString &text = sheet.rows[row][column];
     const auto typed = sheet.values.constFind(WorkbookSheet::CellKey(row, column));
     if (typed == sheet.values.constEnd() || typed->Text() != text)
         return worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(column),
@@ -75,12 +74,19 @@ bool WriteWorkbook(const QByteArray &path, const QByteArray &tempFolder, const W
             for (qsizetype column = 0; column < cells.size(); ++column) {
                 if (cells[column].isEmpty())
                     continue;
-                failure = WriteCell(worksheet, formats, sheet, row, column);
+                failure = WriteCell(worksheet, formats, sheet, row, column, cells[column]);
                 if (failure != LXW_NO_ERROR) {
                     error = LibraryError(failure);
                     break;
                 }
             }
+        }
+        for (auto cell = sheet.outside.cbegin();
+             cell != sheet.outside.cend() && failure == LXW_NO_ERROR; ++cell) {
+            failure = WriteCell(worksheet, formats, sheet, cell.key() / kXlsxColumns,
+                                cell.key() % kXlsxColumns, cell.value());
+            if (failure != LXW_NO_ERROR)
+                error = LibraryError(failure);
         }
         if (failure != LXW_NO_ERROR)
             break;

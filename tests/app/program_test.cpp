@@ -101,13 +101,20 @@ TEST(Program, ASecondCopyOnTheSameDataFolderRefusesToRun)
 {
     vexa::test::TempDataFolder folder;
     const QString data = folder.File("data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    folder.WriteFile("data/General.ini", "[Debug]\nDebugOn=1\n");
     Program first({"--data", data});
     ASSERT_TRUE(StartedOn(data));
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return DebugLog(data).contains("NOTE: Resource Handler Init Completed"); },
+        std::chrono::seconds(30)));
 
     Program second({"--data", data});
     ASSERT_TRUE(second.Process().waitForFinished(30000));
     EXPECT_NE(second.Process().exitCode(), 0);
     EXPECT_TRUE(second.Process().readAllStandardError().contains("Vexa is already running!"));
+    // The second copy started no manager: only the first one's start-up is in the log.
+    EXPECT_EQ(DebugLog(data).count("NOTE: Starting ResourceHandler Init ..."), 1);
 
     EXPECT_EQ(first.Process().state(), QProcess::Running) << "the running copy is not touched";
     EXPECT_EQ(first.Terminate(), 0);

@@ -271,3 +271,26 @@ TEST_F(ResourceHandlerTest, DatabaseLockIsRecursiveAndExcludesOtherThreads)
     }).join();
     EXPECT_TRUE(otherGotIt);
 }
+
+TEST_F(ResourceHandlerTest, TextSettingsReadWhileTheSettingsPageWritesThem)
+{
+    // Engine threads read the HTTP sender ID and the letterhead while the settings pages store
+    // new texts on the user-interface thread: a read must give a whole old or new text, never
+    // a string freed under it.
+    CResourceHandler &h = Handler();
+    h.SetHTTPSMSSender(QString(40, QLatin1Char('s')));
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (writing.load()) {
+            const QString sender = h.GetHTTPSMSSender();
+            if (sender.size() != 40)
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        h.SetHTTPSMSSender(QString::number(i).rightJustified(40, QLatin1Char('0')));
+    writing = false;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}

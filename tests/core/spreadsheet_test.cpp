@@ -7,11 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -455,4 +458,104 @@ TEST(SpreadSheet, ConvertFormatBothWays)
     ASSERT_TRUE(plain.ConvertFormat("Data"));
     EXPECT_EQ(ReadWithOpenpyxl(dir.filePath("plain.xlsx"))["Data"].toArray(),
               JsonRows({{"A", "B"}, {"1", "2"}}));
+}
+
+TEST(SpreadSheet, ALegacyXlsOpenedAgainReadsWhatWasWrittenForIt)
+{
+    // Every write of a ".xls" name goes to the ".xlsx" beside it; the next object on the same
+    // name must read that file, or the rows written before are lost at its first write.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("contacts.xls");
+    ASSERT_TRUE(QFile::copy(VEXA_CORE_FIXTURES "/contacts.xls", path));
+    ASSERT_TRUE(CSpreadSheet(path, "Contacts", false).AddRow({"First", "1"}));
+    ASSERT_TRUE(CSpreadSheet(path, "Contacts", false).AddRow({"Second", "2"}));
+    CSpreadSheet sheet(path, "Contacts", false);
+    QStringList names;
+    ASSERT_TRUE(sheet.ReadColumn(names, 1));
+    EXPECT_EQ(names.mid(4), QStringList({"First", "Second"}));
+
+    // A legacy file put in place after the last write is what the user means now.
+    QFile legacy(path);
+    ASSERT_TRUE(legacy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(legacy.setFileTime(QFileInfo(path + "x").lastModified().addSecs(60),
+                                   QFileDevice::FileModificationTime));
+    legacy.close();
+    CSpreadSheet replaced(path, "Contacts", false);
+    EXPECT_EQ(replaced.GetTotalRows(), 4);
+}
+
+TEST(SpreadSheet, WritingOneSheetKeepsCellsOfTheWorkbookBeyondItsReadRange)
+{
+    // The table is A1:IV65536 of one sheet, but the whole workbook is written back: a user's
+    // cells beyond that range, in this sheet or another, must not vanish with the write.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.xlsx");
+    const QString make = QStringLiteral(R"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+book.active.title = "Sheet1"
+book["Sheet1"].append(["Name"])
+book["Sheet1"]["B70000"] = 7
+log = book.create_sheet("Log")
+log["A1"] = "first"
+log["A70000"] = "row beyond 65536"
+log.cell(row=2, column=300, value="column beyond IV")
+book.save(sys.argv[1])
+)");
+    QByteArray errors;
+    vexa::test::RunDebianPython(make, {path}, &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
+
+    ASSERT_TRUE(CSpreadSheet(path, "Sheet1", false).AddRow({"Ann"}));
+    const QString read = QStringLiteral(R"(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+log = book["Log"]
+print(log["A70000"].value, "|", log.cell(row=2, column=300).value, "|", book["Sheet1"]["B70000"].value,
+      book["Sheet1"]["A2"].value)
+)");
+    EXPECT_EQ(vexa::test::RunDebianPython(read, {path}).trimmed(),
+              "row beyond 65536 | column beyond IV | 7 Ann");
+}
+
+TEST(SpreadSheet, ACommitCutShortByAFullDiskKeepsTheOldFile)
+{
+    // A file-size limit makes every write past it fail, as a full disk does: the commit must
+    // fail and the file must still hold the table as it was before.
+    QTemporaryDir dir;
+    const QString text = dir.filePath("t.csv");
+    const QString book = dir.filePath("b.xlsx");
+    ASSERT_TRUE(CSpreadSheet(text, ",", false).AddHeaders({"Name"}));
+    ASSERT_TRUE(CSpreadSheet(book, "Sheet1", false).AddHeaders({"Name"}));
+    const QByteArray oldText = ReadFile(text);
+    const QByteArray oldBook = ReadFile(book);
+    CSpreadSheet textSheet(text, ",", false);
+    CSpreadSheet bookSheet(book, "Sheet1", false);
+    textSheet.BeginTransaction();
+    bookSheet.BeginTransaction();
+    for (int row = 0; row < 200; ++row) {
+        const QString value = QString::number(row * 7919).repeated(20);
+        ASSERT_TRUE(textSheet.AddRow({value}));
+        ASSERT_TRUE(bookSheet.AddRow({value}));
+    }
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 2048; // far below either new file
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool textCommitted = textSheet.Commit();
+    const bool bookCommitted = bookSheet.Commit();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(textCommitted);
+    EXPECT_EQ(textSheet.GetLastError(), "Error writing file\n");
+    EXPECT_EQ(ReadFile(text), oldText);
+    EXPECT_FALSE(bookCommitted);
+    EXPECT_EQ(ReadFile(book), oldBook);
+    // Once the disk has room again the same commit goes through.
+    EXPECT_TRUE(textSheet.Commit());
+    EXPECT_EQ(CSpreadSheet(text, ",", false).GetTotalRows(), 201);
 }
