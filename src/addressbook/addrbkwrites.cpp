@@ -573,26 +573,45 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
     const unsigned column = unsigned(SMSSubscriptionColumn);
     const int total = int(entries.size());
     int skipped = 0;
-    std::vector<Change> changes;
     auto dbLock = LockDatabase();
-    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
-        bar.SetTitle(QStringLiteral("Import DNC Progress"));
-        bar.SetRange(0, total);
-        bar.SetStep(1);
-        std::vector<long> values(contacts.size());
-        for (size_t i = 0; i < contacts.size(); ++i)
-            values[i] = contacts[i].GetIntColumn(column);
-        for (int k = 0; k < total; ++k) {
-            const QString &number = entries[size_t(k)].ContactInfoStr[0];
-            const long value = entries[size_t(k)].ContactInfoInt[0];
-            if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
-                < MinDNCDigits) {
-                ++skipped;
-                Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
-                                                          "has fewer than %2 digits and is skipped")
-                                               .arg(number)
-                                               .arg(MinDNCDigits));
-            } else {
+    // The server engine reads its rows once; the local engine works on its cache, which only
+    // writers change and every writer waits for the database lock held here. So CacheLock is
+    // taken per entry: the sending threads' lookups go on between entries of a long import, and
+    // the progress window is never driven while the cache is locked.
+    std::vector<CUser> rows;
+    if (!Cached()) {
+        QString error;
+        if (!Table().ReadAll(rows, &error)) {
+            ReportDatabaseError(QStringLiteral("Reading the contacts"), error);
+            return DatabaseFailed;
+        }
+    }
+    const auto withContacts = [&](const std::function<void(const std::vector<CUser> &)> &step) {
+        if (!Cached())
+            return step(rows);
+        std::lock_guard cache(CacheLock);
+        step(Contacts);
+    };
+    std::vector<long> values;
+    withContacts([&](const std::vector<CUser> &contacts) {
+        for (const CUser &contact : contacts)
+            values.push_back(contact.GetIntColumn(column));
+    });
+    bar.SetTitle(QStringLiteral("Import DNC Progress"));
+    bar.SetRange(0, total);
+    bar.SetStep(1);
+    for (int k = 0; k < total; ++k) {
+        const QString &number = entries[size_t(k)].ContactInfoStr[0];
+        const long value = entries[size_t(k)].ContactInfoInt[0];
+        if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
+            < MinDNCDigits) {
+            ++skipped;
+            Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
+                                                      "has fewer than %2 digits and is skipped")
+                                           .arg(number)
+                                           .arg(MinDNCDigits));
+        } else {
+            withContacts([&](const std::vector<CUser> &contacts) {
                 for (size_t i = 0; i < contacts.size(); ++i) {
                     const QString &mobile = contacts[i].ContactInfoStr[1];
                     if (QStringView(mobile)
@@ -605,19 +624,21 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
                         continue;
                     values[i] = value;
                 }
-            }
-            bar.SetText(
-                QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
-            bar.StepIt();
+            });
         }
+        bar.SetText(
+            QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
+        bar.StepIt();
+    }
+    std::vector<Change> changes;
+    withContacts([&](const std::vector<CUser> &contacts) {
         for (size_t i = 0; i < contacts.size(); ++i)
             if (values[i] != contacts[i].GetIntColumn(column)) {
                 changes.push_back({i, contacts[i]});
                 changes.back().contact.SetIntColumn(values[i], column);
             }
     });
-    const bool written
-        = read && WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
+    const bool written = WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
     if (written)
         ApplyToCache(changes);
     if (skipped)
