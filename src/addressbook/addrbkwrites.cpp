@@ -51,14 +51,19 @@ void CAddrBkEngine::ApplyToCache(const std::vector<Change> &changes)
 }
 
 // Positions stay valid between the collection and the cache step: every writer holds the database
-// lock, so the cache changes only under this pass.
+// lock, so the cache changes only under this pass. The transaction begins before the collection:
+// the server engine collects from rows it reads, and writes whole rows back, so another program's
+// change between that read and the write would otherwise be overwritten unseen.
 int CAddrBkEngine::ChangeContacts(const QString &operation, const Collector &collect)
 {
     auto dbLock = LockDatabase();
+    Transaction transaction(Table().DataSource());
+    if (!Begun(transaction, operation))
+        return DatabaseFailed;
     std::vector<Change> changes;
     if (!WithContacts([&](std::vector<CUser> &contacts) { collect(contacts, changes); }))
         return DatabaseFailed;
-    if (!WriteChanges(changes, operation))
+    if (!changes.empty() && !(WriteRows(changes, operation) && Finish(transaction, operation)))
         return DatabaseFailed;
     ApplyToCache(changes);
     return Ok;
@@ -574,13 +579,19 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
     const int total = int(entries.size());
     int skipped = 0;
     auto dbLock = LockDatabase();
-    // The server engine reads its rows once; the local engine works on its cache, which only
-    // writers change and every writer waits for the database lock held here. So CacheLock is
-    // taken per entry: the sending threads' lookups go on between entries of a long import, and
-    // the progress window is never driven while the cache is locked.
+    // The local engine works on its cache, which only writers change, and every writer waits for
+    // the database lock held here. So CacheLock is taken per entry: the sending threads' lookups
+    // go on between entries of a long import, and the progress window is never driven while the
+    // cache is locked; the transaction is kept to the write, so that the other writers of the
+    // database do not wait for the whole scan. The server engine reads its rows once, inside the
+    // write transaction, for the reason told at ChangeContacts.
+    std::optional<Transaction> transaction;
     std::vector<CUser> rows;
     if (!Cached()) {
         QString error;
+        transaction.emplace(Table().DataSource());
+        if (!Begun(*transaction, QStringLiteral("Importing the do-not-call list")))
+            return DatabaseFailed;
         if (!Table().ReadAll(rows, &error)) {
             ReportDatabaseError(QStringLiteral("Reading the contacts"), error);
             return DatabaseFailed;
@@ -638,7 +649,10 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
                 changes.back().contact.SetIntColumn(values[i], column);
             }
     });
-    const bool written = WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
+    const QString operation = QStringLiteral("Importing the do-not-call list");
+    const bool written = transaction
+                             ? WriteRows(changes, operation) && Finish(*transaction, operation)
+                             : WriteChanges(changes, operation);
     if (written)
         ApplyToCache(changes);
     if (skipped)
