@@ -181,10 +181,8 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
         Log(CDebugTool::Attention,
             QStringLiteral(
                 "Address Book: virtual group \"%1\" refused: numbers %2 to %3 (at most %4)")
-                .arg(group.Name)
-                .arg(group.FirstNumber)
-                .arg(group.LastNumber)
-                .arg(MaxVirtualGroupContacts));
+                .arg(group.Name, QString::number(group.FirstNumber),
+                     QString::number(group.LastNumber), QString::number(MaxVirtualGroupContacts)));
         return RangeRefused;
     }
     const quint64 count = group.LastNumber - group.FirstNumber + 1;
@@ -192,7 +190,9 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
     for (quint64 i = 0; i < count; ++i) {
         CUser &contact = generated[i];
         contact.GrpIDs = {group.GrpID};
-        contact.ContactInfoStr[0] = QStringLiteral("%1_user%2").arg(group.Name).arg(i + 1);
+        // One arg() call: a "%1" inside the name must stay text, not take the number.
+        contact.ContactInfoStr[0]
+            = QStringLiteral("%1_user%2").arg(group.Name, QString::number(i + 1));
         const QString number = QString::number(group.FirstNumber + i);
         contact.ContactInfoStr[1] = IncludeAreaCode ? DefaultAreaCode + number : number;
     }
@@ -619,8 +619,7 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
             ++skipped;
             Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
                                                       "has fewer than %2 digits and is skipped")
-                                           .arg(number)
-                                           .arg(MinDNCDigits));
+                                           .arg(number, QString::number(MinDNCDigits)));
         } else {
             withContacts([&](const std::vector<CUser> &contacts) {
                 for (size_t i = 0; i < contacts.size(); ++i) {
