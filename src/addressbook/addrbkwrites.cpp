@@ -51,14 +51,19 @@ void CAddrBkEngine::ApplyToCache(const std::vector<Change> &changes)
 }
 
 // Positions stay valid between the collection and the cache step: every writer holds the database
-// lock, so the cache changes only under this pass.
+// lock, so the cache changes only under this pass. The transaction begins before the collection:
+// the server engine collects from rows it reads, and writes whole rows back, so another program's
+// change between that read and the write would otherwise be overwritten unseen.
 int CAddrBkEngine::ChangeContacts(const QString &operation, const Collector &collect)
 {
     auto dbLock = LockDatabase();
+    Transaction transaction(Table().DataSource());
+    if (!Begun(transaction, operation))
+        return DatabaseFailed;
     std::vector<Change> changes;
     if (!WithContacts([&](std::vector<CUser> &contacts) { collect(contacts, changes); }))
         return DatabaseFailed;
-    if (!WriteChanges(changes, operation))
+    if (!changes.empty() && !(WriteRows(changes, operation) && Finish(transaction, operation)))
         return DatabaseFailed;
     ApplyToCache(changes);
     return Ok;
@@ -176,10 +181,8 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
         Log(CDebugTool::Attention,
             QStringLiteral(
                 "Address Book: virtual group \"%1\" refused: numbers %2 to %3 (at most %4)")
-                .arg(group.Name)
-                .arg(group.FirstNumber)
-                .arg(group.LastNumber)
-                .arg(MaxVirtualGroupContacts));
+                .arg(group.Name, QString::number(group.FirstNumber),
+                     QString::number(group.LastNumber), QString::number(MaxVirtualGroupContacts)));
         return RangeRefused;
     }
     const quint64 count = group.LastNumber - group.FirstNumber + 1;
@@ -187,7 +190,9 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
     for (quint64 i = 0; i < count; ++i) {
         CUser &contact = generated[i];
         contact.GrpIDs = {group.GrpID};
-        contact.ContactInfoStr[0] = QStringLiteral("%1_user%2").arg(group.Name).arg(i + 1);
+        // One arg() call: a "%1" inside the name must stay text, not take the number.
+        contact.ContactInfoStr[0]
+            = QStringLiteral("%1_user%2").arg(group.Name, QString::number(i + 1));
         const QString number = QString::number(group.FirstNumber + i);
         contact.ContactInfoStr[1] = IncludeAreaCode ? DefaultAreaCode + number : number;
     }
@@ -573,26 +578,50 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
     const unsigned column = unsigned(SMSSubscriptionColumn);
     const int total = int(entries.size());
     int skipped = 0;
-    std::vector<Change> changes;
     auto dbLock = LockDatabase();
-    const bool read = WithContacts([&](std::vector<CUser> &contacts) {
-        bar.SetTitle(QStringLiteral("Import DNC Progress"));
-        bar.SetRange(0, total);
-        bar.SetStep(1);
-        std::vector<long> values(contacts.size());
-        for (size_t i = 0; i < contacts.size(); ++i)
-            values[i] = contacts[i].GetIntColumn(column);
-        for (int k = 0; k < total; ++k) {
-            const QString &number = entries[size_t(k)].ContactInfoStr[0];
-            const long value = entries[size_t(k)].ContactInfoInt[0];
-            if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
-                < MinDNCDigits) {
-                ++skipped;
-                Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
-                                                          "has fewer than %2 digits and is skipped")
-                                               .arg(number)
-                                               .arg(MinDNCDigits));
-            } else {
+    // The local engine works on its cache, which only writers change, and every writer waits for
+    // the database lock held here. So CacheLock is taken per entry: the sending threads' lookups
+    // go on between entries of a long import, and the progress window is never driven while the
+    // cache is locked; the transaction is kept to the write, so that the other writers of the
+    // database do not wait for the whole scan. The server engine reads its rows once, inside the
+    // write transaction, for the reason told at ChangeContacts.
+    std::optional<Transaction> transaction;
+    std::vector<CUser> rows;
+    if (!Cached()) {
+        QString error;
+        transaction.emplace(Table().DataSource());
+        if (!Begun(*transaction, QStringLiteral("Importing the do-not-call list")))
+            return DatabaseFailed;
+        if (!Table().ReadAll(rows, &error)) {
+            ReportDatabaseError(QStringLiteral("Reading the contacts"), error);
+            return DatabaseFailed;
+        }
+    }
+    const auto withContacts = [&](const std::function<void(const std::vector<CUser> &)> &step) {
+        if (!Cached())
+            return step(rows);
+        std::lock_guard cache(CacheLock);
+        step(Contacts);
+    };
+    std::vector<long> values;
+    withContacts([&](const std::vector<CUser> &contacts) {
+        for (const CUser &contact : contacts)
+            values.push_back(contact.GetIntColumn(column));
+    });
+    bar.SetTitle(QStringLiteral("Import DNC Progress"));
+    bar.SetRange(0, total);
+    bar.SetStep(1);
+    for (int k = 0; k < total; ++k) {
+        const QString &number = entries[size_t(k)].ContactInfoStr[0];
+        const long value = entries[size_t(k)].ContactInfoInt[0];
+        if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
+            < MinDNCDigits) {
+            ++skipped;
+            Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
+                                                      "has fewer than %2 digits and is skipped")
+                                           .arg(number, QString::number(MinDNCDigits)));
+        } else {
+            withContacts([&](const std::vector<CUser> &contacts) {
                 for (size_t i = 0; i < contacts.size(); ++i) {
                     const QString &mobile = contacts[i].ContactInfoStr[1];
                     if (QStringView(mobile)
@@ -605,19 +634,24 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
                         continue;
                     values[i] = value;
                 }
-            }
-            bar.SetText(
-                QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
-            bar.StepIt();
+            });
         }
+        bar.SetText(
+            QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
+        bar.StepIt();
+    }
+    std::vector<Change> changes;
+    withContacts([&](const std::vector<CUser> &contacts) {
         for (size_t i = 0; i < contacts.size(); ++i)
             if (values[i] != contacts[i].GetIntColumn(column)) {
                 changes.push_back({i, contacts[i]});
                 changes.back().contact.SetIntColumn(values[i], column);
             }
     });
-    const bool written
-        = read && WriteChanges(changes, QStringLiteral("Importing the do-not-call list"));
+    const QString operation = QStringLiteral("Importing the do-not-call list");
+    const bool written = transaction
+                             ? WriteRows(changes, operation) && Finish(*transaction, operation)
+                             : WriteChanges(changes, operation);
     if (written)
         ApplyToCache(changes);
     if (skipped)

@@ -8,10 +8,25 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace vexa::test {
+
+// True when some thread holds the lock: another thread fails to take it. In a single-threaded
+// test that thread is the caller.
+inline bool LockIsHeld(std::recursive_mutex &lock)
+{
+    return std::async(std::launch::async,
+                      [&] {
+                          if (!lock.try_lock())
+                              return true;
+                          lock.unlock();
+                          return false;
+                      })
+        .get();
+}
 
 // A host that records the log and lets a test choose the points per referral.
 class RecordingAddrBkHost : public IAddrBkHost
@@ -20,6 +35,8 @@ public:
     std::recursive_mutex &DatabaseLock() override
     {
         ++lockTakings;
+        if (cacheLock && LockIsHeld(*cacheLock))
+            ++takenUnderCacheLock;
         return m_lock;
     }
     void Log(int, const QString &text) override
@@ -36,6 +53,9 @@ public:
 
     int points = 0;
     std::atomic<int> lockTakings{0};
+    // When set, every request for the database lock checks that this cache lock is free.
+    std::recursive_mutex *cacheLock = nullptr;
+    std::atomic<int> takenUnderCacheLock{0};
 
 private:
     std::recursive_mutex m_lock;

@@ -350,6 +350,12 @@ TYPED_TEST(EngineRules, VirtualGroups)
                   QString("%1;").arg(trial.GrpID));
     }
     e.IncludeAreaCode = 0;
+    trial.Name = "50%1 %2";
+    trial.FirstNumber = trial.LastNumber = 5;
+    ASSERT_EQ(e.AddVirtualGroupContacts(trial), 0);
+    QString name;
+    EXPECT_TRUE(e.GetNameByUserID(e.GetHighestID(), name));
+    EXPECT_EQ(name, "50%1 %2_user1") << "the name is text, not a format";
     trial.Name = "Bare";
     trial.FirstNumber = trial.LastNumber = 18446744073709551615ULL;
     ASSERT_EQ(e.AddVirtualGroupContacts(trial), 0);
@@ -364,11 +370,11 @@ TYPED_TEST(EngineRules, VirtualGroups)
         EXPECT_EQ(e.AddVirtualGroupContacts(trial), CBaseAddrBkManager::RangeRefused)
             << first << "-" << last;
     }
-    EXPECT_EQ(e.GetContactCount(), 4);
+    EXPECT_EQ(e.GetContactCount(), 5);
     trial.FirstNumber = 1;
     trial.LastNumber = 10000;
     EXPECT_EQ(e.AddVirtualGroupContacts(trial), 0) << "10,000 numbers are allowed";
-    EXPECT_EQ(e.CountGroupMembers(trial.GrpID), 10004);
+    EXPECT_EQ(e.CountGroupMembers(trial.GrpID), 10005);
 }
 
 TYPED_TEST(EngineRules, DeletingContacts)

@@ -3,6 +3,7 @@
 // sees. Its counters must never hand out an ID twice, even after a crash.
 #include "addrbkfixture.h"
 #include "platform/database.h"
+#include "platform/progress.h"
 
 using vexa::platform::Database;
 
@@ -39,6 +40,7 @@ protected:
 TEST_F(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
 {
     host.points = 5;
+    host.cacheLock = &engine->CacheLock; // and no write asks for the database lock under it
     ASSERT_TRUE(
         Database::Exec(Database::MainSource,
                        "CREATE TRIGGER \"RefuseFail\" BEFORE UPDATE ON \"User\" "
@@ -118,6 +120,7 @@ TEST_F(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
     ExpectTableEqualsCache("failed DeleteContacts");
     EXPECT_EQ(e.GetContactCount(), 6) << "nothing of the refused delete happened";
     EXPECT_EQ(notices.Notices().size(), 4u) << "each failure reaches the user through the notifier";
+    EXPECT_EQ(host.takenUnderCacheLock, 0) << "the database lock comes first, then the cache lock";
 }
 
 TEST_F(LocalEngine, CountersComeFromTheIniAndTheTable)
@@ -198,6 +201,31 @@ TEST_F(LocalEngine, LookupsFollowTheCacheOrderThroughChanges)
     ASSERT_TRUE(engine->FindUserIDByMobile(found, "91234567"));
     EXPECT_EQ(found, c);
     EXPECT_FALSE(engine->GetContact(b, contact));
+}
+
+// A do-not-call import runs entries times contacts comparisons; the sending threads ask the cache
+// for every recipient meanwhile, so the import must not hold the cache between entries, nor
+// while it drives the progress window.
+TEST_F(LocalEngine, ADoNotCallImportLeavesTheCacheFreeBetweenEntries)
+{
+    class CheckingProgress : public vexa::platform::SilentProgress
+    {
+    public:
+        explicit CheckingProgress(std::recursive_mutex &cache) : m_cache(cache) {}
+        void StepIt() override { lockedSteps += vexa::test::LockIsHeld(m_cache) ? 1 : 0; }
+        int lockedSteps = 0;
+
+    private:
+        std::recursive_mutex &m_cache;
+    };
+    const long id = Add(*engine, "A", "+6591234567");
+    CheckingProgress progress(engine->CacheLock);
+    CUser entry;
+    entry.ContactInfoStr[0] = "91234567";
+    entry.ContactInfoInt[0] = 1;
+    ASSERT_EQ(engine->ImportDNCList({entry, entry}, &progress), 0);
+    EXPECT_EQ(progress.lockedSteps, 0);
+    EXPECT_FALSE(engine->IsSMSSubscribed(id));
 }
 
 TEST_F(LocalEngine, ReadersOnOtherThreadsSeeWholeWrites)

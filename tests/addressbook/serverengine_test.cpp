@@ -3,6 +3,9 @@
 #include "addrbkfixture.h"
 #include "addressbook/serveraddrbkmanager.h"
 #include "platform/database.h"
+#include "platform/progress.h"
+
+#include <QSqlQuery>
 
 using vexa::platform::Database;
 
@@ -53,4 +56,36 @@ TEST_F(ServerEngine, AnUnreachableDatabaseIsReportedAndSendsNothing)
     EXPECT_EQ(engine->GetHighestID(), 0);
     EXPECT_EQ(engine->AddContact(*std::make_unique<CUser>()), CBaseAddrBkManager::DatabaseFailed);
     EXPECT_GE(notices.Notices().size(), 4u);
+}
+
+// Other programs write the shared book while an import scans it. Their change must either wait or
+// be refused: never accepted and then silently overwritten by the import's whole-row write.
+TEST_F(ServerEngine, AnotherProgramsChangeDuringAnImportIsNeverOverwrittenUnseen)
+{
+    const long id = Add(*engine, "Before", "91234567");
+    class RenamingProgress : public vexa::platform::SilentProgress
+    {
+    public:
+        void StepIt() override
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(Database::Config(Database::ExtSource).databaseName);
+            other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0"); // refused at once, not after a wait
+            if (other.open())
+                accepted
+                    = QSqlQuery(other).exec("UPDATE \"User\" SET \"ContactInfoStr1\" = 'After'");
+            other.close();
+        }
+        bool accepted = false;
+    } progress;
+    CUser registered;
+    registered.ContactInfoStr[0] = "91234567";
+    registered.ContactInfoInt[0] = 1;
+    ASSERT_EQ(engine->ImportDNCList({registered}, &progress), 0);
+    QSqlDatabase::removeDatabase("another program");
+    CUser stored;
+    ASSERT_TRUE(engine->GetContact(id, stored));
+    EXPECT_EQ(stored.ContactInfoInt[1], 1);
+    EXPECT_TRUE(!progress.accepted || stored.ContactInfoStr[0] == "After")
+        << "the other program's change was accepted and then lost";
 }
