@@ -1,5 +1,7 @@
 #include "delimitedtext.h"
 
+#include <vector>
+
 #include <QStringDecoder>
 
 namespace vexa::core::delimited {
@@ -43,22 +45,60 @@ QString DecodeText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-QStringList SplitLines(const QString &text)
+QStringList SplitRecords(const QString &text, const QString &separator)
 {
-    QStringList lines;
+    const qsizetype n = text.size();
+    const auto isLineEnd = [&](qsizetype i) {
+        return text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r');
+    };
+    const auto separatorAt = [&](qsizetype i) {
+        return !separator.isEmpty() && QStringView(text).sliced(i).startsWith(separator);
+    };
+    // A quote closes a quoted value when the separator, a line end or the end of the text follows.
+    const auto closesAt = [&](qsizetype i) {
+        return text[i] == QLatin1Char('"') && (i + 1 == n || isLineEnd(i + 1) || separatorAt(i + 1));
+    };
+    // closerAhead[i]: some quote at or after i could close a value. One backward pass keeps the
+    // whole split linear even for files full of stray quotes.
+    std::vector<bool> closerAhead(n + 1, false);
+    for (qsizetype i = n - 1; i >= 0; --i)
+        closerAhead[i] = closerAhead[i + 1] || closesAt(i);
+
+    QStringList records;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    bool valueStart = true;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"'))
+                    ++i; // a doubled quote inside the value
+                else if (closesAt(i))
+                    inQuotes = false;
+                continue;
+            }
+            if (!isLineEnd(i) || closerAhead[i])
+                continue;
+            inQuotes = false; // never closes: the line ends the row after all
+        }
+        if (isLineEnd(i)) {
+            records.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+            valueStart = true;
+        } else if (separatorAt(i)) {
+            i += separator.size() - 1;
+            valueStart = true;
+        } else {
+            inQuotes = valueStart && c == QLatin1Char('"');
+            valueStart = false;
+        }
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+    if (start < n)
+        records.append(text.mid(start));
+    return records;
 }
 
 QByteArray EncodeRows(const QStringList &rows)

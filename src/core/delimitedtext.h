@@ -13,8 +13,13 @@ namespace vexa::core::delimited {
 // 8-bit encodings never holds zero bytes), else UTF-8 when they are valid UTF-8, else Latin-1.
 QString DecodeText(const QByteArray &bytes);
 
-// Lines end at LF, CR or CR LF; a last line without an end counts too, an empty text has no lines.
-QStringList SplitLines(const QString &text);
+// Rows of a delimited file: lines end at LF, CR or CR LF, a last line without an end counts too and
+// an empty text has no lines; except that a line end inside a quoted
+// value (one that starts with a quote at the start of a row or after a separator) belongs to the
+// value when a quote that can close it follows later in the text, so multi-line texts such as SMS
+// with line breaks come back as one row. A quoted value that never closes ends at its line, as a
+// plain line would.
+QStringList SplitRecords(const QString &text, const QString &separator);
 
 // Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.
 QByteArray EncodeRows(const QStringList &rows);

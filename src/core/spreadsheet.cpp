@@ -205,7 +205,7 @@ bool CSpreadSheet::LoadDelimited()
         m_lastError = kErrorOpeningFile;
         return false;
     }
-    m_rows = delimited::SplitLines(delimited::DecodeText(file.readAll()));
+    m_rows = delimited::SplitRecords(delimited::DecodeText(file.readAll()), m_separator);
     m_header.clear();
     ReadRow(m_header, 1); // an empty file leaves its message
     for (const QString &row : std::as_const(m_rows))

@@ -56,10 +56,24 @@ TEST(DelimitedText, JoinedValuesSplitBackUnchanged)
 
 TEST(DelimitedText, LinesEndAtLfCrOrCrLf)
 {
-    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitLines("a\r\n"), QStringList({"a"}));
-    EXPECT_EQ(SplitLines("a\r\n\r\nb"), QStringList({"a", "", "b"}));
-    EXPECT_EQ(SplitLines(""), QStringList());
+    EXPECT_EQ(SplitRecords("a\r\nb\nc\rd", ","), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitRecords("a\r\n", ","), QStringList({"a"}));
+    EXPECT_EQ(SplitRecords("a\r\n\r\nb", ","), QStringList({"a", "", "b"}));
+}
+
+TEST(DelimitedText, QuotedLineBreaksStayInTheirRow)
+{
+    const std::pair<QString, QStringList> cases[] = {
+        {"\"a\r\nb\",c\r\nd,e", {"\"a\r\nb\",c", "d,e"}},
+        {"x,\"said \"\"hi\"\"\nok\",y\nnext", {"x,\"said \"\"hi\"\"\nok\",y", "next"}},
+        {"\"line1\nline2\"", {"\"line1\nline2\""}},
+        // A quote that opens nothing (not at a value's start) or never closes ends at its line.
+        {"ab\"c,d\ne\",f", {"ab\"c,d", "e\",f"}},
+        {"\"open,d\ne,f\ng", {"\"open,d", "e,f", "g"}},
+        {"", {}},
+    };
+    for (const auto &[text, records] : cases)
+        EXPECT_EQ(SplitRecords(text, ","), records) << text.toStdString();
 }
 
 TEST(DelimitedText, EncodingIsDetected)

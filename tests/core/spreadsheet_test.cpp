@@ -110,6 +110,12 @@ TEST(SpreadSheet, DelimitedExportIsExactBytes)
         AllRows(reread),
         (QList<QStringList>{{"Name", "Mobile"}, {"Ann", "123"}, {"O'Brien, \"Bob\"", "4\"5"}}));
     EXPECT_EQ(reread.GetTotalColumns(), 2);
+
+    // A text with line breaks (an SMS, a remark) comes back as one value of one row.
+    ASSERT_TRUE(sheet.AddRow({"Multi\r\nline\ntext", "789"}));
+    CSpreadSheet again(path, ",", false);
+    EXPECT_EQ(AllRows(again).last(), (QStringList{"Multi\r\nline\ntext", "789"}));
+    EXPECT_EQ(again.GetTotalRows(), 4);
 }
 
 TEST(SpreadSheet, ForeignDelimitedFilesRead)

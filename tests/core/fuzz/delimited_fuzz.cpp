@@ -10,9 +10,9 @@ using namespace vexa::core::delimited;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = SplitLines(DecodeText(bytes));
-    for (const QString &line : lines) {
-        for (const QString separator : {",", "\t", ",;.?"}) {
+    const QString text = DecodeText(bytes);
+    for (const QString separator : {",", "\t", ",;.?"}) {
+        for (const QString &line : SplitRecords(text, separator)) {
             const QStringList values = SplitRow(line, separator);
             if (values.isEmpty() || SplitRow(JoinRow(values, separator), separator) != values)
                 std::abort();
