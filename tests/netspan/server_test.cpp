@@ -187,7 +187,9 @@ TEST(Server, CleanUpWithPeersConnectedAndMidFrameIsPromptAndStopsEveryThread)
         sending->CleanUp();
         EXPECT_LT(std::chrono::steady_clock::now() - clientStart, std::chrono::seconds(1));
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    // A joined thread can still be listed for a moment while the kernel finishes its exit.
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST(Client, HostTextsAreNumericAddressesFirstThenNames)
