@@ -138,11 +138,11 @@ int CVexaAgent::SendAuthenticationMsg()
         QString fields;
         if (!frame.isEmpty() && m_codec.ParseMsg(frame, fields) == CIPCMsgHandler::AuthenResult)
             return Ok;
-        if (frame.isEmpty()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return NoAuthenResult;
+        // Checked after every frame, so a server that keeps sending others cannot hold Init.
+        if (std::chrono::steady_clock::now() >= deadline)
+            return NoAuthenResult;
+        if (frame.isEmpty())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
     }
 }
 

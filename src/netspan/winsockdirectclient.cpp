@@ -130,6 +130,13 @@ unsigned CWinSockDirectClient::IncomingMsgListener()
     char buffer[4000];
     const int socket = m_socket.load();
     for (;;) {
+        if (BufferedUnits() >= MaxBufferedUnits) {
+            // The reader is not taking frames, or the peer never ends one: leave the rest in the
+            // socket rather than buffer without bound, and look again after a period.
+            if (m_networkEvent.Wait(m_receivePeriodMs))
+                return 0;
+            continue;
+        }
         const int received = ReadFromSocket(buffer, ReceiveBytesPerRead);
         if (received > 0)
             AppendReceived(buffer, received);
@@ -179,6 +186,12 @@ void CWinSockDirectClient::AppendReceived(const char *data, int size)
     m_receiveBuffer.resize(start + units);
     for (qsizetype i = 0; i < units; ++i)
         m_receiveBuffer[start + i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+}
+
+qsizetype CWinSockDirectClient::BufferedUnits()
+{
+    std::lock_guard lock(m_receiveLock);
+    return m_receiveBuffer.size();
 }
 
 void CWinSockDirectClient::GetIncomingStream(QString &out)

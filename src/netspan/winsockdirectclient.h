@@ -18,6 +18,9 @@ class NETSPAN_EXPORT CWinSockDirectClient : public CWinSock
 public:
     static constexpr unsigned DefaultPort = 1181;
     static constexpr int ReceiveBytesPerRead = 1998;
+    // Received text the connection holds for its reader at most (a frame is far shorter). Past
+    // it the receive worker stops reading, so the socket fills and TCP holds the peer back.
+    static constexpr qsizetype MaxBufferedUnits = 1 << 20;
 
     explicit CWinSockDirectClient(unsigned port = DefaultPort);
     // Cleans up if the owner did not: no worker may outlive the object.
@@ -49,6 +52,8 @@ public:
 protected:
     // Appends received bytes as UTF-16LE, carrying an odd last byte over to the next read.
     void AppendReceived(const char *data, int size);
+    // Units of received text not taken yet.
+    qsizetype BufferedUnits();
 
 private:
     // Wakes both workers and joins every one but the calling thread.

@@ -119,10 +119,13 @@ unsigned CWinSockDirectServer::Listen()
         if (slot->GetState() != StateFree)
             continue;
         slot = std::make_unique<CWinSockDirectClient>(); // a full reset of the slot
-        if (slot->Init(QString(), m_port, accepted) != NETSPAN_OK) {
+        // Init takes a socket of 0 for none, but accept can return descriptor 0 (when standard
+        // input is closed): the socket is stored on its own.
+        if (slot->Init(QString(), m_port, 0) != NETSPAN_OK) {
             close(accepted);
             return NETSPAN_OK;
         }
+        slot->InitSocketNum(accepted);
         slot->InitNotify();
         slot->SetState(StateConnected);
         const auto *bytes = reinterpret_cast<const quint8 *>(&peer.sin_addr.s_addr);

@@ -4,7 +4,10 @@
 #include "loopback.h"
 #include "support/waituntil.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <thread>
 
 using namespace netspantest;
 using vexa::test::WaitUntil;
@@ -21,6 +24,14 @@ class BufferOnly : public CWinSockDirectClient
 {
 public:
     using CWinSockDirectClient::AppendReceived;
+};
+
+// An agent-side connection whose buffered text the test can measure without taking it.
+class MeasuredClient : public CWinSockDirectClient
+{
+public:
+    using CWinSockDirectClient::BufferedUnits;
+    using CWinSockDirectClient::CWinSockDirectClient;
 };
 
 QString TakeFrame(CWinSockDirectClient &connection)
@@ -129,4 +140,44 @@ TEST(Framing, PeerCloseEndsTheConnectionAndLeavesOutUnchanged)
     std::lock_guard lock(loopback.Server().m_slotsLock);
     loopback.Server().m_slots[0]->GetBufferTillDelimeter(out, Terminator);
     EXPECT_EQ(out, QStringLiteral("unchanged"));
+}
+
+// A peer that sends without ever ending a frame (or a reader that stops taking frames) must not
+// make the connection buffer without bound: past the bound the worker stops reading, the rest
+// waits in the socket and TCP holds the peer back, and reading resumes once text is taken.
+TEST(Framing, APeerThatNeverEndsAFrameIsHeldBackInsteadOfBuffered)
+{
+    LoopbackServer loopback(1);
+    MeasuredClient client(loopback.Port());
+    ASSERT_EQ(client.Init(QStringLiteral("Desk1"), 0, 0), 0u);
+    ASSERT_EQ(client.ConnectToServer(QStringLiteral("127.0.0.1")), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    CWinSockDirectClient &slot = loopback.Slot(0);
+
+    // 16 MiB without a terminator: far more than the bound and the kernel buffers on the way,
+    // which are kept small so the machine's socket settings do not matter.
+    const int small = 64 * 1024;
+    setsockopt(client.GetSocket(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    setsockopt(slot.GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    constexpr qsizetype Bound = CWinSockDirectClient::MaxBufferedUnits;
+    const QByteArray chunk = Utf16Le(QString(32 * 1024, QLatin1Char('x')));
+    std::atomic<qint64> sent{0};
+    std::thread sender([&] {
+        for (int i = 0; i < 256; ++i) {
+            if (slot.SendToSocket(chunk.constData(), int(chunk.size())) != 0)
+                break; // held back: the send stalled
+            sent += chunk.size();
+        }
+    });
+    sender.join();
+    EXPECT_LT(sent.load(), 256 * chunk.size()) << "the peer was never held back";
+    const qsizetype buffered = client.BufferedUnits();
+    EXPECT_GE(buffered, Bound);
+    EXPECT_LE(buffered, Bound + CWinSockDirectClient::ReceiveBytesPerRead / 2 + 1);
+
+    QString taken;
+    client.GetIncomingStream(taken);
+    EXPECT_EQ(taken.size(), buffered);
+    EXPECT_TRUE(WaitUntil([&] { return client.BufferedUnits() > 0; })) << "reading resumed";
+    client.CleanUp();
 }

@@ -5,9 +5,13 @@
 #include "loopback.h"
 #include "support/waituntil.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace netspantest;
 using vexa::test::WaitUntil;
@@ -103,6 +107,36 @@ TEST(Server, AConnectionThatNeverRegistersIsFreedAfterThirtySeconds)
     EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
 }
 
+// Descriptor 0 is an ordinary descriptor: a server whose standard input is closed gets it from
+// accept, and that connection must be served like any other.
+TEST(Server, AConnectionAcceptedOnDescriptorZeroIsServed)
+{
+    LoopbackServer loopback(1);
+    const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    const int savedInput = dup(0);
+    close(0); // the next descriptor the process opens is 0: the server's accepted socket
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(loopback.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(peer, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+
+    EXPECT_EQ(loopback.Slot(0).GetSocket(), 0);
+    const QByteArray wire = Utf16Le(QStringLiteral("HeartBeatMsg") + Terminator);
+    ASSERT_EQ(send(peer, wire.constData(), size_t(wire.size()), 0), wire.size());
+    QString frame;
+    EXPECT_TRUE(WaitUntil([&] {
+        loopback.Slot(0).GetBufferTillDelimeter(frame, Terminator);
+        return !frame.isEmpty();
+    }));
+    loopback.Server().CleanUp();
+    close(peer);
+    dup2(savedInput, 0);
+    close(savedInput);
+}
+
 TEST(Server, APortInUseGivesTheBindCodeAndStartsNothing)
 {
     LoopbackServer first(1);
@@ -153,7 +187,9 @@ TEST(Server, CleanUpWithPeersConnectedAndMidFrameIsPromptAndStopsEveryThread)
         sending->CleanUp();
         EXPECT_LT(std::chrono::steady_clock::now() - clientStart, std::chrono::seconds(1));
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    // A joined thread can still be listed for a moment while the kernel finishes its exit.
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST(Client, HostTextsAreNumericAddressesFirstThenNames)
