@@ -43,8 +43,11 @@ bool CPasswordManager::CreateTable()
                                                 "PasswordID INTEGER PRIMARY KEY, "
                                                 "Password VARCHAR(255))")}))
         return false;
-    const QSqlRecord columns = Database::Connection(Database::MainSource).record("Password");
-    return columns.indexOf(QStringLiteral("PasswordID")) >= 0 || AddRowKey();
+    // A driver that cannot list the columns gives an empty record: the table is then taken as
+    // it is, and reading it tells.
+    const QSqlRecord columns
+        = Database::Connection(Database::MainSource).record(QStringLiteral("Password"));
+    return columns.isEmpty() || columns.indexOf(QStringLiteral("PasswordID")) >= 0 || AddRowKey();
 }
 
 // An older database keeps the passwords in a table of one column. Unread, its store would let
