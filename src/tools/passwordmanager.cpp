@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
+#include <QSqlRecord>
 
 using vexa::platform::Database;
 
@@ -37,11 +38,43 @@ bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b)
 
 bool CPasswordManager::CreateTable()
 {
-    return Database::EnsureSchema(Database::MainSource,
-                                  {QStringLiteral("CREATE TABLE IF NOT EXISTS Password ("
-                                                  "PasswordID INTEGER PRIMARY KEY, "
-                                                  "Password VARCHAR(255))")})
-        .ok;
+    if (!Database::EnsureSchema(Database::MainSource,
+                                {QStringLiteral("CREATE TABLE IF NOT EXISTS Password ("
+                                                "PasswordID INTEGER PRIMARY KEY, "
+                                                "Password VARCHAR(255))")}))
+        return false;
+    // A driver that cannot list the columns gives an empty record: the table is then taken as
+    // it is, and reading it tells.
+    const QSqlRecord columns
+        = Database::Connection(Database::MainSource).record(QStringLiteral("Password"));
+    return columns.isEmpty() || columns.indexOf(QStringLiteral("PasswordID")) >= 0 || AddRowKey();
+}
+
+// An older database keeps the passwords in a table of one column. Unread, its store would let
+// every password through; so the rows are numbered in table order, the order that gives each
+// password its index, and keep their values (clear text is hashed on first use).
+bool CPasswordManager::AddRowKey()
+{
+    vexa::platform::Transaction transaction(Database::MainSource);
+    QVariantList passwords;
+    if (!transaction.IsActive()
+        || !Database::Select(Database::MainSource, QStringLiteral("SELECT Password FROM Password"),
+                             {},
+                             [&passwords](const QSqlQuery &query) {
+                                 passwords << query.value(0);
+                                 return true;
+                             })
+        || !Database::Exec(Database::MainSource,
+                           QStringLiteral("ALTER TABLE Password ADD COLUMN PasswordID INTEGER"))
+        || !Database::Exec(Database::MainSource, QStringLiteral("DELETE FROM Password")))
+        return false;
+    for (qsizetype i = 0; i < passwords.size(); ++i)
+        if (!Database::Exec(Database::MainSource,
+                            QStringLiteral("INSERT INTO Password (PasswordID, Password) "
+                                           "VALUES (?, ?)"),
+                            {i + 1, passwords[i]}))
+            return false;
+    return transaction.Commit().ok;
 }
 
 // Stored form: pbkdf2-sha256$<iterations>$<salt, base64>$<key, base64>

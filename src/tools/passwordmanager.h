@@ -17,7 +17,8 @@ public:
         DatabaseError = 902
     };
 
-    // Creates the table when missing. false when the database cannot be reached.
+    // Creates the table when missing and gives an older table its row key. false when the
+    // database cannot be reached.
     static bool CreateTable();
 
     // Appends every stored row, in table order, to the list: Ok or DatabaseError.
@@ -40,6 +41,7 @@ private:
         qint64 id = 0;
         QString stored; // a hash, or clear text from an older database
     };
+    static bool AddRowKey();
     bool Rewrite(int position, const QString &stored);
 
     std::mutex m_lock; // the list: dialogs on the UI thread, nothing else yet

@@ -107,6 +107,36 @@ TEST_F(PasswordStoreTest, ClearTextRowFromAnOlderDatabaseIsAcceptedOnceAndRewrit
     EXPECT_EQ(Reloaded()->CheckPassword("Legacy", 0), 1);
 }
 
+// An older database keeps the passwords in a one-column table with no key. Reading it must not
+// fail (an unreadable store lets every password through); its rows keep their order and indexes.
+TEST(PasswordStore, OlderTableWithoutAKeyIsTakenOverInTableOrder)
+{
+    vexa::test::TempDataFolder folder;
+    ASSERT_TRUE(Database::EnsureSchema(Database::MainSource,
+                                       {"CREATE TABLE Password (Password VARCHAR(255))",
+                                        "INSERT INTO Password (Password) VALUES ('Legacy')",
+                                        "INSERT INTO Password (Password) VALUES ('Second')"}));
+    CToolsManager tools;
+    ASSERT_EQ(tools.Init(), 0);
+    CPasswordManager &store = tools.GetPasswordManager();
+    EXPECT_EQ(store.CheckPassword("wrong", 0), 0) << "the stored password still guards";
+    EXPECT_EQ(store.CheckPassword("Legacy", 0), 1);
+    EXPECT_EQ(store.CheckPassword("Second", 1), 1);
+    EXPECT_EQ(store.ChangePassword("Second", "Third", 1), 0);
+    EXPECT_EQ(store.ChangePassword("", "Fourth", 9), 0) << "appended as index 2";
+
+    CToolsManager next;
+    ASSERT_EQ(next.Init(), 0);
+    EXPECT_EQ(next.GetPasswordManager().CheckPassword("Legacy", 0), 1);
+    EXPECT_EQ(next.GetPasswordManager().CheckPassword("Third", 1), 1);
+    EXPECT_EQ(next.GetPasswordManager().CheckPassword("Fourth", 2), 1);
+    EXPECT_EQ(next.GetPasswordManager().CheckPassword("Legacy", 2), 0);
+    const QStringList rows = StoredRows();
+    ASSERT_EQ(rows.size(), 3);
+    for (const QString &row : rows)
+        EXPECT_TRUE(CPasswordManager::IsHashed(row)) << row.toStdString();
+}
+
 TEST_F(PasswordStoreTest, DatabaseErrorIsReportedAndChangesNothing)
 {
     ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);

@@ -16,7 +16,11 @@ void SystemTray::Add(int id, const QIcon &icon, const QString &tip)
         trayIcon = new QSystemTrayIcon(this);
         connect(trayIcon, &QSystemTrayIcon::activated, this,
                 [this, id](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::DoubleClick)
+                    // Trays that speak the StatusNotifierItem protocol (KDE Plasma, GNOME's
+                    // AppIndicator) report only the primary activation, never a double-click:
+                    // without it a window hidden in such a tray could not be brought back.
+                    if (reason == QSystemTrayIcon::DoubleClick
+                        || reason == QSystemTrayIcon::Trigger)
                         Q_EMIT DoubleClicked(id);
                 });
     }

@@ -24,6 +24,8 @@ public:
     virtual bool IsShown(int id) const = 0;
 
 Q_SIGNALS:
+    // The user opened an icon: a double-click, or the primary activation of a tray that knows
+    // no double-click.
     void DoubleClicked(int id);
 };
 

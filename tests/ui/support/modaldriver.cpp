@@ -46,8 +46,19 @@ void ModalDriver::Poll()
         if (!widget->isVisible())
             m_handled.remove(widget);
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || m_handled.contains(modal))
+    if (!modal || !modal->isVisible())
         return;
+    if (m_handled.contains(modal)) {
+        // Its action or answer ran, yet it is still waiting for a user: nothing else will close
+        // it, so without this the test would hang.
+        if (WaitedTooLong(modal)) {
+            ADD_FAILURE() << modal->metaObject()->className() << " \""
+                          << modal->windowTitle().toStdString() << "\" was left open after its "
+                          << "action";
+            Dismiss(modal);
+        }
+        return;
+    }
     // A new window may reuse a destroyed one's address: forget each window when it goes.
     const auto markHandled = [this](QWidget *widget) {
         m_handled.insert(widget);
@@ -73,15 +84,26 @@ void ModalDriver::Poll()
             Qt::QueuedConnection);
         return;
     }
-    if (m_waitingOn != modal) {
-        m_waitingOn = modal;
-        m_waitedPolls = 0;
-    }
-    if (++m_waitedPolls < UnexpectedDialogPolls)
+    if (!WaitedTooLong(modal))
         return;
     ADD_FAILURE() << "unexpected dialog " << modal->metaObject()->className() << " \""
                   << modal->windowTitle().toStdString() << "\"";
     markHandled(modal);
+    Dismiss(modal);
+}
+
+bool ModalDriver::WaitedTooLong(QWidget *modal)
+{
+    if (m_waitingOn != modal) {
+        m_waitingOn = modal;
+        m_waitedPolls = 0;
+    }
+    return ++m_waitedPolls >= UnexpectedDialogPolls;
+}
+
+void ModalDriver::Dismiss(QWidget *modal)
+{
+    m_waitingOn = nullptr;
     if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->reject();
     else

@@ -25,7 +25,8 @@ struct SeenMessageBox
 // - a message box is recorded and answered by the first rule whose text it contains, else by
 //   the default answer (Ok);
 // - any other dialog gets the next queued action (OnNextDialog) when its type matches; one that
-//   nothing expects is rejected after a few seconds and fails the test, so a test never hangs.
+//   nothing expects is rejected after a few seconds and fails the test, so a test never hangs;
+//   so is a dialog (or message box) still waiting a few seconds after its action or answer.
 // Actions run from the event loop, so they may open further modal windows in turn.
 class ModalDriver : public QObject
 {
@@ -56,6 +57,9 @@ private:
     };
     void Poll();
     void Answer(QMessageBox *box);
+    // Counts the polls the same modal window has stayed on top; true once it is too many.
+    bool WaitedTooLong(QWidget *modal);
+    void Dismiss(QWidget *modal);
 
     QTimer m_timer;
     QMessageBox::StandardButton m_defaultAnswer = QMessageBox::Ok;
