@@ -47,6 +47,7 @@ protected:
         m_folder.WriteFile("General.ini", generalIni);
         m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
         auto steps = StandardManagerSteps();
+        std::erase_if(steps, [](const auto &step) { return step->Slot() == ManagerSlot::EIManager; });
         steps.push_back(std::make_unique<CountingStep>(eimCode, m_stops));
         m_app->SetManagerSteps(std::move(steps));
         m_app->SetStartupUi({});
