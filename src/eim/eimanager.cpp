@@ -44,7 +44,8 @@ int CEIManager::Init()
         return code;
     if (numOfEI < 0) {
         Log(CDebugTool::Attention,
-            QStringLiteral("EIM.ini [ExtInterface] NumOfEI is %1: no interface is built").arg(numOfEI));
+            QStringLiteral("EIM.ini [ExtInterface] NumOfEI is %1: no interface is built")
+                .arg(numOfEI));
         numOfEI = 0;
     }
 
@@ -61,7 +62,9 @@ int CEIManager::Init()
         Publish(entry, name);
         if (code) {
             Log(CDebugTool::Critical,
-                QStringLiteral("External interface %1 failed to start (code %2)").arg(name).arg(code));
+                QStringLiteral("External interface %1 failed to start (code %2)")
+                    .arg(name)
+                    .arg(code));
             return code;
         }
     }
@@ -76,8 +79,10 @@ int CEIManager::Init()
                 polled.push_back(entry);
         }
     }
+    // A receiver that is already running means Init was called twice.
+    bool running = false;
     try {
-        m_receiver.Start(
+        running = m_receiver.Start(
             QStringLiteral("EIReceiver"), std::chrono::milliseconds(ReceiverPeriodMs),
             [polled] {
                 for (const auto &entry : polled)
@@ -85,10 +90,11 @@ int CEIManager::Init()
             },
             [] { Log(CDebugTool::Note, QStringLiteral("EIReceiver Thread exited")); });
     } catch (const std::system_error &error) {
-        Log(CDebugTool::Critical,
-            QStringLiteral("EIReceiver thread cannot start: %1").arg(QString::fromLocal8Bit(error.what())));
-        return EventsNotCreated;
+        Log(CDebugTool::Critical, QStringLiteral("EIReceiver thread cannot start: %1")
+                                      .arg(QString::fromLocal8Bit(error.what())));
     }
+    if (!running)
+        return EventsNotCreated;
     m_started = true;
     return 0;
 }
@@ -125,8 +131,7 @@ int CEIManager::ReadSettings()
     return 0;
 }
 
-std::shared_ptr<CExtInterface> CEIManager::CreateExtInterface(const QString &typeName,
-                                                              int position)
+std::shared_ptr<CExtInterface> CEIManager::CreateExtInterface(const QString &typeName, int position)
 {
     if (std::unique_ptr<CExtInterface> created = m_registry.Create(typeName))
         return created;

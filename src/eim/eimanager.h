@@ -71,7 +71,7 @@ public:
     void PauseTerminal(int index) const;
     void ResumeTerminal(int index) const;
     void AddSentCount(const QString &imsi) const;
-    int GetAgentState() const; // 0
+    int GetAgentState() const;                      // 0
     void GetAgentLastHeartBeat(QString &out) const; // out unchanged
 
     // EIM.ini [General] and [VexaServer]; each setter keeps the value and writes its key at once

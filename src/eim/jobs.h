@@ -28,13 +28,13 @@ enum Priority : int
 // What a job asks for; the type also selects the body it carries.
 enum JobType : int
 {
-    RecipientJobType = 1,      // RECIPIENT_JOB: one text to groups and contacts
-    DeleteSIMJobType = 2,      // TERMINAL_JOB: delete stored messages from one modem's SIM
-    SMSJobType = 3,            // SMS_JOB: one text to a list of numbers
-    SignalJobType = 5,         // TERMINAL_JOB: read one modem's signal now
-    PersonalisedJobType = 6,   // RECIPIENT_JOB: each contact gets its own name and tags
-    AgentRouteJobType = 201,   // AGENT_ROUTE_JOB: pass an incoming SMS on to an agent
-    SendReportJobType = 202    // SEND_REPORT_JOB: an agent's send result
+    RecipientJobType = 1,    // RECIPIENT_JOB: one text to groups and contacts
+    DeleteSIMJobType = 2,    // TERMINAL_JOB: delete stored messages from one modem's SIM
+    SMSJobType = 3,          // SMS_JOB: one text to a list of numbers
+    SignalJobType = 5,       // TERMINAL_JOB: read one modem's signal now
+    PersonalisedJobType = 6, // RECIPIENT_JOB: each contact gets its own name and tags
+    AgentRouteJobType = 201, // AGENT_ROUTE_JOB: pass an incoming SMS on to an agent
+    SendReportJobType = 202  // SEND_REPORT_JOB: an agent's send result
 };
 
 // Which part of the system made a job. Carried into the queue items; no interface acts on it.
@@ -57,7 +57,7 @@ struct JOB_HEADER
     int JobType = 0;
     int IgnoreDNC = 0; // 1: send also to contacts whose SMS subscription is off
     int Origin = 0;
-    QString SenderID;  // where the channel can show one (the HTTP gateway)
+    QString SenderID; // where the channel can show one (the HTTP gateway)
 };
 
 struct RECIPIENT_JOB
@@ -100,8 +100,8 @@ struct SEND_REPORT_JOB
 
 // A job's body travels by value in a variant rather than as an untyped pointer, so an interface
 // reads only the body that is there: a body that does not fit its job type is never misread.
-using JOB_BODY = std::variant<std::monostate, RECIPIENT_JOB, TERMINAL_JOB, SMS_JOB,
-                              AGENT_ROUTE_JOB, SEND_REPORT_JOB>;
+using JOB_BODY = std::variant<std::monostate, RECIPIENT_JOB, TERMINAL_JOB, SMS_JOB, AGENT_ROUTE_JOB,
+                              SEND_REPORT_JOB>;
 
 // Whether the body is the one the job type takes. Types no interface handles accept any body.
 bool BodyFitsJobType(int jobType, const JOB_BODY &body);

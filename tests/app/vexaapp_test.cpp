@@ -6,9 +6,9 @@
 #include "eim/eimanager.h"
 #include "platform/notifier.h"
 #include "support/tempdatafolder.h"
+#include "support/waituntil.h"
 #include "ui/support/faketray.h"
 #include "ui/support/modaldriver.h"
-#include "support/waituntil.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ protected:
         m_folder.WriteFile("General.ini", generalIni);
         m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
         auto steps = StandardManagerSteps();
-        std::erase_if(steps, [](const auto &step) { return step->Slot() == ManagerSlot::EIManager; });
+        std::erase_if(steps,
+                      [](const auto &step) { return step->Slot() == ManagerSlot::EIManager; });
         steps.push_back(std::make_unique<CountingStep>(eimCode, m_stops));
         m_app->SetManagerSteps(std::move(steps));
         m_app->SetStartupUi({});

@@ -45,7 +45,8 @@ TEST(MailBox, ItemsFromManyProducersArriveOnceEachInTheirProducersOrder)
     std::vector<int> next(Producers, 0);
     for (const SMS_ITEM &item : received) {
         ASSERT_EQ(item.Priority, next[size_t(item.JobID)]) << "producer " << item.JobID;
-        EXPECT_EQ(item.Numbers, QStringList{QString::number(item.JobID * ItemsEach + item.Priority)});
+        EXPECT_EQ(item.Numbers,
+                  QStringList{QString::number(item.JobID * ItemsEach + item.Priority)});
         ++next[size_t(item.JobID)];
     }
     EXPECT_EQ(outbox.GetCount(), 0);

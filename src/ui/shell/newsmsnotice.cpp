@@ -5,8 +5,7 @@
 
 #include <QApplication>
 
-CNewSMSNotice::CNewSMSNotice(vexa::ui::ITray &tray, std::function<void()> playTune,
-                             QObject *parent)
+CNewSMSNotice::CNewSMSNotice(vexa::ui::ITray &tray, std::function<void()> playTune, QObject *parent)
     : QObject(parent), m_tray(tray),
       m_playTune(playTune ? std::move(playTune) : [] { QApplication::beep(); })
 {
@@ -14,7 +13,8 @@ CNewSMSNotice::CNewSMSNotice(vexa::ui::ITray &tray, std::function<void()> playTu
 
 void CNewSMSNotice::ShowNewSMS(const NewSMSNotice &notice)
 {
-    QMetaObject::invokeMethod(this, [this, notice] { Show(notice); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, notice] { Show(notice); }, Qt::QueuedConnection);
 }
 
 void CNewSMSNotice::Show(const NewSMSNotice &notice)
