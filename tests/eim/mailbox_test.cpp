@@ -77,6 +77,14 @@ TEST(MailBox, IndexedAccessNeverReachesOutsideTheQueue)
     INCOMING_SMS copy = *undelivered.GetAt(0);
     copy.Message = "changed";
     EXPECT_EQ(undelivered.GetAt(0)->Message, "first");
+    // Looking and removing in one locked step, as a delivery pass does.
+    const int removed = undelivered.WithLock([](std::vector<INCOMING_SMS> &items) {
+        return int(
+            std::erase_if(items, [](const INCOMING_SMS &sms) { return sms.Message == "first"; }));
+    });
+    EXPECT_EQ(removed, 1);
+    ASSERT_EQ(undelivered.GetCount(), 1);
+    EXPECT_EQ(undelivered.GetAt(0)->Message, "third");
     undelivered.RemoveAll();
     EXPECT_EQ(undelivered.GetCount(), 0);
 }
