@@ -1,6 +1,7 @@
 #include "addressbook/addressbookmanager.h"
 #include "addressbook/resourcehandlerhost.h"
 #include "addressbook/serveraddrbkmanager.h"
+#include "eim/eimanager.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 
@@ -22,6 +23,23 @@ std::unique_ptr<IManagerStep> AddressBookStep()
         });
 }
 
+// The external interface kinds this program can build from EIM.ini. Each kind (GSM terminal
+// manager, HTTP gateway, agent and server sides) registers its factory here once it exists; an
+// EIM.ini that names a kind not listed here stops start-up with 202 and a log line naming it.
+CInterfaceRegistry StandardInterfaceKinds()
+{
+    return CInterfaceRegistry();
+}
+
+// The external interface manager, last in start-up and first in shutdown.
+std::unique_ptr<IManagerStep> EIManagerStep()
+{
+    return std::make_unique<ManagerStep<CEIManager>>(
+        ManagerSlot::EIManager, &CResourceHandler::GetEIManager, &CResourceHandler::SetEIManager,
+        [](CEIManager &m) { return m.Init(); }, [](CEIManager &m) { m.CleanUp(); },
+        [](CResourceHandler &) { return new (std::nothrow) CEIManager(StandardInterfaceKinds()); });
+}
+
 } // namespace
 
 // One entry per manager the program has, in any order (the sequence orders them by slot). An
@@ -34,5 +52,6 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         ManagerSlot::Tools, &CResourceHandler::GetToolsManager, &CResourceHandler::SetToolsManager,
         [](CToolsManager &tools) { return tools.Init(); },
         [](CToolsManager &tools) { tools.Stop(); }));
+    steps.push_back(EIManagerStep());
     return steps;
 }

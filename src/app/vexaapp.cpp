@@ -2,6 +2,7 @@
 
 #include "core/configmanager.h"
 #include "defaultfiles.h"
+#include "eim/eimanager.h"
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
 #include "startuperrors.h"
@@ -14,8 +15,41 @@ using vexa::platform::DataFolder;
 using vexa::platform::NoticeKind;
 using vexa::platform::Notifier;
 
+namespace {
+
+CEIManager *EIManager()
+{
+    return CResourceHandler::GetInstance()->GetEIManager();
+}
+
+// The frame's questions, answered by the external interface manager while it exists.
+FrameQueries EIManagerFrameQueries()
+{
+    FrameQueries queries;
+    queries.pendingCount = [] {
+        std::vector<int> perTerminal;
+        CEIManager *eim = EIManager();
+        return eim ? long(eim->GetPendingCount(ExtInterfaceName::GSMTerminalManager, perTerminal))
+                   : 0L;
+    };
+    queries.agentState = [] {
+        CEIManager *eim = EIManager();
+        return eim ? eim->GetAgentState() : 0;
+    };
+    queries.agentLastHeartBeat = [] {
+        QString heartBeat = QStringLiteral("Nil");
+        if (CEIManager *eim = EIManager())
+            eim->GetAgentLastHeartBeat(heartBeat);
+        return heartBeat;
+    };
+    return queries;
+}
+
+} // namespace
+
 CVexaApp::CVexaApp(const QStringList &arguments)
-    : m_arguments(arguments), m_steps(StandardManagerSteps()), m_pages(StandardMainSheetPages())
+    : m_arguments(arguments), m_steps(StandardManagerSteps()), m_pages(StandardMainSheetPages()),
+      m_queries(EIManagerFrameQueries())
 {
     m_ui.splash = &m_splash;
     m_ui.makeProgress = [] { return std::make_unique<vexa::ui::ProgressWnd>(); };
@@ -120,6 +154,8 @@ bool CVexaApp::StartMessageLoopWindow(int mode)
     }
     const CResourceHandler *handler = CResourceHandler::GetInstance();
     m_frame = std::make_unique<CMainFrame>(mode, *m_tray, m_queries, m_pages);
+    if (CEIManager *eim = EIManager())
+        eim->SetNewSMSNotifier(&m_frame->NewSMSNotifier());
     m_frame->setWindowTitle(CMainFrame::TitleFor(handler->GetTitle()));
     // Hidden means living in the tray; without a tray the window is the only way in.
     if (handler->GetStartMode() == 0 || !m_tray->IsAvailable())
@@ -133,6 +169,9 @@ void CVexaApp::ExitInstance()
     if (m_exited)
         return;
     m_exited = true;
+    // The modems' inbox threads run until the shutdown below; they must not reach a gone window.
+    if (CEIManager *eim = EIManager())
+        eim->SetNewSMSNotifier(nullptr);
     m_frame.reset();
     if (m_sequence)
         m_sequence->CleanUp(*CResourceHandler::GetInstance());

@@ -79,11 +79,14 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Address Book Init Completed\r\n"));
     EXPECT_TRUE(QFile::exists(data + "/AddressBook.ini"));
     EXPECT_TRUE(QFile::exists(data + "/VexaMain.db"));
+    // The external interface manager starts last, on the default EIM.ini, without a modem.
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EI Manager Init Completed\r\n"));
     // The other default files are written beside the existing General.ini, which is kept.
     EXPECT_EQ(folder.ReadFile("data/General.ini"), "[Debug]\nDebugOn=1\n");
 
     EXPECT_EQ(vexa.Terminate(), 0) << vexa.Process().readAllStandardError().constData();
     EXPECT_TRUE(DebugLog(data).endsWith("\tNOTE: Address Book CleanUp Completed\r\n"));
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EIReceiver Thread exited\r\n"));
 }
 
 TEST(Program, FillsAnEmptyDataFolder)

@@ -3,13 +3,16 @@
 // carries its title, and closing it with SMS queued asks first; the shutdown then runs once,
 // however the exit is reached.
 #include "app/vexaapp.h"
+#include "eim/eimanager.h"
 #include "platform/notifier.h"
 #include "support/tempdatafolder.h"
+#include "support/waituntil.h"
 #include "ui/support/faketray.h"
 #include "ui/support/modaldriver.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <thread>
 
 using vexa::test::FakeTray;
 
@@ -47,6 +50,8 @@ protected:
         m_folder.WriteFile("General.ini", generalIni);
         m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
         auto steps = StandardManagerSteps();
+        std::erase_if(steps,
+                      [](const auto &step) { return step->Slot() == ManagerSlot::EIManager; });
         steps.push_back(std::make_unique<CountingStep>(eimCode, m_stops));
         m_app->SetManagerSteps(std::move(steps));
         m_app->SetStartupUi({});
@@ -137,6 +142,52 @@ TEST_F(VexaAppTest, AFailingManagerShowsItsMessageAndOpensNoWindow)
     EXPECT_EQ(m_stops, 1) << "the manager that failed is still cleaned up";
     EXPECT_EQ(CResourceHandler::GetInstance()->GetToolsManager(), nullptr);
     CResourceHandler::Release();
+}
+
+// The real external interface manager: it starts last on the EIM.ini a new data folder gets, the
+// window's status and close questions come from it, and its new-SMS notices reach the tray.
+TEST_F(VexaAppTest, ExternalInterfaceManagerStartsOnTheDefaultsAndServesTheWindow)
+{
+    FakeTray tray;
+    m_folder.WriteFile("General.ini", "[General]\nStartMode=0\n");
+    m_app = std::make_unique<CVexaApp>(
+        QStringList{"vexa", "--data", m_folder.Path(), "--mode", "agent"});
+    m_app->SetStartupUi({});
+    m_app->SetTray(&tray);
+    ASSERT_TRUE(m_app->InitInstance());
+    CResourceHandler &handler = *CResourceHandler::GetInstance();
+    CEIManager *eim = handler.GetEIManager();
+    ASSERT_NE(eim, nullptr);
+    EXPECT_EQ(handler.IsEIManagerStarted(), 1);
+    EXPECT_EQ(eim->GetNumOfEI(), 0);
+
+    m_app->MainFrame()->UpdateStatusText();
+    EXPECT_EQ(m_app->MainFrame()->StatusText(), "Status: Not Connected, Last Heart Beat: Nil");
+
+    std::thread inbox([eim] { eim->NotifyNewSMS(2); });
+    inbox.join();
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return tray.Balloons().size() == 1; }));
+    EXPECT_EQ(tray.Balloons()[0].text, "2 SMS received.");
+    EXPECT_TRUE(tray.IsShown(vexa::ui::NewSMSTrayIcon));
+
+    // Nothing is queued, so closing asks nothing.
+    EXPECT_TRUE(m_app->MainFrame()->close());
+    m_app->ExitInstance();
+}
+
+TEST_F(VexaAppTest, AnInterfaceThisProgramCannotBuildStopsStartUp)
+{
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    FakeTray tray;
+    m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=GSMTerminalManager\n");
+    m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+    m_app->SetStartupUi({});
+    m_app->SetTray(&tray);
+    EXPECT_FALSE(m_app->InitInstance());
+    vexa::platform::Notifier::Install(nullptr);
+    EXPECT_EQ(notices.Texts(), QStringList{"Error in creating External Interfaces!"});
+    m_app->ExitInstance(); // cleans up the manager that failed
 }
 
 // Leaves a picture of the main window beside the test program, for people to look at.

@@ -1,5 +1,6 @@
 #include "mainframe.h"
 
+#include "newsmsnotice.h"
 #include "shellpictures.h"
 #include "tray.h"
 #include "vexaview.h"
@@ -14,7 +15,8 @@
 CMainFrame::CMainFrame(int mode, vexa::ui::ITray &tray, FrameQueries queries,
                        const MainSheetPages &pages, QWidget *parent)
     : QMainWindow(parent), m_mode(mode), m_tray(tray), m_queries(std::move(queries)),
-      m_view(new CVexaView(mode, pages, this)), m_statusText(new QLabel)
+      m_view(new CVexaView(mode, pages, this)), m_statusText(new QLabel),
+      m_newSMSNotice(new CNewSMSNotice(tray, {}, this))
 {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral("Vexa"));
@@ -107,6 +109,11 @@ int CMainFrame::RemoveNewSMSIcon()
 void CMainFrame::DeleteNewSMSIcon()
 {
     m_tray.Remove(vexa::ui::NewSMSTrayIcon);
+}
+
+INewSMSNotifier &CMainFrame::NewSMSNotifier() const
+{
+    return *m_newSMSNotice;
 }
 
 void CMainFrame::OnTrayDoubleClick(int id)

@@ -8,14 +8,16 @@
 #include <functional>
 
 class CVexaView;
+class CNewSMSNotice;
+class INewSMSNotifier;
 class QLabel;
 
 namespace vexa::ui {
 class ITray;
 }
 
-// What the frame asks the external interface manager. Until that manager exists the program
-// leaves these empty: nothing pending, the agent link not connected.
+// What the frame asks the external interface manager; the program answers from the manager, tests
+// give their own. One left empty means nothing pending, the agent link not connected.
 struct FrameQueries
 {
     std::function<long()> pendingCount; // SMS waiting on the "GSMTerminalManager" interface
@@ -47,6 +49,8 @@ public:
     void ShowFromTray();
     int RemoveNewSMSIcon();
     void DeleteNewSMSIcon() override;
+    // Shows the external interface manager's new-SMS notices on this window's tray icons.
+    INewSMSNotifier &NewSMSNotifier() const;
 
 Q_SIGNALS:
     // The user confirmed closing: the program ends.
@@ -65,4 +69,5 @@ private:
     CVexaView *m_view;
     QLabel *m_statusText;
     QTimer m_statusTimer;
+    CNewSMSNotice *m_newSMSNotice;
 };

@@ -41,4 +41,10 @@ bool SystemTray::IsShown(int id) const
     return trayIcon && trayIcon->isVisible();
 }
 
+void SystemTray::ShowBalloon(int id, const QString &title, const QString &text, int timeoutMs)
+{
+    if (QSystemTrayIcon *trayIcon = m_icons.value(id); trayIcon && trayIcon->isVisible())
+        trayIcon->showMessage(title, text, QSystemTrayIcon::Information, timeoutMs);
+}
+
 } // namespace vexa::ui

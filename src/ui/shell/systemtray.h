@@ -18,6 +18,7 @@ public:
     void Add(int id, const QIcon &icon, const QString &tip) override;
     void Remove(int id) override;
     bool IsShown(int id) const override;
+    void ShowBalloon(int id, const QString &title, const QString &text, int timeoutMs) override;
 
 private:
     QHash<int, QSystemTrayIcon *> m_icons;

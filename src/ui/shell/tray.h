@@ -22,6 +22,8 @@ public:
     virtual void Add(int id, const QIcon &icon, const QString &tip) = 0;
     virtual void Remove(int id) = 0;
     virtual bool IsShown(int id) const = 0;
+    // A balloon with the information icon on a shown icon; the icon and its tip stay as they are.
+    virtual void ShowBalloon(int id, const QString &title, const QString &text, int timeoutMs) = 0;
 
 Q_SIGNALS:
     // The user opened an icon: a double-click, or the primary activation of a tray that knows

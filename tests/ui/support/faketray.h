@@ -20,13 +20,26 @@ public:
     }
     void Remove(int id) override { m_shown.remove(id); }
     bool IsShown(int id) const override { return m_shown.contains(id); }
+    void ShowBalloon(int id, const QString &title, const QString &text, int timeoutMs) override
+    {
+        m_balloons.append({id, title, text, timeoutMs});
+    }
     QString Tip(int id) const { return m_tips.value(id); }
+    struct Balloon
+    {
+        int id;
+        QString title;
+        QString text;
+        int timeoutMs;
+    };
+    QList<Balloon> Balloons() const { return m_balloons; }
     void DoubleClick(int id) { Q_EMIT DoubleClicked(id); }
 
 private:
     bool m_available;
     QSet<int> m_shown;
     QHash<int, QString> m_tips;
+    QList<Balloon> m_balloons;
 };
 
 } // namespace vexa::test

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "extinterface.h"
+#include "interfaceregistry.h"
+#include "newsmsnotifier.h"
+#include "platform/workerthread.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ITerminalServices;
+class IAgentLinkServices;
+
+// The single door between the engines and the ways an SMS leaves or enters the system. Init
+// builds the interfaces EIM.ini lists, initialises them in file order and starts EIReceiver,
+// which polls every interface every 20 ms. Jobs go to an interface by its name; the manager also
+// holds the EIM.ini [General] and Agent.ini settings the pages, drivers and interfaces read.
+//
+// Engine threads submit jobs while the program starts and stops, so the interface table sits
+// behind a lock and its entries are shared: a job or service call that found an interface keeps
+// it alive until the call returns, even when CleanUp runs meanwhile.
+class CEIManager
+{
+public:
+    enum Result
+    {
+        InterfacesNotCreated = 202,
+        EventsNotCreated = 205
+    };
+    static constexpr int ReceiverPeriodMs = 20;
+
+    explicit CEIManager(CInterfaceRegistry registry = {});
+    virtual ~CEIManager(); // cleans up whatever Init built
+    CEIManager(const CEIManager &) = delete;
+    CEIManager &operator=(const CEIManager &) = delete;
+
+    // Reads the settings, creates and initialises the interfaces in EIM.ini order (the first
+    // failure stops the rest), then starts EIReceiver. 0, or the first failure: 601 without an
+    // application folder, 202 for a type that is unknown or not built into this program, an
+    // interface's own code, 205 when the receiver cannot start.
+    int Init();
+    // Stops EIReceiver (joined), cleans every interface up in table order and releases them.
+    void CleanUp();
+    int IsStarted() const { return m_started.load() ? 1 : 0; }
+
+    // Hands the job to the interface registered under the header's name (case ignored). Always
+    // 0: a job for a name that is not registered, or whose body does not fit its type, is dropped.
+    // The caller keeps its records; the interface copies what it keeps.
+    int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body);
+
+    // The first interface registered under that name, ignoring case; null when none is.
+    std::shared_ptr<CExtInterface> GetExtInterface(const QString &name) const;
+    int GetNumOfEI() const;
+
+    // The new-SMS tray notice. Returns 1. The notifier (the user interface) may be changed or
+    // removed at any time; a notice in progress finishes first.
+    int NotifyNewSMS(int count);
+    void SetNewSMSNotifier(INewSMSNotifier *notifier);
+
+    // Services for the pages and drivers: each asks the interface of that name and gives the
+    // value shown when it is not registered.
+    int GetPendingCount(const QString &name, std::vector<int> &perDevice) const; // 0
+    int GetCount(const QString &name) const;                                     // 0
+    int GetTerminalQueueCount(int index) const;                                  // 0
+    int GetTerminalSignal(int index) const;                                      // -1
+    int GetTerminalStatus(int index) const;                                      // -1
+    void PauseTerminal(int index) const;
+    void ResumeTerminal(int index) const;
+    void AddSentCount(const QString &imsi) const;
+    int GetAgentState() const;                      // 0
+    void GetAgentLastHeartBeat(QString &out) const; // out unchanged
+
+    // EIM.ini [General] and [VexaServer]; each setter keeps the value and writes its key at once
+    // (a failed write leaves the new value held). Settings are read and written from several
+    // threads, hence atomics and a lock for the texts.
+    int GetRouteToAllAgent() const { return m_routeToAllAgent; }
+    void SetRouteToAllAgent(int value);
+    quint8 GetValidityPeriod() const { return m_validityPeriod; }
+    void SetValidityPeriod(quint8 value);
+    quint8 GetNumOfRetry() const { return m_numOfRetry; }
+    void SetNumOfRetry(quint8 value);
+    int GetServerPortNum() const { return m_serverPortNum; }
+    void SetServerPortNum(int value);
+    quint8 GetDefaultDCS() const { return m_defaultDCS; }
+    quint8 GetHasVP() const { return m_hasVP; }
+    int GetSupportConcat() const { return m_supportConcat; }
+    void SetSupportConcat(int value); // any non-zero value is held as 1
+    quint8 GetTotalSubMsg() const { return m_totalSubMsg; }
+    void SetTotalSubMsg(quint8 value);
+
+    // Agent.ini [General]
+    int GetAgentPortNum() const { return m_agentPortNum; }
+    void SetAgentPortNum(int value);
+    int GetUseComputerName() const { return m_useComputerName; }
+    void SetUseComputerName(int value);
+    QString GetServerIP1() const;
+    void SetServerIP1(const QString &value);
+    QString GetServerIP2() const;
+    void SetServerIP2(const QString &value);
+    QString GetAgentName() const;
+    void SetAgentName(const QString &value);
+
+    QString GetEIMFileName() const;
+
+private:
+    int ReadSettings();
+    std::shared_ptr<CExtInterface> CreateExtInterface(const QString &typeName, int position);
+    void Publish(std::shared_ptr<CExtInterface> entry, const QString &name);
+    template <class Services> std::shared_ptr<Services> Find(QLatin1String name) const;
+    void WriteEIMInt(const char *section, const char *key, int value) const;
+    static void WriteAgentInt(const char *key, int value);
+    void StoreAgentText(QString &member, const char *key, const QString &value);
+
+    CInterfaceRegistry m_registry;
+    vexa::platform::WorkerThread m_receiver;
+
+    // The interface table and the parallel names they were created under, in EIM.ini order; an
+    // entry is empty where creation failed.
+    mutable std::mutex m_tableLock;
+    std::vector<std::shared_ptr<CExtInterface>> m_interfaces;
+    QStringList m_names;
+
+    std::mutex m_noticeLock; // one notice at a time; guards the notifier pointer
+    INewSMSNotifier *m_newSMSNotifier = nullptr;
+
+    std::atomic<int> m_routeToAllAgent{0};
+    std::atomic<quint8> m_validityPeriod{0};
+    std::atomic<quint8> m_numOfRetry{0};
+    std::atomic<quint8> m_defaultDCS{0};
+    std::atomic<quint8> m_hasVP{0};
+    std::atomic<int> m_serverPortNum{0};
+    std::atomic<int> m_supportConcat{0};
+    std::atomic<int> m_agentPortNum{0};
+    std::atomic<int> m_useComputerName{0};
+    std::atomic<quint8> m_totalSubMsg{0};
+    mutable std::mutex m_textLock;
+    QString m_serverIP1;
+    QString m_serverIP2;
+    QString m_agentName;
+    QString m_eimFileName;
+
+    std::atomic<bool> m_started{false};
+};

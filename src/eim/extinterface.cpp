@@ -1,0 +1,3 @@
+#include "extinterface.h"
+
+CExtInterface::~CExtInterface() = default;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What the GSM terminal manager offers beyond the common contract, for the manager's forwarding
+// services. A terminal index is the modem's position in the terminal manager's table, from 0;
+// the implementation answers for an index it does not hold as for an empty table entry.
+class ITerminalServices
+{
+public:
+    virtual ~ITerminalServices() = default;
+    virtual int GetTerminalQueueCount(int index) = 0; // -1 for an empty entry
+    virtual int GetTerminalSignal(int index) = 0;     // -1 for an empty entry
+    virtual int GetTerminalStatus(int index) = 0;     // 1 sending, 0 paused, -1 empty entry
+    virtual void PauseTerminal(int index) = 0;
+    virtual void ResumeTerminal(int index) = 0;
+    virtual void AddSentCount(const QString &imsi) = 0; // one sent SMS against that SIM
+};
+
+// What the agent side offers beyond the common contract.
+class IAgentLinkServices
+{
+public:
+    virtual ~IAgentLinkServices() = default;
+    virtual int GetAgentState() = 0; // 0 not connected, 1 connected, 2 connecting
+    // The last heart-beat reply as "%B %d, %Y %H:%M:%S", or "Nil" when none came.
+    virtual QString GetAgentLastHeartBeat() = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The records that wait in the interfaces' mailboxes. All are plain values: a copy is
+// independent of its source, so an item moved to another thread shares nothing with the sender.
+
+// One outgoing message in an interface's outbox.
+struct SMS_ITEM
+{
+    QString Requester;    // from an SMS_JOB, else empty
+    QString Message;      // one part when the text was cut; personalised for type 6
+    QDateTime SubmitTime; // the header's time
+    int JobID = 0;        // from an SMS_JOB, else 0
+    quint8 DCS = 0;
+    int Priority = 0;
+    int IgnoreDNC = 0;
+    int Origin = 0;
+    QString SenderID;
+    QStringList Numbers;
+};
+
+// One received message (or incoming call) in a modem's inbox or the auto-response inbox.
+struct SMS_RCV_ITEM
+{
+    QString Message;
+    QDateTime ReceivedTime;
+    int AgentID = 0; // the agent named by the first word; 0 all agents; -1 local
+    QString Sender;
+};
+
+// One message the agent side read from its server.
+struct INCOMING_JOB
+{
+    qint32 ResultCode = 0; // 216 incoming message, 217 send report, 218 heart-beat response
+    QString Param1;
+    QString Param2;
+    QDateTime RcvTime;
+};
+
+// One text for one number on the agent side's outbox.
+struct OUTGOING_JOB
+{
+    QString Message;
+    QString Mobile;
+    quint8 DCS = 0;
+    qint32 Priority = 0;
+    qint32 IgnoreDNC = 0;
+    qint32 Origin = 0;
+};
+
+// One routed SMS the server side holds for one agent.
+struct INCOMING_SMS
+{
+    qint32 AgentID = 0;
+    QDateTime RcvTime;
+    QDateTime ExpiredTime; // dropped after this
+    QString Message;
+    QString Sender;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "eim/newsmsnotifier.h"
+
+#include <QObject>
+#include <functional>
+
+namespace vexa::ui {
+class ITray;
+}
+
+// Shows the notice the external interface manager raises when SMS arrive: a balloon on the
+// program's tray icon, the tune, and the "New incoming SMS" icon. The manager calls it from a
+// modem's inbox thread; the work is queued to the user-interface thread and the caller never
+// waits. Notices still queued when this object goes are dropped with it.
+class CNewSMSNotice : public QObject, public INewSMSNotifier
+{
+    Q_OBJECT
+public:
+    static constexpr int BalloonMs = 5000;
+
+    // The tune defaults to the desktop's beep.
+    explicit CNewSMSNotice(vexa::ui::ITray &tray, std::function<void()> playTune = {},
+                           QObject *parent = nullptr);
+    void ShowNewSMS(const NewSMSNotice &notice) override;
+
+private:
+    void Show(const NewSMSNotice &notice);
+
+    vexa::ui::ITray &m_tray;
+    std::function<void()> m_playTune;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "eim/extinterface.h"
+#include "eim/interfaceregistry.h"
+#include "eim/interfaceservices.h"
+#include "eim/mailbox.h"
+
+#include <QStringList>
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace vexa::test {
+
+// What every recording interface did, in the order it happened across all of them.
+class CallLog
+{
+public:
+    void Add(const QString &entry) { m_entries.Add(entry); }
+    QStringList Entries() const;
+
+private:
+    CMailBox<QString> m_entries;
+};
+
+struct SubmittedJob
+{
+    JOB_HEADER header;
+    JOB_BODY body;
+};
+
+// A stand-in interface: records its life cycle in the shared log, keeps each job it is given in
+// a real mailbox, counts polls, and fails its Init with a chosen code.
+class RecordingInterface : public CExtInterface, public ITerminalServices, public IAgentLinkServices
+{
+public:
+    RecordingInterface(QString label, CallLog &log, int initCode = 0)
+        : m_label(std::move(label)), m_log(log), m_initCode(initCode)
+    {
+    }
+
+    int Init(const QString &eimFileName) override;
+    void CleanUp() override;
+    int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
+    void Poll() override;
+    void CheckMailBox() override {}
+    int GetCount() override { return 2; }
+    int GetPendingCount(std::vector<int> &perDevice) override;
+    void GetBalance(QString &text) override { text = m_label; }
+
+    int GetTerminalQueueCount(int index) override { return 10 + index; }
+    int GetTerminalSignal(int index) override { return 20 + index; }
+    int GetTerminalStatus(int index) override { return index == 1 ? 0 : 1; }
+    void PauseTerminal(int index) override { m_log.Add(QString("Pause %1").arg(index)); }
+    void ResumeTerminal(int index) override { m_log.Add(QString("Resume %1").arg(index)); }
+    void AddSentCount(const QString &imsi) override { m_log.Add("Sent " + imsi); }
+    int GetAgentState() override { return 2; }
+    QString GetAgentLastHeartBeat() override { return "December 12, 2026 10:00:00"; }
+
+    QString EIMFileName() const { return m_eimFileName; }
+    CMailBox<SubmittedJob> jobs;
+    std::atomic<int> polls{0};
+    // Set when Poll ran after CleanUp began: the receiver was not joined in time.
+    std::atomic<bool> polledAfterCleanUp{false};
+    // While set, Poll holds the receiver until it is cleared.
+    std::atomic<bool> holdPoll{false};
+    std::atomic<bool> inPoll{false};
+
+private:
+    QString m_label;
+    CallLog &m_log;
+    int m_initCode;
+    std::atomic<bool> m_cleanedUp{false};
+};
+
+// A registry whose kinds build recording interfaces labelled with the kind's name, the labels
+// counted so a test can tell two interfaces of one kind apart ("HTTPSMS#2"). Every interface
+// built is kept for the test to look at.
+class RecordingKinds
+{
+public:
+    explicit RecordingKinds(CallLog &log) : m_log(log) {}
+    // Registers the kinds; an init code per kind makes its interfaces fail Init with it.
+    CInterfaceRegistry Registry(const QStringList &kinds, std::map<QString, int> initCodes = {});
+    RecordingInterface *Built(int index) const { return m_built.at(size_t(index)); }
+    int BuiltCount() const { return int(m_built.size()); }
+
+private:
+    CallLog &m_log;
+    std::vector<RecordingInterface *> m_built;
+    std::map<QString, int> m_counts;
+};
+
+} // namespace vexa::test
