@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+
+namespace vexa::platform {
+
+// What one HTTP exchange gave. Either the peer answered (any status: 200 or 500 alike, the
+// caller judges the body) or a transport error stopped it before an answer arrived.
+struct HttpResult
+{
+    bool answered = false;
+    int status = 0;        // the HTTP status code when answered
+    QByteArray body;       // at most the caller's limit of bytes of the reply body
+    int errorCode = 0;     // when not answered: the QNetworkReply::NetworkError number
+    QString errorText;     // when not answered: a readable description
+};
+
+// A small synchronous HTTP client. Each call runs its own event loop on the calling thread, so it
+// serves worker threads as well as the UI thread, and every call ends within the time-out:
+// a peer that never answers is a transport error, never a hang.
+//
+// Redirects are not followed: a redirect would carry the form (secrets included) to a host the
+// settings do not name. The caller sees the 3xx answer instead.
+class HttpClient
+{
+public:
+    struct Options
+    {
+        QString userAgent;
+        std::chrono::milliseconds timeout{30000};
+        bool systemProxy = true; // the system's proxy settings (http_proxy, no_proxy)
+    };
+
+    explicit HttpClient(Options options);
+
+    // POSTs the body with the given content type and reads at most maxReplyBytes of the reply.
+    HttpResult Post(const QUrl &url, const QByteArray &contentType, const QByteArray &body,
+                    qsizetype maxReplyBytes) const;
+
+    const Options &GetOptions() const { return m_options; }
+
+private:
+    Options m_options;
+};
+
+} // namespace vexa::platform

@@ -1,0 +1,147 @@
+#include "httpgateway.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace vexa::testing {
+
+QByteArray GatewayRequest::Header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key == name.toLower())
+            return value;
+    return {};
+}
+
+// Lives on the gateway's thread: reads each request whole, then answers as scripted.
+class Server : public QTcpServer
+{
+public:
+    explicit Server(HttpGateway &gateway) : m_gateway(gateway)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                Serve(socket);
+        });
+    }
+
+private:
+    void Serve(QTcpSocket *socket)
+    {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray &buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            GatewayRequest request;
+            if (!Parse(buffer, request))
+                return;
+            m_buffers.remove(socket);
+            const GatewayReply reply = m_gateway.Record(std::move(request));
+            if (reply.kind == GatewayReply::Silent)
+                return;
+            if (reply.kind == GatewayReply::Answer) {
+                socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n" +
+                              "Content-Type: text/plain\r\nContent-Length: " +
+                              QByteArray::number(reply.body.size()) +
+                              "\r\nConnection: close\r\n" +
+                              (reply.location.isEmpty() ? QByteArray()
+                                                        : "Location: " + reply.location + "\r\n") +
+                              "\r\n" + reply.body);
+            }
+            socket->disconnectFromHost();
+        });
+    }
+
+    // True once the buffer holds a whole request (head and Content-Length bytes of body).
+    static bool Parse(const QByteArray &buffer, GatewayRequest &request)
+    {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+        request.method = start.value(0);
+        request.path = start.value(1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name == "content-length")
+                length = value.toLongLong();
+        }
+        if (buffer.size() - (headEnd + 4) < length)
+            return false;
+        request.body = buffer.mid(headEnd + 4, length);
+        return true;
+    }
+
+    HttpGateway &m_gateway;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+HttpGateway::HttpGateway()
+{
+    m_thread.setObjectName("HttpGateway");
+    m_context.moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this] {
+            m_server = new Server(*this);
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+HttpGateway::~HttpGateway()
+{
+    QMetaObject::invokeMethod(
+        &m_context, [this] { delete m_server; },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void HttpGateway::Queue(GatewayReply reply)
+{
+    std::lock_guard lock(m_lock);
+    m_script.push_back(std::move(reply));
+}
+
+void HttpGateway::SetDefaultReply(GatewayReply reply)
+{
+    std::lock_guard lock(m_lock);
+    m_default = std::move(reply);
+}
+
+std::vector<GatewayRequest> HttpGateway::Requests() const
+{
+    std::lock_guard lock(m_lock);
+    return m_requests;
+}
+
+int HttpGateway::RequestCount() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_requests.size());
+}
+
+GatewayReply HttpGateway::Record(GatewayRequest request)
+{
+    std::lock_guard lock(m_lock);
+    m_requests.push_back(std::move(request));
+    if (m_script.empty())
+        return m_default;
+    GatewayReply next = std::move(m_script.front());
+    m_script.pop_front();
+    return next;
+}
+
+} // namespace vexa::testing

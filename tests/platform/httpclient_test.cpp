@@ -1,0 +1,129 @@
+// The HTTP client carries every request to the web SMS gateway, from worker threads as well as
+// the UI thread. A call that hangs on a silent peer would stall the outbox for good, a reply
+// read without a limit lets the peer fill memory, and a followed redirect would carry the form
+// with its secrets to a host no setting names.
+#include "httpgateway/httpgateway.h"
+#include "platform/httpclient.h"
+
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+#include <thread>
+
+using vexa::platform::HttpClient;
+using vexa::platform::HttpResult;
+using vexa::testing::GatewayReply;
+using vexa::testing::HttpGateway;
+
+namespace {
+
+HttpClient Client(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return HttpClient({"VexaTest", timeout, false});
+}
+
+QUrl At(quint16 port, const QString &path = "/send")
+{
+    return QUrl(QString("http://127.0.0.1:%1%2").arg(port).arg(path));
+}
+
+} // namespace
+
+TEST(HttpClient, PostsTheBodyAndReturnsTheAnswerWhateverItsStatus)
+{
+    HttpGateway gateway;
+    gateway.Queue(GatewayReply::Ok("status=0&id=7"));
+    gateway.Queue(GatewayReply::Ok("status=9", 500));
+
+    const HttpResult ok = Client().Post(At(gateway.Port(), "/cgi-bin/send"),
+                                        "application/x-www-form-urlencoded", "a=1&b=%2B", 3000);
+    EXPECT_TRUE(ok.answered);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, "status=0&id=7");
+
+    const HttpResult failed = Client().Post(At(gateway.Port()), "text/plain", "x", 3000);
+    EXPECT_TRUE(failed.answered);
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "status=9");
+
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/cgi-bin/send");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "VexaTest");
+    EXPECT_EQ(requests[0].body, "a=1&b=%2B");
+}
+
+TEST(HttpClient, ReadsNoMoreOfTheReplyThanAsked)
+{
+    HttpGateway gateway;
+    gateway.Queue(GatewayReply::Ok(QByteArray(100000, 'x')));
+    const HttpResult result = Client().Post(At(gateway.Port()), "text/plain", "", 3000);
+    EXPECT_TRUE(result.answered);
+    EXPECT_EQ(result.body, QByteArray(3000, 'x'));
+}
+
+TEST(HttpClient, DoesNotFollowARedirect)
+{
+    HttpGateway gateway;
+    HttpGateway elsewhere;
+    GatewayReply redirect = GatewayReply::Ok("", 307);
+    redirect.location = At(elsewhere.Port()).toEncoded();
+    gateway.Queue(redirect);
+    const HttpResult result = Client().Post(At(gateway.Port()), "text/plain", "secret", 3000);
+    EXPECT_TRUE(result.answered);
+    EXPECT_EQ(result.status, 307);
+    EXPECT_EQ(elsewhere.RequestCount(), 0);
+}
+
+TEST(HttpClient, TransportFailuresAreErrorsWithACodeAndNeverHang)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    struct Case
+    {
+        const char *name;
+        GatewayReply::Kind kind;
+        bool refused;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"nobody listens", GatewayReply::Answer, true, QNetworkReply::ConnectionRefusedError},
+        {"connection dropped", GatewayReply::Drop, false, QNetworkReply::RemoteHostClosedError},
+        {"peer never answers", GatewayReply::Silent, false, QNetworkReply::TimeoutError},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpGateway gateway;
+        gateway.SetDefaultReply({c.kind, 200, "status=0", {}});
+        const HttpResult result = Client(std::chrono::milliseconds(300))
+                                      .Post(At(c.refused ? closedPort : gateway.Port()),
+                                            "text/plain", "x", 3000);
+        EXPECT_FALSE(result.answered);
+        EXPECT_EQ(result.errorCode, c.code);
+        EXPECT_FALSE(result.errorText.isEmpty());
+        EXPECT_TRUE(result.body.isEmpty());
+    }
+}
+
+TEST(HttpClient, WorksOnAThreadWithoutAnEventLoopOfItsOwn)
+{
+    HttpGateway gateway;
+    gateway.SetDefaultReply(GatewayReply::Ok("pong"));
+    std::vector<QByteArray> bodies(3);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        threads.emplace_back([&, i] {
+            bodies[i] = Client().Post(At(gateway.Port()), "text/plain", "ping", 3000).body;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QByteArray &body : bodies)
+        EXPECT_EQ(body, "pong");
+    EXPECT_EQ(gateway.RequestCount(), 3);
+}
