@@ -2,6 +2,7 @@
 #include "addressbook/resourcehandlerhost.h"
 #include "addressbook/serveraddrbkmanager.h"
 #include "eim/eimanager.h"
+#include "eim/httpsmsmanager.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 
@@ -28,7 +29,9 @@ std::unique_ptr<IManagerStep> AddressBookStep()
 // EIM.ini that names a kind not listed here stops start-up with 202 and a log line naming it.
 CInterfaceRegistry StandardInterfaceKinds()
 {
-    return CInterfaceRegistry();
+    CInterfaceRegistry kinds;
+    kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
+    return kinds;
 }
 
 // The external interface manager, last in start-up and first in shutdown.

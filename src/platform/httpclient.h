@@ -12,18 +12,19 @@ namespace vexa::platform {
 struct HttpResult
 {
     bool answered = false;
-    int status = 0;        // the HTTP status code when answered
-    QByteArray body;       // at most the caller's limit of bytes of the reply body
-    int errorCode = 0;     // when not answered: the QNetworkReply::NetworkError number
-    QString errorText;     // when not answered: a readable description
+    int status = 0;    // the HTTP status code when answered
+    QByteArray body;   // at most the caller's limit of bytes of the reply body
+    int errorCode = 0; // when not answered: the QNetworkReply::NetworkError number that fits
+    QString errorText; // when not answered: a readable description
 };
 
 // A small synchronous HTTP client. Each call runs its own event loop on the calling thread, so it
 // serves worker threads as well as the UI thread, and every call ends within the time-out:
 // a peer that never answers is a transport error, never a hang.
 //
-// Redirects are not followed: a redirect would carry the form (secrets included) to a host the
-// settings do not name. The caller sees the 3xx answer instead.
+// HTTP/1.1 over one connection per call, one attempt per call: a POST resent after a dropped
+// connection could send an SMS twice. Redirects are not followed: a redirect would carry the
+// form (secrets included) to a host the settings do not name; the caller sees the 3xx answer.
 class HttpClient
 {
 public:

@@ -1,5 +1,7 @@
 #include "httpgateway.h"
 
+#include "platform/httphead.h"
+
 #include <QHash>
 #include <QMetaObject>
 #include <QTcpServer>
@@ -41,14 +43,15 @@ private:
             const GatewayReply reply = m_gateway.Record(std::move(request));
             if (reply.kind == GatewayReply::Silent)
                 return;
+            if (reply.kind == GatewayReply::Raw)
+                socket->write(reply.body);
             if (reply.kind == GatewayReply::Answer) {
-                socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n" +
-                              "Content-Type: text/plain\r\nContent-Length: " +
-                              QByteArray::number(reply.body.size()) +
-                              "\r\nConnection: close\r\n" +
-                              (reply.location.isEmpty() ? QByteArray()
-                                                        : "Location: " + reply.location + "\r\n") +
-                              "\r\n" + reply.body);
+                socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n"
+                              + "Content-Type: text/plain\r\nContent-Length: "
+                              + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n"
+                              + (reply.location.isEmpty() ? QByteArray()
+                                                          : "Location: " + reply.location + "\r\n")
+                              + "\r\n" + reply.body);
             }
             socket->disconnectFromHost();
         });
@@ -60,21 +63,14 @@ private:
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return false;
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-        request.method = start.value(0);
-        request.path = start.value(1);
+        const vexa::platform::HttpHead head = vexa::platform::ParseHttpHead(buffer.left(headEnd));
+        request.method = head.startLine.value(0);
+        request.path = head.startLine.value(1);
+        request.headers = head.fields;
         qsizetype length = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray name = lines[i].left(colon).trimmed().toLower();
-            const QByteArray value = lines[i].mid(colon + 1).trimmed();
-            request.headers.append({name, value});
+        for (const auto &[name, value] : head.fields)
             if (name == "content-length")
                 length = value.toLongLong();
-        }
         if (buffer.size() - (headEnd + 4) < length)
             return false;
         request.body = buffer.mid(headEnd + 4, length);
@@ -103,8 +99,7 @@ HttpGateway::HttpGateway()
 HttpGateway::~HttpGateway()
 {
     QMetaObject::invokeMethod(
-        &m_context, [this] { delete m_server; },
-        Qt::BlockingQueuedConnection);
+        &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }

@@ -29,7 +29,8 @@ struct GatewayReply
     {
         Answer, // a normal answer with the status and body
         Drop,   // closes the connection without answering
-        Silent  // keeps the connection open and never answers
+        Silent, // keeps the connection open and never answers
+        Raw     // writes the body bytes as they are (a whole answer of the test's own) and closes
     };
     Kind kind = Answer;
     int status = 200;

@@ -4,6 +4,7 @@
 // however the exit is reached.
 #include "app/vexaapp.h"
 #include "eim/eimanager.h"
+#include "eim/httpsmsmanager.h"
 #include "platform/notifier.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
@@ -188,6 +189,21 @@ TEST_F(VexaAppTest, AnInterfaceThisProgramCannotBuildStopsStartUp)
     vexa::platform::Notifier::Install(nullptr);
     EXPECT_EQ(notices.Texts(), QStringList{"Error in creating External Interfaces!"});
     m_app->ExitInstance(); // cleans up the manager that failed
+}
+
+// EIM.ini naming the web SMS gateway gives the program its gateway interface.
+TEST_F(VexaAppTest, TheHTTPGatewayStartsWhenEIMIniNamesIt)
+{
+    FakeTray tray;
+    m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=HTTPSMS\n");
+    m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+    m_app->SetStartupUi({});
+    m_app->SetTray(&tray);
+    ASSERT_TRUE(m_app->InitInstance());
+    CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(dynamic_cast<CHTTPSMSManager *>(manager->GetExtInterface("HTTPSMS").get()), nullptr);
+    m_app->ExitInstance();
 }
 
 // Leaves a picture of the main window beside the test program, for people to look at.

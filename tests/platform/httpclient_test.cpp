@@ -64,6 +64,43 @@ TEST(HttpClient, ReadsNoMoreOfTheReplyThanAsked)
     EXPECT_EQ(result.body, QByteArray(3000, 'x'));
 }
 
+TEST(HttpClient, ReadsAnswersOfEveryBodyFormAndRefusesWhatIsNotHTTP)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray raw;
+        bool answered;
+        QByteArray body;
+    };
+    const std::vector<Case> cases{
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "8\r\nstatus=0\r\n3;x=1\r\n&a=\r\n0\r\n\r\n",
+         true, "status=0&a="},
+        {"body until the close", "HTTP/1.0 200 OK\r\n\r\ntotal_credit_bal=5&", true,
+         "total_credit_bal=5&"},
+        {"interim answer first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"
+         "Content-Length: 2\r\n\r\nok",
+         true, "ok"},
+        {"not HTTP", "status=0\r\n\r\n", false, {}},
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nstatus=0", false, {}},
+        {"bad length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nstatus=0", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpGateway gateway;
+        gateway.Queue({GatewayReply::Raw, 0, c.raw, {}});
+        const HttpResult result = Client().Post(At(gateway.Port()), "text/plain", "x", 3000);
+        EXPECT_EQ(result.answered, c.answered);
+        EXPECT_EQ(result.body, c.body);
+        if (!c.answered) {
+            EXPECT_NE(result.errorCode, 0);
+        }
+    }
+}
+
 TEST(HttpClient, DoesNotFollowARedirect)
 {
     HttpGateway gateway;
@@ -101,13 +138,15 @@ TEST(HttpClient, TransportFailuresAreErrorsWithACodeAndNeverHang)
         SCOPED_TRACE(c.name);
         HttpGateway gateway;
         gateway.SetDefaultReply({c.kind, 200, "status=0", {}});
-        const HttpResult result = Client(std::chrono::milliseconds(300))
-                                      .Post(At(c.refused ? closedPort : gateway.Port()),
-                                            "text/plain", "x", 3000);
+        const HttpResult result
+            = Client(std::chrono::milliseconds(300))
+                  .Post(At(c.refused ? closedPort : gateway.Port()), "text/plain", "x", 3000);
         EXPECT_FALSE(result.answered);
         EXPECT_EQ(result.errorCode, c.code);
         EXPECT_FALSE(result.errorText.isEmpty());
         EXPECT_TRUE(result.body.isEmpty());
+        // Never resent: the gateway may have sent the SMS before the connection went.
+        EXPECT_EQ(gateway.RequestCount(), c.refused ? 0 : 1);
     }
 }
 

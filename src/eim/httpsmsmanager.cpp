@@ -1,0 +1,326 @@
+#include "httpsmsmanager.h"
+
+#include "core/resourcehandler.h"
+
+#include <QCoreApplication>
+#include <system_error>
+
+namespace {
+
+constexpr QByteArrayView FormContentType = "application/x-www-form-urlencoded";
+constexpr qsizetype ReplyLimit = 3000; // bytes of a reply that are looked at
+constexpr int SenderLimit = 11;        // characters the gateway shows as the sender
+constexpr int NameLimit = 18;          // characters of a name put in for message tag 1
+constexpr QLatin1StringView BalancePath("cgi-bin/requestbalance");
+constexpr QLatin1StringView BalanceKey("total_credit_bal=");
+constexpr QLatin1StringView HiddenSecret("*****");
+
+// A form value as the form encoding wants it: every byte outside the unreserved characters as
+// %XX of its UTF-8, so no value can add a field or change another ("+" would read as a blank).
+QByteArray FormValue(const QString &value)
+{
+    return QUrl::toPercentEncoding(value);
+}
+
+// Replaces every occurrence of the tag by the value. A value longer than a non-zero maximum is
+// cut first: before its first blank when that blank stands within the maximum, else to the
+// maximum. An empty tag replaces nothing.
+void ReplaceMsgTag(QString &text, const QString &tag, QString value, int maximum)
+{
+    if (tag.isEmpty())
+        return;
+    if (maximum != 0 && value.size() > maximum) {
+        const qsizetype blank = value.indexOf(' ');
+        value = (blank >= 0 && blank <= maximum) ? value.left(blank) : value.left(maximum);
+    }
+    text.replace(tag, value);
+}
+
+// The reply as text: the gateway's bytes read as Latin-1, which maps every byte to a character.
+QString ReplyText(const QByteArray &body)
+{
+    return QString::fromLatin1(body.left(ReplyLimit));
+}
+
+} // namespace
+
+CHTTPSMSManager::CHTTPSMSManager(HTTPSMSServices services)
+    : m_services(std::move(services)),
+      m_httpSession(
+          {QCoreApplication::applicationName(), m_services.httpTimeout, m_services.systemProxy})
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    m_server = handler->GetHTTPSMSServer();
+    m_object = handler->GetHTTPSMSObject();
+    m_port = handler->GetHTTPSMSPort();
+    m_username = handler->GetHTTPSMSUsername();
+    m_password = handler->GetHTTPSMSPassword();
+}
+
+CHTTPSMSManager::~CHTTPSMSManager()
+{
+    m_outboxThread.Stop();
+}
+
+int CHTTPSMSManager::Init(const QString &eimFileName)
+{
+    m_eimFileName = eimFileName;
+    try {
+        m_outboxThread.Start(
+            "HTTPSMSOutBox", m_services.period, [this] { CheckOutBox(); },
+            [this] { Log("HTTPSMSOutBox Thread exited"); });
+    } catch (const std::system_error &error) {
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Critical,
+            QString("HTTPSMSOutBox thread cannot be started: %1").arg(error.what()));
+        return 205;
+    }
+    return 0;
+}
+
+void CHTTPSMSManager::CleanUp()
+{
+    m_outboxThread.Stop();
+}
+
+void CHTTPSMSManager::PutOutBox(const SMS_ITEM &item)
+{
+    m_outbox.Add(item);
+}
+
+int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
+{
+    SMS_ITEM item;
+    item.SubmitTime = header.SubmitTime;
+    item.IgnoreDNC = header.IgnoreDNC;
+    item.Origin = header.Origin;
+    item.SenderID = header.SenderID;
+    IGatewayContacts &contacts = *m_services.contacts;
+
+    if (header.JobType == SMSJobType) {
+        const auto *job = std::get_if<SMS_JOB>(&body);
+        if (!job)
+            return 0;
+        item.Message = job->Message;
+        item.DCS = job->DCS;
+        item.Priority = job->Priority;
+        item.JobID = job->JobID;
+        item.Requester = job->Requester;
+        item.Numbers = job->Numbers;
+        PutOutBox(item);
+        return 0;
+    }
+
+    const auto *job = std::get_if<RECIPIENT_JOB>(&body);
+    if (!job || (header.JobType != RecipientJobType && header.JobType != PersonalisedJobType))
+        return 0;
+    item.Message = job->Message;
+    item.DCS = job->DCS;
+    item.Priority = job->Priority;
+
+    if (header.JobType == RecipientJobType) {
+        // Each number once. A group's members go to the end; a contact's mobile goes where the
+        // previous contact's went, so a run of contacts ends up in reverse order.
+        QStringList numbers;
+        qsizetype insertAt = 0;
+        const auto taken
+            = [&](const QString &number) { return numbers.contains(number, Qt::CaseInsensitive); };
+        for (const CRecipient &recipient : job->Recipients) {
+            if (recipient.RecipientType == CRecipient::Group) {
+                std::vector<QString> mobiles;
+                contacts.GetGroupMobiles(recipient.RecipientID, mobiles);
+                for (const QString &mobile : mobiles)
+                    if (!taken(mobile))
+                        numbers.append(mobile);
+                insertAt = numbers.size();
+            } else if (recipient.RecipientType == CRecipient::Contact) {
+                QString mobile;
+                if (contacts.GetMobileByUserID(recipient.RecipientID, mobile) && !taken(mobile))
+                    numbers.insert(insertAt, mobile);
+            }
+        }
+        item.Numbers = numbers;
+        PutOutBox(item);
+        return 0;
+    }
+
+    // Personalised: one item per contact reached, duplicates kept.
+    std::vector<long> userIDs;
+    for (const CRecipient &recipient : job->Recipients) {
+        if (recipient.RecipientType == CRecipient::Group)
+            contacts.GetGroupMemberIDs(recipient.RecipientID, userIDs);
+        else if (recipient.RecipientType == CRecipient::Contact)
+            userIDs.push_back(recipient.RecipientID);
+    }
+    for (long userID : userIDs) {
+        QString text = job->Message;
+        PersonalizeMessageByUserID(text, userID);
+        QString mobile;
+        if (!contacts.GetMobileByUserID(userID, mobile))
+            continue;
+        item.Message = text;
+        item.Numbers = QStringList{mobile};
+        PutOutBox(item);
+    }
+    return 0;
+}
+
+QString CHTTPSMSManager::ContactName(long userID)
+{
+    IGatewayContacts &contacts = *m_services.contacts;
+    QString name;
+    if (contacts.GetUseFirstName() && contacts.GetFirstNameByUserID(userID, name)
+        && !name.isEmpty())
+        return name;
+    name.clear();
+    contacts.GetNameByUserID(userID, name);
+    return name;
+}
+
+void CHTTPSMSManager::PersonalizeMessageByUserID(QString &text, long userID)
+{
+    ReplaceMsgTag(text, m_services.msgTag(1), ContactName(userID), NameLimit);
+    if (text.contains("<<"))
+        m_services.contacts->ReplaceContactTags(text, userID);
+}
+
+void CHTTPSMSManager::PersonalizeMessage(QString &text, const QString &number)
+{
+    long userID = 0;
+    if (!m_services.contacts->FindUserIDByMobile(userID, number))
+        return;
+    ReplaceMsgTag(text, m_services.msgTag(1), ContactName(userID), NameLimit);
+    ReplaceMsgTag(text, m_services.msgTag(2), number, 0);
+    if (text.contains("<<"))
+        m_services.contacts->ReplaceContactTags(text, userID);
+}
+
+void CHTTPSMSManager::EscapeFormText(QString &text)
+{
+    // "%" first, so the signs the later passes bring in stay as they are.
+    text.replace('%', "%25");
+    text.replace('&', "%26");
+    text.replace('+', "%2B");
+    text.replace('$', "%24");
+    text.replace(':', "%3A");
+}
+
+int CHTTPSMSManager::CheckOutBox()
+{
+    const std::vector<SMS_ITEM> workList = m_outbox.TakeAll();
+    for (const SMS_ITEM &item : workList)
+        for (const QString &number : item.Numbers)
+            SendToNumber(item, number);
+    return 0;
+}
+
+QUrl CHTTPSMSManager::GatewayUrl(const QString &path) const
+{
+    QUrl url;
+    url.setScheme("http");
+    url.setHost(m_server);
+    if (m_port < 0 || m_port > 65535)
+        return QUrl(); // no such port: every request fails as a transport error
+    url.setPort(m_port == 0 ? 80 : m_port);
+    url.setPath(path.startsWith('/') ? path : '/' + path);
+    return url;
+}
+
+QByteArray CHTTPSMSManager::SendForm(const SMS_ITEM &item, const QString &sender,
+                                     const QString &number, const QString &text,
+                                     bool secretsHidden) const
+{
+    QByteArray form
+        = "gw-username=" + (secretsHidden ? QByteArray(HiddenSecret.data()) : FormValue(m_username))
+          + "&gw-password="
+          + (secretsHidden ? QByteArray(HiddenSecret.data()) : FormValue(m_password))
+          + "&gw-from=" + FormValue(sender) + "&gw-to=" + FormValue(number);
+    if (item.DCS == NormalTextViaHTTP) {
+        QString escaped = text;
+        EscapeFormText(escaped);
+        // One byte per character. A character outside Latin-1 becomes "?": its low byte alone
+        // could be "&", "%" or "+" and break the form.
+        form += "&gw-coding=1&gw-text=" + escaped.toLatin1();
+    } else {
+        form += "&gw-coding=3&gw-url-text=";
+        for (QChar unit : text)
+            form += QByteArray::number(unit.unicode(), 16).toUpper().rightJustified(4, '0');
+    }
+    return form;
+}
+
+void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNumber)
+{
+    IGatewayContacts &contacts = *m_services.contacts;
+    if (item.IgnoreDNC != 1) {
+        long userID = 0;
+        if (contacts.FindUserIDByMobile(userID, listedNumber) && !contacts.IsSMSSubscribed(userID))
+            return;
+    }
+
+    QString text = item.Message;
+    PersonalizeMessage(text, listedNumber);
+    const QString number = listedNumber.startsWith('+')
+                               ? listedNumber
+                               : contacts.GetDefaultAreaCode() + listedNumber;
+    QString sender = item.SenderID.isEmpty() ? CResourceHandler::GetInstance()->GetHTTPSMSSender()
+                                             : item.SenderID;
+    sender.truncate(SenderLimit);
+
+    const vexa::platform::HttpResult reply
+        = m_httpSession.Post(GatewayUrl(m_object), FormContentType.toByteArray(),
+                             SendForm(item, sender, number, text, false), ReplyLimit);
+    const QString replyText = ReplyText(reply.body);
+    const bool success = reply.answered && replyText.contains("status=0");
+
+    HTTPSMS_TRANSACTION row;
+    row.AgentID = item.JobID;
+    row.TransactionType = 0;
+    row.Message = text;
+    row.PhoneNum = number;
+    row.Success = success ? 1 : 0;
+    row.IMSI = sender;
+    m_services.addTransaction(row);
+
+    if (success)
+        Log(QString("Success sending SMS via HTTP. Form Data: %1")
+                .arg(QString::fromLatin1(SendForm(item, sender, number, text, true))));
+    else if (reply.answered)
+        Log(QString("Error sending SMS via HTTP to %1. Error Code: %2").arg(number, replyText));
+    else
+        Log(QString("Error sending SMS via HTTP to %1. Error Code: %2")
+                .arg(number)
+                .arg(reply.errorCode));
+}
+
+void CHTTPSMSManager::GetBalance(QString &result)
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    const QByteArray form = "gw-username=" + FormValue(handler->GetHTTPSMSUsername())
+                            + "&gw-password=" + FormValue(handler->GetHTTPSMSPassword());
+    const vexa::platform::HttpResult reply = m_httpSession.Post(
+        GatewayUrl(BalancePath), FormContentType.toByteArray(), form, ReplyLimit);
+    if (!reply.answered) {
+        result = "Error in sending request";
+        return;
+    }
+    const QString replyText = ReplyText(reply.body);
+    Log(QString("HTTPSMS Balance: %1").arg(replyText));
+    const qsizetype key = replyText.indexOf(BalanceKey);
+    if (key < 0) {
+        result = "Error in retrieval balance. Code 1.";
+        return;
+    }
+    const qsizetype start = key + BalanceKey.size();
+    const qsizetype end = replyText.indexOf('&', start);
+    if (end < 0) {
+        result = "Error in retrieving balance. Code 2.";
+        return;
+    }
+    result = replyText.mid(start, end - start);
+}
+
+void CHTTPSMSManager::Log(const QString &text) const
+{
+    CResourceHandler::GetInstance()->Log(CDebugTool::Note, text);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "extinterface.h"
+#include "httpsmsservices.h"
+#include "mailbox.h"
+#include "platform/httpclient.h"
+#include "platform/workerthread.h"
+#include "queueitems.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// The external interface "HTTPSMS": sends SMS through a web SMS gateway, one HTTP POST of a
+// URL-encoded form per recipient number, judged by "status=0" in the reply, and asks the gateway
+// for the account's remaining credit. It receives nothing.
+//
+// The gateway speaks plain HTTP, so its user name and password travel unencrypted; the endpoint
+// is a setting. They never reach the debug log.
+class CHTTPSMSManager : public CExtInterface
+{
+public:
+    // Copies Server, Object, Port, Username and Password from the resource handler: a change
+    // reaches the sending at the next start.
+    explicit CHTTPSMSManager(HTTPSMSServices services = {});
+    ~CHTTPSMSManager() override; // stops and joins the outbox thread
+
+    // Starts the HTTPSMSOutBox thread; 0, or 205 when the thread cannot be made.
+    int Init(const QString &eimFileName) override;
+    // Stops the outbox thread and waits for it: a pass in progress runs to its end first.
+    void CleanUp() override;
+    // Job types 1, 3 and 6 become outbox items; others are ignored. Always 0.
+    int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
+    void Poll() override {}
+    void CheckMailBox() override {}
+    int GetCount() override { return 0; }
+    int GetPendingCount(std::vector<int> &) override { return 0; }
+    // One balance query on the caller's thread: the balance or one of three error texts.
+    void GetBalance(QString &result) override;
+
+    virtual void PutOutBox(const SMS_ITEM &item);
+
+    // One send pass over everything the outbox holds now; 0.
+    int CheckOutBox();
+
+    // Escapes the five characters the gateway's form gives a meaning: % & + $ :
+    static void EscapeFormText(QString &text);
+    // Fills tag 1 with the name and tag 2 with the number, and the contact's field tags, when a
+    // contact has the number; otherwise leaves the text alone.
+    void PersonalizeMessage(QString &text, const QString &number);
+    void PersonalizeMessageByUserID(QString &text, long userID);
+
+private:
+    struct SendOutcome
+    {
+        bool success = false;
+        QString logLine;
+    };
+
+    void SendToNumber(const SMS_ITEM &item, const QString &number);
+    QString ContactName(long userID);
+    QUrl GatewayUrl(const QString &path) const;
+    // The form for one number; secretsHidden gives the form as it may be logged.
+    QByteArray SendForm(const SMS_ITEM &item, const QString &sender, const QString &number,
+                        const QString &text, bool secretsHidden) const;
+    void Log(const QString &text) const;
+
+    HTTPSMSServices m_services;
+    vexa::platform::HttpClient m_httpSession;
+    QString m_server;
+    QString m_object;
+    int m_port = 0;
+    QString m_username;
+    QString m_password;
+    CMailBox<SMS_ITEM> m_outbox;
+    vexa::platform::WorkerThread m_outboxThread;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gatewaycontacts.h"
+
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// One transaction-log row for one number the HTTP gateway was asked to send to.
+struct HTTPSMS_TRANSACTION
+{
+    long AgentID = 0;
+    int TransactionType = 0; // 0 outgoing
+    QString Message;         // the personalised text as typed (not escaped, not hexadecimal)
+    QString PhoneNum;        // the number as sent, area code included
+    int Success = 0;
+    QString IMSI;       // the sender used
+    QDateTime DateTime; // null: now
+};
+
+// The single place where the gateway's rows reach the transaction log. The transaction log
+// engine is not part of this program yet; when it is, this calls its AddRecord through the
+// resource handler (its result is not looked at).
+void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row);
+
+// The single place where the gateway learns a message tag's placeholder text (tag 1 the name,
+// tag 2 the number). The template editor that keeps the tags is not part of this program yet;
+// until it is, no tag is known and texts are sent with their tags as typed.
+QString HTTPSMSMsgTag(int msgTagID);
+
+// The neighbours the HTTP gateway uses and its timing. The defaults are the program's own;
+// tests replace them.
+struct HTTPSMSServices
+{
+    std::shared_ptr<IGatewayContacts> contacts
+        = std::make_shared<CResourceHandlerGatewayContacts>();
+    std::function<QString(int)> msgTag = HTTPSMSMsgTag;
+    std::function<void(const HTTPSMS_TRANSACTION &)> addTransaction = AddHTTPSMSTransactionRecord;
+    // Every request ends within this time, so a silent gateway cannot stall the outbox.
+    std::chrono::milliseconds httpTimeout{30000};
+    std::chrono::milliseconds period{500}; // between send passes
+    bool systemProxy = true;
+};

@@ -1,0 +1,285 @@
+// The HTTP gateway sends every message of types 3 and 4. A form built wrong sends garbled text or
+// to the wrong number ("+" reads as a blank in a form), a value that is not encoded can add or
+// change fields, a misjudged reply records a failed message as sent, and the account's password
+// in the debug log hands it to anyone who reads the log.
+#include "gatewayfixture.h"
+#include "support/waituntil.h"
+
+#include <QNetworkReply>
+
+using vexa::test::GatewayTest;
+using vexa::testing::GatewayReply;
+
+namespace {
+
+SMS_ITEM Item(quint8 dcs, const QString &text, const QStringList &numbers,
+              const QString &senderID = {}, int ignoreDNC = 0)
+{
+    SMS_ITEM item;
+    item.DCS = dcs;
+    item.Message = text;
+    item.Numbers = numbers;
+    item.SenderID = senderID;
+    item.IgnoreDNC = ignoreDNC;
+    item.JobID = 42;
+    return item;
+}
+
+// Records what SubmitJob queues instead of sending it.
+class QueueRecordingManager : public CHTTPSMSManager
+{
+public:
+    using CHTTPSMSManager::CHTTPSMSManager;
+    void PutOutBox(const SMS_ITEM &item) override { queued.push_back(item); }
+    std::vector<SMS_ITEM> queued;
+};
+
+} // namespace
+
+TEST_F(GatewayTest, SendsOneEncodedFormPerNumberAndJudgesEachByItsReply)
+{
+    WriteSettings("shop&co", "p=ss+word", "VexaShop");
+    gateway.Queue(GatewayReply::Ok("status=0&msgid=1"));
+    gateway.Queue(GatewayReply::Ok("error; status=0 later", 500)); // status code not consulted
+    gateway.Queue(GatewayReply::Ok("status=12&reason=no credit"));
+    gateway.Queue(GatewayReply::Ok(""));
+    gateway.Queue({GatewayReply::Drop, 200, {}, {}});
+    auto manager = Make();
+    manager->PutOutBox(Item(NormalTextViaHTTP, "50% off & more",
+                            {"91234567", "+4420123", "81234567", "+1555", "+1666"},
+                            "ABCDEFGHIJKLMN"));
+    manager->PutOutBox(Item(NormalTextViaHTTP, "Hi", {"+1777"}));
+    EXPECT_EQ(manager->CheckOutBox(), 0);
+
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/cgi-bin/sendsms");
+    EXPECT_EQ(requests[0].Header("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body,
+              "gw-username=shop%26co&gw-password=p%3Dss%2Bword&gw-from=ABCDEFGHIJK"
+              "&gw-to=%2B6591234567&gw-coding=1&gw-text=50%25 off %26 more");
+    EXPECT_TRUE(requests[1].body.contains("&gw-to=%2B4420123&"));
+    EXPECT_TRUE(requests[5].body.contains("&gw-from=VexaShop&gw-to=%2B1777&"));
+
+    const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+    ASSERT_EQ(written.size(), 6u);
+    const QStringList numbers{"+6591234567", "+4420123", "+6581234567", "+1555", "+1666", "+1777"};
+    const std::vector<int> success{1, 1, 0, 0, 0, 1};
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].PhoneNum, numbers[qsizetype(i)]);
+        EXPECT_EQ(written[i].Success, success[i]);
+        EXPECT_EQ(written[i].AgentID, 42);
+        EXPECT_EQ(written[i].TransactionType, 0);
+        EXPECT_FALSE(written[i].DateTime.isValid());
+        EXPECT_EQ(written[i].IMSI, i < 5 ? "ABCDEFGHIJK" : "VexaShop");
+    }
+    EXPECT_EQ(written[0].Message, "50% off & more");
+
+    const QString log = DebugLog();
+    EXPECT_TRUE(log.contains(
+        "NOTE: Success sending SMS via HTTP. Form Data: gw-username=*****&gw-password=*****"
+        "&gw-from=ABCDEFGHIJK&gw-to=%2B6591234567&gw-coding=1&gw-text=50%25 off %26 more"));
+    EXPECT_TRUE(log.contains("Error sending SMS via HTTP to +6581234567. Error Code: "
+                             "status=12&reason=no credit"));
+    EXPECT_TRUE(log.contains("Error sending SMS via HTTP to +1555. Error Code: \r\n"));
+    EXPECT_TRUE(log.contains(QString("Error sending SMS via HTTP to +1666. Error Code: %1\r\n")
+                                 .arg(int(QNetworkReply::RemoteHostClosedError))));
+    EXPECT_FALSE(log.contains("p=ss+word") || log.contains("p%3Dss") || log.contains("shop&co")
+                 || log.contains("shop%26co"));
+}
+
+TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
+{
+    struct Case
+    {
+        const char *name;
+        quint8 dcs;
+        QString text;
+        QByteArray tail; // the form after "&gw-to=..."
+    };
+    const std::vector<Case> cases{
+        {"type 4 as UTF-16 units", UnicodeTextViaHTTP, "Hi", "&gw-coding=3&gw-url-text=00480069"},
+        {"type 4 beyond Latin-1", UnicodeTextViaHTTP, QString::fromUtf8("€a"),
+         "&gw-coding=3&gw-url-text=20AC0061"},
+        {"five characters escaped, others as they are", NormalTextViaHTTP, "a+b$c:d =?#",
+         "&gw-coding=1&gw-text=a%2Bb%24c%3Ad =?#"},
+        {"Latin-1 as its byte", NormalTextViaHTTP, QString::fromUtf8("café"),
+         "&gw-coding=1&gw-text=caf\xE9"},
+        // U+0126's low byte is "&": sent as such it would start a new field.
+        {"beyond Latin-1 cannot break the form", NormalTextViaHTTP, QString(QChar(0x0126)) + "x",
+         "&gw-coding=1&gw-text=?x"},
+    };
+    auto manager = Make();
+    for (const Case &c : cases)
+        manager->PutOutBox(Item(c.dcs, c.text, {"+1"}));
+    manager->CheckOutBox();
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(
+            requests[i].body.endsWith(QByteArray(QByteArray("&gw-to=%2B1") + cases[i].tail)))
+            << requests[i].body.toStdString();
+    }
+}
+
+TEST_F(GatewayTest, ContactsAreAskedForTheirSubscriptionAndNamedInTheText)
+{
+    contacts->contacts = {{1, {"Ann Lee", "Ann", "91111111", true, "VIP"}},
+                          {2, {"Bob", "", "92222222", false, {}}}};
+    auto manager = Make();
+    const QString text = "Hi <Name> at <Number> <<Remarks>>";
+    manager->PutOutBox(Item(NormalTextViaHTTP, text, {"91111111", "92222222", "93333333"}));
+    manager->PutOutBox(Item(NormalTextViaHTTP, text, {"92222222"}, {}, 1));
+    manager->CheckOutBox();
+
+    const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+    ASSERT_EQ(written.size(), 3u); // Bob skipped unless the item ignores subscriptions
+    EXPECT_EQ(written[0].Message, "Hi Ann Lee at 91111111 VIP");
+    EXPECT_EQ(written[1].Message, text); // nobody has the number: left as typed
+    EXPECT_EQ(written[1].PhoneNum, "+6593333333");
+    EXPECT_EQ(written[2].Message, "Hi Bob at 92222222 ");
+    EXPECT_EQ(gateway.RequestCount(), 3);
+    EXPECT_FALSE(DebugLog().contains("92222222. ") && written.size() != 3u);
+
+    contacts->useFirstName = true;
+    QString personal = "<Name>/<Name>";
+    manager->PersonalizeMessageByUserID(personal, 1);
+    EXPECT_EQ(personal, "Ann/Ann");
+    contacts->contacts[1].firstName.clear();
+    contacts->contacts[1].name = "Christopher Columbus";
+    personal = "<Name>";
+    manager->PersonalizeMessageByUserID(personal, 1);
+    EXPECT_EQ(personal, "Christopher") << "a name over 18 is cut at its first blank";
+}
+
+TEST_F(GatewayTest, JobsBecomeOutboxItemsOfTheirNumbers)
+{
+    contacts->contacts = {{1, {"A", "", "+1001", true, {}}},
+                          {2, {"B", "", "+1002", true, {}}},
+                          {3, {"C", "", "+1003", true, {}}},
+                          {4, {"D", "", "", true, {}}}};
+    contacts->groups = {{10, {1, 2}}};
+    JOB_HEADER header;
+    header.InterfaceName = "HTTPSMS";
+    header.SubmitTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+    header.IgnoreDNC = 1;
+    header.Origin = UserOrigin;
+    header.SenderID = "Shop";
+    RECIPIENT_JOB recipients{"Dear <Name>",
+                             NormalTextViaHTTP,
+                             NormalPriority,
+                             {{CRecipient::Contact, 3},
+                              {CRecipient::Contact, 2},
+                              {CRecipient::Group, 10},
+                              {CRecipient::Contact, 4}}};
+    SMS_JOB sms{7, "req-1", "Hello", UnicodeTextViaHTTP, HighPriority, {"+1", "+1", "2"}};
+
+    struct Case
+    {
+        const char *name;
+        int jobType;
+        JOB_BODY body;
+        std::vector<QStringList> numbers; // per item
+        QStringList texts;
+    };
+    const std::vector<Case> cases{
+        // The contacts' run reversed; member 2 of the group already taken.
+        {"type 1", RecipientJobType, recipients, {{"+1002", "+1003", "+1001"}}, {"Dear <Name>"}},
+        {"type 6: one item per contact reached, duplicates kept, no mobile skipped",
+         PersonalisedJobType,
+         recipients,
+         {{"+1003"}, {"+1002"}, {"+1001"}, {"+1002"}},
+         {"Dear C", "Dear B", "Dear A", "Dear B"}},
+        {"type 3 unchanged", SMSJobType, sms, {{"+1", "+1", "2"}}, {"Hello"}},
+        {"type 2 ignored", DeleteSIMJobType, TERMINAL_JOB{}, {}, {}},
+        {"type 1 with another body ignored", RecipientJobType, sms, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        header.JobType = c.jobType;
+        HTTPSMSServices services;
+        services.contacts = contacts;
+        services.msgTag = [](int id) { return id == 1 ? QString("<Name>") : QString(); };
+        QueueRecordingManager manager(services);
+        EXPECT_EQ(manager.SubmitJob(header, c.body), 0);
+        ASSERT_EQ(manager.queued.size(), c.numbers.size());
+        for (size_t i = 0; i < c.numbers.size(); ++i) {
+            const SMS_ITEM &item = manager.queued[i];
+            EXPECT_EQ(item.Numbers, c.numbers[i]);
+            EXPECT_EQ(item.Message, c.texts[qsizetype(i)]);
+            EXPECT_EQ(item.SubmitTime, header.SubmitTime);
+            EXPECT_EQ(item.IgnoreDNC, 1);
+            EXPECT_EQ(item.Origin, UserOrigin);
+            EXPECT_EQ(item.SenderID, "Shop");
+        }
+    }
+    QueueRecordingManager manager;
+    header.JobType = SMSJobType;
+    manager.SubmitJob(header, sms);
+    ASSERT_EQ(manager.queued.size(), 1u);
+    EXPECT_EQ(manager.queued[0].JobID, 7);
+    EXPECT_EQ(manager.queued[0].Requester, "req-1");
+    EXPECT_EQ(manager.queued[0].DCS, UnicodeTextViaHTTP);
+    EXPECT_EQ(manager.queued[0].Priority, HighPriority);
+}
+
+TEST_F(GatewayTest, BalanceIsReadFromTheReplyOrReportedAsAnError)
+{
+    struct Case
+    {
+        const char *name;
+        GatewayReply reply;
+        QString result;
+    };
+    const std::vector<Case> cases{
+        {"value before the next field", GatewayReply::Ok("a=1&total_credit_bal=120.50&cur=SGD"),
+         "120.50"},
+        {"empty value", GatewayReply::Ok("total_credit_bal=&"), ""},
+        {"no field after it", GatewayReply::Ok("total_credit_bal=120.50"),
+         "Error in retrieving balance. Code 2."},
+        {"no key", GatewayReply::Ok("status=5"), "Error in retrieval balance. Code 1."},
+        {"no answer", {GatewayReply::Drop, 200, {}, {}}, "Error in sending request"},
+    };
+    auto manager = Make();
+    // The balance takes the account as it is now, not as it was when the interface started.
+    WriteSettings("new user", "new&pass", "VexaShop");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.Queue(c.reply);
+        QString result = "unchanged";
+        manager->GetBalance(result);
+        EXPECT_EQ(result, c.result);
+    }
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), cases.size());
+    EXPECT_EQ(requests[0].path, "/cgi-bin/requestbalance");
+    EXPECT_EQ(requests[0].body, "gw-username=new%20user&gw-password=new%26pass");
+    EXPECT_TRUE(DebugLog().contains("NOTE: HTTPSMS Balance: a=1&total_credit_bal=120.50&cur=SGD"));
+}
+
+TEST_F(GatewayTest, OutboxThreadSendsWhatIsQueuedAndCleanUpLetsItsPassFinish)
+{
+    gateway.Queue({GatewayReply::Silent, 200, {}, {}}); // holds the second pass's request
+    auto manager = Make(std::chrono::milliseconds(500));
+    ASSERT_EQ(manager->Init("EIM.ini"), 0);
+    JOB_HEADER header;
+    header.InterfaceName = "HTTPSMS";
+    header.JobType = SMSJobType;
+    manager->SubmitJob(header, SMS_JOB{0, {}, "one", NormalTextViaHTTP, 0, {"+1", "+2"}});
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return gateway.RequestCount() == 1; }));
+
+    manager->CleanUp(); // returns once the pass in progress is done
+    EXPECT_EQ(gateway.RequestCount(), 2);
+    const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].Success, 0); // the silent gateway: no answer within the time-out
+    EXPECT_EQ(written[1].Success, 1);
+    EXPECT_TRUE(DebugLog().endsWith("NOTE: HTTPSMSOutBox Thread exited\r\n"));
+
+    manager->PutOutBox(Item(NormalTextViaHTTP, "late", {"+3"}));
+    manager.reset();
+    EXPECT_EQ(gateway.RequestCount(), 2);
+}
