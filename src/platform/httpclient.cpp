@@ -174,7 +174,8 @@ HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, cons
 
     // One attempt only: a POST resent after a dropped connection could send an SMS twice.
     QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: "
-                         + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+                         + url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1()
+                         + "\r\n";
     if (!m_options.userAgent.isEmpty())
         request += "User-Agent: " + m_options.userAgent.toUtf8() + "\r\n";
     request += "Content-Type: " + contentType + "\r\nContent-Length: "

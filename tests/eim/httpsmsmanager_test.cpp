@@ -90,6 +90,23 @@ TEST_F(GatewayTest, SendsOneEncodedFormPerNumberAndJudgesEachByItsReply)
                  || log.contains("shop%26co"));
 }
 
+TEST_F(GatewayTest, AGatewayNotSetUpFailsEachNumberWithARow)
+{
+    folder.WriteFile("General.ini", "[HTTPSMS]\nUsername=shop\nPassword=secret\n");
+    CResourceHandler::GetInstance()->LoadSettings();
+    auto manager = Make();
+    manager->PutOutBox(Item(NormalTextViaHTTP, "Hi", {"+1", "+2"}));
+    manager->CheckOutBox();
+    const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1].Success, 0);
+    EXPECT_TRUE(DebugLog().contains(QString("Error sending SMS via HTTP to +2. Error Code: %1")
+                                        .arg(int(QNetworkReply::ProtocolUnknownError))));
+    QString balance;
+    manager->GetBalance(balance);
+    EXPECT_EQ(balance, "Error in sending request");
+}
+
 TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
 {
     struct Case
@@ -142,7 +159,7 @@ TEST_F(GatewayTest, ContactsAreAskedForTheirSubscriptionAndNamedInTheText)
     EXPECT_EQ(written[1].PhoneNum, "+6593333333");
     EXPECT_EQ(written[2].Message, "Hi Bob at 92222222 ");
     EXPECT_EQ(gateway.RequestCount(), 3);
-    EXPECT_FALSE(DebugLog().contains("92222222. ") && written.size() != 3u);
+    EXPECT_EQ(DebugLog().count("6592222222"), 1); // the skipped send left no line
 
     contacts->useFirstName = true;
     QString personal = "<Name>/<Name>";
