@@ -129,6 +129,8 @@ TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
          "&gw-coding=1&gw-text=?x"},
     };
     auto manager = Make();
+    // The form path is the one the interface started with, as are server, port and account.
+    WriteSettings("other", "other", "VexaShop", "changed/path");
     for (const Case &c : cases)
         manager->PutOutBox(Item(c.dcs, c.text, {"+1"}));
     manager->CheckOutBox();
@@ -136,6 +138,8 @@ TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
     ASSERT_EQ(requests.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(requests[i].path, "/cgi-bin/sendsms");
+        EXPECT_TRUE(requests[i].body.startsWith("gw-username=shop&gw-password=secret&"));
         EXPECT_TRUE(
             requests[i].body.endsWith(QByteArray(QByteArray("&gw-to=%2B1") + cases[i].tail)))
             << requests[i].body.toStdString();
