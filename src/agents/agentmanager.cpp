@@ -32,6 +32,7 @@ int CAgentManager::LoadAgents()
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     QString error;
     if (!Database::Connection(QString::fromLatin1(Database::MainSource), &error).isOpen()) {
+        databaseLock.unlock(); // the user is told with no lock held
         vexa::platform::Notifier::Post(error);
         return DatabaseFailed;
     }

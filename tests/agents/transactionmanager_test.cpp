@@ -153,8 +153,8 @@ TEST_F(AgentsTest, DatabaseFailuresGive502AndBurnTheIDTaken)
     CTransactionManager fresh;
     EXPECT_EQ(fresh.Init(), 502);
     EXPECT_EQ(notices.Texts().size(), 1);
-    EXPECT_EQ(fresh.AddRecord(0, 0, "m", "4", 1, "", {}), 502);
-    EXPECT_EQ(fresh.GetLastTransactionID(), 0);
+    EXPECT_EQ(log->AddRecord(0, 0, "m", "4", 1, "", {}), 502);
+    EXPECT_EQ(log->GetLastTransactionID(), 3) << "no ID is taken when the data source is away";
 }
 
 TEST_F(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)
@@ -177,4 +177,23 @@ TEST_F(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)
     EXPECT_EQ(log->GetLastTransactionID(), 3);
     log->CleanUp();
     EXPECT_EQ(log->GetLastTransactionID(), 0);
+}
+
+TEST_F(AgentsTest, ExternalDatabaseRowsAreNumberedByTheirTable)
+{
+    Start();
+    ASSERT_EQ(log->AddRecordToExtDB(4, CTransactionManager::Incoming, "a", "1", 1, "x", {}), 0);
+    ASSERT_EQ(log->AddRecordToExtDB(4, CTransactionManager::Incoming, "b", "2", 1, "x", {}), 0);
+    EXPECT_EQ(log->GetLastTransactionID(), 0) << "the main log's numbering is untouched";
+
+    QStringList rows;
+    vexa::platform::Database::Select(
+        vexa::platform::Database::ExtSource,
+        "SELECT \"TransactionID\", \"Message\" FROM \"TransactionRecord\" ORDER BY 1", {},
+        [&](const QSqlQuery &row) {
+            rows << row.value(0).toString() + row.value(1).toString();
+            return true;
+        });
+    EXPECT_EQ(rows, (QStringList{"1a", "2b"}));
+    EXPECT_TRUE(StoredIDs().empty());
 }
