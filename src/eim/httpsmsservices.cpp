@@ -1,8 +1,14 @@
 #include "httpsmsservices.h"
 
-void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &)
+#include "agents/transactionmanager.h"
+#include "core/resourcehandler.h"
+
+void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row)
 {
-    // Joins CTransactionManager::AddRecord (through the resource handler) once that exists.
+    // The result is not looked at: a row the log cannot take does not stop the sending.
+    if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
+        log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
+                       row.Success, row.IMSI, row.DateTime);
 }
 
 QString HTTPSMSMsgTag(int)

@@ -20,9 +20,8 @@ struct HTTPSMS_TRANSACTION
     QDateTime DateTime; // null: now
 };
 
-// The single place where the gateway's rows reach the transaction log. The transaction log
-// engine is not part of this program yet; when it is, this calls its AddRecord through the
-// resource handler (its result is not looked at).
+// The single place where the gateway's rows reach the transaction log: the resource handler's
+// transaction manager, when there is one.
 void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row);
 
 // The single place where the gateway learns a message tag's placeholder text (tag 1 the name,

@@ -2,6 +2,7 @@
 // to the wrong number ("+" reads as a blank in a form), a value that is not encoded can add or
 // change fields, a misjudged reply records a failed message as sent, and the account's password
 // in the debug log hands it to anyone who reads the log.
+#include "agents/transactionmanager.h"
 #include "gatewayfixture.h"
 #include "support/waituntil.h"
 
@@ -105,6 +106,32 @@ TEST_F(GatewayTest, AGatewayNotSetUpFailsEachNumberWithARow)
     QString balance;
     manager->GetBalance(balance);
     EXPECT_EQ(balance, "Error in sending request");
+}
+
+TEST_F(GatewayTest, EachNumberSentIsARowOfTheTransactionLog)
+{
+    CTransactionManager log;
+    ASSERT_EQ(log.Init(), 0);
+    CResourceHandler::GetInstance()->SetTransactionManager(&log);
+    gateway.Queue(GatewayReply::Ok("status=3"));
+    HTTPSMSServices services; // the program's own sink
+    services.systemProxy = false;
+    CHTTPSMSManager manager(services);
+    manager.PutOutBox(Item(NormalTextViaHTTP, "Hi", {"+1", "+2"}, "Shop"));
+    manager.CheckOutBox();
+    CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
+
+    ASSERT_EQ(log.GetLastTransactionID(), 2);
+    CTransactionQueryResult first;
+    CTransactionQueryResult second;
+    ASSERT_EQ(log.GetRecord(1, first), 0);
+    ASSERT_EQ(log.GetRecord(2, second), 0);
+    EXPECT_EQ(first.PhoneNum, "+1");
+    EXPECT_EQ(first.Success, 0);
+    EXPECT_EQ(second.Success, 1);
+    EXPECT_EQ(second.Message, "Hi");
+    EXPECT_EQ(second.IMSI, "Shop");
+    EXPECT_EQ(second.AgentID, 42);
 }
 
 TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
