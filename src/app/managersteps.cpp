@@ -2,6 +2,8 @@
 #include "addressbook/resourcehandlerhost.h"
 #include "addressbook/serveraddrbkmanager.h"
 #include "eim/eimanager.h"
+#include "eim/vexaagentwrapper.h"
+#include "eim/vexaserver.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 
@@ -28,7 +30,14 @@ std::unique_ptr<IManagerStep> AddressBookStep()
 // EIM.ini that names a kind not listed here stops start-up with 202 and a log line naming it.
 CInterfaceRegistry StandardInterfaceKinds()
 {
-    return CInterfaceRegistry();
+    CInterfaceRegistry kinds;
+    kinds.Register(ExtInterfaceName::VexaAgent, [] {
+        return std::make_unique<CVexaAgentWrapper>(std::make_shared<CUnwiredAgentSideHost>());
+    });
+    kinds.Register(ExtInterfaceName::VexaServer, [] {
+        return std::make_unique<CVexaServer>(std::make_shared<CUnwiredAgentDirectory>());
+    });
+    return kinds;
 }
 
 // The external interface manager, last in start-up and first in shutdown.

@@ -1,0 +1,257 @@
+// The agent link carries every message of a PC without modems: a server that lets in a wrong
+// agent code, answers no heart beat, loses a send request or its report, or never delivers a
+// routed SMS would silently stop that PC's traffic; a thread left running at shutdown would use a
+// freed connection. Each test runs a real server side and a real agent side over loopback.
+#include "agentlinkfixture.h"
+#include "platform/database.h"
+#include "support/waituntil.h"
+
+#include <QDir>
+
+using vexa::platform::Database;
+using vexa::test::AgentLinkTest;
+using vexa::test::WaitUntil;
+
+namespace {
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+int ServerJobRows()
+{
+    int rows = -1;
+    Database::Select(Database::MainSource, QStringLiteral("SELECT COUNT(*) FROM ServerJob"), {},
+                     [&rows](const QSqlQuery &row) {
+                         rows = row.value(0).toInt();
+                         return false;
+                     });
+    return rows;
+}
+
+} // namespace
+
+TEST_F(AgentLinkTest, AnAgentGetsInOnlyWithTheCodeAndAListedNameNotAlreadyConnected)
+{
+    StartServer("AgentCode=s3cret-code\n");
+    CVexaAgent first;
+    first.SetSettingsFolder(m_folder.Path());
+    WriteAgentIni("desk1", "s3cret-code");
+    ASSERT_EQ(0u, first.Init()) << "a listed name in another case";
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto list = Connections();
+        return list.size() == 1 && list[0].Status == 3;
+    }));
+    EXPECT_EQ("desk1", Connections()[0].AgentName) << "registered as it was sent";
+
+    struct Case
+    {
+        const char *name;
+        const char *agentName;
+        const char *code;
+    };
+    const Case refused[] = {
+        {"wrong code", "Desk2", "not-the-code"},
+        {"the library's default code where the server has its own", "Desk2", nullptr},
+        {"name not in the agent list", "Desk9", "s3cret-code"},
+        {"name already connected, other case", "DESK1", "s3cret-code"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        CVexaAgent agent;
+        agent.SetSettingsFolder(m_folder.Path());
+        WriteAgentIni(c.agentName, c.code);
+        EXPECT_EQ(unsigned(CVexaAgent::NoAuthenResult), agent.Init());
+    }
+    first.CleanUp();
+    EXPECT_TRUE(WaitUntil([&] { return Connections().empty(); })) << "the name is free again";
+
+    CVexaAgent again;
+    again.SetSettingsFolder(m_folder.Path());
+    WriteAgentIni("DESK1", "s3cret-code");
+    EXPECT_EQ(0u, again.Init());
+    again.CleanUp();
+    StopServer();
+    EXPECT_FALSE(DebugLog().contains("s3cret-code")) << "the agent code is never logged";
+}
+
+TEST_F(AgentLinkTest, WithoutAgentCodesBothEndsUseTheLibraryDefault)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    CVexaAgent agent;
+    agent.SetSettingsFolder(m_folder.Path());
+    EXPECT_EQ(0u, agent.Init());
+}
+
+TEST_F(AgentLinkTest, HeartBeatsAreAnsweredAndCleanUpJoinsEveryThread)
+{
+    const int threadsBefore = ThreadCount();
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    m_agent = std::make_unique<CVexaAgentWrapper>(m_host);
+    EXPECT_EQ("Nil", m_agent->GetAgentLastHeartBeat());
+    m_agent.reset();
+    StartAgent();
+    EXPECT_EQ(CVexaAgentWrapper::Connected, m_agent->GetState());
+    EXPECT_TRUE(m_agent->GetErrorText().isEmpty());
+
+    ASSERT_TRUE(WaitUntil([&] { return m_agent->GetAgentLastHeartBeat() != "Nil"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto list = Connections();
+        return list.size() == 1 && list[0].LastHeartBeat.date().year() != 100;
+    }));
+    const AGENT_CONNECTION line = Connections()[0];
+    EXPECT_EQ("Desk1", line.AgentName);
+    EXPECT_EQ("127.0.0.1", line.IPAddress);
+    EXPECT_EQ(3, line.Status);
+
+    StopAgent();
+    StopServer();
+    EXPECT_TRUE(DebugLog().contains("ServerCheckMailBox Thread exited"));
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F(AgentLinkTest, AnAgentThatCannotGetInShowsWhyAndKeepsTrying)
+{
+    StartServer("AgentCode=s3cret-code\n");
+    WriteAgentIni("Desk1", "wrong");
+    StartAgent();
+    EXPECT_EQ(CVexaAgentWrapper::NotConnected, m_agent->GetState());
+    EXPECT_EQ("Unknown error occurred!", m_agent->GetErrorText());
+    // The heart-beat thread retries with the settings as they are now.
+    WriteAgentIni("Desk1", "s3cret-code");
+    EXPECT_TRUE(WaitUntil([&] { return m_agent->GetState() == CVexaAgentWrapper::Connected; }));
+}
+
+TEST_F(AgentLinkTest, ASendRequestBecomesAModemJobAndItsReportIsRecordedOnTheAgent)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+
+    JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    SMS_JOB body;
+    body.Message = "Your order is ready";
+    body.Numbers = {"+15550001", "+15550002"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 2; }));
+
+    QStringList requesters;
+    for (int i = 0; i < 2; ++i) {
+        const vexa::test::SubmittedJob job = *Modems().jobs.GetAt(i);
+        EXPECT_EQ("GSMTerminalManager", job.header.InterfaceName);
+        EXPECT_EQ(SMSJobType, job.header.JobType);
+        EXPECT_EQ(1, job.header.IgnoreDNC);
+        EXPECT_EQ(ServerRelayOrigin, job.header.Origin);
+        const SMS_JOB &sms = std::get<SMS_JOB>(job.body);
+        EXPECT_EQ(Desk1ID, sms.JobID);
+        EXPECT_EQ("Your order is ready", sms.Message);
+        EXPECT_EQ(QStringList{i == 0 ? "+15550001" : "+15550002"}, sms.Numbers);
+        EXPECT_TRUE(sms.Requester.startsWith("Desk1"));
+        requesters << sms.Requester;
+    }
+
+    // The modem's results travel back as send reports; "ok" in any case is success.
+    m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                         SEND_REPORT_JOB{Desk1ID, requesters[1].toLower(), 1});
+    m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                         SEND_REPORT_JOB{Desk1ID, requesters[0], 0});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->transactions.GetCount() == 2; }));
+    EXPECT_EQ("0|Your order is ready|+15550002|1", *m_host->transactions.GetAt(0));
+    EXPECT_EQ("0|Your order is ready|+15550001|0", *m_host->transactions.GetAt(1));
+
+    // One more awaiting its report at shutdown is recorded as failed.
+    body.Numbers = {"+15550003"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 3; }));
+    StopAgent();
+    EXPECT_EQ(3, m_host->transactions.GetCount());
+    EXPECT_EQ("0|Your order is ready|+15550003|0", *m_host->transactions.GetAt(2));
+}
+
+TEST_F(AgentLinkTest, LongTextsGoOutInNumberedPartsUnlessPhonesJoinThem)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    struct Case
+    {
+        int length;
+        quint8 dcs;
+        int concat;
+        QStringList expected; // the parts as "header:length"
+    };
+    const Case cases[] = {
+        {161, NormalTextViaModem, 0, {"Msg 1/2:\r\n:140", "Msg 2/2:\r\n:21"}},
+        {161, NormalTextViaModem, 1, {":161"}},
+        {160, NormalTextViaModem, 0, {":160"}},
+        {140, EightBitDataViaModem, 0, {":140"}},
+        {141, EightBitDataViaModem, 0, {"Msg 1/2:\r\n:120", "Msg 2/2:\r\n:21"}},
+        {70, UnicodeTextViaModem, 0, {":70"}},
+        {101, UnicodeTextViaModem, 0, {"Msg 1/3:\r\n:50", "Msg 2/3:\r\n:50", "Msg 3/3:\r\n:1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " units, DCS " << int(c.dcs));
+        m_manager->SetSupportConcat(c.concat);
+        Modems().jobs.RemoveAll();
+        SMS_JOB body;
+        body.Message = QString(c.length, QChar('x'));
+        body.DCS = c.dcs;
+        body.Numbers = {"+15550001"};
+        m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 0, 0, {}}, body);
+        ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == c.expected.size(); }));
+        QStringList parts;
+        for (int i = 0; i < c.expected.size(); ++i) {
+            const QString text = std::get<SMS_JOB>(Modems().jobs.GetAt(i)->body).Message;
+            const qsizetype body = text.size() - text.count('x');
+            parts << text.left(body) + ":" + QString::number(text.count('x'));
+        }
+        EXPECT_EQ(c.expected, parts);
+    }
+}
+
+TEST_F(AgentLinkTest, ARoutedSMSReachesItsAgentWithoutTheKeyword)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "DESK1 table for two", "+15550009"});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 1; }));
+    const SMS_RCV_ITEM item = *m_host->received.GetAt(0);
+    EXPECT_EQ("table for two", item.Message);
+    EXPECT_EQ("+15550009", item.Sender);
+    EXPECT_EQ(-1, item.AgentID);
+    EXPECT_EQ("1|DESK1 table for two|+15550009|1", *m_host->transactions.GetAt(0));
+
+    // Agent ID 0 goes to every listed agent; Desk2 is offline, so Desk1 gets one copy only.
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{0, "Desk1x stays whole", "+15550010"});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 2; }));
+    EXPECT_EQ("Desk1x stays whole", m_host->received.GetAt(1)->Message);
+}
+
+TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
+{
+    StartServer();
+    for (const char *text : {"one", "two", "three"})
+        m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                             AGENT_ROUTE_JOB{Desk1ID, text, "+15550009"});
+    StopServer();
+    EXPECT_EQ(3, ServerJobRows());
+
+    StartServer();
+    EXPECT_EQ(0, ServerJobRows()) << "read back and removed";
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 3; }));
+    QStringList texts;
+    for (int i = 0; i < 3; ++i)
+        texts << m_host->received.GetAt(i)->Message;
+    EXPECT_EQ((QStringList{"one", "two", "three"}), texts);
+}

@@ -1,0 +1,130 @@
+#include "agentlinkfixture.h"
+
+#include <QDir>
+
+namespace vexa::test {
+
+void FakeAgentDirectory::Add(long id, const QString &name)
+{
+    std::lock_guard lock(m_lock);
+    m_agents[id] = name;
+}
+
+long FakeAgentDirectory::GetAgentID(const QString &name)
+{
+    std::lock_guard lock(m_lock);
+    for (const auto &[id, agentName] : m_agents) {
+        if (agentName.compare(name, Qt::CaseInsensitive) == 0)
+            return id;
+    }
+    return 0;
+}
+
+QString FakeAgentDirectory::GetAgentName(long agentID)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_agents.find(agentID);
+    return it == m_agents.end() ? QString() : it->second;
+}
+
+std::vector<long> FakeAgentDirectory::GetAgents()
+{
+    std::lock_guard lock(m_lock);
+    std::vector<long> ids;
+    for (const auto &entry : m_agents)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+void RecordingAgentHost::AddTransaction(int type, const QString &message, const QString &phone,
+                                        bool success)
+{
+    transactions.Add(QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success));
+}
+
+AgentLinkTest::AgentLinkTest()
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    m_agents->Add(Desk1ID, QStringLiteral("Desk1"));
+    m_agents->Add(Desk2ID, QStringLiteral("Desk2"));
+}
+
+AgentLinkTest::~AgentLinkTest()
+{
+    StopAgent();
+    StopServer();
+    CResourceHandler::Release();
+}
+
+void AgentLinkTest::StartServer(const QByteArray &serverLines)
+{
+    m_folder.WriteFile("EIM.ini", "[VexaServer]\nPortNum=0\n" + serverLines
+                                      + "\n[ExtInterface]\nNumOfEI=2\n[EINames]\n"
+                                        "EI1=VexaServer\nEI2=GSMTerminalManager\n");
+    CInterfaceRegistry kinds = m_kinds.Registry({"GSMTerminalManager"});
+    kinds.Register(QStringLiteral("VexaServer"), [this] {
+        auto server = std::make_unique<CVexaServer>(m_agents);
+        m_server = server.get();
+        return server;
+    });
+    m_manager = std::make_unique<CEIManager>(std::move(kinds));
+    CResourceHandler::GetInstance()->SetEIManager(m_manager.get());
+    ASSERT_EQ(0, m_manager->Init());
+    ASSERT_NE(0u, m_server->GetListeningPort());
+}
+
+void AgentLinkTest::StopServer()
+{
+    if (!m_manager)
+        return;
+    m_manager->CleanUp();
+    CResourceHandler::GetInstance()->SetEIManager(nullptr);
+    m_manager.reset();
+    m_server = nullptr;
+}
+
+void AgentLinkTest::WriteAgentIni(const QString &name, const char *code)
+{
+    QByteArray text = "[General]\nServerIP1=127.0.0.1\nPortNum="
+                      + QByteArray::number(m_server->GetListeningPort())
+                      + "\nAuthenTime=1\nHeartBeatPeriod=50\nExpiredMultiplier=100000\nAgentName="
+                      + name.toUtf8() + "\n";
+    if (code)
+        text += QByteArray("AgentCode=") + code + "\n";
+    m_folder.WriteFile("Agent.ini", text);
+}
+
+void AgentLinkTest::StartAgent()
+{
+    m_agent = std::make_unique<CVexaAgentWrapper>(m_host);
+    ASSERT_EQ(0, m_agent->Init(QStringLiteral("EIM.ini")));
+    m_agentPoller.Start(QStringLiteral("AgentPoller"), std::chrono::milliseconds(20),
+                        [this] { m_agent->Poll(); });
+}
+
+void AgentLinkTest::StopAgent()
+{
+    m_agentPoller.Stop();
+    if (m_agent)
+        m_agent->CleanUp();
+    m_agent.reset();
+}
+
+QByteArray AgentLinkTest::DebugLog() const
+{
+    QByteArray all;
+    for (const QString &name :
+         QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
+        all += m_folder.ReadFile(name);
+    return all;
+}
+
+std::vector<AGENT_CONNECTION> AgentLinkTest::Connections()
+{
+    std::vector<AGENT_CONNECTION> list;
+    if (m_server)
+        m_server->GetConnectedAgents(list);
+    return list;
+}
+
+} // namespace vexa::test

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/resourcehandler.h"
+#include "eim/agentlinkseams.h"
+#include "eim/eimanager.h"
+#include "eim/mailbox.h"
+#include "eim/vexaagentwrapper.h"
+#include "eim/vexaserver.h"
+#include "platform/workerthread.h"
+#include "recordinginterface.h"
+#include "support/tempdatafolder.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vexa::test {
+
+// The agent list the server side consults.
+class FakeAgentDirectory : public IAgentDirectory
+{
+public:
+    void Add(long id, const QString &name);
+    bool IsAgentName(const QString &name) override { return GetAgentID(name) != 0; }
+    long GetAgentID(const QString &name) override;
+    QString GetAgentName(long agentID) override;
+    std::vector<long> GetAgents() override;
+
+private:
+    std::mutex m_lock;
+    std::map<long, QString> m_agents;
+};
+
+// Records what the agent side hands on: transactions as "type|message|phone|success" and the
+// SMS posted to the auto-response rules.
+class RecordingAgentHost : public IAgentSideHost
+{
+public:
+    void AddTransaction(int type, const QString &message, const QString &phone,
+                        bool success) override;
+    void PostReceivedSms(const SMS_RCV_ITEM &item) override { received.Add(item); }
+    void Personalise(QString &, const QString &) override {}
+
+    CMailBox<QString> transactions;
+    CMailBox<SMS_RCV_ITEM> received;
+};
+
+// A real external interface manager holding a real server side (listening on a port the kernel
+// picks) and a recording "GSMTerminalManager" for the jobs the server makes; agents connect to it
+// over loopback with Agent.ini files in the data folder.
+class AgentLinkTest : public ::testing::Test
+{
+protected:
+    static constexpr long Desk1ID = 7;
+    static constexpr long Desk2ID = 8;
+
+    AgentLinkTest();
+    ~AgentLinkTest() override;
+
+    // Starts the manager with the server side; serverLines go under [VexaServer].
+    void StartServer(const QByteArray &serverLines = {});
+    void StopServer();
+    // Agent.ini for an agent of that name and code (no AgentCode key when code is null).
+    void WriteAgentIni(const QString &name, const char *code);
+    // A started agent side, polled every 20 ms as the manager would.
+    void StartAgent();
+    void StopAgent();
+    QByteArray DebugLog() const;
+    std::vector<AGENT_CONNECTION> Connections();
+    RecordingInterface &Modems() { return *m_kinds.Built(0); }
+
+    TempDataFolder m_folder;
+    CallLog m_log;
+    RecordingKinds m_kinds{m_log};
+    std::shared_ptr<FakeAgentDirectory> m_agents = std::make_shared<FakeAgentDirectory>();
+    std::shared_ptr<RecordingAgentHost> m_host = std::make_shared<RecordingAgentHost>();
+    std::unique_ptr<CEIManager> m_manager;
+    CVexaServer *m_server = nullptr;
+    std::unique_ptr<CVexaAgentWrapper> m_agent;
+    platform::WorkerThread m_agentPoller;
+};
+
+} // namespace vexa::test
