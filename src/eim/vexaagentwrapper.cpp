@@ -164,7 +164,7 @@ void CVexaAgentWrapper::HeartBeatPass()
         }
         if (last.isValid()) {
             const double elapsed = last.msecsTo(Clock::Now()) / 1000.0;
-            const int limit = m_heartBeatPeriod * m_expiredMultiplier / 1000;
+            const qint64 limit = qint64(m_heartBeatPeriod) * m_expiredMultiplier / 1000;
             if (elapsed > limit) {
                 m_agent.CleanUp();
                 Pause();

@@ -3,6 +3,7 @@
 // routed SMS would silently stop that PC's traffic; a thread left running at shutdown would use a
 // freed connection. Each test runs a real server side and a real agent side over loopback.
 #include "agentlinkfixture.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "support/waituntil.h"
 
@@ -254,4 +255,93 @@ TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
     for (int i = 0; i < 3; ++i)
         texts << m_host->received.GetAt(i)->Message;
     EXPECT_EQ((QStringList{"one", "two", "three"}), texts);
+}
+
+TEST_F(AgentLinkTest, AConnectedAgentCannotActForAnotherAgent)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    JOB_HEADER header{"VexaAgent", {}, SMSJobType, 0, 0, {}};
+    SMS_JOB body;
+    body.Message = "from Desk1";
+    body.Numbers = {"+15550001"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    const QString desk1Id = std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Requester;
+
+    vexa::test::RawAgent desk2(m_server->GetListeningPort());
+    ASSERT_TRUE(desk2.LogIn("VexaAgent", "Desk2"));
+    desk2.Send({"IncomingMsg", QString::number(Desk1ID), "DESK1 forged", "+15550666"});
+    desk2.Send({"SMSSendReport", "Desk1", desk1Id, "OK"});
+    desk2.Send({"SendTextMsg", "Desk1x", "Desk1", "charged to Desk1", "+15550666", "0", "0"});
+    desk2.Send({"SendTextMsg", "Desk2x", "Desk2", "from Desk2", "+15550002", "0", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() >= 2; }));
+    const SMS_JOB own = std::get<SMS_JOB>(Modems().jobs.GetAt(1)->body);
+    EXPECT_EQ("from Desk2", own.Message);
+    EXPECT_EQ(Desk2ID, own.JobID);
+
+    // A genuine routed SMS comes after anything forged on Desk1's connection.
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "DESK1 genuine", "+15550009"});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() >= 1; }));
+    EXPECT_EQ(1, m_host->received.GetCount());
+    EXPECT_EQ("genuine", m_host->received.GetAt(0)->Message);
+    EXPECT_EQ(2, Modems().jobs.GetCount());
+    EXPECT_EQ(1, m_host->transactions.GetCount()) << "only the incoming SMS, no forged report";
+}
+
+TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
+{
+    const QDateTime start(QDate(2026, 12, 12), QTime(9, 0));
+    struct Case
+    {
+        const char *name;
+        qint64 advanceSecs;
+        bool restart;
+        bool removeAgent;
+        int rowsLeft;
+    };
+    const Case cases[] = {
+        {"within the validity period", 24 * 3600, false, false, 1},
+        {"past the validity period", 24 * 3600 + 1, false, false, 0},
+        {"past it across a restart", 24 * 3600 + 1, true, false, 0},
+        {"agent removed from the list", 60, false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vexa::platform::FixedClock clock(start);
+        vexa::platform::ScopedClock useClock(&clock);
+        m_agents->Add(Desk1ID, "Desk1");
+        StartServer();
+        m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                             AGENT_ROUTE_JOB{Desk1ID, "waiting", "+15550009"});
+        m_server->CheckMailBox(); // taken in now, not after the clock moved
+        if (c.restart) {
+            StopServer();
+            StartServer();
+        }
+        clock.AdvanceSecs(c.advanceSecs);
+        if (c.removeAgent)
+            m_agents->Remove(Desk1ID);
+        StopServer(); // its last pass drops what is due
+        EXPECT_EQ(c.rowsLeft, ServerJobRows());
+        Database::Exec(Database::MainSource, "DELETE FROM ServerJob");
+    }
+}
+
+TEST_F(AgentLinkTest, ASilentServerIsLeftAfterTheLimitAndReconnectingIsRetried)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    ASSERT_TRUE(WaitUntil([&] { return m_agent->GetAgentLastHeartBeat() != "Nil"; }));
+    // The limit is HeartBeatPeriod x ExpiredMultiplier (50 ms x 100000 = 5000 s here); the server
+    // will not let the agent back in.
+    m_agents->Remove(Desk1ID);
+    vexa::platform::FixedClock clock(QDateTime::currentDateTime().addSecs(5002));
+    vexa::platform::ScopedClock useClock(&clock);
+    EXPECT_TRUE(WaitUntil([&] { return m_agent->GetState() == CVexaAgentWrapper::Connecting; }));
+    EXPECT_NE("Nil", m_agent->GetAgentLastHeartBeat()) << "a reconnection keeps the last beat";
+    StopAgent();
 }

@@ -1,5 +1,7 @@
 #include "agentlinkfixture.h"
 
+#include "support/waituntil.h"
+
 #include <QDir>
 
 namespace vexa::test {
@@ -8,6 +10,12 @@ void FakeAgentDirectory::Add(long id, const QString &name)
 {
     std::lock_guard lock(m_lock);
     m_agents[id] = name;
+}
+
+void FakeAgentDirectory::Remove(long id)
+{
+    std::lock_guard lock(m_lock);
+    m_agents.erase(id);
 }
 
 long FakeAgentDirectory::GetAgentID(const QString &name)
@@ -40,6 +48,36 @@ void RecordingAgentHost::AddTransaction(int type, const QString &message, const 
                                         bool success)
 {
     transactions.Add(QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success));
+}
+
+RawAgent::RawAgent(unsigned port) : m_connection(std::make_unique<CWinSockDirectClient>(port))
+{
+    EXPECT_EQ(0u, m_connection->Init(QStringLiteral("raw"), 0, 0));
+    EXPECT_EQ(0u, m_connection->ConnectToServer(QStringLiteral("127.0.0.1")));
+}
+
+RawAgent::~RawAgent()
+{
+    m_connection->CleanUp();
+}
+
+void RawAgent::Send(const QStringList &fields)
+{
+    const QByteArray wire = CIPCMsgHandler::ToWire(fields.join(QChar(0x10)) + QChar(0x1A));
+    EXPECT_EQ(0u, m_connection->SendToSocket(wire.constData(), int(wire.size())));
+}
+
+bool RawAgent::LogIn(const QString &code, const QString &name)
+{
+    Send({QStringLiteral("AuthenMsg"), code, name});
+    QString frame;
+    WaitUntil(
+        [&] {
+            m_connection->GetBufferTillDelimeter(frame, QString(QChar(0x1A)));
+            return !frame.isEmpty();
+        },
+        std::chrono::seconds(2));
+    return frame.startsWith(QStringLiteral("AuthenResult"));
 }
 
 AgentLinkTest::AgentLinkTest()

@@ -6,6 +6,7 @@
 #include "eim/mailbox.h"
 #include "eim/vexaagentwrapper.h"
 #include "eim/vexaserver.h"
+#include "netspan/winsockdirectclient.h"
 #include "platform/workerthread.h"
 #include "recordinginterface.h"
 #include "support/tempdatafolder.h"
@@ -22,6 +23,7 @@ class FakeAgentDirectory : public IAgentDirectory
 {
 public:
     void Add(long id, const QString &name);
+    void Remove(long id);
     bool IsAgentName(const QString &name) override { return GetAgentID(name) != 0; }
     long GetAgentID(const QString &name) override;
     QString GetAgentName(long agentID) override;
@@ -44,6 +46,20 @@ public:
 
     CMailBox<QString> transactions;
     CMailBox<SMS_RCV_ITEM> received;
+};
+
+// A peer that speaks the wire format directly, to send frames a real agent would not.
+class RawAgent
+{
+public:
+    explicit RawAgent(unsigned port);
+    ~RawAgent();
+    // Sends "AuthenMsg" and waits for the answer; true when it was "AuthenResult".
+    bool LogIn(const QString &code, const QString &name);
+    void Send(const QStringList &fields); // key first, the terminator added
+
+private:
+    std::unique_ptr<CWinSockDirectClient> m_connection;
 };
 
 // A real external interface manager holding a real server side (listening on a port the kernel
