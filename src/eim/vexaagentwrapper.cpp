@@ -312,25 +312,20 @@ QString CVexaAgentWrapper::GetAgentLastHeartBeat()
     return text;
 }
 
-// Groups add their members at the end; a contact goes in at the insertion point, which stays on
-// it, so a run of contacts comes out in reverse. Duplicates (case ignored) keep the first.
-QStringList CVexaAgentWrapper::RecipientNumbers(const std::vector<CRecipient> &recipients) const
+QStringList AgentRecipientNumbers(const std::vector<CRecipient> &recipients,
+                                  const std::function<std::vector<QString>(long)> &groupMobiles,
+                                  const std::function<QString(long)> &contactMobile)
 {
-    CBaseAddrBkManager *book = AddressBook();
     QStringList numbers;
-    if (!book)
-        return numbers;
     qsizetype insertAt = 0;
     for (const CRecipient &recipient : recipients) {
         if (recipient.RecipientType == CRecipient::Group) {
-            std::vector<QString> members;
-            book->GetGroupMobiles(recipient.RecipientID, members);
-            for (const QString &mobile : members)
+            for (const QString &mobile : groupMobiles(recipient.RecipientID))
                 numbers << mobile;
             insertAt = numbers.size();
         } else if (recipient.RecipientType == CRecipient::Contact) {
-            QString mobile;
-            if (book->GetMobileByUserID(recipient.RecipientID, mobile))
+            const QString mobile = contactMobile(recipient.RecipientID);
+            if (!mobile.isEmpty())
                 numbers.insert(insertAt, mobile);
         }
     }
@@ -340,6 +335,24 @@ QStringList CVexaAgentWrapper::RecipientNumbers(const std::vector<CRecipient> &r
             unique << number;
     }
     return unique;
+}
+
+QStringList CVexaAgentWrapper::RecipientNumbers(const std::vector<CRecipient> &recipients) const
+{
+    CBaseAddrBkManager *book = AddressBook();
+    if (!book)
+        return {};
+    return AgentRecipientNumbers(
+        recipients,
+        [book](long grpID) {
+            std::vector<QString> mobiles;
+            book->GetGroupMobiles(grpID, mobiles);
+            return mobiles;
+        },
+        [book](long userID) {
+            QString mobile;
+            return book->GetMobileByUserID(userID, mobile) ? mobile : QString();
+        });
 }
 
 int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)

@@ -345,3 +345,39 @@ TEST_F(AgentLinkTest, ASilentServerIsLeftAfterTheLimitAndReconnectingIsRetried)
     EXPECT_NE("Nil", m_agent->GetAgentLastHeartBeat()) << "a reconnection keeps the last beat";
     StopAgent();
 }
+
+TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)
+{
+    const std::map<long, std::vector<QString>> groups{{1, {"+1", "+2"}}, {2, {"+3"}}};
+    const std::map<long, QString> contacts{
+        {10, "+10"}, {11, "+11"}, {12, "+2"}, {13, "+ab"}, {14, "+AB"}};
+    auto groupMobiles
+        = [&](long id) { return groups.count(id) ? groups.at(id) : std::vector<QString>{}; };
+    auto contactMobile = [&](long id) { return contacts.count(id) ? contacts.at(id) : QString(); };
+    auto group = [](long id) { return CRecipient(CRecipient::Group, id); };
+    auto contact = [](long id) { return CRecipient(CRecipient::Contact, id); };
+    struct Case
+    {
+        const char *name;
+        std::vector<CRecipient> recipients;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a run of contacts comes out reversed", {contact(10), contact(11)}, {"+11", "+10"}},
+        {"after a group contacts go at the end",
+         {group(1), contact(10), contact(11)},
+         {"+1", "+2", "+11", "+10"}},
+        {"a contact also in the group gets one message", {group(1), contact(12)}, {"+1", "+2"}},
+        {"contact before the group keeps its first place", {contact(12), group(1)}, {"+2", "+1"}},
+        {"two groups, contacts between",
+         {group(1), contact(10), group(2), contact(11)},
+         {"+1", "+2", "+10", "+3", "+11"}},
+        {"no mobile, unknown kind and case-only duplicates",
+         {contact(99), CRecipient(7, 1), contact(13), contact(14)},
+         {"+AB"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, AgentRecipientNumbers(c.recipients, groupMobiles, contactMobile));
+    }
+}
