@@ -346,6 +346,62 @@ TEST_F(AgentLinkTest, ASilentServerIsLeftAfterTheLimitAndReconnectingIsRetried)
     StopAgent();
 }
 
+TEST_F(AgentLinkTest, SendRequestsGoToTheInterfaceOfTheirMessageTypeAndMode)
+{
+    StartServer();
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    struct Case
+    {
+        int mode;
+        const char *dcs;
+        vexa::test::RecordingInterface &expected;
+    };
+    const Case cases[] = {
+        {3, "0", Modems()},  {3, "2", Modems()},    {3, "3", Gateway()},
+        {3, "4", Gateway()}, {2, "1", AgentSide()}, {2, "3", Gateway()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", type " << c.dcs);
+        CResourceHandler::GetInstance()->SetMode(c.mode);
+        const int before = c.expected.jobs.GetCount();
+        desk1.Send({"SendTextMsg", "Desk1x", "Desk1", "hello", "+15550001", c.dcs, "1"});
+        ASSERT_TRUE(WaitUntil([&] { return c.expected.jobs.GetCount() == before + 1; }));
+        const SMS_JOB job = std::get<SMS_JOB>(c.expected.jobs.GetAt(before)->body);
+        EXPECT_EQ(QString(c.dcs).toInt(), job.DCS);
+        EXPECT_EQ(1, job.Priority);
+    }
+    EXPECT_EQ(6,
+              Modems().jobs.GetCount() + Gateway().jobs.GetCount() + AgentSide().jobs.GetCount());
+}
+
+TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
+{
+    vexa::platform::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    vexa::platform::ScopedClock useClock(&clock);
+    StartServer();
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    desk1.Send({"HeartBeatMsg", "December 12, 2026 09:00:00", "Desk1"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto list = Connections();
+        return list.size() == 1 && list[0].LastHeartBeat == clock.Now();
+    }));
+    clock.AdvanceSecs(60);
+    vexa::test::RawAgent second(m_server->GetListeningPort());
+    EXPECT_FALSE(second.LogIn("VexaAgent", "Desk1")) << "still connected at 60 s";
+    clock.AdvanceSecs(1);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const AGENT_CONNECTION &line : Connections()) {
+            if (line.AgentName == "Desk1")
+                return false;
+        }
+        return true;
+    }));
+    vexa::test::RawAgent third(m_server->GetListeningPort());
+    EXPECT_TRUE(third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
+}
+
 TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)
 {
     const std::map<long, std::vector<QString>> groups{{1, {"+1", "+2"}}, {2, {"+3"}}};

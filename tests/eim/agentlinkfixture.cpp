@@ -97,9 +97,11 @@ AgentLinkTest::~AgentLinkTest()
 void AgentLinkTest::StartServer(const QByteArray &serverLines)
 {
     m_folder.WriteFile("EIM.ini", "[VexaServer]\nPortNum=0\n" + serverLines
-                                      + "\n[ExtInterface]\nNumOfEI=2\n[EINames]\n"
-                                        "EI1=VexaServer\nEI2=GSMTerminalManager\n");
-    CInterfaceRegistry kinds = m_kinds.Registry({"GSMTerminalManager"});
+                                      + "\n[ExtInterface]\nNumOfEI=4\n[EINames]\n"
+                                        "EI1=VexaServer\nEI2=GSMTerminalManager\nEI3=HTTPSMS\n"
+                                        "EI4=VexaAgent\n");
+    // Recording stand-ins for every interface a relayed send request can be addressed to.
+    CInterfaceRegistry kinds = m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"});
     kinds.Register(QStringLiteral("VexaServer"), [this] {
         auto server = std::make_unique<CVexaServer>(m_agents);
         m_server = server.get();

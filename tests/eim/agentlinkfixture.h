@@ -85,6 +85,8 @@ protected:
     QByteArray DebugLog() const;
     std::vector<AGENT_CONNECTION> Connections();
     RecordingInterface &Modems() { return *m_kinds.Built(0); }
+    RecordingInterface &Gateway() { return *m_kinds.Built(1); }
+    RecordingInterface &AgentSide() { return *m_kinds.Built(2); }
 
     TempDataFolder m_folder;
     CallLog m_log;
