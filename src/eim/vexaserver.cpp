@@ -222,7 +222,10 @@ void CVexaServer::Poll()
         if (frame.isEmpty())
             continue;
         if (state == SlotRegistered) {
-            m_commands.Add(Command{frame, slot->GetClientName()});
+            // A slot closing meanwhile loses its name; its frame must not pass for one of ours.
+            const QString agent = slot->GetClientName();
+            if (!agent.isEmpty())
+                m_commands.Add(Command{frame, agent});
             continue;
         }
         QString fields;
