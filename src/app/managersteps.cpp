@@ -1,6 +1,8 @@
 #include "addressbook/addressbookmanager.h"
 #include "addressbook/resourcehandlerhost.h"
 #include "addressbook/serveraddrbkmanager.h"
+#include "agents/agentmanager.h"
+#include "agents/transactionmanager.h"
 #include "eim/eimanager.h"
 #include "eim/vexaagentwrapper.h"
 #include "eim/vexaserver.h"
@@ -61,6 +63,15 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         ManagerSlot::Tools, &CResourceHandler::GetToolsManager, &CResourceHandler::SetToolsManager,
         [](CToolsManager &tools) { return tools.Init(); },
         [](CToolsManager &tools) { tools.Stop(); }));
+    steps.push_back(std::make_unique<ManagerStep<CAgentManager>>(
+        ManagerSlot::Agents, &CResourceHandler::GetAgentManager, &CResourceHandler::SetAgentManager,
+        [](CAgentManager &agents) { return agents.LoadAgents(); },
+        [](CAgentManager &agents) { agents.CleanUp(); }));
+    steps.push_back(std::make_unique<ManagerStep<CTransactionManager>>(
+        ManagerSlot::Transactions, &CResourceHandler::GetTransactionManager,
+        &CResourceHandler::SetTransactionManager,
+        [](CTransactionManager &log) { return log.Init(); },
+        [](CTransactionManager &log) { log.CleanUp(); }));
     steps.push_back(EIManagerStep());
     return steps;
 }

@@ -2,6 +2,8 @@
 
 #include "configmanager.h"
 
+#include <utility>
+
 namespace {
 
 std::mutex g_singletonLock;
@@ -140,9 +142,12 @@ void CResourceHandler::Store(int &member, const char *section, const char *key, 
 void CResourceHandler::Store(QString &member, const char *section, const char *key,
                              const QString &value)
 {
+    // The old text is moved out under the lock and released after it: the swap happens in our
+    // own code where a race checker sees it, and no free runs while readers wait on the lock.
+    QString old;
     {
         std::lock_guard lock(m_textLock);
-        member = value;
+        old = std::exchange(member, value);
     }
     CConfigManager(GeneralIni).WriteString(QLatin1String(section), QLatin1String(key), value);
 }

@@ -79,6 +79,8 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Address Book Init Completed\r\n"));
     EXPECT_TRUE(QFile::exists(data + "/AddressBook.ini"));
     EXPECT_TRUE(QFile::exists(data + "/VexaMain.db"));
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Agent Manager Init Completed\r\n"));
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Transaction Manager Init Completed\r\n"));
     // The external interface manager starts last, on the default EIM.ini, without a modem.
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EI Manager Init Completed\r\n"));
     // The other default files are written beside the existing General.ini, which is kept.

@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <thread>
 
 namespace netspantest {
 
@@ -51,6 +52,13 @@ int PendingBytes(int socket)
 
 int ThreadCount()
 {
+    // A race checker starts a helper thread of its own with the process's first thread; start
+    // and join one here first so that helper is in every count, the first included.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     return int(QDir(QStringLiteral("/proc/self/task"))
                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                    .size());

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "transactionqueryresult.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// One row of [TransactionRecord]: the reader's record and its direction.
+struct TransactionRow
+{
+    CTransactionQueryResult record;
+    quint8 TransactionType = 0; // 0 outgoing, 1 incoming
+};
+
+// The [TransactionRecord] table of a data source. Every call reports false when the table cannot
+// be used (the driver's text in *error where asked for).
+class CTransactionSet
+{
+public:
+    explicit CTransactionSet(QString dataSource);
+
+    bool EnsureTable(QString *error = nullptr) const;
+    bool HighestID(long &highest) const;
+    // Writes the row with its own TransactionID, or, when numberedByDatabase, lets the table give
+    // the next free one.
+    bool Insert(const TransactionRow &row, bool numberedByDatabase) const;
+    // found is set when a row has that ID; record is filled only then.
+    bool ReadOne(long transactionID, CTransactionQueryResult &record, bool &found) const;
+    // Every row, oldest first; onRow returns false to stop.
+    bool ReadByDate(const std::function<bool(const TransactionRow &)> &onRow) const;
+    // Deletes the rows with these IDs in one step: all of them or, on a failure, none.
+    bool Delete(const std::vector<long> &transactionIDs) const;
+    // The numbers of the rows with these IDs, in ascending ID order; IDs without a row give none.
+    bool PhoneNumbers(const std::vector<long> &transactionIDs, QStringList &numbers) const;
+    bool SetSuccess(long transactionID, int success) const;
+
+private:
+    QString m_dataSource;
+};
