@@ -34,11 +34,9 @@ CInterfaceRegistry StandardInterfaceKinds()
 {
     CInterfaceRegistry kinds;
     kinds.Register(ExtInterfaceName::VexaAgent, [] {
-        return std::make_unique<CVexaAgentWrapper>(std::make_shared<CUnwiredAgentSideHost>());
+        return std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());
     });
-    kinds.Register(ExtInterfaceName::VexaServer, [] {
-        return std::make_unique<CVexaServer>(std::make_shared<CUnwiredAgentDirectory>());
-    });
+    kinds.Register(ExtInterfaceName::VexaServer, [] { return std::make_unique<CVexaServer>(); });
     return kinds;
 }
 

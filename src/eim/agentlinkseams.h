@@ -3,36 +3,11 @@
 #include "queueitems.h"
 
 #include <QString>
-#include <vector>
-
-// The neighbours the agent/server link needs that this program does not have yet. Each side
-// holds one of these; the program's kinds registry gives the "not wired" stand-ins below until the
-// agent list, the transaction log, the auto-response engine and the message tags exist, and then
-// only these stand-ins change.
-
-// The agent list as the server side reads it: which names may log in, and their IDs.
-class IAgentDirectory
-{
-public:
-    virtual ~IAgentDirectory() = default;
-    virtual bool IsAgentName(const QString &name) = 0; // ignoring case
-    virtual long GetAgentID(const QString &name) = 0;  // 0 when the name is not listed
-    virtual QString GetAgentName(long agentID) = 0;    // empty when the ID is not listed
-    virtual std::vector<long> GetAgents() = 0;         // the IDs of every listed agent
-};
-
-// Until the agent manager is wired in: no agent is listed, so every login is refused.
-class CUnwiredAgentDirectory : public IAgentDirectory
-{
-public:
-    bool IsAgentName(const QString &) override { return false; }
-    long GetAgentID(const QString &) override { return 0; }
-    QString GetAgentName(long) override { return {}; }
-    std::vector<long> GetAgents() override { return {}; }
-};
 
 // What the agent side hands on: transaction records, received SMS for the auto-response rules,
-// and the personalisation of a text for its recipient.
+// and the personalisation of a text for its recipient. The program's host writes the records to
+// the transaction log; the auto-response engine and the message tags are not part of this program
+// yet, so until they are, received SMS stop at the log and texts go out as written.
 class IAgentSideHost
 {
 public:
@@ -50,12 +25,13 @@ public:
     virtual void Personalise(QString &text, const QString &mobile) = 0;
 };
 
-// Until the transaction log, auto-response engine and message tags are wired in: nothing is
-// recorded or answered and texts go out as written.
-class CUnwiredAgentSideHost : public IAgentSideHost
+// The program's host: records through the resource handler's transaction log (AgentID 0, no
+// IMSI, the current time; a failed write is ignored, as a record is never retried).
+class CStandardAgentSideHost : public IAgentSideHost
 {
 public:
-    void AddTransaction(int, const QString &, const QString &, bool) override {}
+    void AddTransaction(int transactionType, const QString &message, const QString &phoneNum,
+                        bool success) override;
     void PostReceivedSms(const SMS_RCV_ITEM &) override {}
     void Personalise(QString &, const QString &) override {}
 };

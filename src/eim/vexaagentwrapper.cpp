@@ -62,7 +62,7 @@ CEIManager *EIManager()
 } // namespace
 
 CVexaAgentWrapper::CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host)
-    : m_host(host ? std::move(host) : std::make_shared<CUnwiredAgentSideHost>())
+    : m_host(host ? std::move(host) : std::make_shared<CStandardAgentSideHost>())
 {
 }
 

@@ -1,5 +1,6 @@
 #include "vexaserver.h"
 
+#include "agents/agentmanager.h"
 #include "core/configmanager.h"
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
@@ -34,6 +35,31 @@ bool CutAt(const QString &text, const QString &separator, QString &before, QStri
     return true;
 }
 
+CAgentManager *Agents()
+{
+    return CResourceHandler::GetInstance()->GetAgentManager();
+}
+
+bool IsAgentName(const QString &name)
+{
+    const CAgentManager *agents = Agents();
+    return agents && agents->IsAgentName(name) != 0;
+}
+
+long AgentID(const QString &name)
+{
+    const CAgentManager *agents = Agents();
+    return agents ? agents->GetAgentID(name) : 0;
+}
+
+QString AgentName(long agentID)
+{
+    QString name;
+    if (const CAgentManager *agents = Agents())
+        agents->GetAgentName(int(agentID), name);
+    return name;
+}
+
 bool SameName(const QString &a, const QString &b)
 {
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
@@ -41,11 +67,7 @@ bool SameName(const QString &a, const QString &b)
 
 } // namespace
 
-CVexaServer::CVexaServer(std::shared_ptr<IAgentDirectory> agents)
-    : m_agents(agents ? std::move(agents) : std::make_shared<CUnwiredAgentDirectory>()),
-      m_agentCode(QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode))
-{
-}
+CVexaServer::CVexaServer() : m_agentCode(QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode)) {}
 
 CVexaServer::~CVexaServer()
 {
@@ -117,10 +139,10 @@ unsigned CVexaServer::GetListeningPort()
 int CVexaServer::ReloadUndelivered()
 {
     const auto schema = Database::EnsureSchema(
-        Database::MainSource, {QStringLiteral("CREATE TABLE IF NOT EXISTS ServerJob ("
-                                              "AgentID INTEGER, RcvTime TIMESTAMP, "
-                                              "ExpiredTime TIMESTAMP, Message TEXT, "
-                                              "Sender VARCHAR(255))")});
+        Database::MainSource,
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"ServerJob\" (\"AgentID\" INTEGER, "
+                        "\"RcvTime\" TIMESTAMP, \"ExpiredTime\" TIMESTAMP, \"Message\" TEXT, "
+                        "\"Sender\" VARCHAR(255))")});
     if (!schema) {
         vexa::platform::Notifier::Post(schema.error);
         return ReloadFailed;
@@ -133,8 +155,9 @@ int CVexaServer::ReloadUndelivered()
     std::vector<INCOMING_SMS> rows;
     const auto read = Database::Select(
         Database::MainSource,
-        QStringLiteral("SELECT AgentID, RcvTime, ExpiredTime, Message, Sender FROM ServerJob"), {},
-        [&rows](const QSqlQuery &row) {
+        QStringLiteral("SELECT \"AgentID\", \"RcvTime\", \"ExpiredTime\", \"Message\", "
+                       "\"Sender\" FROM \"ServerJob\""),
+        {}, [&rows](const QSqlQuery &row) {
             INCOMING_SMS sms;
             sms.AgentID = row.value(0).toInt();
             sms.RcvTime = Database::DateFromDb(row.value(1));
@@ -144,7 +167,7 @@ int CVexaServer::ReloadUndelivered()
             rows.push_back(std::move(sms));
             return true;
         });
-    if (!read || !Database::Exec(Database::MainSource, QStringLiteral("DELETE FROM ServerJob"))
+    if (!read || !Database::Exec(Database::MainSource, QStringLiteral("DELETE FROM \"ServerJob\""))
         || !transaction.Commit())
         return ReloadFailed;
     m_undelivered.RemoveAll();
@@ -165,8 +188,8 @@ void CVexaServer::SaveUndelivered()
             break;
         saved = bool(Database::Exec(
             Database::MainSource,
-            QStringLiteral("INSERT INTO ServerJob (AgentID, RcvTime, ExpiredTime, Message, Sender) "
-                           "VALUES (?, ?, ?, ?, ?)"),
+            QStringLiteral("INSERT INTO \"ServerJob\" (\"AgentID\", \"RcvTime\", "
+                           "\"ExpiredTime\", \"Message\", \"Sender\") VALUES (?, ?, ?, ?, ?)"),
             {sms.AgentID, Database::ToDb(sms.RcvTime), Database::ToDb(sms.ExpiredTime), sms.Message,
              sms.Sender}));
     }
@@ -193,7 +216,7 @@ QString CVexaServer::Authenticate(const QString &fields) const
     QString name;
     if (!CutAt(fields, m_separator, code, name) || name.isEmpty() || code != m_agentCode)
         return {};
-    return m_agents->IsAgentName(name) ? name : QString();
+    return IsAgentName(name) ? name : QString();
 }
 
 bool CVexaServer::IsNameConnected(const QString &name) const
@@ -316,7 +339,7 @@ void CVexaServer::CheckMailBox()
     for (const INCOMING_SMS &sms : work) {
         if (sms.ExpiredTime < now)
             continue;
-        const QString name = m_agents->GetAgentName(sms.AgentID);
+        const QString name = AgentName(sms.AgentID);
         if (name.isEmpty())
             continue;
         const INCOMING_MSG message{sms.AgentID, sms.Message, sms.Sender};
@@ -353,7 +376,7 @@ void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     header.IgnoreDNC = 1;
     header.Origin = ServerRelayOrigin;
     SMS_JOB job;
-    job.JobID = int(m_agents->GetAgentID(agentName));
+    job.JobID = int(AgentID(agentName));
     job.Requester = parts[0];
     job.Message = parts[2];
     job.DCS = quint8(dcs);
@@ -386,8 +409,11 @@ void CVexaServer::HandleRoutedSMS(const QString &fields)
         PutIncomingSMS(sms);
         return;
     }
-    for (long agent : m_agents->GetAgents()) {
-        sms.AgentID = qint32(agent);
+    std::vector<CAgent> agents;
+    if (const CAgentManager *list = Agents())
+        list->GetAgents(agents);
+    for (const CAgent &agent : agents) {
+        sms.AgentID = agent.AgentID;
         PutIncomingSMS(sms);
     }
 }
@@ -415,7 +441,7 @@ int CVexaServer::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         }
     } else if (header.JobType == SendReportJobType) {
         if (const auto *report = std::get_if<SEND_REPORT_JOB>(&body)) {
-            const QString name = m_agents->GetAgentName(report->JobID);
+            const QString name = AgentName(report->JobID);
             if (!name.isEmpty()) {
                 const SMS_SEND_REPORT message{name, report->Requester, report->Success};
                 PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message));

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "agentapi/ipcmsghandler.h"
-#include "agentlinkseams.h"
 #include "extinterface.h"
 #include "mailbox.h"
 #include "platform/workerthread.h"
+#include "queueitems.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,7 +26,8 @@ struct AGENT_CONNECTION
 
 // The server end of the agent link ("VexaServer"): lets agents in that give the agent code and a
 // listed name, answers their heart beats, turns their send requests into modem jobs, reports the
-// results back and delivers the SMS routed to them. Routed SMS wait in memory for their agent
+// results back and delivers the SMS routed to them. The agent list is the resource handler's agent
+// manager; without one no agent is known. Routed SMS wait in memory for their agent
 // until they expire, and across a restart in the table ServerJob.
 //
 // Every command, from an agent or from SubmitJob, passes through one queue that the mailbox
@@ -44,7 +45,7 @@ public:
     static constexpr int MailBoxPeriodMs = 50;
     static constexpr int DefaultPort = 1181;
 
-    explicit CVexaServer(std::shared_ptr<IAgentDirectory> agents);
+    CVexaServer();
     ~CVexaServer() override; // cleans up whatever Init started
 
     int Init(const QString &eimFileName) override;
@@ -86,7 +87,6 @@ private:
                      void (*beforeSend)(CWinSockDirectClient &) = nullptr);
     static bool SendFrame(CWinSockDirectClient &slot, const QString &frame);
 
-    std::shared_ptr<IAgentDirectory> m_agents;
     std::mutex m_serverLock; // guards m_socketServer; taken before the slots lock
     std::unique_ptr<CWinSockDirectServer> m_socketServer;
     CIPCMsgHandler m_codec;       // for the mailbox thread

@@ -3,6 +3,7 @@
 // routed SMS would silently stop that PC's traffic; a thread left running at shutdown would use a
 // freed connection. Each test runs a real server side and a real agent side over loopback.
 #include "agentlinkfixture.h"
+#include "agents/transactionmanager.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "support/waituntil.h"
@@ -312,7 +313,7 @@ TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
         SCOPED_TRACE(c.name);
         vexa::platform::FixedClock clock(start);
         vexa::platform::ScopedClock useClock(&clock);
-        m_agents->Add(Desk1ID, "Desk1");
+        ListDesk1();
         StartServer();
         m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                              AGENT_ROUTE_JOB{Desk1ID, "waiting", "+15550009"});
@@ -323,7 +324,7 @@ TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
         }
         clock.AdvanceSecs(c.advanceSecs);
         if (c.removeAgent)
-            m_agents->Remove(Desk1ID);
+            RemoveAgent(Desk1ID);
         StopServer(); // its last pass drops what is due
         EXPECT_EQ(c.rowsLeft, ServerJobRows());
         Database::Exec(Database::MainSource, "DELETE FROM ServerJob");
@@ -338,7 +339,7 @@ TEST_F(AgentLinkTest, ASilentServerIsLeftAfterTheLimitAndReconnectingIsRetried)
     ASSERT_TRUE(WaitUntil([&] { return m_agent->GetAgentLastHeartBeat() != "Nil"; }));
     // The limit is HeartBeatPeriod x ExpiredMultiplier (50 ms x 100000 = 5000 s here); the server
     // will not let the agent back in.
-    m_agents->Remove(Desk1ID);
+    RemoveAgent(Desk1ID);
     vexa::platform::FixedClock clock(QDateTime::currentDateTime().addSecs(5002));
     vexa::platform::ScopedClock useClock(&clock);
     EXPECT_TRUE(WaitUntil([&] { return m_agent->GetState() == CVexaAgentWrapper::Connecting; }));
@@ -400,6 +401,39 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
     }));
     vexa::test::RawAgent third(m_server->GetListeningPort());
     EXPECT_TRUE(third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
+}
+
+TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
+{
+    CTransactionManager log;
+    ASSERT_EQ(0, log.Init());
+    CResourceHandler::GetInstance()->SetTransactionManager(&log);
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    CVexaAgentWrapper agent(std::make_shared<CStandardAgentSideHost>());
+    ASSERT_EQ(0, agent.Init("EIM.ini"));
+    vexa::platform::WorkerThread poller;
+    poller.Start("AgentPoller", std::chrono::milliseconds(20), [&agent] { agent.Poll(); });
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "Desk1 hello", "+15550009"});
+    QString row;
+    EXPECT_TRUE(WaitUntil([&] {
+        Database::Select(Database::MainSource,
+                         "SELECT \"AgentID\", \"TransactionType\", \"Message\", \"PhoneNum\", "
+                         "\"Success\" FROM \"TransactionRecord\"",
+                         {}, [&row](const QSqlQuery &q) {
+                             row = QStringList{q.value(0).toString(), q.value(1).toString(),
+                                               q.value(2).toString(), q.value(3).toString(),
+                                               q.value(4).toString()}
+                                       .join('|');
+                             return false;
+                         });
+        return !row.isEmpty();
+    }));
+    EXPECT_EQ("0|1|Desk1 hello|+15550009|1", row);
+    poller.Stop();
+    agent.CleanUp();
+    CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
 }
 
 TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)

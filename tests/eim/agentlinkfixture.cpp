@@ -6,44 +6,6 @@
 
 namespace vexa::test {
 
-void FakeAgentDirectory::Add(long id, const QString &name)
-{
-    std::lock_guard lock(m_lock);
-    m_agents[id] = name;
-}
-
-void FakeAgentDirectory::Remove(long id)
-{
-    std::lock_guard lock(m_lock);
-    m_agents.erase(id);
-}
-
-long FakeAgentDirectory::GetAgentID(const QString &name)
-{
-    std::lock_guard lock(m_lock);
-    for (const auto &[id, agentName] : m_agents) {
-        if (agentName.compare(name, Qt::CaseInsensitive) == 0)
-            return id;
-    }
-    return 0;
-}
-
-QString FakeAgentDirectory::GetAgentName(long agentID)
-{
-    std::lock_guard lock(m_lock);
-    const auto it = m_agents.find(agentID);
-    return it == m_agents.end() ? QString() : it->second;
-}
-
-std::vector<long> FakeAgentDirectory::GetAgents()
-{
-    std::lock_guard lock(m_lock);
-    std::vector<long> ids;
-    for (const auto &entry : m_agents)
-        ids.push_back(entry.first);
-    return ids;
-}
-
 void RecordingAgentHost::AddTransaction(int type, const QString &message, const QString &phone,
                                         bool success)
 {
@@ -83,14 +45,33 @@ bool RawAgent::LogIn(const QString &code, const QString &name)
 AgentLinkTest::AgentLinkTest()
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
-    m_agents->Add(Desk1ID, QStringLiteral("Desk1"));
-    m_agents->Add(Desk2ID, QStringLiteral("Desk2"));
+    EXPECT_EQ(0, m_agentList.LoadAgents());
+    CResourceHandler::GetInstance()->SetAgentManager(&m_agentList);
+    ListDesk1();
+    CAgent desk2(QStringLiteral("Desk2"), QString());
+    EXPECT_EQ(0, m_agentList.AddAgent(desk2));
+    Desk2ID = desk2.AgentID;
+}
+
+void AgentLinkTest::ListDesk1()
+{
+    if (m_agentList.IsAgentName(QStringLiteral("Desk1")))
+        return;
+    CAgent desk1(QStringLiteral("Desk1"), QString());
+    EXPECT_EQ(0, m_agentList.AddAgent(desk1));
+    Desk1ID = desk1.AgentID;
+}
+
+void AgentLinkTest::RemoveAgent(long agentID)
+{
+    EXPECT_EQ(0, m_agentList.DeleteAgent(int(agentID)));
 }
 
 AgentLinkTest::~AgentLinkTest()
 {
     StopAgent();
     StopServer();
+    CResourceHandler::GetInstance()->SetAgentManager(nullptr);
     CResourceHandler::Release();
 }
 
@@ -103,7 +84,7 @@ void AgentLinkTest::StartServer(const QByteArray &serverLines)
     // Recording stand-ins for every interface a relayed send request can be addressed to.
     CInterfaceRegistry kinds = m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"});
     kinds.Register(QStringLiteral("VexaServer"), [this] {
-        auto server = std::make_unique<CVexaServer>(m_agents);
+        auto server = std::make_unique<CVexaServer>();
         m_server = server.get();
         return server;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/agentmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/agentlinkseams.h"
 #include "eim/eimanager.h"
@@ -17,22 +18,6 @@
 #include <mutex>
 
 namespace vexa::test {
-
-// The agent list the server side consults.
-class FakeAgentDirectory : public IAgentDirectory
-{
-public:
-    void Add(long id, const QString &name);
-    void Remove(long id);
-    bool IsAgentName(const QString &name) override { return GetAgentID(name) != 0; }
-    long GetAgentID(const QString &name) override;
-    QString GetAgentName(long agentID) override;
-    std::vector<long> GetAgents() override;
-
-private:
-    std::mutex m_lock;
-    std::map<long, QString> m_agents;
-};
 
 // Records what the agent side hands on: transactions as "type|message|phone|success" and the
 // SMS posted to the auto-response rules.
@@ -62,14 +47,16 @@ private:
     std::unique_ptr<CWinSockDirectClient> m_connection;
 };
 
-// A real external interface manager holding a real server side (listening on a port the kernel
+// The resource handler's agent list holds Desk1 and Desk2. A real external interface manager
+// holding a real server side (listening on a port the kernel
 // picks) and a recording "GSMTerminalManager" for the jobs the server makes; agents connect to it
 // over loopback with Agent.ini files in the data folder.
 class AgentLinkTest : public ::testing::Test
 {
 protected:
-    static constexpr long Desk1ID = 7;
-    static constexpr long Desk2ID = 8;
+    // Desk1 back in the agent list if a test removed it (its ID then changes).
+    void ListDesk1();
+    void RemoveAgent(long agentID);
 
     AgentLinkTest();
     ~AgentLinkTest() override;
@@ -91,7 +78,9 @@ protected:
     TempDataFolder m_folder;
     CallLog m_log;
     RecordingKinds m_kinds{m_log};
-    std::shared_ptr<FakeAgentDirectory> m_agents = std::make_shared<FakeAgentDirectory>();
+    CAgentManager m_agentList;
+    long Desk1ID = 0;
+    long Desk2ID = 0;
     std::shared_ptr<RecordingAgentHost> m_host = std::make_shared<RecordingAgentHost>();
     std::unique_ptr<CEIManager> m_manager;
     CVexaServer *m_server = nullptr;
