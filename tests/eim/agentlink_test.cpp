@@ -6,6 +6,7 @@
 #include "agents/transactionmanager.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/notifier.h"
 #include "support/waituntil.h"
 
 #include <QDir>
@@ -434,6 +435,29 @@ TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
     poller.Stop();
     agent.CleanUp();
     CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
+}
+
+TEST_F(AgentLinkTest, AServerThatCannotStartSaysWhy)
+{
+    StartServer();
+    m_folder.WriteFile("Second.ini", "[VexaServer]\nPortNum="
+                                         + QByteArray::number(m_server->GetListeningPort()) + "\n");
+    CVexaServer portTaken;
+    EXPECT_EQ(CVexaServer::SocketServerFailed, portTaken.Init("Second.ini"));
+    EXPECT_EQ(0u, portTaken.GetListeningPort());
+    portTaken.CleanUp();
+
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    m_folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
+                                          + m_folder.File("missing/VexaMain.db").toUtf8() + "\n");
+    Database::CloseThreadConnections();
+    Database::ReloadConfig();
+    CVexaServer noDatabase;
+    EXPECT_EQ(CVexaServer::ReloadFailed, noDatabase.Init("Second.ini"));
+    EXPECT_EQ(1u, notices.Texts().size()) << "the database's error is shown";
+    noDatabase.CleanUp();
+    vexa::platform::Notifier::Install(nullptr);
 }
 
 TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)
