@@ -66,6 +66,9 @@ public:
         HeartBeatResponse = 7 // HEART_BEAT_RESPONSE
     };
 
+    // The agent code both ends use when their settings name none.
+    static constexpr const char *DefaultAgentCode = "VexaAgent";
+
     CIPCMsgHandler();
     virtual ~CIPCMsgHandler();
 

@@ -12,8 +12,6 @@ using vexa::platform::IniFile;
 
 namespace {
 
-// The agent code sent when Agent.ini names none; the server side has the same default.
-const char *const DefaultAgentCode = "VexaAgent";
 const QString Section = QStringLiteral("General");
 constexpr qsizetype MaxSettingText = 199;
 constexpr int AuthenPollMs = 1000;
@@ -39,7 +37,7 @@ quint64 TickCount()
 
 } // namespace
 
-CVexaAgent::CVexaAgent() : m_agentCode(QString::fromLatin1(DefaultAgentCode))
+CVexaAgent::CVexaAgent() : m_agentCode(QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode))
 {
     StoreCurrentDirectory();
 }
@@ -56,6 +54,12 @@ void CVexaAgent::StoreCurrentDirectory()
     directory.path = QDir::currentPath();
 }
 
+void CVexaAgent::SetSettingsFolder(const QString &folder)
+{
+    std::lock_guard lock(m_lock);
+    m_settingsFolder = folder;
+}
+
 QString CVexaAgent::GetAgentName() const
 {
     std::lock_guard lock(m_lock);
@@ -64,8 +68,8 @@ QString CVexaAgent::GetAgentName() const
 
 unsigned CVexaAgent::InitConfig()
 {
-    QString folder;
-    {
+    QString folder = m_settingsFolder;
+    if (folder.isEmpty()) {
         WorkingDirectory &directory = RecordedDirectory();
         std::lock_guard lock(directory.lock);
         folder = directory.path;
@@ -87,7 +91,7 @@ unsigned CVexaAgent::InitConfig()
     m_serverIP2 = readText("ServerIP2", QString());
     m_agentName = readText("AgentName", QString());
     m_authenTime = readInt("AuthenTime", 0);
-    m_agentCode = readText("AgentCode", QString::fromLatin1(DefaultAgentCode));
+    m_agentCode = readText("AgentCode", QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode));
     return Ok;
 }
 

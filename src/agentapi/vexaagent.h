@@ -50,13 +50,17 @@ public:
 
     // Records the process's working directory as the folder of Agent.ini (library-wide).
     static void StoreCurrentDirectory();
+    // Reads Agent.ini from this folder instead of the recorded working directory, for a program
+    // that keeps its settings elsewhere and never changes directory. Empty restores the default.
+    void SetSettingsFolder(const QString &folder);
 
 private:
     QString NextMessageId();
 
     std::unique_ptr<CWinSockDirectClient> m_connection;
     QString m_settingsFile;
-    QString m_agentCode; // shared secret; never logged
+    QString m_settingsFolder; // empty: the recorded working directory
+    QString m_agentCode;      // shared secret; never logged
     CIPCMsgHandler m_codec;
     mutable std::mutex m_lock;
     QString m_serverIP1;

@@ -5,6 +5,8 @@
 #include "agents/transactionmanager.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
+#include "eim/vexaagentwrapper.h"
+#include "eim/vexaserver.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 
@@ -33,6 +35,10 @@ CInterfaceRegistry StandardInterfaceKinds()
 {
     CInterfaceRegistry kinds;
     kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
+    kinds.Register(ExtInterfaceName::VexaAgent, [] {
+        return std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());
+    });
+    kinds.Register(ExtInterfaceName::VexaServer, [] { return std::make_unique<CVexaServer>(); });
     return kinds;
 }
 

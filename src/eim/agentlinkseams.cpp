@@ -1,0 +1,13 @@
+#include "agentlinkseams.h"
+
+#include "agents/transactionmanager.h"
+#include "core/resourcehandler.h"
+#include "platform/clock.h"
+
+void CStandardAgentSideHost::AddTransaction(int transactionType, const QString &message,
+                                            const QString &phoneNum, bool success)
+{
+    if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
+        log->AddRecord(0, quint8(transactionType), message, phoneNum, success ? 1 : 0, QString(),
+                       vexa::platform::Clock::Now());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "queueitems.h"
+
+#include <QString>
+
+// What the agent side hands on: transaction records, received SMS for the auto-response rules,
+// and the personalisation of a text for its recipient. The program's host writes the records to
+// the transaction log; the auto-response engine and the message tags are not part of this program
+// yet, so until they are, received SMS stop at the log and texts go out as written.
+class IAgentSideHost
+{
+public:
+    enum TransactionType
+    {
+        Outgoing = 0,
+        Incoming = 1
+    };
+    virtual ~IAgentSideHost() = default;
+    virtual void AddTransaction(int transactionType, const QString &message,
+                                const QString &phoneNum, bool success)
+        = 0;
+    virtual void PostReceivedSms(const SMS_RCV_ITEM &item) = 0;
+    // Replaces the name, number and contact-field tags for the contact holding that mobile.
+    virtual void Personalise(QString &text, const QString &mobile) = 0;
+};
+
+// The program's host: records through the resource handler's transaction log (AgentID 0, no
+// IMSI, the current time; a failed write is ignored, as a record is never retried).
+class CStandardAgentSideHost : public IAgentSideHost
+{
+public:
+    void AddTransaction(int transactionType, const QString &message, const QString &phoneNum,
+                        bool success) override;
+    void PostReceivedSms(const SMS_RCV_ITEM &) override {}
+    void Personalise(QString &, const QString &) override {}
+};

@@ -1,0 +1,406 @@
+#include "vexaagentwrapper.h"
+
+#include "addressbook/baseaddrbkmanager.h"
+#include "core/configmanager.h"
+#include "core/resourcehandler.h"
+#include "eimanager.h"
+#include "platform/clock.h"
+#include "platform/notifier.h"
+
+#include <QLocale>
+
+using vexa::platform::Clock;
+
+namespace {
+
+const QString WireTimeFormat = QStringLiteral("MMMM dd, yyyy HH:mm:ss");
+
+struct PieceLimits
+{
+    int whole;
+    int part;
+};
+
+PieceLimits LimitsFor(quint8 dcs)
+{
+    switch (dcs) {
+    case EightBitDataViaModem:
+        return {140, 120};
+    case UnicodeTextViaModem:
+        return {70, 50};
+    default:
+        return {160, 140};
+    }
+}
+
+// The text as it goes out: whole, or when it is too long and the phones do not join parts,
+// numbered parts of the part length.
+QStringList Pieces(const QString &text, quint8 dcs, bool concatenate)
+{
+    const PieceLimits limits = LimitsFor(dcs);
+    if (concatenate || text.size() <= limits.whole)
+        return {text};
+    QStringList parts;
+    for (qsizetype at = 0; at < text.size(); at += limits.part)
+        parts << text.mid(at, limits.part);
+    QStringList pieces;
+    for (int i = 0; i < parts.size(); ++i)
+        pieces << QStringLiteral("Msg %1/%2:\r\n").arg(i + 1).arg(parts.size()) + parts[i];
+    return pieces;
+}
+
+CBaseAddrBkManager *AddressBook()
+{
+    return CResourceHandler::GetInstance()->GetAddressBookManager();
+}
+
+CEIManager *EIManager()
+{
+    return CResourceHandler::GetInstance()->GetEIManager();
+}
+
+} // namespace
+
+CVexaAgentWrapper::CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host)
+    : m_host(host ? std::move(host) : std::make_shared<CStandardAgentSideHost>())
+{
+}
+
+CVexaAgentWrapper::~CVexaAgentWrapper()
+{
+    m_outboxThread.Stop();
+    m_heartBeatThread.Stop();
+}
+
+QString CVexaAgentWrapper::ErrorText(unsigned code)
+{
+    switch (code) {
+    case 10001:
+        return QStringLiteral("Error in creating socket!");
+    case 10002:
+        return QStringLiteral("Error in binding socket!");
+    case 10004:
+        return QStringLiteral("Invalid Vexa Server's address!");
+    case 10005:
+        return QStringLiteral("Unable to resolve server's address!");
+    case 10006:
+        return QStringLiteral("Unable to connect to Vexa Server!");
+    case 10007:
+        return QStringLiteral("Error in sending message to server!");
+    case 10008:
+        return QStringLiteral("Error in receiving message from server!");
+    case 10012:
+        return QStringLiteral("Error in creating network event!");
+    default:
+        return QStringLiteral("Unknown error occurred!");
+    }
+}
+
+int CVexaAgentWrapper::Init(const QString &eimFileName)
+{
+    m_eimFileName = eimFileName;
+    // Agent.ini lives in the data folder, which is not the working directory.
+    m_agent.SetSettingsFolder(CConfigManager::AppFolder());
+    const CConfigManager settings(QStringLiteral("Agent.ini"));
+    settings.ReadInt(QStringLiteral("General"), QStringLiteral("HeartBeatPeriod"),
+                     DefaultHeartBeatPeriodMs, m_heartBeatPeriod);
+    settings.ReadInt(QStringLiteral("General"), QStringLiteral("ExpiredMultiplier"),
+                     DefaultExpiredMultiplier, m_expiredMultiplier);
+    // A period of 0 or less would beat (and reconnect) without pause.
+    if (m_heartBeatPeriod <= 0)
+        m_heartBeatPeriod = DefaultHeartBeatPeriodMs;
+
+    if (const unsigned code = m_agent.Init()) {
+        {
+            std::lock_guard lock(m_errorLock);
+            m_errorText = ErrorText(code);
+        }
+        m_state = NotConnected;
+        vexa::platform::Notifier::Post(GetErrorText());
+    } else {
+        m_state = Connected;
+    }
+
+    const bool started = m_outboxThread.Start(QStringLiteral("AgentOutbox"),
+                                              std::chrono::milliseconds(OutboxPeriodMs),
+                                              [this] { CheckMailBox(); })
+                         && m_heartBeatThread.Start(QStringLiteral("AgentHeartBeat"),
+                                                    std::chrono::milliseconds(m_heartBeatPeriod),
+                                                    [this] { HeartBeatPass(); });
+    return started ? 0 : EventsNotCreated;
+}
+
+QString CVexaAgentWrapper::GetErrorText() const
+{
+    std::lock_guard lock(m_errorLock);
+    return m_errorText;
+}
+
+void CVexaAgentWrapper::Pause()
+{
+    m_heartBeatThread.StopSignal().Wait(std::chrono::milliseconds(SettlePauseMs));
+}
+
+bool CVexaAgentWrapper::Reconnect()
+{
+    if (m_agent.Init() != 0) {
+        m_state = Connecting;
+        return false;
+    }
+    m_state = Connected;
+    m_agent.SendHeartBeatMsg();
+    Pause();
+    return true;
+}
+
+void CVexaAgentWrapper::HeartBeatPass()
+{
+    if (m_state == Connected) {
+        m_agent.SendHeartBeatMsg();
+        QDateTime last;
+        {
+            std::lock_guard lock(m_heartBeatLock);
+            last = m_lastHeartBeat;
+        }
+        if (last.isValid()) {
+            const double elapsed = last.msecsTo(Clock::Now()) / 1000.0;
+            const qint64 limit = qint64(m_heartBeatPeriod) * m_expiredMultiplier / 1000;
+            if (elapsed > limit) {
+                m_agent.CleanUp();
+                Pause();
+                m_state = Connecting;
+            }
+        }
+    }
+    if (m_state != Connected && !m_heartBeatThread.StopSignal().IsSet())
+        Reconnect();
+}
+
+void CVexaAgentWrapper::Poll()
+{
+    if (m_state != Connected)
+        return;
+    QString first;
+    QString second;
+    const unsigned code = m_agent.RcvMsg(first, second);
+    if (code == CVexaAgent::ReceivedIncomingMsg || code == CVexaAgent::ReceivedSendReport
+        || code == CVexaAgent::ReceivedHeartBeatResponse)
+        PutInBox(INCOMING_JOB{qint32(code), first, second, Clock::Now()});
+}
+
+void CVexaAgentWrapper::PutInBox(const INCOMING_JOB &job)
+{
+    m_inbox.Add(job);
+}
+
+void CVexaAgentWrapper::PutOutBox(const OUTGOING_JOB &job)
+{
+    m_outbox.Add(job);
+}
+
+void CVexaAgentWrapper::CheckMailBox()
+{
+    int received = 0;
+    for (const INCOMING_JOB &job : m_inbox.TakeAll()) {
+        switch (job.ResultCode) {
+        case CVexaAgent::ReceivedIncomingMsg:
+            HandleIncomingSMS(job);
+            ++received;
+            break;
+        case CVexaAgent::ReceivedSendReport:
+            HandleSendReport(job.Param1, job.Param2);
+            break;
+        case CVexaAgent::ReceivedHeartBeatResponse:
+            HandleHeartBeatResponse(job.Param1);
+            break;
+        default:
+            break;
+        }
+    }
+    if (received > 0) {
+        if (CEIManager *manager = EIManager())
+            manager->NotifyNewSMS(received);
+    }
+    std::vector<OUTGOING_JOB> outgoing = m_outbox.TakeAll();
+    // Without a connection the queued messages are dropped, unsent and unrecorded.
+    if (m_state == Connected && !outgoing.empty())
+        SendOutbox(std::move(outgoing));
+}
+
+void CVexaAgentWrapper::HandleIncomingSMS(const INCOMING_JOB &job)
+{
+    m_host->AddTransaction(IAgentSideHost::Incoming, job.Param1, job.Param2, true);
+    SMS_RCV_ITEM item;
+    item.Message = WithoutAgentName(job.Param1);
+    item.ReceivedTime = Clock::Now();
+    item.AgentID = -1;
+    item.Sender = job.Param2;
+    m_host->PostReceivedSms(item);
+}
+
+// The server routes an SMS to the agent named by its first word; the agent's own rules see the
+// text without that keyword.
+QString CVexaAgentWrapper::WithoutAgentName(const QString &text) const
+{
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return text;
+    const QString name = m_agent.GetAgentName();
+    if (!name.isEmpty() && QStringView(text).left(space).compare(name, Qt::CaseInsensitive) == 0)
+        return text.mid(space + 1);
+    return text;
+}
+
+void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
+{
+    std::lock_guard lock(m_pendingLock);
+    CBaseAddrBkManager *book = AddressBook();
+    for (OUTGOING_JOB &job : jobs) {
+        if (job.IgnoreDNC != 1 && book) {
+            long userID = 0;
+            if (book->FindUserIDByMobile(userID, job.Mobile) && !book->IsSMSSubscribed(userID))
+                continue;
+        }
+        m_host->Personalise(job.Message, job.Mobile);
+        QString messageId;
+        if (m_agent.SendTextMsg(job.Message, job.Mobile, messageId, job.DCS, job.Priority) == 0) {
+            CPendingJob pending;
+            pending.MsgID = messageId;
+            pending.Message = job.Message;
+            pending.Mobile = job.Mobile;
+            m_pending.push_back(pending);
+        }
+    }
+}
+
+void CVexaAgentWrapper::HandleSendReport(const QString &messageId, const QString &result)
+{
+    std::lock_guard lock(m_pendingLock);
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it->MsgID.compare(messageId, Qt::CaseInsensitive) != 0)
+            continue;
+        const bool success = result.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
+        m_host->AddTransaction(IAgentSideHost::Outgoing, it->Message, it->Mobile, success);
+        m_pending.erase(it);
+        return;
+    }
+}
+
+// Both ends write times in the C locale ("December 12, 2026 ..."), so the echo is read in that
+// locale too: in the user's locale the month names would not parse.
+void CVexaAgentWrapper::HandleHeartBeatResponse(const QString &echoedTime)
+{
+    const QDateTime time = QLocale::c().toDateTime(echoedTime, WireTimeFormat);
+    if (!time.isValid())
+        return;
+    std::lock_guard lock(m_heartBeatLock);
+    if (!m_lastHeartBeat.isValid() || time > m_lastHeartBeat)
+        m_lastHeartBeat = time;
+}
+
+void CVexaAgentWrapper::FormatLastHeartBeat(QString &out) const
+{
+    std::lock_guard lock(m_heartBeatLock);
+    out = m_lastHeartBeat.isValid() ? QLocale::c().toString(m_lastHeartBeat, WireTimeFormat)
+                                    : QStringLiteral("Nil");
+}
+
+QString CVexaAgentWrapper::GetAgentLastHeartBeat()
+{
+    QString text;
+    FormatLastHeartBeat(text);
+    return text;
+}
+
+QStringList AgentRecipientNumbers(const std::vector<CRecipient> &recipients,
+                                  const std::function<std::vector<QString>(long)> &groupMobiles,
+                                  const std::function<QString(long)> &contactMobile)
+{
+    QStringList numbers;
+    qsizetype insertAt = 0;
+    for (const CRecipient &recipient : recipients) {
+        if (recipient.RecipientType == CRecipient::Group) {
+            for (const QString &mobile : groupMobiles(recipient.RecipientID))
+                numbers << mobile;
+            insertAt = numbers.size();
+        } else if (recipient.RecipientType == CRecipient::Contact) {
+            const QString mobile = contactMobile(recipient.RecipientID);
+            if (!mobile.isEmpty())
+                numbers.insert(insertAt, mobile);
+        }
+    }
+    QStringList unique;
+    for (const QString &number : numbers) {
+        if (!unique.contains(number, Qt::CaseInsensitive))
+            unique << number;
+    }
+    return unique;
+}
+
+QStringList CVexaAgentWrapper::RecipientNumbers(const std::vector<CRecipient> &recipients) const
+{
+    CBaseAddrBkManager *book = AddressBook();
+    if (!book)
+        return {};
+    return AgentRecipientNumbers(
+        recipients,
+        [book](long grpID) {
+            std::vector<QString> mobiles;
+            book->GetGroupMobiles(grpID, mobiles);
+            return mobiles;
+        },
+        [book](long userID) {
+            QString mobile;
+            return book->GetMobileByUserID(userID, mobile) ? mobile : QString();
+        });
+}
+
+int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
+{
+    CEIManager *manager = EIManager();
+    m_concat = manager ? manager->GetSupportConcat() : 0;
+    QString message;
+    quint8 dcs = 0;
+    int priority = 0;
+    QStringList numbers;
+    if (header.JobType == RecipientJobType) {
+        const auto *job = std::get_if<RECIPIENT_JOB>(&body);
+        if (!job)
+            return 0;
+        message = job->Message;
+        dcs = job->DCS;
+        priority = job->Priority;
+        numbers = RecipientNumbers(job->Recipients);
+    } else if (header.JobType == SMSJobType) {
+        const auto *job = std::get_if<SMS_JOB>(&body);
+        if (!job)
+            return 0;
+        message = job->Message;
+        dcs = job->DCS;
+        priority = job->Priority;
+        numbers = job->Numbers;
+    } else {
+        return 0;
+    }
+    const QStringList pieces = Pieces(message, dcs, m_concat != 0);
+    for (const QString &number : numbers) {
+        for (const QString &piece : pieces)
+            PutOutBox(OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin});
+    }
+    return 0;
+}
+
+void CVexaAgentWrapper::CleanUp()
+{
+    m_outboxThread.Stop();
+    m_heartBeatThread.Stop();
+    m_agent.CleanUp();
+    // Messages still awaiting their report count as failed.
+    std::vector<CPendingJob> failed;
+    {
+        std::lock_guard lock(m_pendingLock);
+        failed.swap(m_pending);
+    }
+    for (const CPendingJob &job : failed)
+        m_host->AddTransaction(IAgentSideHost::Outgoing, job.Message, job.Mobile, false);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "agentapi/vexaagent.h"
+#include "agentlinkseams.h"
+#include "extinterface.h"
+#include "interfaceservices.h"
+#include "mailbox.h"
+#include "platform/workerthread.h"
+
+#include <QDateTime>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The numbers a recipient job goes to on the agent side. Groups add their members' mobiles at
+// the end; a contact's mobile goes in at the insertion point, which moves to the end after each
+// group and otherwise stays on the mobile just inserted, so a run of contacts comes out in
+// reverse. Duplicates (case ignored) keep their first place. A contact without a mobile adds
+// nothing.
+QStringList AgentRecipientNumbers(const std::vector<CRecipient> &recipients,
+                                  const std::function<std::vector<QString>(long)> &groupMobiles,
+                                  const std::function<QString(long)> &contactMobile);
+
+// One message the server accepted, waiting for its send report.
+class CPendingJob
+{
+public:
+    virtual ~CPendingJob() = default;
+    QString MsgID;
+    QString Message; // as sent, personalised
+    QString Mobile;
+};
+
+// The agent end of the agent link ("VexaAgent"): a PC without modems hands every modem message
+// to its server through one agent client, keeps the link alive with heart beats (reconnecting when
+// the server falls silent), records each sent message once the server reports its result, and
+// passes the SMS the server routes to it to the transaction log and the auto-response rules.
+class CVexaAgentWrapper : public CExtInterface, public IAgentLinkServices
+{
+public:
+    enum State
+    {
+        NotConnected = 0,
+        Connected = 1,
+        Connecting = 2 // a reconnection is due
+    };
+    enum Result
+    {
+        EventsNotCreated = 205
+    };
+    static constexpr int OutboxPeriodMs = 100;
+    static constexpr int DefaultHeartBeatPeriodMs = 5000;
+    static constexpr int DefaultExpiredMultiplier = 10;
+    static constexpr int SettlePauseMs = 1000; // after closing or opening a connection
+
+    explicit CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host);
+    ~CVexaAgentWrapper() override; // stops the threads if CleanUp did not
+
+    // Reads Agent.ini from the data folder, connects (a failure is shown once and retried by the
+    // heart-beat thread) and starts the outbox and heart-beat threads.
+    int Init(const QString &eimFileName) override;
+    void CleanUp() override;
+    int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
+    void Poll() override;
+    void CheckMailBox() override;
+    int GetCount() override { return 0; }
+    int GetPendingCount(std::vector<int> &) override { return 0; }
+    void GetBalance(QString &) override {}
+
+    void PutInBox(const INCOMING_JOB &job);
+    void PutOutBox(const OUTGOING_JOB &job);
+    int GetState() const { return m_state.load(); }
+    void FormatLastHeartBeat(QString &out) const;
+    // The error text of Init's failed connection; empty when it connected.
+    QString GetErrorText() const;
+
+    int GetAgentState() override { return GetState(); }
+    QString GetAgentLastHeartBeat() override;
+
+    // One pass of the heart-beat thread: beat, notice a silent server, reconnect.
+    void HeartBeatPass();
+    static QString ErrorText(unsigned code);
+
+private:
+    void HandleIncomingSMS(const INCOMING_JOB &job);
+    void HandleSendReport(const QString &messageId, const QString &result);
+    void HandleHeartBeatResponse(const QString &echoedTime);
+    QString WithoutAgentName(const QString &text) const;
+    QStringList RecipientNumbers(const std::vector<CRecipient> &recipients) const;
+    void SendOutbox(std::vector<OUTGOING_JOB> jobs);
+    bool Reconnect();
+    void Pause(); // the settle pause, cut short by CleanUp
+
+    std::shared_ptr<IAgentSideHost> m_host;
+    CVexaAgent m_agent;
+    int m_heartBeatPeriod = DefaultHeartBeatPeriodMs;
+    int m_expiredMultiplier = DefaultExpiredMultiplier;
+    std::atomic<int> m_state{NotConnected};
+    std::atomic<int> m_concat{0};
+    mutable std::mutex m_heartBeatLock; // guards the last heart beat (read by the window)
+    QDateTime m_lastHeartBeat;          // null: none answered yet
+    CMailBox<INCOMING_JOB> m_inbox;
+    CMailBox<OUTGOING_JOB> m_outbox;
+    std::mutex m_pendingLock;
+    std::vector<CPendingJob> m_pending;
+    mutable std::mutex m_errorLock;
+    QString m_errorText;
+    vexa::platform::WorkerThread m_outboxThread;
+    vexa::platform::WorkerThread m_heartBeatThread;
+};

@@ -1,0 +1,497 @@
+// The agent link carries every message of a PC without modems: a server that lets in a wrong
+// agent code, answers no heart beat, loses a send request or its report, or never delivers a
+// routed SMS would silently stop that PC's traffic; a thread left running at shutdown would use a
+// freed connection. Each test runs a real server side and a real agent side over loopback.
+#include "agentlinkfixture.h"
+#include "agents/transactionmanager.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/notifier.h"
+#include "support/waituntil.h"
+
+#include <QDir>
+
+using vexa::platform::Database;
+using vexa::test::AgentLinkTest;
+using vexa::test::WaitUntil;
+
+namespace {
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+int ServerJobRows()
+{
+    int rows = -1;
+    Database::Select(Database::MainSource, QStringLiteral("SELECT COUNT(*) FROM ServerJob"), {},
+                     [&rows](const QSqlQuery &row) {
+                         rows = row.value(0).toInt();
+                         return false;
+                     });
+    return rows;
+}
+
+} // namespace
+
+TEST_F(AgentLinkTest, AnAgentGetsInOnlyWithTheCodeAndAListedNameNotAlreadyConnected)
+{
+    StartServer("AgentCode=s3cret-code\n");
+    CVexaAgent first;
+    first.SetSettingsFolder(m_folder.Path());
+    WriteAgentIni("desk1", "s3cret-code");
+    ASSERT_EQ(0u, first.Init()) << "a listed name in another case";
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto list = Connections();
+        return list.size() == 1 && list[0].Status == 3;
+    }));
+    EXPECT_EQ("desk1", Connections()[0].AgentName) << "registered as it was sent";
+
+    struct Case
+    {
+        const char *name;
+        const char *agentName;
+        const char *code;
+    };
+    const Case refused[] = {
+        {"wrong code", "Desk2", "not-the-code"},
+        {"the library's default code where the server has its own", "Desk2", nullptr},
+        {"name not in the agent list", "Desk9", "s3cret-code"},
+        {"name already connected, other case", "DESK1", "s3cret-code"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        CVexaAgent agent;
+        agent.SetSettingsFolder(m_folder.Path());
+        WriteAgentIni(c.agentName, c.code);
+        EXPECT_EQ(unsigned(CVexaAgent::NoAuthenResult), agent.Init());
+    }
+    first.CleanUp();
+    EXPECT_TRUE(WaitUntil([&] { return Connections().empty(); })) << "the name is free again";
+
+    CVexaAgent again;
+    again.SetSettingsFolder(m_folder.Path());
+    WriteAgentIni("DESK1", "s3cret-code");
+    EXPECT_EQ(0u, again.Init());
+    again.CleanUp();
+    StopServer();
+    EXPECT_FALSE(DebugLog().contains("s3cret-code")) << "the agent code is never logged";
+}
+
+TEST_F(AgentLinkTest, WithoutAgentCodesBothEndsUseTheLibraryDefault)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    CVexaAgent agent;
+    agent.SetSettingsFolder(m_folder.Path());
+    EXPECT_EQ(0u, agent.Init());
+}
+
+TEST_F(AgentLinkTest, HeartBeatsAreAnsweredAndCleanUpJoinsEveryThread)
+{
+    const int threadsBefore = ThreadCount();
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    m_agent = std::make_unique<CVexaAgentWrapper>(m_host);
+    EXPECT_EQ("Nil", m_agent->GetAgentLastHeartBeat());
+    m_agent.reset();
+    StartAgent();
+    EXPECT_EQ(CVexaAgentWrapper::Connected, m_agent->GetState());
+    EXPECT_TRUE(m_agent->GetErrorText().isEmpty());
+
+    ASSERT_TRUE(WaitUntil([&] { return m_agent->GetAgentLastHeartBeat() != "Nil"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto list = Connections();
+        return list.size() == 1 && list[0].LastHeartBeat.date().year() != 100;
+    }));
+    const AGENT_CONNECTION line = Connections()[0];
+    EXPECT_EQ("Desk1", line.AgentName);
+    EXPECT_EQ("127.0.0.1", line.IPAddress);
+    EXPECT_EQ(3, line.Status);
+
+    StopAgent();
+    StopServer();
+    EXPECT_TRUE(DebugLog().contains("ServerCheckMailBox Thread exited"));
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F(AgentLinkTest, AnAgentThatCannotGetInShowsWhyAndKeepsTrying)
+{
+    StartServer("AgentCode=s3cret-code\n");
+    WriteAgentIni("Desk1", "wrong");
+    StartAgent();
+    EXPECT_EQ(CVexaAgentWrapper::NotConnected, m_agent->GetState());
+    EXPECT_EQ("Unknown error occurred!", m_agent->GetErrorText());
+    // The heart-beat thread retries with the settings as they are now.
+    WriteAgentIni("Desk1", "s3cret-code");
+    EXPECT_TRUE(WaitUntil([&] { return m_agent->GetState() == CVexaAgentWrapper::Connected; }));
+}
+
+TEST_F(AgentLinkTest, ASendRequestBecomesAModemJobAndItsReportIsRecordedOnTheAgent)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+
+    JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    SMS_JOB body;
+    body.Message = "Your order is ready";
+    body.Numbers = {"+15550001", "+15550002"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 2; }));
+
+    QStringList requesters;
+    for (int i = 0; i < 2; ++i) {
+        const vexa::test::SubmittedJob job = *Modems().jobs.GetAt(i);
+        EXPECT_EQ("GSMTerminalManager", job.header.InterfaceName);
+        EXPECT_EQ(SMSJobType, job.header.JobType);
+        EXPECT_EQ(1, job.header.IgnoreDNC);
+        EXPECT_EQ(ServerRelayOrigin, job.header.Origin);
+        const SMS_JOB &sms = std::get<SMS_JOB>(job.body);
+        EXPECT_EQ(Desk1ID, sms.JobID);
+        EXPECT_EQ("Your order is ready", sms.Message);
+        EXPECT_EQ(QStringList{i == 0 ? "+15550001" : "+15550002"}, sms.Numbers);
+        EXPECT_TRUE(sms.Requester.startsWith("Desk1"));
+        requesters << sms.Requester;
+    }
+
+    // The modem's results travel back as send reports; "ok" in any case is success.
+    m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                         SEND_REPORT_JOB{Desk1ID, requesters[1].toLower(), 1});
+    m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                         SEND_REPORT_JOB{Desk1ID, requesters[0], 0});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->transactions.GetCount() == 2; }));
+    EXPECT_EQ("0|Your order is ready|+15550002|1", *m_host->transactions.GetAt(0));
+    EXPECT_EQ("0|Your order is ready|+15550001|0", *m_host->transactions.GetAt(1));
+
+    // One more awaiting its report at shutdown is recorded as failed.
+    body.Numbers = {"+15550003"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 3; }));
+    StopAgent();
+    EXPECT_EQ(3, m_host->transactions.GetCount());
+    EXPECT_EQ("0|Your order is ready|+15550003|0", *m_host->transactions.GetAt(2));
+}
+
+TEST_F(AgentLinkTest, LongTextsGoOutInNumberedPartsUnlessPhonesJoinThem)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    struct Case
+    {
+        int length;
+        quint8 dcs;
+        int concat;
+        QStringList expected; // the parts as "header:length"
+    };
+    const Case cases[] = {
+        {161, NormalTextViaModem, 0, {"Msg 1/2:\r\n:140", "Msg 2/2:\r\n:21"}},
+        {161, NormalTextViaModem, 1, {":161"}},
+        {160, NormalTextViaModem, 0, {":160"}},
+        {140, EightBitDataViaModem, 0, {":140"}},
+        {141, EightBitDataViaModem, 0, {"Msg 1/2:\r\n:120", "Msg 2/2:\r\n:21"}},
+        {70, UnicodeTextViaModem, 0, {":70"}},
+        {101, UnicodeTextViaModem, 0, {"Msg 1/3:\r\n:50", "Msg 2/3:\r\n:50", "Msg 3/3:\r\n:1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " units, DCS " << int(c.dcs));
+        m_manager->SetSupportConcat(c.concat);
+        Modems().jobs.RemoveAll();
+        SMS_JOB body;
+        body.Message = QString(c.length, QChar('x'));
+        body.DCS = c.dcs;
+        body.Numbers = {"+15550001"};
+        m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 0, 0, {}}, body);
+        ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == c.expected.size(); }));
+        QStringList parts;
+        for (int i = 0; i < c.expected.size(); ++i) {
+            const QString text = std::get<SMS_JOB>(Modems().jobs.GetAt(i)->body).Message;
+            const qsizetype body = text.size() - text.count('x');
+            parts << text.left(body) + ":" + QString::number(text.count('x'));
+        }
+        EXPECT_EQ(c.expected, parts);
+    }
+}
+
+TEST_F(AgentLinkTest, ARoutedSMSReachesItsAgentWithoutTheKeyword)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "DESK1 table for two", "+15550009"});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 1; }));
+    const SMS_RCV_ITEM item = *m_host->received.GetAt(0);
+    EXPECT_EQ("table for two", item.Message);
+    EXPECT_EQ("+15550009", item.Sender);
+    EXPECT_EQ(-1, item.AgentID);
+    EXPECT_EQ("1|DESK1 table for two|+15550009|1", *m_host->transactions.GetAt(0));
+
+    // Agent ID 0 goes to every listed agent; Desk2 is offline, so Desk1 gets one copy only.
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{0, "Desk1x stays whole", "+15550010"});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 2; }));
+    EXPECT_EQ("Desk1x stays whole", m_host->received.GetAt(1)->Message);
+}
+
+TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
+{
+    StartServer();
+    for (const char *text : {"one", "two", "three"})
+        m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                             AGENT_ROUTE_JOB{Desk1ID, text, "+15550009"});
+    StopServer();
+    EXPECT_EQ(3, ServerJobRows());
+
+    StartServer();
+    EXPECT_EQ(0, ServerJobRows()) << "read back and removed";
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 3; }));
+    QStringList texts;
+    for (int i = 0; i < 3; ++i)
+        texts << m_host->received.GetAt(i)->Message;
+    EXPECT_EQ((QStringList{"one", "two", "three"}), texts);
+}
+
+TEST_F(AgentLinkTest, AConnectedAgentCannotActForAnotherAgent)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    JOB_HEADER header{"VexaAgent", {}, SMSJobType, 0, 0, {}};
+    SMS_JOB body;
+    body.Message = "from Desk1";
+    body.Numbers = {"+15550001"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    const QString desk1Id = std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Requester;
+
+    vexa::test::RawAgent desk2(m_server->GetListeningPort());
+    ASSERT_TRUE(desk2.LogIn("VexaAgent", "Desk2"));
+    desk2.Send({"IncomingMsg", QString::number(Desk1ID), "DESK1 forged", "+15550666"});
+    desk2.Send({"SMSSendReport", "Desk1", desk1Id, "OK"});
+    desk2.Send({"SendTextMsg", "Desk1x", "Desk1", "charged to Desk1", "+15550666", "0", "0"});
+    desk2.Send({"SendTextMsg", "Desk2x", "Desk2", "from Desk2", "+15550002", "0", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() >= 2; }));
+    const SMS_JOB own = std::get<SMS_JOB>(Modems().jobs.GetAt(1)->body);
+    EXPECT_EQ("from Desk2", own.Message);
+    EXPECT_EQ(Desk2ID, own.JobID);
+
+    // A genuine routed SMS comes after anything forged on Desk1's connection.
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "DESK1 genuine", "+15550009"});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() >= 1; }));
+    EXPECT_EQ(1, m_host->received.GetCount());
+    EXPECT_EQ("genuine", m_host->received.GetAt(0)->Message);
+    EXPECT_EQ(2, Modems().jobs.GetCount());
+    EXPECT_EQ(1, m_host->transactions.GetCount()) << "only the incoming SMS, no forged report";
+}
+
+TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
+{
+    const QDateTime start(QDate(2026, 12, 12), QTime(9, 0));
+    struct Case
+    {
+        const char *name;
+        qint64 advanceSecs;
+        bool restart;
+        bool removeAgent;
+        int rowsLeft;
+    };
+    const Case cases[] = {
+        {"within the validity period", 24 * 3600, false, false, 1},
+        {"past the validity period", 24 * 3600 + 1, false, false, 0},
+        {"past it across a restart", 24 * 3600 + 1, true, false, 0},
+        {"agent removed from the list", 60, false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vexa::platform::FixedClock clock(start);
+        vexa::platform::ScopedClock useClock(&clock);
+        ListDesk1();
+        StartServer();
+        m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                             AGENT_ROUTE_JOB{Desk1ID, "waiting", "+15550009"});
+        m_server->CheckMailBox(); // taken in now, not after the clock moved
+        if (c.restart) {
+            StopServer();
+            StartServer();
+        }
+        clock.AdvanceSecs(c.advanceSecs);
+        if (c.removeAgent)
+            RemoveAgent(Desk1ID);
+        StopServer(); // its last pass drops what is due
+        EXPECT_EQ(c.rowsLeft, ServerJobRows());
+        Database::Exec(Database::MainSource, "DELETE FROM ServerJob");
+    }
+}
+
+TEST_F(AgentLinkTest, ASilentServerIsLeftAfterTheLimitAndReconnectingIsRetried)
+{
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    StartAgent();
+    ASSERT_TRUE(WaitUntil([&] { return m_agent->GetAgentLastHeartBeat() != "Nil"; }));
+    // The limit is HeartBeatPeriod x ExpiredMultiplier (50 ms x 100000 = 5000 s here); the server
+    // will not let the agent back in.
+    RemoveAgent(Desk1ID);
+    vexa::platform::FixedClock clock(QDateTime::currentDateTime().addSecs(5002));
+    vexa::platform::ScopedClock useClock(&clock);
+    EXPECT_TRUE(WaitUntil([&] { return m_agent->GetState() == CVexaAgentWrapper::Connecting; }));
+    EXPECT_NE("Nil", m_agent->GetAgentLastHeartBeat()) << "a reconnection keeps the last beat";
+    StopAgent();
+}
+
+TEST_F(AgentLinkTest, SendRequestsGoToTheInterfaceOfTheirMessageTypeAndMode)
+{
+    StartServer();
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    struct Case
+    {
+        int mode;
+        const char *dcs;
+        vexa::test::RecordingInterface &expected;
+    };
+    const Case cases[] = {
+        {3, "0", Modems()},  {3, "2", Modems()},    {3, "3", Gateway()},
+        {3, "4", Gateway()}, {2, "1", AgentSide()}, {2, "3", Gateway()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", type " << c.dcs);
+        CResourceHandler::GetInstance()->SetMode(c.mode);
+        const int before = c.expected.jobs.GetCount();
+        desk1.Send({"SendTextMsg", "Desk1x", "Desk1", "hello", "+15550001", c.dcs, "1"});
+        ASSERT_TRUE(WaitUntil([&] { return c.expected.jobs.GetCount() == before + 1; }));
+        const SMS_JOB job = std::get<SMS_JOB>(c.expected.jobs.GetAt(before)->body);
+        EXPECT_EQ(QString(c.dcs).toInt(), job.DCS);
+        EXPECT_EQ(1, job.Priority);
+    }
+    EXPECT_EQ(6,
+              Modems().jobs.GetCount() + Gateway().jobs.GetCount() + AgentSide().jobs.GetCount());
+}
+
+TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
+{
+    vexa::platform::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    vexa::platform::ScopedClock useClock(&clock);
+    StartServer();
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    desk1.Send({"HeartBeatMsg", "December 12, 2026 09:00:00", "Desk1"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto list = Connections();
+        return list.size() == 1 && list[0].LastHeartBeat == clock.Now();
+    }));
+    clock.AdvanceSecs(60);
+    vexa::test::RawAgent second(m_server->GetListeningPort());
+    EXPECT_FALSE(second.LogIn("VexaAgent", "Desk1")) << "still connected at 60 s";
+    clock.AdvanceSecs(1);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const AGENT_CONNECTION &line : Connections()) {
+            if (line.AgentName == "Desk1")
+                return false;
+        }
+        return true;
+    }));
+    vexa::test::RawAgent third(m_server->GetListeningPort());
+    EXPECT_TRUE(third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
+}
+
+TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
+{
+    CTransactionManager log;
+    ASSERT_EQ(0, log.Init());
+    CResourceHandler::GetInstance()->SetTransactionManager(&log);
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    CVexaAgentWrapper agent(std::make_shared<CStandardAgentSideHost>());
+    ASSERT_EQ(0, agent.Init("EIM.ini"));
+    vexa::platform::WorkerThread poller;
+    poller.Start("AgentPoller", std::chrono::milliseconds(20), [&agent] { agent.Poll(); });
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "Desk1 hello", "+15550009"});
+    QString row;
+    EXPECT_TRUE(WaitUntil([&] {
+        Database::Select(Database::MainSource,
+                         "SELECT \"AgentID\", \"TransactionType\", \"Message\", \"PhoneNum\", "
+                         "\"Success\" FROM \"TransactionRecord\"",
+                         {}, [&row](const QSqlQuery &q) {
+                             row = QStringList{q.value(0).toString(), q.value(1).toString(),
+                                               q.value(2).toString(), q.value(3).toString(),
+                                               q.value(4).toString()}
+                                       .join('|');
+                             return false;
+                         });
+        return !row.isEmpty();
+    }));
+    EXPECT_EQ("0|1|Desk1 hello|+15550009|1", row);
+    poller.Stop();
+    agent.CleanUp();
+    CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
+}
+
+TEST_F(AgentLinkTest, AServerThatCannotStartSaysWhy)
+{
+    StartServer();
+    m_folder.WriteFile("Second.ini", "[VexaServer]\nPortNum="
+                                         + QByteArray::number(m_server->GetListeningPort()) + "\n");
+    CVexaServer portTaken;
+    EXPECT_EQ(CVexaServer::SocketServerFailed, portTaken.Init("Second.ini"));
+    EXPECT_EQ(0u, portTaken.GetListeningPort());
+    portTaken.CleanUp();
+
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    m_folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
+                                          + m_folder.File("missing/VexaMain.db").toUtf8() + "\n");
+    Database::CloseThreadConnections();
+    Database::ReloadConfig();
+    CVexaServer noDatabase;
+    EXPECT_EQ(CVexaServer::ReloadFailed, noDatabase.Init("Second.ini"));
+    EXPECT_EQ(1u, notices.Texts().size()) << "the database's error is shown";
+    noDatabase.CleanUp();
+    vexa::platform::Notifier::Install(nullptr);
+}
+
+TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)
+{
+    const std::map<long, std::vector<QString>> groups{{1, {"+1", "+2"}}, {2, {"+3"}}};
+    const std::map<long, QString> contacts{
+        {10, "+10"}, {11, "+11"}, {12, "+2"}, {13, "+ab"}, {14, "+AB"}};
+    auto groupMobiles
+        = [&](long id) { return groups.count(id) ? groups.at(id) : std::vector<QString>{}; };
+    auto contactMobile = [&](long id) { return contacts.count(id) ? contacts.at(id) : QString(); };
+    auto group = [](long id) { return CRecipient(CRecipient::Group, id); };
+    auto contact = [](long id) { return CRecipient(CRecipient::Contact, id); };
+    struct Case
+    {
+        const char *name;
+        std::vector<CRecipient> recipients;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a run of contacts comes out reversed", {contact(10), contact(11)}, {"+11", "+10"}},
+        {"after a group contacts go at the end",
+         {group(1), contact(10), contact(11)},
+         {"+1", "+2", "+11", "+10"}},
+        {"a contact also in the group gets one message", {group(1), contact(12)}, {"+1", "+2"}},
+        {"contact before the group keeps its first place", {contact(12), group(1)}, {"+2", "+1"}},
+        {"two groups, contacts between",
+         {group(1), contact(10), group(2), contact(11)},
+         {"+1", "+2", "+10", "+3", "+11"}},
+        {"no mobile, unknown kind and case-only duplicates",
+         {contact(99), CRecipient(7, 1), contact(13), contact(14)},
+         {"+AB"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, AgentRecipientNumbers(c.recipients, groupMobiles, contactMobile));
+    }
+}

@@ -1,0 +1,151 @@
+#include "agentlinkfixture.h"
+
+#include "support/waituntil.h"
+
+#include <QDir>
+
+namespace vexa::test {
+
+void RecordingAgentHost::AddTransaction(int type, const QString &message, const QString &phone,
+                                        bool success)
+{
+    transactions.Add(QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success));
+}
+
+RawAgent::RawAgent(unsigned port) : m_connection(std::make_unique<CWinSockDirectClient>(port))
+{
+    EXPECT_EQ(0u, m_connection->Init(QStringLiteral("raw"), 0, 0));
+    EXPECT_EQ(0u, m_connection->ConnectToServer(QStringLiteral("127.0.0.1")));
+}
+
+RawAgent::~RawAgent()
+{
+    m_connection->CleanUp();
+}
+
+void RawAgent::Send(const QStringList &fields)
+{
+    const QByteArray wire = CIPCMsgHandler::ToWire(fields.join(QChar(0x10)) + QChar(0x1A));
+    EXPECT_EQ(0u, m_connection->SendToSocket(wire.constData(), int(wire.size())));
+}
+
+bool RawAgent::LogIn(const QString &code, const QString &name)
+{
+    Send({QStringLiteral("AuthenMsg"), code, name});
+    QString frame;
+    WaitUntil(
+        [&] {
+            m_connection->GetBufferTillDelimeter(frame, QString(QChar(0x1A)));
+            return !frame.isEmpty();
+        },
+        std::chrono::seconds(2));
+    return frame.startsWith(QStringLiteral("AuthenResult"));
+}
+
+AgentLinkTest::AgentLinkTest()
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    EXPECT_EQ(0, m_agentList.LoadAgents());
+    CResourceHandler::GetInstance()->SetAgentManager(&m_agentList);
+    ListDesk1();
+    CAgent desk2(QStringLiteral("Desk2"), QString());
+    EXPECT_EQ(0, m_agentList.AddAgent(desk2));
+    Desk2ID = desk2.AgentID;
+}
+
+void AgentLinkTest::ListDesk1()
+{
+    if (m_agentList.IsAgentName(QStringLiteral("Desk1")))
+        return;
+    CAgent desk1(QStringLiteral("Desk1"), QString());
+    EXPECT_EQ(0, m_agentList.AddAgent(desk1));
+    Desk1ID = desk1.AgentID;
+}
+
+void AgentLinkTest::RemoveAgent(long agentID)
+{
+    EXPECT_EQ(0, m_agentList.DeleteAgent(int(agentID)));
+}
+
+AgentLinkTest::~AgentLinkTest()
+{
+    StopAgent();
+    StopServer();
+    CResourceHandler::GetInstance()->SetAgentManager(nullptr);
+    CResourceHandler::Release();
+}
+
+void AgentLinkTest::StartServer(const QByteArray &serverLines)
+{
+    m_folder.WriteFile("EIM.ini", "[VexaServer]\nPortNum=0\n" + serverLines
+                                      + "\n[ExtInterface]\nNumOfEI=4\n[EINames]\n"
+                                        "EI1=VexaServer\nEI2=GSMTerminalManager\nEI3=HTTPSMS\n"
+                                        "EI4=VexaAgent\n");
+    // Recording stand-ins for every interface a relayed send request can be addressed to.
+    CInterfaceRegistry kinds = m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"});
+    kinds.Register(QStringLiteral("VexaServer"), [this] {
+        auto server = std::make_unique<CVexaServer>();
+        m_server = server.get();
+        return server;
+    });
+    m_manager = std::make_unique<CEIManager>(std::move(kinds));
+    CResourceHandler::GetInstance()->SetEIManager(m_manager.get());
+    ASSERT_EQ(0, m_manager->Init());
+    ASSERT_NE(0u, m_server->GetListeningPort());
+}
+
+void AgentLinkTest::StopServer()
+{
+    if (!m_manager)
+        return;
+    m_manager->CleanUp();
+    CResourceHandler::GetInstance()->SetEIManager(nullptr);
+    m_manager.reset();
+    m_server = nullptr;
+}
+
+void AgentLinkTest::WriteAgentIni(const QString &name, const char *code)
+{
+    QByteArray text = "[General]\nServerIP1=127.0.0.1\nPortNum="
+                      + QByteArray::number(m_server->GetListeningPort())
+                      + "\nAuthenTime=1\nHeartBeatPeriod=50\nExpiredMultiplier=100000\nAgentName="
+                      + name.toUtf8() + "\n";
+    if (code)
+        text += QByteArray("AgentCode=") + code + "\n";
+    m_folder.WriteFile("Agent.ini", text);
+}
+
+void AgentLinkTest::StartAgent()
+{
+    m_agent = std::make_unique<CVexaAgentWrapper>(m_host);
+    ASSERT_EQ(0, m_agent->Init(QStringLiteral("EIM.ini")));
+    m_agentPoller.Start(QStringLiteral("AgentPoller"), std::chrono::milliseconds(20),
+                        [this] { m_agent->Poll(); });
+}
+
+void AgentLinkTest::StopAgent()
+{
+    m_agentPoller.Stop();
+    if (m_agent)
+        m_agent->CleanUp();
+    m_agent.reset();
+}
+
+QByteArray AgentLinkTest::DebugLog() const
+{
+    QByteArray all;
+    for (const QString &name :
+         QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
+        all += m_folder.ReadFile(name);
+    return all;
+}
+
+std::vector<AGENT_CONNECTION> AgentLinkTest::Connections()
+{
+    std::vector<AGENT_CONNECTION> list;
+    if (m_server)
+        m_server->GetConnectedAgents(list);
+    return list;
+}
+
+} // namespace vexa::test

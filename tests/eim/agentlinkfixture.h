@@ -1,0 +1,91 @@
+#pragma once
+
+#include "agents/agentmanager.h"
+#include "core/resourcehandler.h"
+#include "eim/agentlinkseams.h"
+#include "eim/eimanager.h"
+#include "eim/mailbox.h"
+#include "eim/vexaagentwrapper.h"
+#include "eim/vexaserver.h"
+#include "netspan/winsockdirectclient.h"
+#include "platform/workerthread.h"
+#include "recordinginterface.h"
+#include "support/tempdatafolder.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vexa::test {
+
+// Records what the agent side hands on: transactions as "type|message|phone|success" and the
+// SMS posted to the auto-response rules.
+class RecordingAgentHost : public IAgentSideHost
+{
+public:
+    void AddTransaction(int type, const QString &message, const QString &phone,
+                        bool success) override;
+    void PostReceivedSms(const SMS_RCV_ITEM &item) override { received.Add(item); }
+    void Personalise(QString &, const QString &) override {}
+
+    CMailBox<QString> transactions;
+    CMailBox<SMS_RCV_ITEM> received;
+};
+
+// A peer that speaks the wire format directly, to send frames a real agent would not.
+class RawAgent
+{
+public:
+    explicit RawAgent(unsigned port);
+    ~RawAgent();
+    // Sends "AuthenMsg" and waits for the answer; true when it was "AuthenResult".
+    bool LogIn(const QString &code, const QString &name);
+    void Send(const QStringList &fields); // key first, the terminator added
+
+private:
+    std::unique_ptr<CWinSockDirectClient> m_connection;
+};
+
+// The resource handler's agent list holds Desk1 and Desk2. A real external interface manager
+// holding a real server side (listening on a port the kernel
+// picks) and a recording "GSMTerminalManager" for the jobs the server makes; agents connect to it
+// over loopback with Agent.ini files in the data folder.
+class AgentLinkTest : public ::testing::Test
+{
+protected:
+    // Desk1 back in the agent list if a test removed it (its ID then changes).
+    void ListDesk1();
+    void RemoveAgent(long agentID);
+
+    AgentLinkTest();
+    ~AgentLinkTest() override;
+
+    // Starts the manager with the server side; serverLines go under [VexaServer].
+    void StartServer(const QByteArray &serverLines = {});
+    void StopServer();
+    // Agent.ini for an agent of that name and code (no AgentCode key when code is null).
+    void WriteAgentIni(const QString &name, const char *code);
+    // A started agent side, polled every 20 ms as the manager would.
+    void StartAgent();
+    void StopAgent();
+    QByteArray DebugLog() const;
+    std::vector<AGENT_CONNECTION> Connections();
+    RecordingInterface &Modems() { return *m_kinds.Built(0); }
+    RecordingInterface &Gateway() { return *m_kinds.Built(1); }
+    RecordingInterface &AgentSide() { return *m_kinds.Built(2); }
+
+    TempDataFolder m_folder;
+    CallLog m_log;
+    RecordingKinds m_kinds{m_log};
+    CAgentManager m_agentList;
+    long Desk1ID = 0;
+    long Desk2ID = 0;
+    std::shared_ptr<RecordingAgentHost> m_host = std::make_shared<RecordingAgentHost>();
+    std::unique_ptr<CEIManager> m_manager;
+    CVexaServer *m_server = nullptr;
+    std::unique_ptr<CVexaAgentWrapper> m_agent;
+    platform::WorkerThread m_agentPoller;
+};
+
+} // namespace vexa::test
