@@ -5,6 +5,7 @@
 #include "agents/transactionmanager.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
+#include "scheduling/scheduler.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 
@@ -66,6 +67,10 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         &CResourceHandler::SetTransactionManager,
         [](CTransactionManager &log) { return log.Init(); },
         [](CTransactionManager &log) { log.CleanUp(); }));
+    steps.push_back(std::make_unique<ManagerStep<CScheduler>>(
+        ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
+        [](CScheduler &scheduler) { return scheduler.Init(); },
+        [](CScheduler &scheduler) { scheduler.CleanUp(); }));
     steps.push_back(EIManagerStep());
     return steps;
 }
