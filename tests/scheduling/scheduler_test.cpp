@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "support/waituntil.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using vexa::platform::Database;
@@ -245,4 +246,52 @@ TEST_F(SchedulerTest, CalendarSettingsAreReadAtStartAndWrittenAtOnce)
     scheduler.SetShowCompletedSMS(0);
     EXPECT_EQ(scheduler.GetShowCompletedSMS(), 0);
     EXPECT_EQ(CConfigManager("Scheduler.ini").Int("Calendar", "ShowCompletedSMS", 1), 0);
+}
+
+TEST_F(SchedulerTest, AFailedWriteLeavesNeitherHalfAScheduleNorAChangedList)
+{
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent kept = Once("kept", Morning.addDays(1));
+    ASSERT_EQ(scheduler.AddEvent(kept), 0);
+    const QString source = QString::fromLatin1(Database::MainSource);
+    {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        ASSERT_TRUE(Database::Exec(source, "DROP TABLE \"ScheduleTiming\""));
+    }
+    CScheduledEvent lost = Once("lost", Morning.addDays(2));
+    EXPECT_EQ(scheduler.AddEvent(lost), CScheduler::DatabaseFailed);
+    EXPECT_EQ(lost.EventID, 0);
+    kept.EventName = "renamed";
+    EXPECT_EQ(scheduler.UpdateEvent(kept.EventID, kept), CScheduler::DatabaseFailed);
+    EXPECT_EQ(scheduler.DeleteEvent(kept.EventID), CScheduler::DatabaseFailed);
+
+    std::vector<CScheduledEvent> schedules;
+    scheduler.GetScheduledEventList(schedules);
+    ASSERT_EQ(schedules.size(), 1u);
+    EXPECT_EQ(schedules[0].EventName, "kept");
+    int rows = -1;
+    Database::Select(source, "SELECT COUNT(*) FROM \"Schedule\"", {}, [&](const QSqlQuery &row) {
+        rows = row.value(0).toInt();
+        return false;
+    });
+    EXPECT_EQ(rows, 1); // the failed add left no [Schedule] row behind
+}
+
+TEST_F(SchedulerTest, CleanUpStopsBothThreadsBeforeTheTemplateEditorGoes)
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    CScheduler &scheduler = StartScheduler();
+    ASSERT_NE(scheduler.GetTemplateEditor(), nullptr);
+    scheduler.CleanUp();
+    EXPECT_EQ(scheduler.GetTemplateEditor(), nullptr);
+    QByteArray log;
+    for (const QString &name :
+         QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
+        log += m_folder.ReadFile(name);
+    const auto loop = log.indexOf("Scheduler Loop Thread exited");
+    const auto maintenance = log.indexOf("Scheduler Maintenance Thread exited");
+    const auto editor = log.indexOf("Template Editor CleanUp Completed");
+    EXPECT_GE(loop, 0);
+    EXPECT_GE(maintenance, 0);
+    EXPECT_GT(editor, std::max(loop, maintenance));
 }
