@@ -9,7 +9,8 @@ using vexa::platform::Database;
 
 namespace {
 
-// The values of every column but EventID, in the order the statements below name them.
+// The values of every column but EventID, in the order the statements below name them. Bytes
+// go in as int, which every SQL driver binds as a number.
 QVariantList ScheduleValues(const CScheduledEvent &s)
 {
     return {s.CustomizedInterval,
@@ -18,12 +19,12 @@ QVariantList ScheduleValues(const CScheduledEvent &s)
             s.EventName,
             s.HasRegularInterval,
             s.HasSpecificDate,
-            s.IntervalType,
+            int(s.IntervalType),
             s.Message,
             Database::ToDb(s.SpecificDateTime),
             Database::ToDb(s.StartDateTime),
-            s.Status,
-            s.DCS,
+            int(s.Status),
+            int(s.DCS),
             s.SenderID};
 }
 
@@ -111,7 +112,7 @@ bool CScheduleSet::UpdateStatus(int eventID, quint8 status) const
     return Database::Exec(m_dataSource,
                           QStringLiteral("UPDATE \"Schedule\" SET \"Status\" = ? WHERE "
                                          "\"EventID\" = ?"),
-                          {status, eventID})
+                          {int(status), eventID})
         .ok;
 }
 
@@ -157,7 +158,7 @@ bool CScheduleRecipientSet::Insert(int eventID, const CRecipient &recipient) con
     return Database::Exec(m_dataSource,
                           QStringLiteral("INSERT INTO \"ScheduleRecipient\" (\"EventID\", "
                                          "\"RecipientType\", \"RecipientID\") VALUES (?, ?, ?)"),
-                          {eventID, recipient.RecipientType, qlonglong(recipient.RecipientID)})
+                          {eventID, int(recipient.RecipientType), qlonglong(recipient.RecipientID)})
         .ok;
 }
 
@@ -198,11 +199,11 @@ bool CScheduleTimingSet::ReadAll(std::vector<CEventTiming> &timings) const
 
 bool CScheduleTimingSet::Insert(const CEventTiming &timing) const
 {
-    return Database::Exec(
-               m_dataSource,
-               QStringLiteral("INSERT INTO \"ScheduleTiming\" (\"EventID\", \"TimeID\", "
-                              "\"InvokeTime\", \"Status\") VALUES (?, ?, ?, ?)"),
-               {timing.EventID, timing.TimeID, Database::ToDb(timing.InvokeTime), timing.Status})
+    return Database::Exec(m_dataSource,
+                          QStringLiteral("INSERT INTO \"ScheduleTiming\" (\"EventID\", \"TimeID\", "
+                                         "\"InvokeTime\", \"Status\") VALUES (?, ?, ?, ?)"),
+                          {timing.EventID, timing.TimeID, Database::ToDb(timing.InvokeTime),
+                           int(timing.Status)})
         .ok;
 }
 

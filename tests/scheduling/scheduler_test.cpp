@@ -78,11 +78,13 @@ TEST_F(SchedulerTest, SchedulesRecipientsAndTimesSurviveARestart)
     EXPECT_EQ(never.EventID, 3);
 
     daily.EventName = "every day";
-    daily.EndDateTime = Morning.addDays(2);
+    daily.DCS = UnicodeTextViaHTTP;
+    daily.IntervalType = CScheduledEvent::Weekly;
+    daily.EndDateTime = Morning.addDays(14);
     daily.Recipients = {CRecipient(CRecipient::Group, 9)};
     ASSERT_EQ(scheduler.UpdateEvent(2, daily), 0);
     ASSERT_EQ(scheduler.DeleteEvent(3), 0);
-    const QString timings = "1/1/06-15 09:30:00/0 2/5/06-13 09:30:00/0 2/6/06-14 09:30:00/0";
+    const QString timings = "1/1/06-15 09:30:00/0 2/5/06-13 09:30:00/0 2/6/06-20 09:30:00/0";
     std::vector<CEventTiming> list;
     scheduler.GetEventTimingList(list);
     EXPECT_EQ(Timings(list), timings);
@@ -97,7 +99,9 @@ TEST_F(SchedulerTest, SchedulesRecipientsAndTimesSurviveARestart)
     EXPECT_EQ(schedules[0].SenderID, "Shop");
     EXPECT_EQ(schedules[1].EventName, "every day");
     EXPECT_EQ(Recipients(schedules[1].Recipients), "0:9");
-    EXPECT_EQ(schedules[1].EndDateTime, Morning.addDays(2));
+    EXPECT_EQ(schedules[1].EndDateTime, Morning.addDays(14));
+    EXPECT_EQ(schedules[1].DCS, UnicodeTextViaHTTP);
+    EXPECT_EQ(schedules[1].IntervalType, CScheduledEvent::Weekly);
     restarted.GetEventTimingList(list);
     EXPECT_EQ(Timings(list), timings);
 
