@@ -7,6 +7,7 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "platform/database.h"
+#include "platform/notifier.h"
 #include "support/waituntil.h"
 
 #include <QDir>
@@ -298,4 +299,20 @@ TEST_F(SchedulerTest, CleanUpStopsBothThreadsBeforeTheTemplateEditorGoes)
     EXPECT_GE(loop, 0);
     EXPECT_GE(maintenance, 0);
     EXPECT_GT(editor, std::max(loop, maintenance));
+}
+
+TEST_F(SchedulerTest, AnUnreachableDatabaseStopsTheStartWith303AndTellsTheUser)
+{
+    m_folder.WriteFile("General.ini", "[Database]\nVexaMainDriver=QNOSUCHDRIVER\n");
+    Database::ReloadConfig();
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    CScheduler scheduler;
+    EXPECT_EQ(scheduler.Init(), CScheduler::DatabaseFailed);
+    EXPECT_EQ(notices.Notices().size(), 1u);
+    EXPECT_EQ(scheduler.GetTemplateEditor(), nullptr);
+    scheduler.CleanUp(); // after a failed start: nothing to stop, nothing to free
+    vexa::platform::Notifier::Install(nullptr);
+    m_folder.WriteFile("General.ini", "");
+    Database::ReloadConfig();
 }
