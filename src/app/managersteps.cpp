@@ -7,6 +7,7 @@
 #include "eim/httpsmsmanager.h"
 #include "eim/vexaagentwrapper.h"
 #include "eim/vexaserver.h"
+#include "scheduling/scheduler.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 
@@ -72,6 +73,10 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         &CResourceHandler::SetTransactionManager,
         [](CTransactionManager &log) { return log.Init(); },
         [](CTransactionManager &log) { log.CleanUp(); }));
+    steps.push_back(std::make_unique<ManagerStep<CScheduler>>(
+        ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
+        [](CScheduler &scheduler) { return scheduler.Init(); },
+        [](CScheduler &scheduler) { scheduler.CleanUp(); }));
     steps.push_back(EIManagerStep());
     return steps;
 }

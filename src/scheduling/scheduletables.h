@@ -1,0 +1,59 @@
+#pragma once
+
+#include "scheduledevent.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+// The three schedule tables of the main data source. Every call reports false when the table
+// cannot be used; the scheduler is their only writer.
+
+// [Schedule]: one row per schedule, 14 columns.
+class CScheduleSet
+{
+public:
+    explicit CScheduleSet(QString dataSource);
+
+    bool EnsureTable(QString *error = nullptr) const;
+    bool ReadAll(std::vector<CScheduledEvent> &schedules) const; // recipients left empty
+    bool Insert(const CScheduledEvent &schedule) const;
+    bool Update(int eventID, const CScheduledEvent &schedule) const; // all columns but EventID
+    bool UpdateStatus(int eventID, quint8 status) const;
+    bool Delete(int eventID) const;
+
+private:
+    QString m_dataSource;
+};
+
+// [ScheduleRecipient]: one row per recipient reference, in list order.
+class CScheduleRecipientSet
+{
+public:
+    explicit CScheduleRecipientSet(QString dataSource);
+
+    bool EnsureTable(QString *error = nullptr) const;
+    // Every row in table order: the schedule's EventID and the reference.
+    bool ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const;
+    bool Insert(int eventID, const CRecipient &recipient) const;
+    bool DeleteEvent(int eventID) const;
+
+private:
+    QString m_dataSource;
+};
+
+// [ScheduleTiming]: one row per send time.
+class CScheduleTimingSet
+{
+public:
+    explicit CScheduleTimingSet(QString dataSource);
+
+    bool EnsureTable(QString *error = nullptr) const;
+    bool ReadAll(std::vector<CEventTiming> &timings) const;
+    bool Insert(const CEventTiming &timing) const;
+    bool MarkHandled(int timeID) const;
+    bool DeleteEvent(int eventID) const;
+
+private:
+    QString m_dataSource;
+};

@@ -1,0 +1,318 @@
+// The scheduler is the only thing between a shop's planned messages and its customers: a time
+// sent twice, a time sent after it has gone, a schedule or a recipient lost over a restart, or
+// a tag left unfilled reaches real people. These tests run a real external interface manager
+// whose interfaces record the jobs, with the clock standing still.
+#include "schedulerfixture.h"
+
+#include "core/configmanager.h"
+#include "core/resourcehandler.h"
+#include "platform/database.h"
+#include "platform/notifier.h"
+#include "support/waituntil.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using vexa::platform::Database;
+using vexa::test::SchedulerTest;
+using vexa::test::SubmittedJob;
+using vexa::test::WaitUntil;
+
+namespace {
+
+QString Recipients(const std::list<CRecipient> &recipients)
+{
+    QStringList parts;
+    for (const CRecipient &r : recipients)
+        parts << QString("%1:%2").arg(r.RecipientType).arg(r.RecipientID);
+    return parts.join(' ');
+}
+
+QString Timings(const std::vector<CEventTiming> &timings)
+{
+    QStringList parts;
+    for (const CEventTiming &t : timings)
+        parts << QString("%1/%2/%3/%4")
+                     .arg(t.EventID)
+                     .arg(t.TimeID)
+                     .arg(t.InvokeTime.toString("MM-dd HH:mm:ss"))
+                     .arg(t.Status);
+    return parts.join(' ');
+}
+
+const RECIPIENT_JOB &Body(const SubmittedJob &job)
+{
+    return std::get<RECIPIENT_JOB>(job.body);
+}
+
+int PendingRows()
+{
+    int count = -1;
+    Database::Select(QString::fromLatin1(Database::MainSource),
+                     "SELECT COUNT(*) FROM \"ScheduleTiming\" WHERE \"Status\" = 0", {},
+                     [&](const QSqlQuery &row) {
+                         count = row.value(0).toInt();
+                         return false;
+                     });
+    return count;
+}
+
+} // namespace
+
+TEST_F(SchedulerTest, SchedulesRecipientsAndTimesSurviveARestart)
+{
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent once = Once("once", Morning.addDays(3));
+    once.Recipients.push_back(CRecipient(CRecipient::Contact, 7)); // listed twice, kept twice
+    CScheduledEvent daily;
+    daily.EventName = "daily";
+    daily.HasRegularInterval = 1;
+    daily.StartDateTime = Morning.addDays(1);
+    daily.EndDateTime = Morning.addDays(3);
+    CScheduledEvent never; // neither flag: stored, no times
+    never.EventName = "never";
+    ASSERT_EQ(scheduler.AddEvent(once), 0);
+    ASSERT_EQ(scheduler.AddEvent(daily), 0);
+    ASSERT_EQ(scheduler.AddEvent(never), 0);
+    EXPECT_EQ(once.EventID, 1);
+    EXPECT_EQ(daily.EventID, 2);
+    EXPECT_EQ(never.EventID, 3);
+
+    daily.EventName = "every day";
+    daily.DCS = UnicodeTextViaHTTP;
+    daily.IntervalType = CScheduledEvent::Weekly;
+    daily.EndDateTime = Morning.addDays(14);
+    daily.Recipients = {CRecipient(CRecipient::Group, 9)};
+    ASSERT_EQ(scheduler.UpdateEvent(2, daily), 0);
+    ASSERT_EQ(scheduler.DeleteEvent(3), 0);
+    const QString timings = "1/1/06-15 09:30:00/0 2/5/06-13 09:30:00/0 2/6/06-20 09:30:00/0";
+    std::vector<CEventTiming> list;
+    scheduler.GetEventTimingList(list);
+    EXPECT_EQ(Timings(list), timings);
+
+    CScheduler &restarted = StartScheduler();
+    std::vector<CScheduledEvent> schedules;
+    restarted.GetScheduledEventList(schedules);
+    ASSERT_EQ(schedules.size(), 2u);
+    EXPECT_EQ(schedules[0].EventName, "once");
+    EXPECT_EQ(Recipients(schedules[0].Recipients), "0:4 1:7 1:7");
+    EXPECT_EQ(schedules[0].SpecificDateTime, Morning.addDays(3));
+    EXPECT_EQ(schedules[0].SenderID, "Shop");
+    EXPECT_EQ(schedules[1].EventName, "every day");
+    EXPECT_EQ(Recipients(schedules[1].Recipients), "0:9");
+    EXPECT_EQ(schedules[1].EndDateTime, Morning.addDays(14));
+    EXPECT_EQ(schedules[1].DCS, UnicodeTextViaHTTP);
+    EXPECT_EQ(schedules[1].IntervalType, CScheduledEvent::Weekly);
+    restarted.GetEventTimingList(list);
+    EXPECT_EQ(Timings(list), timings);
+
+    // Counting goes on from the highest IDs in the tables.
+    CScheduledEvent next = Once("next", Morning.addDays(5));
+    ASSERT_EQ(restarted.AddEvent(next), 0);
+    EXPECT_EQ(next.EventID, 3);
+    restarted.GetEventTimingList(list);
+    EXPECT_EQ(list.back().TimeID, 7);
+
+    CScheduledEvent untouched;
+    untouched.EventName = "as it was";
+    EXPECT_EQ(restarted.GetEvent(42, untouched), 0);
+    EXPECT_EQ(untouched.EventName, "as it was");
+    // A schedule deleted meanwhile is not brought back by an update.
+    EXPECT_EQ(restarted.UpdateEvent(42, untouched), 0);
+    restarted.GetScheduledEventList(schedules);
+    EXPECT_EQ(schedules.size(), 3u);
+}
+
+TEST_F(SchedulerTest, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
+{
+    StartEIManager();
+    CResourceHandler::GetInstance()->SetIgnoreDNCScheduler(1);
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent soon = Once("soon", Morning.addSecs(5));
+    soon.Message = "Sale on {Date} at {Time}, {Date}!";
+    CScheduledEvent later = Once("later", Morning.addSecs(10));
+    later.DCS = NormalTextViaHTTP;
+    CScheduledEvent gone = Once("gone", Morning.addSecs(-1));
+    // Two days ahead of its date: the tags carry the date itself, not the day of sending.
+    CScheduledEvent early = Once("early", Morning.addDays(2).addSecs(3));
+    early.DaysBeforeSpecificDate = 2;
+    early.Message = "{Date} {Time} {Name}";
+    for (CScheduledEvent *schedule : {&soon, &later, &gone, &early})
+        ASSERT_EQ(scheduler.AddEvent(*schedule), 0);
+
+    scheduler.RunLoopPass();
+    const auto modem = Jobs(0);
+    ASSERT_EQ(modem.size(), 2u);
+    EXPECT_TRUE(Jobs(1).empty());
+    EXPECT_EQ(modem[0].header.InterfaceName, "GSMTerminalManager");
+    EXPECT_EQ(modem[0].header.JobType, RecipientJobType);
+    EXPECT_EQ(modem[0].header.Origin, ScheduledEventOrigin);
+    EXPECT_EQ(modem[0].header.IgnoreDNC, 1);
+    EXPECT_EQ(modem[0].header.SenderID, "Shop");
+    EXPECT_EQ(Body(modem[0]).Message, "Sale on 12/6/2026 at 09:30:05, 12/6/2026!");
+    EXPECT_EQ(Body(modem[0]).Recipients,
+              std::vector<CRecipient>({{CRecipient::Group, 4}, {CRecipient::Contact, 7}}));
+    EXPECT_EQ(Body(modem[1]).Message, "14/6/2026 09:30:03 {Name}");
+
+    // Ten seconds ahead is left for the next pass, four seconds on.
+    m_clock.AdvanceSecs(4);
+    scheduler.RunLoopPass();
+    scheduler.RunLoopPass();
+    EXPECT_EQ(Jobs(0).size(), 2u);
+    ASSERT_EQ(Jobs(1).size(), 1u);
+    EXPECT_EQ(Jobs(1)[0].header.InterfaceName, "HTTPSMS");
+    EXPECT_EQ(Body(Jobs(1)[0]).Message, "later");
+    EXPECT_EQ(Body(Jobs(1)[0]).DCS, NormalTextViaHTTP);
+
+    scheduler.RunMaintenancePass();
+    EXPECT_EQ(PendingRows(), 0);
+    for (const CScheduledEvent *schedule : {&soon, &later, &gone, &early})
+        EXPECT_EQ(scheduler.GetEventStatus(schedule->EventID), CScheduledEvent::Completed);
+
+    // An updated schedule gets its times again; those already gone are not sent again.
+    m_clock.AdvanceSecs(10);
+    ASSERT_EQ(scheduler.UpdateEvent(soon.EventID, soon), 0);
+    EXPECT_EQ(scheduler.GetEventStatus(soon.EventID), CScheduledEvent::Active);
+    scheduler.RunLoopPass();
+    EXPECT_EQ(Jobs(0).size(), 2u);
+}
+
+TEST_F(SchedulerTest, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOver)
+{
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent soon = Once("soon", Morning.addSecs(5));
+    ASSERT_EQ(scheduler.AddEvent(soon), 0);
+    scheduler.RunLoopPass();
+    std::vector<CEventTiming> list;
+    scheduler.GetEventTimingList(list);
+    EXPECT_EQ(list.at(0).Status, CEventTiming::Handled);
+
+    StartEIManager();
+    scheduler.RunLoopPass();
+    EXPECT_TRUE(Jobs(0).empty());
+}
+
+TEST_F(SchedulerTest, TheThreadsSendAndRecordWithoutBeingAsked)
+{
+    StartEIManager();
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent soon = Once("soon", Morning.addSecs(5));
+    ASSERT_EQ(scheduler.AddEvent(soon), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Jobs(0).size() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitUntil([&] { return PendingRows() == 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitUntil([&] { return scheduler.GetEventStatus(soon.EventID) == 1; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(Jobs(0).size(), 1u);
+}
+
+TEST_F(SchedulerTest, SummariesAreSortedAndFilteredForTheScheduleList)
+{
+    CScheduler &scheduler = StartScheduler();
+    const QDateTime march1(QDate(2027, 3, 1), QTime(10, 0));
+    CScheduledEvent a = Once("beta", march1);
+    a.HasRegularInterval = 1; // pending on 1 March and 5 March
+    a.StartDateTime = march1.addDays(4);
+    a.EndDateTime = march1.addDays(4);
+    CScheduledEvent b; // nothing pending
+    b.EventName = "Alpha";
+    CScheduledEvent c = Once("alpha", march1);
+    for (CScheduledEvent *schedule : {&a, &b, &c})
+        ASSERT_EQ(scheduler.AddEvent(*schedule), 0);
+    scheduler.RunMaintenancePass();
+
+    QDateTime latest;
+    scheduler.GetLatestPendingTime(a.EventID, latest);
+    EXPECT_EQ(latest, march1.addDays(4));
+    scheduler.GetLatestPendingTime(b.EventID, latest);
+    EXPECT_FALSE(latest.isValid());
+
+    auto names = [&](quint8 byTime, quint8 active, quint8 completed) {
+        std::vector<CEventSummary> summaries;
+        scheduler.GetEventSummaries(summaries, byTime, active, completed);
+        QStringList list;
+        for (const CEventSummary &s : summaries)
+            list << s.EventName;
+        return list.join(' ');
+    };
+    EXPECT_EQ(names(1, 1, 1), "alpha beta Alpha");
+    EXPECT_EQ(names(0, 1, 1), "Alpha alpha beta");
+    EXPECT_EQ(names(0, 0, 1), "Alpha");
+    EXPECT_EQ(names(0, 1, 0), "alpha beta");
+    EXPECT_EQ(names(0, 0, 0), "");
+}
+
+TEST_F(SchedulerTest, CalendarSettingsAreReadAtStartAndWrittenAtOnce)
+{
+    m_folder.WriteFile("Scheduler.ini", "[Calendar]\nShowAppt=0\n");
+    CScheduler &scheduler = StartScheduler();
+    EXPECT_EQ(scheduler.GetShowAppt(), 0);
+    EXPECT_EQ(scheduler.GetShowActiveSMS(), 1);
+    EXPECT_EQ(scheduler.GetShowCompletedSMS(), 1);
+    scheduler.SetShowCompletedSMS(0);
+    EXPECT_EQ(scheduler.GetShowCompletedSMS(), 0);
+    EXPECT_EQ(CConfigManager("Scheduler.ini").Int("Calendar", "ShowCompletedSMS", 1), 0);
+}
+
+TEST_F(SchedulerTest, AFailedWriteLeavesNeitherHalfAScheduleNorAChangedList)
+{
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent kept = Once("kept", Morning.addDays(1));
+    ASSERT_EQ(scheduler.AddEvent(kept), 0);
+    const QString source = QString::fromLatin1(Database::MainSource);
+    {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        ASSERT_TRUE(Database::Exec(source, "DROP TABLE \"ScheduleTiming\""));
+    }
+    CScheduledEvent lost = Once("lost", Morning.addDays(2));
+    EXPECT_EQ(scheduler.AddEvent(lost), CScheduler::DatabaseFailed);
+    EXPECT_EQ(lost.EventID, 0);
+    kept.EventName = "renamed";
+    EXPECT_EQ(scheduler.UpdateEvent(kept.EventID, kept), CScheduler::DatabaseFailed);
+    EXPECT_EQ(scheduler.DeleteEvent(kept.EventID), CScheduler::DatabaseFailed);
+
+    std::vector<CScheduledEvent> schedules;
+    scheduler.GetScheduledEventList(schedules);
+    ASSERT_EQ(schedules.size(), 1u);
+    EXPECT_EQ(schedules[0].EventName, "kept");
+    int rows = -1;
+    Database::Select(source, "SELECT COUNT(*) FROM \"Schedule\"", {}, [&](const QSqlQuery &row) {
+        rows = row.value(0).toInt();
+        return false;
+    });
+    EXPECT_EQ(rows, 1); // the failed add left no [Schedule] row behind
+}
+
+TEST_F(SchedulerTest, CleanUpStopsBothThreadsBeforeTheTemplateEditorGoes)
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    CScheduler &scheduler = StartScheduler();
+    ASSERT_NE(scheduler.GetTemplateEditor(), nullptr);
+    scheduler.CleanUp();
+    EXPECT_EQ(scheduler.GetTemplateEditor(), nullptr);
+    QByteArray log;
+    for (const QString &name :
+         QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
+        log += m_folder.ReadFile(name);
+    const auto loop = log.indexOf("Scheduler Loop Thread exited");
+    const auto maintenance = log.indexOf("Scheduler Maintenance Thread exited");
+    const auto editor = log.indexOf("Template Editor CleanUp Completed");
+    EXPECT_GE(loop, 0);
+    EXPECT_GE(maintenance, 0);
+    EXPECT_GT(editor, std::max(loop, maintenance));
+}
+
+TEST_F(SchedulerTest, AnUnreachableDatabaseStopsTheStartWith303AndTellsTheUser)
+{
+    m_folder.WriteFile("General.ini", "[Database]\nVexaMainDriver=QNOSUCHDRIVER\n");
+    Database::ReloadConfig();
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    CScheduler scheduler;
+    EXPECT_EQ(scheduler.Init(), CScheduler::DatabaseFailed);
+    EXPECT_EQ(notices.Notices().size(), 1u);
+    EXPECT_EQ(scheduler.GetTemplateEditor(), nullptr);
+    scheduler.CleanUp(); // after a failed start: nothing to stop, nothing to free
+    vexa::platform::Notifier::Install(nullptr);
+    m_folder.WriteFile("General.ini", "");
+    Database::ReloadConfig();
+}

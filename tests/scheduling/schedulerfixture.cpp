@@ -1,0 +1,67 @@
+#include "schedulerfixture.h"
+
+#include "core/resourcehandler.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+
+const QDateTime SchedulerTest::Morning(QDate(2026, 6, 12), QTime(9, 30, 0));
+
+SchedulerTest::SchedulerTest()
+{
+    m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=2\n[EINames]\nEI1=GSMTerminalManager\n"
+                                  "EI2=HTTPSMS\n");
+}
+
+SchedulerTest::~SchedulerTest()
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    if (m_scheduler)
+        m_scheduler->CleanUp();
+    handler->SetScheduler(nullptr);
+    if (m_eim)
+        m_eim->CleanUp();
+    handler->SetEIManager(nullptr);
+    CResourceHandler::Release();
+}
+
+void SchedulerTest::StartEIManager()
+{
+    m_eim = std::make_unique<CEIManager>(m_kinds.Registry({"GSMTerminalManager", "HTTPSMS"}));
+    CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
+    ASSERT_EQ(m_eim->Init(), 0);
+}
+
+CScheduler &SchedulerTest::StartScheduler()
+{
+    if (m_scheduler)
+        m_scheduler->CleanUp();
+    m_scheduler = std::make_unique<CScheduler>();
+    CResourceHandler::GetInstance()->SetScheduler(m_scheduler.get());
+    EXPECT_EQ(m_scheduler->Init(), 0);
+    return *m_scheduler;
+}
+
+std::vector<SubmittedJob> SchedulerTest::Jobs(int builtIndex) const
+{
+    std::vector<SubmittedJob> jobs;
+    const RecordingInterface *built = m_kinds.Built(builtIndex);
+    for (int i = 0; i < built->jobs.GetCount(); ++i)
+        jobs.push_back(*built->jobs.GetAt(i));
+    return jobs;
+}
+
+CScheduledEvent SchedulerTest::Once(const QString &name, const QDateTime &when)
+{
+    CScheduledEvent schedule;
+    schedule.EventName = name;
+    schedule.Message = name;
+    schedule.HasSpecificDate = 1;
+    schedule.SpecificDateTime = when;
+    schedule.SenderID = "Shop";
+    schedule.Recipients = {CRecipient(CRecipient::Group, 4), CRecipient(CRecipient::Contact, 7)};
+    return schedule;
+}
+
+} // namespace vexa::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "eim/eimanager.h"
+#include "platform/clock.h"
+#include "recordinginterface.h"
+#include "scheduling/scheduler.h"
+#include "support/tempdatafolder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vexa::test {
+
+// A data folder, a clock standing still at a summer morning, and a real external interface
+// manager whose "GSMTerminalManager" and "HTTPSMS" interfaces record the jobs they are given.
+class SchedulerTest : public ::testing::Test
+{
+protected:
+    SchedulerTest();
+    ~SchedulerTest() override;
+
+    void StartEIManager();
+    // A started scheduler, registered with the resource handler; one started before is cleaned
+    // up and replaced (a restart of the program).
+    CScheduler &StartScheduler();
+    // The jobs the interface of that kind received, in order.
+    std::vector<SubmittedJob> Jobs(int builtIndex) const;
+    // A schedule that goes out once at the given time, to group 4 and contact 7.
+    static CScheduledEvent Once(const QString &name, const QDateTime &when);
+
+    static const QDateTime Morning;
+    TempDataFolder m_folder;
+    platform::FixedClock m_clock{Morning};
+    platform::ScopedClock m_scopedClock{&m_clock};
+    CallLog m_log;
+    RecordingKinds m_kinds{m_log};
+    std::unique_ptr<CEIManager> m_eim;
+    std::unique_ptr<CScheduler> m_scheduler;
+};
+
+} // namespace vexa::test
