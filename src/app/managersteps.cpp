@@ -3,6 +3,7 @@
 #include "addressbook/serveraddrbkmanager.h"
 #include "agents/agentmanager.h"
 #include "agents/transactionmanager.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
 #include "startupsequence.h"
@@ -66,6 +67,11 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         &CResourceHandler::SetTransactionManager,
         [](CTransactionManager &log) { return log.Init(); },
         [](CTransactionManager &log) { log.CleanUp(); }));
+    steps.push_back(std::make_unique<ManagerStep<CAutoResponseManager>>(
+        ManagerSlot::AutoResponse, &CResourceHandler::GetAutoResponseManager,
+        &CResourceHandler::SetAutoResponseManager,
+        [](CAutoResponseManager &ars) { return ars.Init(); },
+        [](CAutoResponseManager &ars) { ars.Stop(); }));
     steps.push_back(EIManagerStep());
     return steps;
 }
