@@ -32,7 +32,7 @@ std::unique_ptr<CActionItem> CActionFactory::CreateAction(const QString &name)
 int CActionFactory::Init(const std::vector<CActionDetail> &details)
 {
     m_actions.Fill(details,
-                   [](const CActionDetail &detail) { return CreateAction(detail.ActionName); });
+                   [this](const CActionDetail &detail) { return m_maker(detail.ActionName); });
     return 0;
 }
 

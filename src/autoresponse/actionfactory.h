@@ -5,6 +5,7 @@
 #include "kindslots.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,10 @@ inline constexpr const char *All[] = {
 class CActionFactory
 {
 public:
-    CActionFactory() = default;
+    // Makes the object of a kind name; the program's is CreateAction, tests add kinds of their own.
+    using Maker = std::function<std::unique_ptr<CActionItem>(const QString &name)>;
+
+    explicit CActionFactory(Maker maker = CreateAction) : m_maker(std::move(maker)) {}
     virtual ~CActionFactory() = default;
     CActionFactory(const CActionFactory &) = delete;
     CActionFactory &operator=(const CActionFactory &) = delete;
@@ -52,5 +56,6 @@ public:
     void CleanUp();
 
 private:
+    Maker m_maker;
     CKindSlots<CActionItem> m_actions;
 };

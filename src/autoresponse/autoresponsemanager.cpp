@@ -16,7 +16,10 @@ void Note(const QString &text)
 
 } // namespace
 
-CAutoResponseManager::CAutoResponseManager() = default;
+CAutoResponseManager::CAutoResponseManager(CActionFactory::Maker makeAction)
+    : m_actionFactory(std::move(makeAction))
+{
+}
 
 CAutoResponseManager::~CAutoResponseManager()
 {

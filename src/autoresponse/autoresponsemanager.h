@@ -35,7 +35,7 @@ public:
     };
     static constexpr int LoopPeriodMs = 50;
 
-    CAutoResponseManager();
+    explicit CAutoResponseManager(CActionFactory::Maker makeAction = CActionFactory::CreateAction);
     virtual ~CAutoResponseManager(); // stops the loop when Stop was not called
     CAutoResponseManager(const CAutoResponseManager &) = delete;
     CAutoResponseManager &operator=(const CAutoResponseManager &) = delete;
