@@ -2,6 +2,7 @@
 
 #include "actiondetail.h"
 #include "actionfactory.h"
+#include "core/resourcehandler.h"
 #include "eim/mailbox.h"
 #include "eim/queueitems.h"
 #include "msgpatterndetail.h"
@@ -106,8 +107,9 @@ private:
     void Store(std::atomic<quint8> &member, const char *section, const char *key, quint8 value);
     void Store(QString &member, const char *section, const char *key, const QString &value);
     QString Text(const QString &member) const;
-    // Opens the main data source; on failure tells the user the driver's text and gives false.
-    static bool OpenDatabase();
+    // Opens the main data source; on failure releases the given lock, then tells the user the
+    // driver's text, and gives false.
+    static bool OpenDatabase(CResourceHandler::DatabaseLock *databaseLock = nullptr);
     std::vector<CRule> RulesSnapshot() const;
     // The kinds' RequiredParam; 0 for a kind that is not listed.
     quint8 PatternParamCount(long msgPatternID) const;

@@ -22,12 +22,15 @@ template <class List> auto FindRule(List &rules, long autoResponseID)
 
 } // namespace
 
-bool CAutoResponseManager::OpenDatabase()
+bool CAutoResponseManager::OpenDatabase(CResourceHandler::DatabaseLock *databaseLock)
 {
     QString error;
     if (Database::Connection(QString::fromLatin1(Database::MainSource), &error).isOpen())
         return true;
-    vexa::platform::Notifier::Post(error, CResourceHandler::GetInstance()->GetTitle());
+    if (databaseLock)
+        databaseLock->unlock(); // the user is told with no lock held
+    const QString title = CResourceHandler::GetInstance()->GetTitle();
+    vexa::platform::Notifier::Post(error, title.isEmpty() ? QStringLiteral("Vexa") : title);
     return false;
 }
 
@@ -98,7 +101,7 @@ bool CAutoResponseManager::WriteRuleRows(const CRule &rule) const
 int CAutoResponseManager::AddRule(CRule &rule)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    if (!OpenDatabase())
+    if (!OpenDatabase(&databaseLock))
         return DatabaseFailed;
     CRule added = rule;
     {
@@ -124,7 +127,7 @@ int CAutoResponseManager::AddRule(CRule &rule)
 int CAutoResponseManager::UpdateRule(const CRule &rule)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    if (!OpenDatabase())
+    if (!OpenDatabase(&databaseLock))
         return DatabaseFailed;
     vexa::platform::Transaction transaction(QString::fromLatin1(Database::MainSource));
     if (!transaction.IsActive() || !CRuleTables::UpdateMain(rule)
@@ -143,7 +146,7 @@ int CAutoResponseManager::UpdateRule(const CRule &rule)
 int CAutoResponseManager::DeleteRule(long autoResponseID)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    if (!OpenDatabase())
+    if (!OpenDatabase(&databaseLock))
         return DatabaseFailed;
     vexa::platform::Transaction transaction(QString::fromLatin1(Database::MainSource));
     if (!transaction.IsActive() || !CRuleTables::DeleteRows(autoResponseID, true)

@@ -176,15 +176,31 @@ TEST_F(RuleStoreTest, AnUnusableDatabaseGives402AndChangesNothing)
     EXPECT_EQ(store->DeleteRule(kept.AutoResponseID), 402);
     EXPECT_EQ(Ids(*store), (std::vector<long>{kept.AutoResponseID}));
 
+    // The driver's text reaches the user with the global database lock already free again.
+    struct LockCheckingNotifier : vexa::platform::INotifier
+    {
+        void Notify(const vexa::platform::Notice &notice) override
+        {
+            texts << notice.text;
+            // Another thread tries the lock without waiting for it.
+            lockFree = std::async(std::launch::async, [] {
+                           std::recursive_mutex &lock
+                               = CResourceHandler::GetInstance()->GetDatabaseLock();
+                           if (!lock.try_lock())
+                               return false;
+                           lock.unlock();
+                           return true;
+                       }).get();
+        }
+        QStringList texts;
+        bool lockFree = false;
+    } notifier;
+    vexa::platform::Notifier::Install(&notifier);
     BreakMainDataSource();
     EXPECT_EQ(store->AddRule(failed), 402);
-    EXPECT_FALSE(notices.Texts().isEmpty()); // the driver's text reached the user
-    // The global database lock is free again.
-    auto *handler = CResourceHandler::GetInstance();
-    EXPECT_TRUE(std::async(std::launch::async, [&] {
-                    auto lock = handler->LockDatabase();
-                    return true;
-                }).get());
+    vexa::platform::Notifier::Install(&notices);
+    EXPECT_FALSE(notifier.texts.isEmpty());
+    EXPECT_TRUE(notifier.lockFree);
     CAutoResponseManager fresh;
     EXPECT_EQ(fresh.LoadRules(), 402);
 }
