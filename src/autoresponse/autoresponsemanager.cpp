@@ -5,6 +5,7 @@
 #include "core/resourcehandler.h"
 #include "replyjob.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -118,29 +119,24 @@ void CAutoResponseManager::ProcessReceivedSMS()
 
 bool CAutoResponseManager::MatchSender(const CRule &rule, const QString &senderNumber) const
 {
+    CBaseAddrBkManager *addressBook = CResourceHandler::GetInstance()->GetAddressBookManager();
     long userID = 0;
-    bool found = false;
-    if (CBaseAddrBkManager *addressBook = CResourceHandler::GetInstance()->GetAddressBookManager())
-        found = addressBook->FindUserIDByMobile(userID, senderNumber);
-    if (!found)
-        userID = 0;
+    const bool found = addressBook && addressBook->FindUserIDByMobile(userID, senderNumber);
     switch (rule.SenderType) {
     case CRule::AnySender:
         return true;
     case CRule::AddressBookSender:
         return found;
     case CRule::ListedSender:
-        for (const CRecipient &entry : rule.Senders) {
-            if (entry.RecipientType == CRecipient::Group) {
-                CBaseAddrBkManager *addressBook
-                    = CResourceHandler::GetInstance()->GetAddressBookManager();
-                if (found && addressBook && addressBook->IsUserInGroup(userID, entry.RecipientID))
-                    return true;
-            } else if (found && entry.RecipientID == userID) {
-                return true;
-            }
-        }
-        return false;
+        // Only a sender the address book knows can be listed: a stranger has no contact ID, and
+        // an entry of ID 0 (a list token without digits) must not stand for every stranger.
+        if (!found)
+            return false;
+        return std::any_of(rule.Senders.begin(), rule.Senders.end(), [&](const CRecipient &entry) {
+            return entry.RecipientType == CRecipient::Group
+                       ? addressBook->IsUserInGroup(userID, entry.RecipientID)
+                       : entry.RecipientID == userID;
+        });
     default:
         return false;
     }
