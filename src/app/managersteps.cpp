@@ -3,6 +3,7 @@
 #include "addressbook/serveraddrbkmanager.h"
 #include "agents/agentmanager.h"
 #include "agents/transactionmanager.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
 #include "eim/vexaagentwrapper.h"
@@ -77,6 +78,11 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
         [](CScheduler &scheduler) { return scheduler.Init(); },
         [](CScheduler &scheduler) { scheduler.CleanUp(); }));
+    steps.push_back(std::make_unique<ManagerStep<CAutoResponseManager>>(
+        ManagerSlot::AutoResponse, &CResourceHandler::GetAutoResponseManager,
+        &CResourceHandler::SetAutoResponseManager,
+        [](CAutoResponseManager &ars) { return ars.Init(); },
+        [](CAutoResponseManager &ars) { ars.Stop(); }));
     steps.push_back(EIManagerStep());
     return steps;
 }

@@ -1,0 +1,164 @@
+#include "autoresponsemanager.h"
+
+#include "addressbook/baseaddrbkmanager.h"
+#include "core/configmanager.h"
+#include "core/resourcehandler.h"
+#include "replyjob.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+void Note(const QString &text)
+{
+    CResourceHandler::GetInstance()->Log(CDebugTool::Note, text);
+}
+
+} // namespace
+
+CAutoResponseManager::CAutoResponseManager(CActionFactory::Maker makeAction)
+    : m_actionFactory(std::move(makeAction))
+{
+}
+
+CAutoResponseManager::~CAutoResponseManager()
+{
+    m_loop.Stop();
+}
+
+int CAutoResponseManager::Init()
+{
+    LoadSettings();
+    if (const int code = LoadRules())
+        return code;
+    if (const int code = LoadPatternDetails())
+        return code;
+    if (const int code = LoadActionDetails())
+        return code;
+    if (const int code = m_patternManager.Init(m_patternDetails))
+        return code;
+    if (const int code = m_actionFactory.Init(m_actionDetails))
+        return code;
+    try {
+        const bool started = m_loop.Start(
+            QStringLiteral("AutoResponseLoop"), std::chrono::milliseconds(LoopPeriodMs),
+            [this] {
+                FetchReceivedSMS();
+                ProcessReceivedSMS();
+            },
+            [] { Note(QStringLiteral("Auto Response Loop Thread exited")); });
+        if (!started)
+            return EventsFailed;
+    } catch (const std::system_error &error) {
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Critical,
+            QStringLiteral("Auto Response Loop Thread not started: %1").arg(error.what()));
+        return EventsFailed;
+    }
+    return 0;
+}
+
+void CAutoResponseManager::Stop()
+{
+    // Joined rather than given up on after a while: the clean-up below frees the objects a pass
+    // still running would use.
+    m_loop.Stop();
+    m_patternManager.CleanUp();
+    m_actionFactory.CleanUp();
+}
+
+void CAutoResponseManager::PostReceivedSms(const SMS_RCV_ITEM &item)
+{
+    m_inbox.Add(item);
+}
+
+void CAutoResponseManager::SendReply(const QString &number, const QString &message,
+                                     int msgType) const
+{
+    SubmitReplyJob(number, message, msgType);
+}
+
+void CAutoResponseManager::FetchReceivedSMS()
+{
+    m_workList = m_inbox.TakeAll();
+}
+
+std::vector<CRule> CAutoResponseManager::RulesSnapshot() const
+{
+    std::lock_guard lock(m_ruleLock);
+    return m_rules;
+}
+
+void CAutoResponseManager::ProcessReceivedSMS()
+{
+    for (SMS_RCV_ITEM &item : m_workList) {
+        const QString sender = item.Sender;
+        if (item.Message.isEmpty() && GetEmptySMSActive()) {
+            SendReply(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());
+            continue;
+        }
+        bool matched = false;
+        for (const CRule &rule : RulesSnapshot()) {
+            if (rule.Status != CRule::Active || !MatchSender(rule, sender))
+                continue;
+            Note(QStringLiteral("Sender condition matched for rule name: %1!")
+                     .arg(rule.AutoResponseName));
+            if (!MatchMsgPatterns(rule, item.Message))
+                continue;
+            matched = true;
+            Note(QStringLiteral("Msg Pattern condition matched for rule name: %1!")
+                     .arg(rule.AutoResponseName));
+            ExecuteActions(rule, item, sender);
+        }
+        if (!matched && GetFitNoRulesActive())
+            SendReply(sender, GetFitNoRulesMessage(), GetFitNoRulesMsgType());
+    }
+    m_workList.clear();
+}
+
+bool CAutoResponseManager::MatchSender(const CRule &rule, const QString &senderNumber) const
+{
+    CBaseAddrBkManager *addressBook = CResourceHandler::GetInstance()->GetAddressBookManager();
+    long userID = 0;
+    const bool found = addressBook && addressBook->FindUserIDByMobile(userID, senderNumber);
+    switch (rule.SenderType) {
+    case CRule::AnySender:
+        return true;
+    case CRule::AddressBookSender:
+        return found;
+    case CRule::ListedSender:
+        // Only a sender the address book knows can be listed: a stranger has no contact ID, and
+        // an entry of ID 0 (a list token without digits) must not stand for every stranger.
+        if (!found)
+            return false;
+        return std::any_of(rule.Senders.begin(), rule.Senders.end(), [&](const CRecipient &entry) {
+            return entry.RecipientType == CRecipient::Group
+                       ? addressBook->IsUserInGroup(userID, entry.RecipientID)
+                       : entry.RecipientID == userID;
+        });
+    default:
+        return false;
+    }
+}
+
+bool CAutoResponseManager::MatchMsgPatterns(const CRule &rule, const QString &text) const
+{
+    if (rule.MsgPatterns.empty())
+        return true;
+    for (const CMsgPattern &entry : rule.MsgPatterns) {
+        const CMsgPatternItem *pattern = m_patternManager.GetPattern(entry.MsgPatternID);
+        if (pattern && pattern->Match(entry, text))
+            return true;
+    }
+    return false;
+}
+
+bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
+                                          const QString &senderNumber)
+{
+    for (const CAction &entry : rule.Actions)
+        if (CActionItem *action = m_actionFactory.GetAction(entry.ActionID))
+            action->Execute(entry, item, senderNumber);
+    return true;
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "actiondetail.h"
+#include "actionfactory.h"
+#include "core/resourcehandler.h"
+#include "eim/mailbox.h"
+#include "eim/queueitems.h"
+#include "msgpatterndetail.h"
+#include "msgpatternmanager.h"
+#include "platform/workerthread.h"
+#include "rule.h"
+#include "rulesummary.h"
+
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// The auto-response engine: the rules and the kinds they use, the fixed replies of ARS.ini, and
+// the rule loop that matches every received SMS against the rules and runs the actions of each
+// rule that matches.
+//
+// Modem and agent threads post received SMS into the inbox; the loop thread takes the inbox every
+// 50 ms and works through it. The loop matches each SMS against a copy of the rule list taken
+// under the rule lock and runs the actions with no lock of its own held, so an action that waits
+// for the global database lock never blocks a rule change holding that lock (and the reverse).
+// A rule change still takes effect from the next SMS on, as the copy is taken per SMS.
+class CAutoResponseManager
+{
+public:
+    enum Result
+    {
+        ComponentFailed = 401,
+        DatabaseFailed = 402,
+        EventsFailed = 403
+    };
+    static constexpr int LoopPeriodMs = 50;
+
+    explicit CAutoResponseManager(CActionFactory::Maker makeAction = CActionFactory::CreateAction);
+    virtual ~CAutoResponseManager(); // stops the loop when Stop was not called
+    CAutoResponseManager(const CAutoResponseManager &) = delete;
+    CAutoResponseManager &operator=(const CAutoResponseManager &) = delete;
+
+    // Settings, rules and kinds, pattern and action objects, then the loop thread. 0, or the
+    // first failing step's code (402 for the database, 403 when the thread cannot start).
+    int Init();
+    // Stops the loop thread (joined: a pass in progress finishes first), then cleans the pattern
+    // and action objects up.
+    void Stop();
+
+    // ARS.ini
+    void LoadSettings();
+    int GetEmptySMSActive() const { return m_emptySMSActive; }
+    quint8 GetEmptySMSMsgType() const { return m_emptySMSMsgType; }
+    QString GetEmptySMSMessage() const { return Text(m_emptySMSMessage); }
+    int GetFitNoRulesActive() const { return m_fitNoRulesActive; }
+    quint8 GetFitNoRulesMsgType() const { return m_fitNoRulesMsgType; }
+    QString GetFitNoRulesMessage() const { return Text(m_fitNoRulesMessage); }
+    int GetReplyCallerActive() const { return m_replyCallerActive; }
+    quint8 GetReplyCallerMsgType() const { return m_replyCallerMsgType; }
+    QString GetReplyCallerMessage() const { return Text(m_replyCallerMessage); }
+    QString GetXScale() const { return Text(m_xScale); }
+    QString GetYScale() const { return Text(m_yScale); }
+    void SetEmptySMSActive(int value);
+    void SetEmptySMSMsgType(quint8 value);
+    void SetEmptySMSMessage(const QString &value);
+    void SetFitNoRulesActive(int value);
+    void SetFitNoRulesMsgType(quint8 value);
+    void SetFitNoRulesMessage(const QString &value);
+    void SetReplyCallerActive(int value);
+    void SetReplyCallerMsgType(quint8 value);
+    void SetReplyCallerMessage(const QString &value);
+    void SetXScale(const QString &value);
+    void SetYScale(const QString &value);
+
+    // Received SMS, from any thread: a copy waits in the inbox for the loop's next pass.
+    void PostReceivedSms(const SMS_RCV_ITEM &item);
+    // One text to one number as a high-priority job (the fixed replies, the caller reply of the
+    // modem decoders). Runs on the caller's thread; dropped while the interfaces are not started.
+    void SendReply(const QString &number, const QString &message, int msgType) const;
+
+    // One pass of the loop: take the inbox, then work through it. Loop thread only.
+    void FetchReceivedSMS();
+    void ProcessReceivedSMS();
+    bool MatchSender(const CRule &rule, const QString &senderNumber) const;
+    bool MatchMsgPatterns(const CRule &rule, const QString &text) const;
+    bool ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item, const QString &senderNumber);
+
+    // The rule store. Loads run during Init, before the loop; the rest from the rule editor.
+    int LoadRules();
+    int LoadPatternDetails();
+    int LoadActionDetails();
+    // 0 or 402; on 402 nothing changed, in memory or in the tables.
+    int AddRule(CRule &rule);
+    int UpdateRule(const CRule &rule);
+    int DeleteRule(long autoResponseID);
+    void GetRule(long autoResponseID, CRule &out) const;
+    void GetRuleSummaries(std::vector<CRuleSummary> &out) const;
+    void GetActionDetails(std::vector<CActionDetail> &out) const;
+    void GetActionRequiredParam(long actionID, quint8 &requiredParam) const;
+    void GetPatternDetail(long msgPatternID, QString &name, quint8 &requiredParam) const;
+    static void ParseSenderList(QString &groupIDs, QString &contactIDs,
+                                std::vector<CRecipient> &out);
+
+private:
+    void Store(std::atomic<int> &member, const char *section, const char *key, int value);
+    void Store(std::atomic<quint8> &member, const char *section, const char *key, quint8 value);
+    void Store(QString &member, const char *section, const char *key, const QString &value);
+    QString Text(const QString &member) const;
+    // Opens the main data source; on failure releases the given lock, then tells the user the
+    // driver's text, and gives false.
+    static bool OpenDatabase(CResourceHandler::DatabaseLock *databaseLock = nullptr);
+    std::vector<CRule> RulesSnapshot() const;
+    // The kinds' RequiredParam; 0 for a kind that is not listed.
+    quint8 PatternParamCount(long msgPatternID) const;
+    quint8 ActionParamCount(long actionID) const;
+    bool WriteRuleRows(const CRule &rule) const;
+
+    vexa::platform::WorkerThread m_loop;
+
+    // Fixed replies and scales: written by the settings page, read by the loop and the modem
+    // decoders; numbers are atomics and texts sit under a lock.
+    std::atomic<int> m_emptySMSActive{0};
+    std::atomic<quint8> m_emptySMSMsgType{0};
+    std::atomic<int> m_fitNoRulesActive{0};
+    std::atomic<quint8> m_fitNoRulesMsgType{0};
+    std::atomic<int> m_replyCallerActive{0};
+    std::atomic<quint8> m_replyCallerMsgType{0};
+    mutable std::mutex m_textLock;
+    QString m_emptySMSMessage;
+    QString m_fitNoRulesMessage;
+    QString m_replyCallerMessage;
+    QString m_xScale;
+    QString m_yScale;
+    QString m_iniFileName;
+
+    CActionFactory m_actionFactory;
+    CMsgPatternManager m_patternManager;
+
+    mutable std::mutex m_ruleLock; // the rule list and the highest ID
+    std::vector<CRule> m_rules;    // in evaluation order
+    long m_highestAutoResponseID = 0;
+    // Filled before the loop starts and never changed after, so read without a lock.
+    std::vector<CMsgPatternDetail> m_patternDetails;
+    std::vector<CActionDetail> m_actionDetails;
+
+    CMailBox<SMS_RCV_ITEM> m_inbox;
+    std::vector<SMS_RCV_ITEM> m_workList; // loop thread only
+};

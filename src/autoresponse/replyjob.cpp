@@ -1,0 +1,37 @@
+#include "replyjob.h"
+
+#include "core/resourcehandler.h"
+#include "eim/eimanager.h"
+#include "platform/clock.h"
+
+QString ReplyInterfaceName(int mode, int msgType)
+{
+    if (msgType >= NormalTextViaHTTP)
+        return ExtInterfaceName::HTTPSMS;
+    return mode == CResourceHandler::Agent ? QString(ExtInterfaceName::VexaAgent)
+                                           : QString(ExtInterfaceName::GSMTerminalManager);
+}
+
+void SubmitReplyJob(const QString &number, const QString &message, int msgType,
+                    const QString &senderID)
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    JOB_HEADER header;
+    header.InterfaceName = ReplyInterfaceName(handler->GetMode(), msgType);
+    header.SubmitTime = vexa::platform::Clock::Now();
+    header.JobType = SMSJobType;
+    header.IgnoreDNC = handler->GetIgnoreDNCARS();
+    header.Origin = AutoResponseOrigin;
+    header.SenderID = senderID;
+
+    SMS_JOB body;
+    body.Message = message;
+    body.DCS = static_cast<quint8>(msgType);
+    body.Priority = HighPriority;
+    body.Numbers = QStringList{number};
+
+    if (!handler->IsEIManagerStarted())
+        return;
+    if (CEIManager *eim = handler->GetEIManager())
+        eim->SubmitJob(header, body);
+}

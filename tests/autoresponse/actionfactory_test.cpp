@@ -1,0 +1,49 @@
+// The factory turns the [ActionDetail] rows into the objects rules run: a kind row that made no
+// object, or the wrong one, silently drops an action from every rule that uses it.
+#include "autoresponse/actionautoreply.h"
+#include "autoresponse/actionfactory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CActionDetail Detail(long id, const QString &name)
+{
+    CActionDetail detail;
+    detail.ActionID = id;
+    detail.ActionName = name;
+    detail.RequiredParam = 3;
+    detail.IsActive = true;
+    return detail;
+}
+
+TEST(ActionFactory, NamesAreMatchedWhateverTheirCase)
+{
+    const auto action = CActionFactory::CreateAction("auto reply to sender");
+    EXPECT_NE(dynamic_cast<CActionAutoReply *>(action.get()), nullptr);
+    EXPECT_EQ(CActionFactory::CreateAction("Auto Reply"), nullptr);
+    EXPECT_EQ(CActionFactory::CreateAction(""), nullptr);
+}
+
+TEST(ActionFactory, GetActionFindsTheFirstObjectOfAnIDAndPassesEmptySlots)
+{
+    CActionFactory factory;
+    EXPECT_EQ(factory.Init({}), 0);
+    EXPECT_EQ(factory.GetAction(1), nullptr);
+
+    // The first row of ID 7 names no class: its slot is empty and the second row's object serves.
+    ASSERT_EQ(factory.Init({Detail(7, "Send a fax"), Detail(7, "AUTO REPLY TO SENDER"),
+                            Detail(1, "Auto Reply to Sender")}),
+              0);
+    CActionItem *seven = factory.GetAction(7);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->GetActionID(), 7);
+    ASSERT_NE(factory.GetAction(1), nullptr);
+    EXPECT_NE(factory.GetAction(1), seven);
+    EXPECT_EQ(factory.GetAction(2), nullptr);
+
+    factory.CleanUp();
+    EXPECT_EQ(factory.GetAction(7), nullptr);
+}
+
+} // namespace
