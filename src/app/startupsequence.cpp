@@ -1,5 +1,7 @@
 #include "startupsequence.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <array>
 
@@ -134,6 +136,10 @@ void StartupSequence::CleanUp(CResourceHandler &handler)
     progress.SetRange(0, 20);
     progress.SetStep(1);
 
+    // Every manager is stopped (its threads joined) before any is deleted: a manager stopped later
+    // still runs threads that reach the earlier ones through the handler (the scheduler and the
+    // auto-response loop submit jobs to the external interface manager, which stops first).
+    std::vector<IManagerStep *> stopped;
     for (const CleanUpRow &row : CleanUpOrder) {
         progress.SetText(QString::fromLatin1(row.text));
         if (row.previousDone)
@@ -144,10 +150,12 @@ void StartupSequence::CleanUp(CResourceHandler &handler)
             step->Stop(handler);
             if (row.slot == ManagerSlot::AddressBook)
                 Note(handler, "Address Book Partial CleanUp Completed");
-            step->Destroy(handler);
+            stopped.push_back(step);
         }
         Advance(progress, row.stepsAfter);
     }
+    for (IManagerStep *step : stopped)
+        step->Destroy(handler);
     progress.SetText(QStringLiteral("Cleaning up completed..."));
     Note(handler, "Address Book CleanUp Completed");
 }

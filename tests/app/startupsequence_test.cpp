@@ -270,10 +270,14 @@ TEST_F(StartupSequenceTest, EveryFailurePointStopsThereAndCleansUpExactlyWhatExi
         QFile::remove(m_folder.File("VexaDebug20260412.txt"));
         m_sequence->CleanUp(*CResourceHandler::GetInstance());
         EXPECT_TRUE(Alive().isEmpty());
+        // Every manager is stopped before any is deleted, both in shutdown order.
         Events expectedStops;
         for (const QString &name : StopOrder)
             if (created.contains(name))
-                expectedStops.insert(expectedStops.end(), {"stop " + name, "destroy " + name});
+                expectedStops.push_back("stop " + name);
+        for (const QString &name : StopOrder)
+            if (created.contains(name))
+                expectedStops.push_back("destroy " + name);
         Events stops;
         for (const QString &event : m_events)
             if (event.startsWith("stop ") || event.startsWith("destroy "))
@@ -303,7 +307,6 @@ TEST_F(StartupSequenceTest, CleanUpProgressStepsInterleaveWithTheManagers)
         "+",
         "+",
         "stop EIManager",
-        "destroy EIManager",
         "+",
         "+",
         "+",
@@ -312,11 +315,9 @@ TEST_F(StartupSequenceTest, CleanUpProgressStepsInterleaveWithTheManagers)
         "+",
         "text Cleaning up of ARS components...",
         "stop AutoResponse",
-        "destroy AutoResponse",
         "+",
         "text Cleaning up of Appointment Book Manager components...",
         "stop ApptBk",
-        "destroy ApptBk",
         "+",
         "+",
         "+",
@@ -326,23 +327,26 @@ TEST_F(StartupSequenceTest, CleanUpProgressStepsInterleaveWithTheManagers)
         "+",
         "text Cleaning up of Scheduler components...",
         "stop Scheduler",
-        "destroy Scheduler",
         "+",
         "text Cleaning up of Event Manager components...",
         "stop Events",
-        "destroy Events",
         "+",
         "text Cleaning up of Transaction Manager components...",
         "stop Transactions",
-        "destroy Transactions",
         "text Cleaning up of Agent Manager components...",
         "stop Agents",
-        "destroy Agents",
         "text Cleaning up of Tools Manager components...",
         "stop Tools",
-        "destroy Tools",
         "text Cleaning up of Address Book components...",
         "stop AddressBook",
+        "destroy EIManager",
+        "destroy AutoResponse",
+        "destroy ApptBk",
+        "destroy Scheduler",
+        "destroy Events",
+        "destroy Transactions",
+        "destroy Agents",
+        "destroy Tools",
         "destroy AddressBook",
         "text Cleaning up completed...",
         "progress closed",
