@@ -1,0 +1,152 @@
+// The PDU-mode driver against a modem on a real pseudo-terminal: the opening and closing
+// dialogue, received messages handed on with their transaction rows, and the send loop's parts,
+// confirmations, refusals, retries and priorities, read back from what the modem was asked to send.
+#include "support/waituntil.h"
+#include "terminalfixture.h"
+
+using namespace std::chrono_literals;
+using vexa::test::TerminalTest;
+using vexa::test::WaitUntil;
+
+namespace {
+
+QStringList Lines(const QList<QByteArray> &lines)
+{
+    QStringList out;
+    for (const QByteArray &line : lines)
+        out << QString::fromLatin1(line);
+    return out;
+}
+
+} // namespace
+
+TEST_F(TerminalTest, OpensInPduModeAndClosesWithItsCommandAndBothThreadsEnded)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 5; }));
+    EXPECT_EQ(Lines(modem.CommandLines()).mid(0, 5),
+              (QStringList{"ATE0", "AT+CMGF=0", "AT+CNMI=2,2,0,0,0", "AT+CLIP=1", "AT+CMGL=0"}));
+    Stop();
+    EXPECT_EQ(Lines(modem.CommandLines()).last(), "AT+CNMI=0,0,0,0,0");
+    EXPECT_TRUE(Logged().contains("GSMCheckInBox Thread of Terminal 0 exited"));
+    EXPECT_TRUE(Logged().contains("GSMCheckOutBox Thread of Terminal 0 exited"));
+}
+
+TEST_F(TerminalTest, PortThatCannotOpenGives204)
+{
+    folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=/dev/vexa-no-such-modem\n");
+    CWcPDUGSMTerminal driver(services);
+    EXPECT_EQ(driver.Init("EIM.ini", 0, 1, "imsi", "WAVECOM MODEM"), 204);
+    EXPECT_EQ(driver.GetPendingCount(), 0);
+}
+
+TEST_F(TerminalTest, ReceivedMessagesAndStoredOnesAreHandedOnWithIncomingRows)
+{
+    ASSERT_TRUE(modem.Start());
+    // Stored on the SIM before the program ran: it comes with the start-up listing.
+    modem.InjectSms({"+4511111111", "while you were away", vexa::modemsim::Coding::Gsm7, {}, false});
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Posted().size() == 1; }));
+    modem.InjectSms({"+4522222222", "Grüße €", vexa::modemsim::Coding::Ucs2, {}, false});
+    ASSERT_TRUE(WaitUntil([&] { return Posted().size() == 2 && notified == 2; }));
+
+    const auto posted = Posted();
+    EXPECT_EQ(posted[0].Sender, "+4511111111");
+    EXPECT_EQ(posted[0].Message, "while you were away");
+    EXPECT_EQ(posted[1].Sender, "+4522222222");
+    EXPECT_EQ(posted[1].Message, "Grüße €");
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].TransactionType, 1);
+    EXPECT_EQ(rows[1].PhoneNum, "+4522222222");
+    EXPECT_EQ(rows[1].Success, 1);
+    EXPECT_EQ(rows[1].IMSI, "240071234567890");
+}
+
+TEST_F(TerminalTest, IncomingCallIsHungUpAndRecorded)
+{
+    ASSERT_EQ(Start(), 0);
+    modem.InjectCall("+4533333333");
+    ASSERT_TRUE(WaitUntil([&] { return Posted().size() == 1; }));
+    EXPECT_EQ(Posted()[0].Message, "Incoming call from +4533333333");
+    EXPECT_EQ(Posted()[0].Sender, "Incoming Call");
+    EXPECT_TRUE(WaitUntil([&] { return Lines(modem.CommandLines()).contains("ATH"); }));
+}
+
+TEST_F(TerminalTest, LongTextGoesOutAsOneConcatenatedGroupPerRecipient)
+{
+    ASSERT_EQ(Start(), 0);
+    const QString text = QString(150, 'a') + QString(11, 'b'); // 161: parts of 153 and 8
+    terminal->PutOutBox(Item(text, {"+4544444444", "12345"}));
+    ASSERT_TRUE(WaitUntil([&] { return modem.SentMessages().size() == 4 && Rows().size() == 4; }));
+
+    const auto sent = modem.SentMessages();
+    EXPECT_EQ(sent[0].number, "+4544444444");
+    EXPECT_EQ(sent[0].text + sent[1].text, text);
+    EXPECT_EQ(sent[2].number, "12345");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(sent[i].accepted);
+        EXPECT_EQ(sent[i].concatTotal, 2);
+        EXPECT_EQ(sent[i].concatSequence, i % 2 + 1);
+    }
+    // One reference per group, the next group the next one.
+    EXPECT_EQ(sent[0].concatReference, sent[1].concatReference);
+    EXPECT_EQ(sent[2].concatReference, (sent[0].concatReference + 1) % 256);
+    for (const GSM_TRANSACTION &row : Rows()) {
+        EXPECT_EQ(row.TransactionType, 0);
+        EXPECT_EQ(row.Success, 1);
+        EXPECT_EQ(row.AgentID, 42);
+    }
+    EXPECT_EQ(Rows()[1].Message, QString(8, 'b'));
+    EXPECT_EQ(sentCount, 4);
+    EXPECT_TRUE(WaitUntil([&] { return terminal->GetPendingCount() == 0; }));
+}
+
+TEST_F(TerminalTest, RefusedSendIsRetriedAndEachAttemptLeavesAFailedRow)
+{
+    ASSERT_EQ(Start(), 0);
+    retries = 2;
+    modem.SetRefuseSend(500);
+    terminal->PutOutBox(Item("hello", {"+4555555555"}));
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3; }));
+    EXPECT_EQ(modem.SentMessages().size(), 3);
+    for (const GSM_TRANSACTION &row : Rows())
+        EXPECT_EQ(row.Success, 0);
+    EXPECT_EQ(sentCount, 0);
+
+    // A number the encoder refuses never reaches the port: one failed row per attempt.
+    retries = 0;
+    modem.SetRefuseSend(0);
+    terminal->PutOutBox(Item("hello", {"12a45"}));
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 4; }));
+    EXPECT_EQ(Rows()[3].PhoneNum, "12a45");
+    EXPECT_EQ(Rows()[3].Success, 0);
+    EXPECT_EQ(modem.SentMessages().size(), 3);
+}
+
+TEST_F(TerminalTest, HighPriorityGoesFirstAndPausedOrHeldSendingWaits)
+{
+    ASSERT_EQ(Start(), 0);
+    terminal->Pause();
+    EXPECT_EQ(terminal->IsRunning(), 0);
+    terminal->PutOutBox(Item("normal", {"111", "222"}));
+    terminal->PutSysOutBox(Item("urgent", {"999"}));
+    std::vector<QString> traffic;
+    ASSERT_TRUE(WaitUntil([&] {
+        terminal->GetTraffic(traffic);
+        return traffic == std::vector<QString>{"999", "111", "222"};
+    }));
+    EXPECT_EQ(terminal->GetPendingCount(), 2);
+    EXPECT_TRUE(modem.SentMessages().isEmpty());
+
+    held = true;
+    terminal->Resume();
+    EXPECT_TRUE(modem.SentMessages().isEmpty());
+    held = false;
+    ASSERT_TRUE(WaitUntil([&] { return modem.SentMessages().size() == 3; }));
+    const auto sent = modem.SentMessages();
+    EXPECT_EQ(sent[0].number, "999");
+    EXPECT_EQ(sent[0].text, "urgent");
+    EXPECT_EQ(sent[1].number, "111");
+    EXPECT_EQ(sent[2].number, "222");
+}
