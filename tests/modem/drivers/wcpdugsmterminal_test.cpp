@@ -150,3 +150,82 @@ TEST_F(TerminalTest, HighPriorityGoesFirstAndPausedOrHeldSendingWaits)
     EXPECT_EQ(sent[1].number, "111");
     EXPECT_EQ(sent[2].number, "222");
 }
+
+namespace {
+
+// Two contacts: 111 wants no SMS, 222 does.
+struct TwoContacts : IGatewayContacts
+{
+    bool FindUserIDByMobile(long &userID, const QString &mobile) override
+    {
+        userID = mobile == "111" ? 1 : mobile == "222" ? 2 : 0;
+        return userID != 0;
+    }
+    bool IsSMSSubscribed(long userID) override { return userID != 1; }
+    bool GetUseFirstName() override { return false; }
+    bool GetFirstNameByUserID(long, QString &) override { return false; }
+    bool GetNameByUserID(long, QString &) override { return false; }
+    void ReplaceContactTags(QString &message, long userID) override
+    {
+        message.replace("<<Remarks>>", QString("remark %1").arg(userID));
+    }
+    QString GetDefaultAreaCode() override { return {}; }
+    void GetGroupMobiles(long, std::vector<QString> &) override {}
+    void GetGroupMemberIDs(long, std::vector<long> &) override {}
+    bool GetMobileByUserID(long, QString &) override { return false; }
+};
+
+} // namespace
+
+TEST_F(TerminalTest, UnsubscribedContactsAreSkippedAndServerModeReportsEachRecipient)
+{
+    services.contacts = std::make_shared<TwoContacts>();
+    services.serverMode = [] { return true; };
+    std::mutex lock;
+    std::vector<std::pair<QString, bool>> reports;
+    services.reportSendResult = [&](const SMS_ITEM &item, bool success) {
+        std::lock_guard guard(lock);
+        reports.emplace_back(item.Requester, success);
+    };
+    ASSERT_EQ(Start(), 0);
+
+    SMS_ITEM item = Item("hi <<Remarks>>", {"111", "222", "333"});
+    item.Requester = "agent-7";
+    terminal->PutOutBox(item);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(lock);
+        return reports.size() == 2;
+    }));
+    const auto sent = modem.SentMessages();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].number, "222");
+    EXPECT_EQ(sent[0].text, "hi remark 2");
+    EXPECT_EQ(sent[1].number, "333");
+    EXPECT_EQ(sent[1].text, "hi <<Remarks>>"); // not a contact: the tags stay
+    EXPECT_EQ(Rows().size(), 2u);
+
+    // With IgnoreDNC the unsubscribed contact gets it too; a job without ID is not reported.
+    item.IgnoreDNC = 1;
+    item.JobID = 0;
+    terminal->PutOutBox(item);
+    ASSERT_TRUE(WaitUntil([&] { return modem.SentMessages().size() == 5; }));
+    EXPECT_EQ(modem.SentMessages()[2].number, "111");
+    std::lock_guard guard(lock);
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (std::pair<QString, bool>{"agent-7", true}));
+}
+
+TEST_F(TerminalTest, SilentModemFailsTheAttemptAfterTheWaitsAndTheNextPartStillGoes)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 5; }));
+    modem.SetSilent(true);
+    terminal->PutOutBox(Item("one", {"+4588888888"}));
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 1; }));
+    EXPECT_EQ(Rows()[0].Success, 0);
+    modem.SetSilent(false);
+    terminal->PutOutBox(Item("two", {"+4588888888"}));
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2; }));
+    EXPECT_EQ(Rows()[1].Success, 1);
+    EXPECT_EQ(modem.SentMessages().size(), 1);
+}
