@@ -49,7 +49,7 @@ int TerminalTest::Start()
         return -1;
     }
     folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
-                                    + "\n[GSMTerminal]\nBaud=115200\nCheckSignal=0\n");
+                                    + "\n[GSMTerminal]\n" + gsmTerminalSettings);
     terminal = std::make_unique<CWcPDUGSMTerminal>(services);
     const int result = terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM");
     if (result == 0)

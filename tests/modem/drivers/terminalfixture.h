@@ -39,6 +39,7 @@ protected:
     std::atomic<bool> held{false};
     std::atomic<int> notified{0};
     std::atomic<int> sentCount{0};
+    QByteArray gsmTerminalSettings = "Baud=115200\nCheckSignal=0\n"; // EIM.ini [GSMTerminal]
 
 private:
     mutable std::mutex m_lock;

@@ -229,3 +229,14 @@ TEST_F(TerminalTest, SilentModemFailsTheAttemptAfterTheWaitsAndTheNextPartStillG
     EXPECT_EQ(Rows()[1].Success, 1);
     EXPECT_EQ(modem.SentMessages().size(), 1);
 }
+
+TEST_F(TerminalTest, InboxThreadQueriesTheSignalEveryHundredAndFirstCycle)
+{
+    gsmTerminalSettings = "CheckSignal=1\n";
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(terminal->GetSignal(), 0);
+    // The simulator answers +CSQ: 17,99.
+    ASSERT_TRUE(WaitUntil([&] { return terminal->GetSignal() == 17; }, 20s));
+    EXPECT_EQ(Lines(modem.CommandLines()).count("AT+CSQ"), 1);
+    EXPECT_TRUE(Logged().contains("Sending command AT+CSQ\r"));
+}
