@@ -240,3 +240,49 @@ TEST_F(TerminalTest, InboxThreadQueriesTheSignalEveryHundredAndFirstCycle)
     EXPECT_EQ(Lines(modem.CommandLines()).count("AT+CSQ"), 1);
     EXPECT_TRUE(Logged().contains("Sending command AT+CSQ\r"));
 }
+
+TEST_F(TerminalTest, UnicodeTextIsCutAtSixtySevenUnits)
+{
+    ASSERT_EQ(Start(), 0);
+    const QString text = QString(70, QChar(0x4E2D)) + "ab"; // 72 units: 67 and 5
+    terminal->PutOutBox(Item(text, {"+4599999999"}, 2));
+    ASSERT_TRUE(WaitUntil([&] { return modem.SentMessages().size() == 2; }));
+    const auto sent = modem.SentMessages();
+    EXPECT_EQ(sent[0].coding, vexa::modemsim::Coding::Ucs2);
+    EXPECT_EQ(sent[0].text.size(), 67);
+    EXPECT_EQ(sent[0].text + sent[1].text, text);
+}
+
+TEST_F(TerminalTest, CloseWhilePausedEndsBothThreads)
+{
+    ASSERT_EQ(Start(), 0);
+    terminal->Pause();
+    terminal->PutOutBox(Item("waits", {"111"}));
+    std::vector<QString> traffic;
+    ASSERT_TRUE(WaitUntil([&] {
+        terminal->GetTraffic(traffic);
+        return traffic == std::vector<QString>{"111"} && terminal->GetOutBoxCount() == 0;
+    }));
+    Stop(); // would never return if the gate hid the stop request
+    EXPECT_TRUE(Logged().contains("GSMCheckOutBox Thread of Terminal 0 exited"));
+    EXPECT_TRUE(modem.SentMessages().isEmpty());
+}
+
+TEST_F(TerminalTest, ReopenLogsFailureThenSucceedsAndDeleteSendsItsFlags)
+{
+    ASSERT_EQ(Start(), 0);
+    const QByteArray working = folder.ReadFile("EIM.ini");
+    folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=/dev/vexa-no-such-modem\n");
+    terminal->ReopenPort();
+    EXPECT_TRUE(Logged().contains("Closing COM port 1"));
+    EXPECT_TRUE(Logged().contains("Reopening COM port 1 FAILED"));
+
+    folder.WriteFile("EIM.ini", working);
+    terminal->ReopenPort();
+    EXPECT_TRUE(Logged().contains("Reopening COM port 1 SUCCESS"));
+    EXPECT_EQ(terminal->DeleteMessages(0), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(modem.CommandLines()).contains("AT+CMGD=1,4"); }));
+    // The reopened port carries on: a send still goes through.
+    terminal->PutOutBox(Item("after reopen", {"+4512121212"}));
+    EXPECT_TRUE(WaitUntil([&] { return modem.SentMessages().size() == 1; }));
+}
