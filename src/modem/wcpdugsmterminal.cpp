@@ -123,6 +123,8 @@ void CWcPDUGSMTerminal::ReadPort()
         m_decoder.AppendData(buffer.data());
     }
     m_decoder.Decode();
+    if (m_hangUpPending)
+        TryHangUp();
 }
 
 int CWcPDUGSMTerminal::DeleteMessages(char mode)
@@ -143,7 +145,18 @@ int CWcPDUGSMTerminal::CheckSignal()
 
 void CWcPDUGSMTerminal::HangUp()
 {
-    std::lock_guard lock(m_portLock);
+    // Called by the decoder on the polling thread. Waiting here for a send that holds the port
+    // would stop the polling, so the send's own +CMGS: could not be read: the send would time out
+    // and go out again. The hang-up waits for the port on later polls instead.
+    m_hangUpPending = true;
+    TryHangUp();
+}
+
+void CWcPDUGSMTerminal::TryHangUp()
+{
+    std::unique_lock lock(m_portLock, std::try_to_lock);
+    if (!lock.owns_lock() || !m_hangUpPending.exchange(false))
+        return;
     Send(HangUpCall, false);
     std::this_thread::sleep_for(m_services.timings.afterHangUp);
 }

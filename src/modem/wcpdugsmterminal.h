@@ -58,6 +58,7 @@ private:
     bool SleepUnlessStopped(std::chrono::milliseconds pause,
                             const vexa::platform::StopEvent &stop) const;
     void InboxCycle();
+    void TryHangUp();
 
     CWcPDUGSMDecoder m_decoder;
     CPackSMSCommand m_encoder;
@@ -68,4 +69,5 @@ private:
     int m_reopenCounter = 0;
     int m_deleteCounter = 0;
     int m_signalCounter = 0;
+    std::atomic<bool> m_hangUpPending{false};
 };

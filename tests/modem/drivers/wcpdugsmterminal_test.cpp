@@ -4,6 +4,8 @@
 #include "support/waituntil.h"
 #include "terminalfixture.h"
 
+#include <thread>
+
 using namespace std::chrono_literals;
 using vexa::test::TerminalTest;
 using vexa::test::WaitUntil;
@@ -285,4 +287,25 @@ TEST_F(TerminalTest, ReopenLogsFailureThenSucceedsAndDeleteSendsItsFlags)
     // The reopened port carries on: a send still goes through.
     terminal->PutOutBox(Item("after reopen", {"+4512121212"}));
     EXPECT_TRUE(WaitUntil([&] { return modem.SentMessages().size() == 1; }));
+}
+
+TEST_F(TerminalTest, CallDuringAPortExchangeNeitherStopsReadingNorIsForgotten)
+{
+    services.timings.replyTimeout = 3s; // the delete holds the port this long
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 5; }));
+    std::atomic<bool> deleteDone{false};
+    std::thread exchange([&] {
+        terminal->DeleteMessages(1);
+        deleteDone = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return Lines(modem.CommandLines()).contains("AT+CMGD=1,1"); }));
+    modem.InjectCall("+4513131313");
+    modem.InjectSms({"+4514141414", "still read", vexa::modemsim::Coding::Gsm7, {}, false});
+    // The message behind the call is read while the port is still held.
+    ASSERT_TRUE(WaitUntil([&] { return Posted().size() == 2; }));
+    EXPECT_FALSE(deleteDone);
+    EXPECT_FALSE(Lines(modem.CommandLines()).contains("ATH"));
+    exchange.join();
+    EXPECT_TRUE(WaitUntil([&] { return Lines(modem.CommandLines()).contains("ATH"); }));
 }
