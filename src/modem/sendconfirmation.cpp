@@ -1,5 +1,7 @@
 #include "sendconfirmation.h"
 
+#include <utility>
+
 namespace vexa::modem {
 
 void CSendConfirmation::Signal(Verdict verdict)
