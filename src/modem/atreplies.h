@@ -34,8 +34,8 @@ struct ModemResponse
         Status    // any other line: results, prompts, echoes, unsolicited reports
     };
     Kind kind = Empty;
-    QString line; // the line (the header for Listed and Received)
-    QString pdu;  // the PDU text of Listed and Received
+    QString line;     // the line (the header for Listed and Received)
+    QString pdu;      // the PDU text of Listed and Received
     int consumed = 0; // characters to drop from the front of the stream
 };
 

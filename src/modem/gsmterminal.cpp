@@ -37,9 +37,8 @@ void CGSMTerminal::ReopenPort()
     m_port.Close();
     Log(CDebugTool::Routine, QString("Closing COM port %1").arg(m_comPort));
     const int result = OpenPort();
-    Log(CDebugTool::Routine, QString("Reopening COM port %1 %2")
-                                 .arg(m_comPort)
-                                 .arg(result == 0 ? "SUCCESS" : "FAILED"));
+    Log(CDebugTool::Routine,
+        QString("Reopening COM port %1 %2").arg(m_comPort).arg(result == 0 ? "SUCCESS" : "FAILED"));
 }
 
 void CGSMTerminal::SetSendWindow(bool allowed)

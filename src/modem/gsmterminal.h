@@ -95,7 +95,7 @@ protected:
     mutable std::mutex m_sysTrafficLock;
     QStringList m_sysTraffic;
 
-    std::mutex m_portLock;          // every exchange that writes to the port, with its pause
+    std::mutex m_portLock; // every exchange that writes to the port, with its pause
     vexa::platform::StopEvent m_pauseGate;
     vexa::platform::StopEvent m_sendWindow;
 };

@@ -31,8 +31,8 @@ struct GSMTerminalTimings
     std::chrono::milliseconds afterCallerId{300};
     std::chrono::milliseconds afterClose{500};
     std::chrono::milliseconds afterHangUp{500};
-    std::chrono::milliseconds replyTimeout{3000};    // after a signal query or a delete
-    std::chrono::milliseconds afterSignal{2000};     // after the signal query's reply time-out
+    std::chrono::milliseconds replyTimeout{3000};     // after a signal query or a delete
+    std::chrono::milliseconds afterSignal{2000};      // after the signal query's reply time-out
     std::chrono::milliseconds confirmationWait{1000}; // one of the waits for +CMGS:
     int confirmationWaits = 30;
     std::chrono::milliseconds afterSend{1000};

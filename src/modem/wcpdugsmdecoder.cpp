@@ -5,13 +5,12 @@
 using namespace vexa::modem;
 
 CWcPDUGSMDecoder::CWcPDUGSMDecoder(const GSMTerminalServices &services, DecoderVariant variant)
-    : m_services(services), m_variant(variant),
-      m_unpacker(
-          [&services](int level, const QString &text) {
-              if (services.log)
-                  services.log(level, text);
-          },
-          variant.detailedLog)
+    : m_services(services), m_variant(variant), m_unpacker(
+                                                    [&services](int level, const QString &text) {
+                                                        if (services.log)
+                                                            services.log(level, text);
+                                                    },
+                                                    variant.detailedLog)
 {
 }
 

@@ -37,8 +37,8 @@ CWcPDUGSMTerminal::~CWcPDUGSMTerminal()
     m_outboxThread.Stop();
 }
 
-int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort,
-                            const QString &imsi, const QString &model)
+int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, const QString &imsi,
+                            const QString &model)
 {
     m_model = model;
     m_configFile = configFile;
@@ -84,12 +84,12 @@ int CWcPDUGSMTerminal::OpenPort()
                      true, 1))
         return 204;
     const GSMTerminalTimings &t = m_services.timings;
-    const std::pair<const QByteArray &, std::chrono::milliseconds> opening[] = {
-        {EchoOff, t.afterEchoOff},
-        {PduMode, t.afterPduMode},
-        {RouteNewMessages, t.afterIndications},
-        {ShowCaller, t.afterCallerId},
-        {ListUnread, std::chrono::milliseconds(0)}};
+    const std::pair<const QByteArray &, std::chrono::milliseconds> opening[]
+        = {{EchoOff, t.afterEchoOff},
+           {PduMode, t.afterPduMode},
+           {RouteNewMessages, t.afterIndications},
+           {ShowCaller, t.afterCallerId},
+           {ListUnread, std::chrono::milliseconds(0)}};
     for (const auto &[command, pause] : opening) {
         Send(command, false);
         std::this_thread::sleep_for(pause);
@@ -118,8 +118,8 @@ void CWcPDUGSMTerminal::ReadPort()
     std::array<char, ReadBufferSize> buffer{};
     const int count = m_port.ReadData(buffer.data(), buffer.size() - 1); // keeps the final NUL
     if (count > 0) {
-        Log(CDebugTool::Routine, QString("Receiving command %1").arg(QString::fromLocal8Bit(
-                                     buffer.data(), count)));
+        Log(CDebugTool::Routine,
+            QString("Receiving command %1").arg(QString::fromLocal8Bit(buffer.data(), count)));
         m_decoder.AppendData(buffer.data());
     }
     m_decoder.Decode();
@@ -165,8 +165,7 @@ void CWcPDUGSMTerminal::Send(const QByteArray &command, bool log)
 {
     m_port.SendData(command.constData(), int(command.size()));
     if (log)
-        Log(CDebugTool::Routine,
-            QString("Sending command %1").arg(QString::fromLatin1(command)));
+        Log(CDebugTool::Routine, QString("Sending command %1").arg(QString::fromLatin1(command)));
 }
 
 void CWcPDUGSMTerminal::InboxCycle()
@@ -207,8 +206,8 @@ void CWcPDUGSMTerminal::CheckInBox()
         if (m_services.postReceived)
             m_services.postReceived(item);
         if (m_services.addTransaction)
-            m_services.addTransaction({item.AgentID, 1, item.Message, item.Sender, 1, m_imsi,
-                                       item.ReceivedTime});
+            m_services.addTransaction(
+                {item.AgentID, 1, item.Message, item.Sender, 1, m_imsi, item.ReceivedTime});
     }
     if (!work.empty() && m_services.notifyNewSMS)
         m_services.notifyNewSMS(int(work.size()));

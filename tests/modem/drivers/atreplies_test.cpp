@@ -28,8 +28,8 @@ TEST(AtReplies, EachParserRecognisesOnlyItsOwnLine)
         {"^BOOT:12345,0,0,0,72", {}, {}, {}, {}},
         {"+CSQ: 17,99", {}, {}, 17, {}},
         {"+CSQ: 99,99", {}, {}, 99, {}},
-        {"+CSQ: 17", {}, {}, {}, {}},       // no comma: not taken
-        {"+CSQ:17,99", {}, {}, {}, {}},      // needs the blank
+        {"+CSQ: 17", {}, {}, {}, {}},   // no comma: not taken
+        {"+CSQ:17,99", {}, {}, {}, {}}, // needs the blank
         {"+CSQ: ,99", {}, {}, 0, {}},
         {"+CLIP: \"+4512345678\",145", {}, {}, {}, QString("+4512345678")},
         {"+CLIP: \"\",128", {}, {}, {}, QString("")},
@@ -83,13 +83,15 @@ TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
          {"empty:|", "status:> |", "status:+CMTI: \"SM\",3|", "status:^BOOT:1,0|",
           "status:+CMS ERROR: 500|"}},
         {"a +CMT: whose PDU has not arrived", "+CMT: ,24\r\n0791", {"left:+CMT: ,24\r\n0791"}},
-        {"a +CMT: with its PDU", "+CMT: ,24\r\n0791AB\r\nOK\r\n",
+        {"a +CMT: with its PDU",
+         "+CMT: ,24\r\n0791AB\r\nOK\r\n",
          {"received:+CMT: ,24|0791AB", "status:OK|"}},
         {"an iWOW +CMT: with the empty line before the PDU",
          "+CMT: ,24\r\n\r\n0791AB\r\n\r\n",
          {"received:+CMT: ,24|0791AB", "empty:|"},
          true},
-        {"a listing of three", "+CMGL: 1,0,,3\r\nAA\r\n+CMGL: 2,0,,3\r\nBB\r\n+CMGL: 3,0,,3\r\nCC\r\n\r\nOK\r\n",
+        {"a listing of three",
+         "+CMGL: 1,0,,3\r\nAA\r\n+CMGL: 2,0,,3\r\nBB\r\n+CMGL: 3,0,,3\r\nCC\r\n\r\nOK\r\n",
          {"listed:+CMGL: 1,0,,3|AA", "listed:+CMGL: 2,0,,3|BB", "listed:+CMGL: 3,0,,3|CC"}},
         {"a listing without its end holds back the signal reply",
          "+CMGL: 1,0,,3\r\nAA\r\n+CSQ: 17,99\r\n",
@@ -107,8 +109,9 @@ TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
 
 TEST(AtReplies, SplitAtEveryOffsetGivesTheSameResponses)
 {
-    const QString stream = "\r\n> \r\n+CMTI: \"SM\",1\r\n+CMGS: 7\r\n\r\nOK\r\n+CMT: ,22\r\nAABB\r\n"
-                           "+CMGL: 1,0,,3\r\nCC\r\n\r\nOK\r\n";
+    const QString stream
+        = "\r\n> \r\n+CMTI: \"SM\",1\r\n+CMGS: 7\r\n\r\nOK\r\n+CMT: ,22\r\nAABB\r\n"
+          "+CMGL: 1,0,,3\r\nCC\r\n\r\nOK\r\n";
     const QStringList whole = TakeAll(stream);
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         // What the first half allows is taken, the rest waits; then the second half arrives.
@@ -133,9 +136,9 @@ TEST(MessageParts, CutsByCodingAndGroupsByTheLimit)
         std::vector<int> partLengths;
     };
     const Case cases[] = {
-        {160, 0, true, {160}},    {161, 0, true, {153, 8}}, {200, 0, true, {153, 47}},
-        {300, 0, false, {300}},   {68, 2, true, {68}},      {71, 2, true, {67, 4}},
-        {140, 1, true, {140}},    {141, 1, true, {134, 7}}, {0, 0, true, {0}},
+        {160, 0, true, {160}},  {161, 0, true, {153, 8}}, {200, 0, true, {153, 47}},
+        {300, 0, false, {300}}, {68, 2, true, {68}},      {71, 2, true, {67, 4}},
+        {140, 1, true, {140}},  {141, 1, true, {134, 7}}, {0, 0, true, {0}},
     };
     for (const Case &c : cases) {
         const QStringList parts = SplitIntoParts(QString(c.length, 'x'), c.dcs, c.concat);

@@ -13,9 +13,9 @@ TEST(GSMTerminal, ForbiddenPeriodIncludesBothEnds)
         bool allowed;
     };
     const Case cases[] = {
-        {22, 0, 6, 0, 21, 59, true}, {22, 0, 6, 0, 22, 0, false}, {22, 0, 6, 0, 23, 30, false},
-        {22, 0, 6, 0, 5, 59, false}, {22, 0, 6, 0, 6, 0, false},  {22, 0, 6, 0, 6, 1, true},
-        {9, 0, 17, 30, 8, 59, true}, {9, 0, 17, 30, 17, 31, true}, {9, 0, 17, 30, 12, 0, false},
+        {22, 0, 6, 0, 21, 59, true},    {22, 0, 6, 0, 22, 0, false},  {22, 0, 6, 0, 23, 30, false},
+        {22, 0, 6, 0, 5, 59, false},    {22, 0, 6, 0, 6, 0, false},   {22, 0, 6, 0, 6, 1, true},
+        {9, 0, 17, 30, 8, 59, true},    {9, 0, 17, 30, 17, 31, true}, {9, 0, 17, 30, 12, 0, false},
         {10, 30, 10, 10, 10, 20, true}, {10, 30, 10, 10, 0, 0, true},
     };
     for (const Case &c : cases)

@@ -86,8 +86,8 @@ TEST_F(DecoderTest, ReceivedMessagesReachTheInboxOnceWithTheirAgent)
     EXPECT_EQ(owner.inbox[0].AgentID, 7);
     EXPECT_EQ(decoder.GetSignal(), 17);
 
-    Feed(decoder, "+CMGL: 1,0,,24\r\n" + first + "\r\n+CMGL: 2,0,,24\r\n" + second
-                      + "\r\n\r\nOK\r\n");
+    Feed(decoder,
+         "+CMGL: 1,0,,24\r\n" + first + "\r\n+CMGL: 2,0,,24\r\n" + second + "\r\n\r\nOK\r\n");
     ASSERT_EQ(owner.inbox.size(), 3u);
     EXPECT_EQ(owner.inbox[2].Sender, "+4587654321");
     EXPECT_EQ(owner.inbox[2].AgentID, -1);

@@ -46,7 +46,8 @@ TEST_F(TerminalTest, ReceivedMessagesAndStoredOnesAreHandedOnWithIncomingRows)
 {
     ASSERT_TRUE(modem.Start());
     // Stored on the SIM before the program ran: it comes with the start-up listing.
-    modem.InjectSms({"+4511111111", "while you were away", vexa::modemsim::Coding::Gsm7, {}, false});
+    modem.InjectSms(
+        {"+4511111111", "while you were away", vexa::modemsim::Coding::Gsm7, {}, false});
     ASSERT_EQ(Start(), 0);
     ASSERT_TRUE(WaitUntil([&] { return Posted().size() == 1; }));
     modem.InjectSms({"+4522222222", "Grüße €", vexa::modemsim::Coding::Ucs2, {}, false});
