@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// Small pure parsers of the modem's replies, one per reply, apart from any I/O, so the decoders
+// call them and tests feed them raw lines as modems print them.
+namespace vexa::modem {
+
+// "+CMGS: <mr>": the modem took a message for sending. The message reference (or -1 when the
+// line carries none) when the line holds "+CMGS:"; nothing otherwise.
+std::optional<int> ParseCmgs(QStringView line);
+
+// "+CMS ERROR: <code>": the modem refused an SMS command. The code (0 when not a number).
+std::optional<int> ParseCmsError(QStringView line);
+
+// "+CSQ: <rssi>,<ber>": the rssi, its leading digits (0 when none). Nothing when the line holds
+// no "+CSQ: " or no comma after it.
+std::optional<int> ParseCsq(QStringView line);
+
+// "+CLIP: \"<number>\",<type>": the caller's number, possibly empty. Nothing when the line holds
+// no "+CLIP: \"" or the number has no closing quote.
+std::optional<QString> ParseClip(QStringView line);
+
+// One response taken from the front of a modem's stream of text.
+struct ModemResponse
+{
+    enum Kind
+    {
+        Empty,    // an empty line
+        Listed,   // a +CMGL: header with its PDU line
+        Received, // a +CMT: header with its PDU line
+        Status    // any other line: results, prompts, echoes, unsolicited reports
+    };
+    Kind kind = Empty;
+    QString line;     // the line (the header for Listed and Received)
+    QString pdu;      // the PDU text of Listed and Received
+    int consumed = 0; // characters to drop from the front of the stream
+};
+
+// Where a modem family puts the PDU line of a +CMT: response.
+struct ResponseLayout
+{
+    // iWOW modems print an empty line between the +CMT: header and its PDU.
+    bool blankLineBeforeCmtPdu = false;
+};
+
+// Takes one complete response from the front of the stream: one line, or a +CMT:/+CMGL: header
+// with its PDU. Nothing while the response has not fully arrived; what follows it waits.
+std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayout &layout = {});
+
+} // namespace vexa::modem

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "eim/mailbox.h"
+#include "eim/queueitems.h"
+#include "gsmterminalservices.h"
+#include "platform/serialcomm.h"
+#include "platform/stopevent.h"
+#include "wcpdugsmdecoder.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// One GSM modem on one serial port: the queues, the traffic lists, the pause gate and the send
+// window every driver shares. Opening, reading, the AT commands and the two threads are the
+// driver's.
+class CGSMTerminal : public IDecoderOwner
+{
+public:
+    explicit CGSMTerminal(GSMTerminalServices services);
+    ~CGSMTerminal() override = default;
+    CGSMTerminal(const CGSMTerminal &) = delete;
+    CGSMTerminal &operator=(const CGSMTerminal &) = delete;
+
+    virtual int Init(const QString &configFile, int index, int comPort, const QString &imsi,
+                     const QString &model);
+    virtual int OpenPort() = 0;
+    virtual void ClosePort() {}
+    void PutOutBox(const SMS_ITEM &item) { m_outBox.Add(item); }
+    void PutSysOutBox(const SMS_ITEM &item) { m_sysOutBox.Add(item); }
+    void PutInBox(const SMS_RCV_ITEM &item) final { m_inBox.Add(item); }
+    virtual void ReadPort() {}
+    virtual int DeleteMessages(char mode);
+    virtual int CheckSignal();
+    virtual int GetSignal() { return -1; }
+
+    int GetPendingCount() const;
+    int GetOutBoxCount() const { return m_outBox.GetCount(); }
+    int GetSysOutBoxCount() const { return m_sysOutBox.GetCount(); }
+    int GetInBoxCount() const { return m_inBox.GetCount(); }
+    const QString &GetIMSI() const { return m_imsi; }
+    const QString &GetModel() const { return m_model; }
+
+    void ReopenPort();
+    void SetSendWindow(bool allowed);
+    void Pause();
+    void Resume();
+    int IsRunning() const { return m_running.load(); }
+    void GetTraffic(std::vector<QString> &out) const;
+    int GetAutoDelete() const { return m_autoDelete; }
+    int GetAutoReopenCOM() const { return m_autoReopenCOM; }
+
+    // Whether sending is allowed at hhmm = hour * 100 + minute in the forbidden period from-to
+    // (both ends inside the period); the hours alone tell whether it runs over midnight.
+    static bool SendingAllowed(int fromHour, int fromMin, int toHour, int toMin, int hour,
+                               int minute);
+
+protected:
+    // Waits at the gate until it opens; false when the stop event was set first.
+    bool WaitForGate(const vexa::platform::StopEvent &gate,
+                     const vexa::platform::StopEvent &stop) const;
+    void Log(int level, const QString &text) const;
+    // The numbers of the items, item by item.
+    static void AppendNumbers(QStringList &out, const std::vector<SMS_ITEM> &items,
+                              size_t from = 0);
+
+    GSMTerminalServices m_services;
+    vexa::platform::CSerialComm m_port;
+    int m_index = 0;
+    std::atomic<int> m_running{1};
+    QString m_model;
+    int m_comPort = 0;
+    int m_baud = 0;
+    int m_dataBits = 0;
+    int m_stopBits = 0;
+    int m_parity = 0;
+    int m_checkSignal = 1;
+    QString m_configFile;
+    QString m_imsi;
+    quint8 m_concatReference = 0;
+    int m_autoDelete = 1;
+    int m_autoReopenCOM = 0;
+
+    CMailBox<SMS_RCV_ITEM> m_inBox;
+    mutable CMailBox<SMS_ITEM> m_outBox; // mutable: the traffic snapshot reads it under its lock
+    mutable CMailBox<SMS_ITEM> m_sysOutBox;
+    // The items the outbox thread is sending; counted from other threads.
+    std::atomic<int> m_outBoxWorkCount{0};
+    std::atomic<int> m_sysOutBoxWorkCount{0};
+    // The recipients of the batch being sent that are not yet done, the current one first.
+    mutable std::mutex m_trafficLock;
+    QStringList m_traffic;
+    mutable std::mutex m_sysTrafficLock;
+    QStringList m_sysTraffic;
+
+    std::mutex m_portLock; // every exchange that writes to the port, with its pause
+    vexa::platform::StopEvent m_pauseGate;
+    vexa::platform::StopEvent m_sendWindow;
+};

@@ -1,0 +1,76 @@
+#include "gsmterminalservices.h"
+
+#include "agents/agentmanager.h"
+#include "agents/transactionmanager.h"
+#include "core/resourcehandler.h"
+#include "eim/eimanager.h"
+#include "eim/jobs.h"
+#include "platform/clock.h"
+
+namespace {
+
+CResourceHandler *Handler()
+{
+    return CResourceHandler::GetInstance();
+}
+
+void SubmitToServer(int jobType, const JOB_BODY &body)
+{
+    if (CEIManager *manager = Handler()->GetEIManager()) {
+        JOB_HEADER header;
+        header.InterfaceName = "VexaServer";
+        header.SubmitTime = vexa::platform::Clock::Now();
+        header.JobType = jobType;
+        manager->SubmitJob(header, body);
+    }
+}
+
+} // namespace
+
+GSMTerminalServices GSMTerminalServices::Standard()
+{
+    GSMTerminalServices s;
+    s.routeAgent = [](const QString &text) {
+        if (CAgentManager *agents = Handler()->GetAgentManager())
+            return agents->RouteByKeyword(text);
+        const CEIManager *manager = Handler()->GetEIManager();
+        return manager && manager->GetRouteToAllAgent() ? 0 : -1;
+    };
+    s.addTransaction = [](const GSM_TRANSACTION &row) {
+        // The result is not looked at: a row the log cannot take does not stop the modem.
+        if (CTransactionManager *log = Handler()->GetTransactionManager())
+            log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
+                           row.Success, row.IMSI, row.DateTime);
+    };
+    s.notifyNewSMS = [](int count) {
+        if (CEIManager *manager = Handler()->GetEIManager())
+            manager->NotifyNewSMS(count);
+    };
+    s.addSentCount = [](const QString &imsi) {
+        if (CEIManager *manager = Handler()->GetEIManager())
+            manager->AddSentCount(imsi);
+    };
+    s.serverMode = [] { return Handler()->GetMode() == 3; };
+    s.forwardIncoming = [](const SMS_RCV_ITEM &item) {
+        SubmitToServer(201, AGENT_ROUTE_JOB{item.AgentID, item.Message, item.Sender});
+    };
+    s.reportSendResult = [](const SMS_ITEM &item, bool success) {
+        SubmitToServer(202, SEND_REPORT_JOB{item.JobID, item.Requester, success ? 1 : 0});
+    };
+    s.numOfRetry = [] {
+        const CEIManager *manager = Handler()->GetEIManager();
+        return manager ? int(manager->GetNumOfRetry()) : 0;
+    };
+    s.supportConcat = [] {
+        const CEIManager *manager = Handler()->GetEIManager();
+        return manager && manager->GetSupportConcat() != 0;
+    };
+    s.totalSubMsg = [] {
+        const CEIManager *manager = Handler()->GetEIManager();
+        return manager ? int(manager->GetTotalSubMsg()) : 1;
+    };
+    s.sendingHeld = [] { return Handler()->IsSendingHeld(vexa::platform::Clock::Now().time()); };
+    s.log = [](int level, const QString &text) { Handler()->Log(level, text); };
+    s.contacts = std::make_shared<CResourceHandlerGatewayContacts>();
+    return s;
+}

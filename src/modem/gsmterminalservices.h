@@ -1,0 +1,74 @@
+#pragma once
+
+#include "eim/gatewaycontacts.h"
+#include "eim/queueitems.h"
+
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// One transaction-log row a modem driver writes: one per send attempt, one per received item.
+struct GSM_TRANSACTION
+{
+    long AgentID = 0;
+    int TransactionType = 0; // 0 outgoing, 1 incoming
+    QString Message;
+    QString PhoneNum;
+    int Success = 0;
+    QString IMSI;
+    QDateTime DateTime; // null: the log stamps the current time
+};
+
+// The pauses of a modem family's AT dialogue. The defaults are the reference modem's; tests use
+// shorter ones against the simulator, which answers at once.
+struct GSMTerminalTimings
+{
+    std::chrono::milliseconds afterEchoOff{800};
+    std::chrono::milliseconds afterPduMode{1000};
+    std::chrono::milliseconds afterIndications{1000};
+    std::chrono::milliseconds afterCallerId{300};
+    std::chrono::milliseconds afterClose{500};
+    std::chrono::milliseconds afterHangUp{500};
+    std::chrono::milliseconds replyTimeout{3000};     // after a signal query or a delete
+    std::chrono::milliseconds afterSignal{2000};      // after the signal query's reply time-out
+    std::chrono::milliseconds confirmationWait{1000}; // one of the waits for +CMGS:
+    int confirmationWaits = 30;
+    std::chrono::milliseconds afterSend{1000};
+    std::chrono::milliseconds inboxPeriod{3000};
+    std::chrono::milliseconds outboxPeriod{500};
+};
+
+// What a modem driver needs of its neighbours. The defaults reach them through the resource
+// handler at the moment of each call; tests give their own.
+struct GSMTerminalServices
+{
+    // The agent a received text goes to: the keyword routing of the agent manager, else 0 or -1
+    // by the external interface manager's RouteToAllAgent.
+    std::function<int(const QString &text)> routeAgent;
+    // Where received messages and call records go after the inbox thread took them. The
+    // auto-response manager takes them once it exists; until then nothing does.
+    std::function<void(const SMS_RCV_ITEM &)> postReceived;
+    // The caller auto reply for an incoming call (the auto-response manager's, once it exists).
+    std::function<void(const QString &callerNumber)> replyToCaller;
+    std::function<void(const GSM_TRANSACTION &)> addTransaction;
+    std::function<void(int count)> notifyNewSMS;
+    std::function<void(const QString &imsi)> addSentCount;
+    // Server mode: received messages forwarded (job 201) and send results reported (job 202).
+    std::function<bool()> serverMode;
+    std::function<void(const SMS_RCV_ITEM &)> forwardIncoming;
+    std::function<void(const SMS_ITEM &, bool success)> reportSendResult;
+    // EIM.ini [General] as the external interface manager holds it.
+    std::function<int()> numOfRetry;
+    std::function<bool()> supportConcat;
+    std::function<int()> totalSubMsg;
+    // Whether the forbidden period holds sending now.
+    std::function<bool()> sendingHeld;
+    std::function<void(int level, const QString &text)> log;
+    std::shared_ptr<IGatewayContacts> contacts;
+    GSMTerminalTimings timings;
+
+    // The program's own neighbours.
+    static GSMTerminalServices Standard();
+};

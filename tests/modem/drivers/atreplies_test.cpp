@@ -1,0 +1,164 @@
+// The modem's replies arrive as raw text mixed with echoes, unsolicited reports and vendor lines.
+// Each parser must pick out only its own reply, and the framing must hold back a response until
+// all of it has arrived, or a received SMS is lost or read from half a PDU.
+#include "modem/atreplies.h"
+#include "modem/messageparts.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexa::modem;
+
+TEST(AtReplies, EachParserRecognisesOnlyItsOwnLine)
+{
+    struct Case
+    {
+        const char *line;
+        std::optional<int> cmgs, cmsError, csq;
+        std::optional<QString> clip;
+    };
+    const Case cases[] = {
+        {"+CMGS: 12", 12, {}, {}, {}},
+        {"+CMGS: 255,\"0412\"", 255, {}, {}, {}},
+        {"+CMGS:", -1, {}, {}, {}},
+        {"AT+CMGS=17", {}, {}, {}, {}}, // an echo of the command is not a confirmation
+        {"+CMS ERROR: 500", {}, 500, {}, {}},
+        {"+CMS ERROR: unknown", {}, 0, {}, {}},
+        {"ERROR", {}, {}, {}, {}},
+        {"+CMTI: \"SM\",3", {}, {}, {}, {}},
+        {"^BOOT:12345,0,0,0,72", {}, {}, {}, {}},
+        {"+CSQ: 17,99", {}, {}, 17, {}},
+        {"+CSQ: 99,99", {}, {}, 99, {}},
+        {"+CSQ: 17", {}, {}, {}, {}},   // no comma: not taken
+        {"+CSQ:17,99", {}, {}, {}, {}}, // needs the blank
+        {"+CSQ: ,99", {}, {}, 0, {}},
+        {"+CLIP: \"+4512345678\",145", {}, {}, {}, QString("+4512345678")},
+        {"+CLIP: \"\",128", {}, {}, {}, QString("")},
+        {"+CLIP: \"12345", {}, {}, {}, {}}, // no closing quote
+        {"RING", {}, {}, {}, {}},
+        {"> ", {}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(ParseCmgs(line), c.cmgs);
+        EXPECT_EQ(ParseCmsError(line), c.cmsError);
+        EXPECT_EQ(ParseCsq(line), c.csq);
+        EXPECT_EQ(ParseClip(line), c.clip);
+    }
+}
+
+namespace {
+
+// Every response TakeResponse finds, one after the other, as "kind:line|pdu".
+QStringList TakeAll(QString stream, ResponseLayout layout = {})
+{
+    QStringList taken;
+    while (const auto response = TakeResponse(stream, layout)) {
+        const char *kinds[] = {"empty", "listed", "received", "status"};
+        taken << QString("%1:%2|%3").arg(kinds[response->kind], response->line, response->pdu);
+        stream.remove(0, response->consumed);
+    }
+    if (!stream.isEmpty())
+        taken << "left:" + stream;
+    return taken;
+}
+
+} // namespace
+
+TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
+{
+    struct Case
+    {
+        const char *name;
+        QString stream;
+        QStringList expected;
+        bool iwow = false;
+    };
+    const Case cases[] = {
+        {"a send: prompt, then confirmation",
+         "\r\n> \r\n+CMGS: 12\r\n\r\nOK\r\n",
+         {"empty:|", "status:> |", "status:+CMGS: 12|", "empty:|", "status:OK|"}},
+        {"an unsolicited +CMTI and a vendor line in the middle of a send",
+         "\r\n> \r\n+CMTI: \"SM\",3\r\n^BOOT:1,0\r\n+CMS ERROR: 500\r\n",
+         {"empty:|", "status:> |", "status:+CMTI: \"SM\",3|", "status:^BOOT:1,0|",
+          "status:+CMS ERROR: 500|"}},
+        {"a +CMT: whose PDU has not arrived", "+CMT: ,24\r\n0791", {"left:+CMT: ,24\r\n0791"}},
+        {"a +CMT: with its PDU",
+         "+CMT: ,24\r\n0791AB\r\nOK\r\n",
+         {"received:+CMT: ,24|0791AB", "status:OK|"}},
+        {"an iWOW +CMT: with the empty line before the PDU",
+         "+CMT: ,24\r\n\r\n0791AB\r\n\r\n",
+         {"received:+CMT: ,24|0791AB", "empty:|"},
+         true},
+        {"a listing of three",
+         "+CMGL: 1,0,,3\r\nAA\r\n+CMGL: 2,0,,3\r\nBB\r\n+CMGL: 3,0,,3\r\nCC\r\n\r\nOK\r\n",
+         {"listed:+CMGL: 1,0,,3|AA", "listed:+CMGL: 2,0,,3|BB", "listed:+CMGL: 3,0,,3|CC"}},
+        {"a listing without its end holds back the signal reply",
+         "+CMGL: 1,0,,3\r\nAA\r\n+CSQ: 17,99\r\n",
+         {"left:+CMGL: 1,0,,3\r\nAA\r\n+CSQ: 17,99\r\n"}},
+        {"a listing's end is found before a later listing's header",
+         "+CMGL: 1,0,,3\r\nAA\r\n\r\nOK\r\n+CMGL: 4,0,,3\r\nDD\r\n\r\nOK\r\n",
+         {"listed:+CMGL: 1,0,,3|AA", "listed:+CMGL: 4,0,,3|DD"}},
+        {"a line without terminator waits", "+CSQ: 17,9", {"left:+CSQ: 17,9"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TakeAll(c.stream, {c.iwow}), c.expected);
+    }
+}
+
+TEST(AtReplies, SplitAtEveryOffsetGivesTheSameResponses)
+{
+    const QString stream
+        = "\r\n> \r\n+CMTI: \"SM\",1\r\n+CMGS: 7\r\n\r\nOK\r\n+CMT: ,22\r\nAABB\r\n"
+          "+CMGL: 1,0,,3\r\nCC\r\n\r\nOK\r\n";
+    const QStringList whole = TakeAll(stream);
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        // What the first half allows is taken, the rest waits; then the second half arrives.
+        QString buffer = stream.left(cut);
+        QStringList taken;
+        while (const auto response = TakeResponse(buffer)) {
+            taken << TakeAll(buffer.left(response->consumed)).first();
+            buffer.remove(0, response->consumed);
+        }
+        buffer += stream.mid(cut);
+        taken << TakeAll(buffer);
+        EXPECT_EQ(taken, whole) << "cut at " << cut;
+    }
+}
+
+TEST(MessageParts, CutsByCodingAndGroupsByTheLimit)
+{
+    struct Case
+    {
+        int length, dcs;
+        bool concat;
+        std::vector<int> partLengths;
+    };
+    const Case cases[] = {
+        {160, 0, true, {160}},  {161, 0, true, {153, 8}}, {200, 0, true, {153, 47}},
+        {300, 0, false, {300}}, {68, 2, true, {68}},      {71, 2, true, {67, 4}},
+        {140, 1, true, {140}},  {141, 1, true, {134, 7}}, {0, 0, true, {0}},
+    };
+    for (const Case &c : cases) {
+        const QStringList parts = SplitIntoParts(QString(c.length, 'x'), c.dcs, c.concat);
+        std::vector<int> lengths;
+        for (const QString &part : parts)
+            lengths.push_back(int(part.size()));
+        EXPECT_EQ(lengths, c.partLengths) << c.length << " dcs " << c.dcs;
+    }
+    EXPECT_EQ(GroupSizes(3, 2), (std::vector<int>{2, 1}));
+    EXPECT_EQ(GroupSizes(4, 2), (std::vector<int>{2, 2}));
+    EXPECT_EQ(GroupSizes(2, 5), (std::vector<int>{2}));
+    EXPECT_EQ(GroupSizes(3, 0), (std::vector<int>{1, 1, 1})); // an edited TotalSubMsg of 0
+}
+
+TEST(MessageParts, NeverSplitsACharacterOutsideTheBasicPlane)
+{
+    // 66 units, then a surrogate pair straddling the 67-unit cut.
+    const QString text = QString(66, 'a') + QString::fromUcs4(U"\U0001F600") + QString(10, 'b');
+    const QStringList parts = SplitIntoParts(text, 2, true);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].size(), 66);
+    EXPECT_EQ(parts.join(QString()), text);
+}

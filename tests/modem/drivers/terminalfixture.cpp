@@ -1,0 +1,97 @@
+#include "terminalfixture.h"
+
+using namespace std::chrono_literals;
+
+namespace vexa::test {
+
+TerminalTest::TerminalTest()
+{
+    GSMTerminalTimings &t = services.timings;
+    t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
+    t.afterClose = t.afterHangUp = t.afterSend = 10ms;
+    t.replyTimeout = t.afterSignal = 50ms;
+    t.confirmationWait = 100ms;
+    t.confirmationWaits = 10;
+    t.inboxPeriod = 20ms;
+    t.outboxPeriod = 20ms;
+    services.routeAgent = [](const QString &) { return -1; };
+    services.postReceived = [this](const SMS_RCV_ITEM &item) {
+        std::lock_guard lock(m_lock);
+        m_posted.push_back(item);
+    };
+    services.addTransaction = [this](const GSM_TRANSACTION &row) {
+        std::lock_guard lock(m_lock);
+        m_rows.push_back(row);
+    };
+    services.notifyNewSMS = [this](int count) { notified += count; };
+    services.addSentCount = [this](const QString &) { ++sentCount; };
+    services.serverMode = [] { return false; };
+    services.numOfRetry = [this] { return retries.load(); };
+    services.supportConcat = [this] { return concat.load(); };
+    services.totalSubMsg = [this] { return totalSubMsg.load(); };
+    services.sendingHeld = [this] { return held.load(); };
+    services.log = [this](int, const QString &text) {
+        std::lock_guard lock(m_lock);
+        m_log << text;
+    };
+}
+
+TerminalTest::~TerminalTest()
+{
+    Stop();
+}
+
+int TerminalTest::Start()
+{
+    QString error;
+    if (!modem.Start(&error)) {
+        ADD_FAILURE() << error.toStdString();
+        return -1;
+    }
+    folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
+                                    + "\n[GSMTerminal]\n" + gsmTerminalSettings);
+    terminal = std::make_unique<CWcPDUGSMTerminal>(services);
+    const int result = terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM");
+    if (result == 0)
+        m_poll.Start("poll", 5ms, [this] { terminal->ReadPort(); });
+    return result;
+}
+
+void TerminalTest::Stop()
+{
+    if (!terminal)
+        return;
+    terminal->ClosePort();
+    m_poll.Stop();
+    terminal.reset();
+}
+
+SMS_ITEM TerminalTest::Item(const QString &text, const QStringList &numbers, int dcs) const
+{
+    SMS_ITEM item;
+    item.Message = text;
+    item.Numbers = numbers;
+    item.DCS = quint8(dcs);
+    item.JobID = 42;
+    return item;
+}
+
+std::vector<GSM_TRANSACTION> TerminalTest::Rows() const
+{
+    std::lock_guard lock(m_lock);
+    return m_rows;
+}
+
+std::vector<SMS_RCV_ITEM> TerminalTest::Posted() const
+{
+    std::lock_guard lock(m_lock);
+    return m_posted;
+}
+
+QStringList TerminalTest::Logged() const
+{
+    std::lock_guard lock(m_lock);
+    return m_log;
+}
+
+} // namespace vexa::test

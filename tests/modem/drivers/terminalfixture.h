@@ -1,0 +1,52 @@
+#pragma once
+
+#include "modem/wcpdugsmterminal.h"
+#include "modemsim/modemsimulator.h"
+#include "platform/workerthread.h"
+#include "support/tempdatafolder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+
+namespace vexa::test {
+
+// A PDU-mode driver on the modem simulator's pseudo-terminal, with the external interface
+// receiver's polling played by a thread of the fixture, the pauses of the AT dialogue shortened
+// and every neighbour recording what it was given.
+class TerminalTest : public ::testing::Test
+{
+protected:
+    TerminalTest();
+    ~TerminalTest() override;
+
+    // Makes the driver on COM1 and runs Init; starts polling when it succeeds.
+    int Start();
+    void Stop();
+    SMS_ITEM Item(const QString &text, const QStringList &numbers, int dcs = 0) const;
+
+    std::vector<GSM_TRANSACTION> Rows() const;
+    std::vector<SMS_RCV_ITEM> Posted() const;
+    QStringList Logged() const;
+
+    TempDataFolder folder;
+    modemsim::ModemSimulator modem;
+    GSMTerminalServices services;
+    std::unique_ptr<CWcPDUGSMTerminal> terminal;
+    std::atomic<int> retries{0};
+    std::atomic<bool> concat{true};
+    std::atomic<int> totalSubMsg{5};
+    std::atomic<bool> held{false};
+    std::atomic<int> notified{0};
+    std::atomic<int> sentCount{0};
+    QByteArray gsmTerminalSettings = "Baud=115200\nCheckSignal=0\n"; // EIM.ini [GSMTerminal]
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<GSM_TRANSACTION> m_rows;
+    std::vector<SMS_RCV_ITEM> m_posted;
+    QStringList m_log;
+    platform::WorkerThread m_poll;
+};
+
+} // namespace vexa::test

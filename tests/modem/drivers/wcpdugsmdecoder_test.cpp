@@ -1,0 +1,118 @@
+// The decoder runs on the polling thread and is the only reader of what the modem says: it must
+// hand every received SMS and call to the inbox exactly once, release the waiting send on the
+// modem's verdict, and act on nothing else, whatever noise the modem prints in between.
+#include "modem/wcpdugsmdecoder.h"
+#include "modemsim/smspdu.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingOwner : IDecoderOwner
+{
+    void PutInBox(const SMS_RCV_ITEM &item) override { inbox.push_back(item); }
+    void HangUp() override { ++hangUps; }
+    std::vector<SMS_RCV_ITEM> inbox;
+    int hangUps = 0;
+};
+
+class DecoderTest : public ::testing::Test
+{
+protected:
+    DecoderTest()
+    {
+        services.routeAgent = [](const QString &text) { return text.startsWith("sales") ? 7 : -1; };
+        services.replyToCaller = [this](const QString &number) { replies << number; };
+    }
+    // Feeds the text and decodes it as the polling thread would, one response per pass.
+    static void Feed(CWcPDUGSMDecoder &decoder, const QByteArray &bytes)
+    {
+        decoder.AppendData(bytes.constData());
+        for (int pass = 0; pass < 50; ++pass)
+            decoder.Decode();
+    }
+    static QByteArray DeliverPdu(const QString &sender, const QString &text)
+    {
+        vexa::modemsim::IncomingSms sms;
+        sms.sender = sender;
+        sms.text = text;
+        return vexa::modemsim::SmsPdu::EncodeDeliver(sms, "+4591000000", 1).first();
+    }
+
+    GSMTerminalServices services;
+    RecordingOwner owner;
+    QStringList replies;
+};
+
+} // namespace
+
+TEST_F(DecoderTest, SendVerdictReleasesOneWaitAndNoiseChangesNothing)
+{
+    CWcPDUGSMDecoder decoder(services);
+    ASSERT_EQ(decoder.Init(&owner), 0);
+    const auto confirmation = decoder.SendConfirmation();
+    ASSERT_TRUE(confirmation);
+
+    Feed(decoder, "\r\n> \r\n+CMTI: \"SM\",3\r\n^BOOT:1,0\r\n+CMGS: 12\r\n\r\nOK\r\n");
+    EXPECT_EQ(confirmation->Wait(std::chrono::milliseconds(0)),
+              vexa::modem::CSendConfirmation::Confirmed);
+    EXPECT_FALSE(confirmation->Wait(std::chrono::milliseconds(0))); // auto-reset
+    EXPECT_TRUE(owner.inbox.empty());
+
+    Feed(decoder, "\r\n> \r\n+CMS ERROR: 500\r\n");
+    EXPECT_EQ(confirmation->Wait(std::chrono::milliseconds(0)),
+              vexa::modem::CSendConfirmation::Refused);
+
+    decoder.Reset();
+    EXPECT_FALSE(decoder.SendConfirmation());
+    Feed(decoder, "+CMGS: 13\r\n"); // consumed without effect after a reset
+    EXPECT_FALSE(confirmation->Wait(std::chrono::milliseconds(0)));
+}
+
+TEST_F(DecoderTest, ReceivedMessagesReachTheInboxOnceWithTheirAgent)
+{
+    CWcPDUGSMDecoder decoder(services);
+    ASSERT_EQ(decoder.Init(&owner), 0);
+    const QByteArray first = DeliverPdu("+4512345678", "sales please call");
+    const QByteArray second = DeliverPdu("+4587654321", "hello");
+
+    // The header arrives before its PDU line: nothing is delivered until the line is complete.
+    Feed(decoder, "\r\n+CMT: ,24\r\n" + first.left(10));
+    EXPECT_TRUE(owner.inbox.empty());
+    Feed(decoder, first.mid(10) + "\r\n+CSQ: 17,99\r\n");
+    ASSERT_EQ(owner.inbox.size(), 1u);
+    EXPECT_EQ(owner.inbox[0].Sender, "+4512345678");
+    EXPECT_EQ(owner.inbox[0].Message, "sales please call");
+    EXPECT_EQ(owner.inbox[0].AgentID, 7);
+    EXPECT_EQ(decoder.GetSignal(), 17);
+
+    Feed(decoder,
+         "+CMGL: 1,0,,24\r\n" + first + "\r\n+CMGL: 2,0,,24\r\n" + second + "\r\n\r\nOK\r\n");
+    ASSERT_EQ(owner.inbox.size(), 3u);
+    EXPECT_EQ(owner.inbox[2].Sender, "+4587654321");
+    EXPECT_EQ(owner.inbox[2].AgentID, -1);
+}
+
+TEST_F(DecoderTest, IncomingCallHangsUpRecordsAndRepliesUnlessTheFamilyIgnoresCalls)
+{
+    CWcPDUGSMDecoder decoder(services);
+    ASSERT_EQ(decoder.Init(&owner), 0);
+    Feed(decoder, "RING\r\n+CLIP: \"\",128\r\n+CLIP: \"+4512345678\",145\r\n+CLIP: \"123\r\n");
+    EXPECT_EQ(owner.hangUps, 2);
+    ASSERT_EQ(owner.inbox.size(), 2u);
+    EXPECT_EQ(owner.inbox[0].Message, "Incoming call from ");
+    EXPECT_EQ(owner.inbox[0].Sender, "Incoming Call");
+    EXPECT_EQ(owner.inbox[0].AgentID, -1);
+    EXPECT_EQ(owner.inbox[1].Message, "Incoming call from +4512345678");
+    EXPECT_EQ(replies, (QStringList{"", "+4512345678"}));
+
+    RecordingOwner other;
+    DecoderVariant noCalls;
+    noCalls.answersCalls = false;
+    CWcPDUGSMDecoder quiet(services, noCalls);
+    quiet.Init(&other);
+    quiet.AppendData("+CLIP: \"+4512345678\",145\r\n");
+    quiet.Decode();
+    EXPECT_EQ(other.hangUps, 0);
+    EXPECT_TRUE(other.inbox.empty());
+}
