@@ -1,5 +1,9 @@
 #include "generic2012contactinfo.h"
 
+#include "layoutfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
 CGeneric2012ContactInfo::CGeneric2012ContactInfo()
 {
     SetLabelFlags(0, 0, 1, 0);
@@ -7,37 +11,12 @@ CGeneric2012ContactInfo::CGeneric2012ContactInfo()
 
 int CGeneric2012ContactInfo::Init()
 {
-    DeclareFields({
-        {"Full Name"},
-        {"Mobile Number"},
-        {"First Name"},
-        {"Last Name"},
-        {"NRIC or Passport Num"},
-        {"User ID"},
-        {"Gender", FieldChoice, {QStringLiteral("Male"), QStringLiteral("Female")}},
-        {"Date Of Birth", FieldDate},
-        {"Telephone (Home)"},
-        {"Telephone (Office)"},
-        {"Address"},
-        {"Email"},
-        {"Fax Number"},
-        {"Race"},
-        {"SMS Subscription", FieldChoice, {QStringLiteral("YES"), QStringLiteral("NO")}},
-        {"Membership Points"},
-        {"Amount Spent"},
-        {"Referrer Mobile"},
-        {"Referrer ID"},
-        {"Date Added", FieldDate},
-        {"Expiration Date", FieldDate},
-        {"Company"},
-        {"Job Title"},
-        {"Facebook Profile"},
-        {"Remarks 1"},
-        {"Remarks 2"},
-        {"Remarks 3"},
-        {"Remarks 4", FieldDate},
-        {"Remarks 5", FieldDate},
-    });
+    DeclareFields(Join({GeneralHead("NRIC or Passport Num"),
+                        PhonesAddressEmail(),
+                        {{"Fax Number"}, {"Race"}, SmsSubscription()},
+                        MembershipAndReferral(),
+                        {{"Company"}, {"Job Title"}, {"Facebook Profile"}},
+                        Remarks12345()}));
     return CContactInfo::Init();
 }
 
