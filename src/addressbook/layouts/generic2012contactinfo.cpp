@@ -4,30 +4,25 @@
 
 using namespace vexa::addressbook::layoutfields;
 
-CGeneric2012ContactInfo::CGeneric2012ContactInfo()
+namespace {
+
+const LayoutSpec &Generic2012Spec()
 {
-    SetLabelFlags(0, 0, 1, 0);
+    static const LayoutSpec spec = {0,
+                                    0,
+                                    1,
+                                    0,
+                                    Join({GeneralHead("NRIC or Passport Num"),
+                                          PhonesAddressEmail(),
+                                          {{"Fax Number"}, {"Race"}, SmsSubscription()},
+                                          MembershipAndReferral(),
+                                          {{"Company"}, {"Job Title"}, {"Facebook Profile"}},
+                                          Remarks12345()}),
+                                    ValidationVariant::Full,
+                                    "Please enter a full name!"};
+    return spec;
 }
 
-int CGeneric2012ContactInfo::Init()
-{
-    DeclareFields(Join({GeneralHead("NRIC or Passport Num"),
-                        PhonesAddressEmail(),
-                        {{"Fax Number"}, {"Race"}, SmsSubscription()},
-                        MembershipAndReferral(),
-                        {{"Company"}, {"Job Title"}, {"Facebook Profile"}},
-                        Remarks12345()}));
-    return CContactInfo::Init();
-}
+} // namespace
 
-int CGeneric2012ContactInfo::Validate(CUser &contact, QString &error) const
-{
-    if (contact.ContactInfoStr[0].isEmpty()) {
-        error = QStringLiteral("Please enter a full name!");
-        return 0;
-    }
-    CutTrailingPointZero(contact);
-    if (!contact.ContactInfoStr[1].isEmpty())
-        CleanMobileLeniently(contact.ContactInfoStr[1]);
-    return 1;
-}
+CGeneric2012ContactInfo::CGeneric2012ContactInfo() : CTableContactInfo(Generic2012Spec()) {}
