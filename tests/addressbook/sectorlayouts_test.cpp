@@ -1,7 +1,7 @@
 // Each sector layout decides which column of a stored contact means what, and checks contacts
 // before they are stored: one shifted column or one misplaced choice text reinterprets every
 // contact of a business, and a wrong check stores bad numbers or refuses good contacts.
-#include "addressbook/layouts/generallayouts.h"
+#include "addressbook/layouts/hairstudiocontactinfo.h"
 #include "addressbook/layouts/layoutfactory.h"
 
 #include <gtest/gtest.h>
