@@ -38,14 +38,17 @@ QString CContactInfo::ChoiceText(const CContactField &field, long index)
     return index >= 0 && index < field.Choices.size() ? field.Choices[index] : QString();
 }
 
-void CContactInfo::DeclareFields(std::initializer_list<FieldSpec> fields)
+void CContactInfo::DeclareFields(const std::vector<FieldSpec> &fields)
 {
     int next[3] = {0, 0, 0};
     for (const CContactField &field : std::as_const(Fields))
         next[field.Type] = std::max(next[field.Type], field.Column + 1);
-    for (const FieldSpec &spec : fields)
-        Fields.append(
-            CContactField(QLatin1String(spec.name), spec.type, next[spec.type]++, spec.choices));
+    for (const FieldSpec &spec : fields) {
+        CContactField field(QLatin1String(spec.name), spec.type, next[spec.type]++, spec.choices);
+        field.Lines = spec.lines;
+        field.Searchable = spec.searchable;
+        Fields.append(field);
+    }
     FieldCount = int(Fields.size());
 }
 

@@ -5,7 +5,7 @@
 #include "user.h"
 
 #include <QList>
-#include <initializer_list>
+#include <vector>
 
 class CBaseAddrBkManager;
 class QPainter;
@@ -50,6 +50,16 @@ public:
     // The text of a choice value: empty when unset or outside the choice list.
     static QString ChoiceText(const CContactField &field, long index);
 
+    // One field of a layout's table, in display order; the column follows from the order.
+    struct FieldSpec
+    {
+        const char *name;
+        int type = FieldText;
+        QStringList choices = {};
+        int lines = 1;      // editor height on the contact page
+        int searchable = 1; // offered as a search criterion
+    };
+
     QList<CContactField> Fields;
     int FieldCount = 0;
     int Label1035 = 1;
@@ -60,12 +70,6 @@ public:
     CSearchContact SearchContact;
 
 protected:
-    struct FieldSpec
-    {
-        const char *name;
-        int type = FieldText;
-        QStringList choices = {};
-    };
     void SetLabelFlags(int label1035, int label1012, int label1029Simple, int label1029Full)
     {
         Label1035 = label1035;
@@ -74,7 +78,7 @@ protected:
         Label1029Full = label1029Full;
     }
     // Appends the fields in display order, each taking the next free column of its kind.
-    void DeclareFields(std::initializer_list<FieldSpec> fields);
+    void DeclareFields(const std::vector<FieldSpec> &fields);
 
     // Validation steps the layouts combine.
     QString DefaultAreaCode() const;

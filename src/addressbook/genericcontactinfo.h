@@ -1,12 +1,10 @@
 #pragma once
 
-#include "contactinfo.h"
+#include "layouts/tablecontactinfo.h"
 
 // The default layout, built for a layout number no other layout answers to.
-class CGenericContactInfo : public CContactInfo
+class CGenericContactInfo : public CTableContactInfo
 {
 public:
     CGenericContactInfo();
-    int Init() override;
-    int Validate(CUser &contact, QString &error) const override;
 };

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "addressbook/contactinfo.h"
+#include "tablecontactinfo.h"
 
 // Layout 20, the general layout in use: 29 fields.
-class CGeneric2012ContactInfo : public CContactInfo
+class CGeneric2012ContactInfo : public CTableContactInfo
 {
 public:
     CGeneric2012ContactInfo();
-    int Init() override;
-    int Validate(CUser &contact, QString &error) const override;
 };

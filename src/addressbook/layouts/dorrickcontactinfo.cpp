@@ -1,0 +1,33 @@
+#include "dorrickcontactinfo.h"
+
+#include "membershipfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &DorrickSpec()
+{
+    static const LayoutSpec spec
+        = Label1029Spec(Join({{{"Name"},
+                               {"Mobile Number"},
+                               {"Membership Number"},
+                               {"Email Address"},
+                               SmsSubscription(),
+                               Gender(),
+                               {"Date Of Birth", FieldDate}},
+                              AddressLines12PostalCode(),
+                              {FourLineRemarks(1)}}),
+                        ValidationVariant::Comma,
+                        {{2, "Membership number should not contain comma sign!"},
+                         {3, "Email address should not contain comma sign!"},
+                         {4, "Address Line 1 should not contain comma sign!"},
+                         {5, "Address Line 2 should not contain comma sign!"},
+                         {6, "Postal code should not contain comma sign!"},
+                         {7, "Remarks should not contain comma sign!"}});
+    return spec;
+}
+
+} // namespace
+
+CDorrickContactInfo::CDorrickContactInfo() : CTableContactInfo(DorrickSpec()) {}

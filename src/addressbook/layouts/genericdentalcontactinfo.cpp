@@ -1,0 +1,36 @@
+#include "genericdentalcontactinfo.h"
+
+#include "dentalfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &GenericDentalContactInfoSpec()
+{
+    static const LayoutSpec spec
+        = DentalSpec(k1029Labels,
+                     Join({{{"Name"},
+                            {"Mobile Number"},
+                            {"NRIC"},
+                            {"User ID"},
+                            Gender(),
+                            {"Date of Birth", FieldDate}},
+                           PhonesAddressEmail(),
+                           VisitAndRecall(),
+                           {AvailableForRecall(),
+                            {"Race"},
+                            {"Nationality"},
+                            SmsSubscription(),
+                            {"Date Added", FieldDate}},
+                           Remarks123()}),
+                     ValidationVariant::Decimal, "Please enter a Contact name!");
+    return spec;
+}
+
+} // namespace
+
+CGenericDentalContactInfo::CGenericDentalContactInfo()
+    : CTableContactInfo(GenericDentalContactInfoSpec())
+{
+}

@@ -1,0 +1,36 @@
+#include "halverncontactinfo.h"
+
+#include "membershipfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &HalvernSpec()
+{
+    static const LayoutSpec spec
+        = Label1029Spec({{"Full Name"},
+                         {"Mobile Number"},
+                         {"First Name"},
+                         {"Last Name"},
+                         {"Prefix/Title", FieldChoice, Texts({"Dr", "Mr", "Ms", "Mdm"})},
+                         {"Passport/NRIC"},
+                         {"Gender", FieldChoice, Texts({"M", "F"})},
+                         {"Date Of Birth", FieldDate},
+                         {"Home Number"},
+                         {"Office Number"},
+                         {"Address Line 1"},
+                         {"Address Line 2"},
+                         {"Address Line 3"},
+                         {"Marital Status", FieldChoice, Texts({"S", "M", "D", "E", "W"})},
+                         {"Religion"},
+                         {"Language Spoken"},
+                         {"Email Address"},
+                         SmsSubscription()},
+                        ValidationVariant::Strict);
+    return spec;
+}
+
+} // namespace
+
+CHalvernContactInfo::CHalvernContactInfo() : CTableContactInfo(HalvernSpec()) {}

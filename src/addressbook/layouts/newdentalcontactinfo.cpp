@@ -1,0 +1,19 @@
+#include "newdentalcontactinfo.h"
+
+#include "dentalfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &NewDentalContactInfoSpec()
+{
+    static const LayoutSpec spec
+        = DentalSpec(k1029Labels, Join({Dental2012Head(), Remarks12345()}),
+                     ValidationVariant::Decimal, "Please enter a Full name!");
+    return spec;
+}
+
+} // namespace
+
+CNewDentalContactInfo::CNewDentalContactInfo() : CTableContactInfo(NewDentalContactInfoSpec()) {}

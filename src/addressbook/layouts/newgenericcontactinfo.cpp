@@ -1,0 +1,23 @@
+#include "newgenericcontactinfo.h"
+
+#include "generalfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &NewGenericSpec()
+{
+    static const LayoutSpec spec
+        = GeneralSpec(Join({GeneralHead("NRIC or Passport Num"),
+                            PhonesAddressEmail(),
+                            {{"Race"}, SmsSubscription()},
+                            Remarks12345(),
+                            {{"Fax Number"}}}),
+                      ValidationVariant::Full, "Please enter a full name!");
+    return spec;
+}
+
+} // namespace
+
+CNewGenericContactInfo::CNewGenericContactInfo() : CTableContactInfo(NewGenericSpec()) {}

@@ -1,0 +1,28 @@
+#include "ostmarcollegecontactinfo.h"
+
+#include "membershipfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &OstmarCollegeSpec()
+{
+    static const LayoutSpec spec = Label1029Spec(Join({{{"Name"}, {"Mobile Number"}, {"NRIC"}},
+                                                       Telephones(),
+                                                       {Gender(),
+                                                        SmsSubscription(),
+                                                        {"Course"},
+                                                        {"Class"},
+                                                        {"Email"},
+                                                        {"Date of Birth", FieldDate},
+                                                        {"Nationality"},
+                                                        {"Religion", FieldChoice, Religions()}},
+                                                       AddressLines12PostalCode()}),
+                                                 ValidationVariant::Strict);
+    return spec;
+}
+
+} // namespace
+
+COstmarCollegeContactInfo::COstmarCollegeContactInfo() : CTableContactInfo(OstmarCollegeSpec()) {}

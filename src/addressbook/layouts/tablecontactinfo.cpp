@@ -1,0 +1,67 @@
+#include "tablecontactinfo.h"
+
+CTableContactInfo::CTableContactInfo(const LayoutSpec &spec) : m_spec(spec)
+{
+    SetLabelFlags(spec.label1035, spec.label1012, spec.label1029Simple, spec.label1029Full);
+}
+
+int CTableContactInfo::Init()
+{
+    DeclareFields(m_spec.fields);
+    return CContactInfo::Init();
+}
+
+namespace {
+
+bool FailsCommaCheck(const QString &text, const char *message, QString &error)
+{
+    if (text.isEmpty() || !text.contains(QLatin1Char(',')))
+        return false;
+    error = QLatin1String(message);
+    return true;
+}
+
+} // namespace
+
+int CTableContactInfo::Validate(CUser &contact, QString &error) const
+{
+    QString &name = contact.ContactInfoStr[0];
+    QString &mobile = contact.ContactInfoStr[1];
+    if (name.isEmpty()) {
+        error = QLatin1String(m_spec.nameMessage);
+        return 0;
+    }
+    switch (m_spec.variant) {
+    case ValidationVariant::Full:
+        CutTrailingPointZero(contact);
+        if (!mobile.isEmpty())
+            CleanMobileLeniently(mobile);
+        return 1;
+    case ValidationVariant::Decimal:
+        if (mobile.isEmpty())
+            return 1;
+        if (const qsizetype point = mobile.indexOf(QLatin1Char('.')); point >= 0)
+            mobile.truncate(point);
+        CleanMobileLeniently(mobile);
+        return 1;
+    case ValidationVariant::FirstName:
+        if (contact.ContactInfoStr[2].isEmpty()) {
+            error = QStringLiteral("Please enter a First Name!");
+            return 0;
+        }
+        break;
+    case ValidationVariant::Comma:
+        if (FailsCommaCheck(name, "Contact name should not contain comma sign!", error)
+            || FailsCommaCheck(mobile, "Mobile number should not contain comma sign!", error))
+            return 0;
+        for (const CommaCheck &check : m_spec.commaChecks)
+            if (FailsCommaCheck(contact.ContactInfoStr[check.column], check.message, error))
+                return 0;
+        break;
+    case ValidationVariant::Strict:
+        break;
+    }
+    if (mobile.isEmpty())
+        return 1;
+    return CheckMobileStrictly(mobile, error) ? 1 : 0;
+}

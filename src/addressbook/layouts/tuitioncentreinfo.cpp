@@ -1,0 +1,44 @@
+#include "tuitioncentreinfo.h"
+
+#include "generalfields.h"
+
+using namespace vexa::addressbook::layoutfields;
+
+namespace {
+
+const LayoutSpec &TuitionCentreSpec()
+{
+    static const LayoutSpec spec = GeneralSpec(
+        Join({GeneralHead("NRIC or Passport Num"),
+              PhonesAddressEmail(),
+              {{"Level", FieldChoice,
+                Texts({"P1", "P2", "P3", "P4", "P5", "P6", "S1", "S2", "S3", "S4", "J1", "J2"})},
+               {"Science"},
+               {"Sci (Chem/Phy)"},
+               {"Sci (Chem/Bio)"},
+               {"Math"},
+               {"Chemistry"},
+               {"A Math"},
+               {"E Math"},
+               {"Physics"},
+               {"Bio"},
+               {"Parent/Student Name"},
+               {"Parent/Student Contact"},
+               {"School"},
+               {"Start Date", FieldDate},
+               {"End Date", FieldDate},
+               {"Withdrawal Notice Date", FieldDate},
+               {"Deposit"},
+               {"Shortage for prev month"},
+               {"Last Paid Month", FieldChoice,
+                Texts({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+                       "Dec"})},
+               SmsSubscription(),
+               {"Remarks 1"}}}),
+        ValidationVariant::Decimal, "Please enter a full name!");
+    return spec;
+}
+
+} // namespace
+
+CTuitionCentreInfo::CTuitionCentreInfo() : CTableContactInfo(TuitionCentreSpec()) {}
