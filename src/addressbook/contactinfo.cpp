@@ -43,10 +43,11 @@ void CContactInfo::DeclareFields(const std::vector<FieldSpec> &fields)
     int next[3] = {0, 0, 0};
     for (const CContactField &field : std::as_const(Fields))
         next[field.Type] = std::max(next[field.Type], field.Column + 1);
-    for (const FieldSpec &spec : fields) {
-        CContactField field(QLatin1String(spec.name), spec.type, next[spec.type]++, spec.choices);
-        field.Lines = spec.lines;
-        field.Searchable = spec.searchable;
+    for (const FieldSpec &definition : fields) {
+        CContactField field(QLatin1String(definition.name), definition.type,
+                            next[definition.type]++, definition.choices);
+        field.Lines = definition.lines;
+        field.Searchable = definition.searchable;
         Fields.append(field);
     }
     FieldCount = int(Fields.size());

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &GenericSpec()
 {
-    static const LayoutSpec spec = {0,
+    static const LayoutSpec definition = {0,
                                     0,
                                     1,
                                     0,
@@ -23,7 +23,7 @@ const LayoutSpec &GenericSpec()
                                           Remarks123()}),
                                     ValidationVariant::Strict,
                                     "Please enter a Contact name!"};
-    return spec;
+    return definition;
 }
 
 } // namespace

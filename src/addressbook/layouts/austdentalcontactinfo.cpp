@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &AustDentalContactInfoSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = DentalSpec(k1029Labels,
                      Join({AustHead("Date of Birth"),
                            SuburbAddress(),
@@ -16,7 +16,7 @@ const LayoutSpec &AustDentalContactInfoSpec()
                            {AvailableForRecall(), SmsSubscription()},
                            Remarks123()}),
                      ValidationVariant::FirstName, "Please enter a Full Name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,10 +8,10 @@ namespace {
 
 const LayoutSpec &AustGenericSpec()
 {
-    static const LayoutSpec spec = GeneralSpec(
+    static const LayoutSpec definition = GeneralSpec(
         Join({AustHead("Date Of Birth"), SuburbAddress(), {SmsSubscription()}, Remarks123()}),
         ValidationVariant::FirstName, "Please enter a Full Name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

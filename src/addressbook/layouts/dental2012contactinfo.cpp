@@ -8,10 +8,10 @@ namespace {
 
 const LayoutSpec &Dental2012ContactInfoSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = DentalSpec(k1029Labels, Join({Dental2012Head(), MembershipAndReferral(), Remarks12345()}),
                      ValidationVariant::Full, "Please enter a Full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

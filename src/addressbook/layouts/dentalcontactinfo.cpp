@@ -9,7 +9,7 @@ namespace {
 
 const LayoutSpec &DentalContactInfoSpec()
 {
-    static const LayoutSpec spec = DentalSpec(
+    static const LayoutSpec definition = DentalSpec(
         kAllLabels,
         Join({{{"Name"}, {"Mobile Number"}, {"Telephone (Home)"}, {"NRIC"}, {"User ID"}},
               {SmsSubscription(), Gender(), {"Date of Birth", FieldDate}},
@@ -17,7 +17,7 @@ const LayoutSpec &DentalContactInfoSpec()
               {{"Race", FieldChoice, Races()}, {"Nationality", FieldChoice, NationalityChoices()}},
               VisitAndRecall()}),
         ValidationVariant::Strict, "Please enter a Contact name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

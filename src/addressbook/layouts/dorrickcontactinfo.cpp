@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &DorrickSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = Label1029Spec(Join({{{"Name"},
                                {"Mobile Number"},
                                {"Membership Number"},
@@ -25,7 +25,7 @@ const LayoutSpec &DorrickSpec()
                          {5, "Address Line 2 should not contain comma sign!"},
                          {6, "Postal code should not contain comma sign!"},
                          {7, "Remarks should not contain comma sign!"}});
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &Generic2012Spec()
 {
-    static const LayoutSpec spec = {0,
+    static const LayoutSpec definition = {0,
                                     0,
                                     1,
                                     0,
@@ -20,7 +20,7 @@ const LayoutSpec &Generic2012Spec()
                                           Remarks12345()}),
                                     ValidationVariant::Full,
                                     "Please enter a full name!"};
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,14 +8,14 @@ namespace {
 
 const LayoutSpec &GenericBridalSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = GeneralSpec(Join({GeneralHead("NRIC"),
                             {{"Wedding Date", FieldDate}},
                             PhonesAddressEmail(),
                             {{"Race"}, SmsSubscription()},
                             Remarks123()}),
                       ValidationVariant::Strict, "Please enter a Full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

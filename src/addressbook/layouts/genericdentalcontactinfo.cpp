@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &GenericDentalContactInfoSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = DentalSpec(k1029Labels,
                      Join({{{"Name"},
                             {"Mobile Number"},
@@ -25,7 +25,7 @@ const LayoutSpec &GenericDentalContactInfoSpec()
                             {"Date Added", FieldDate}},
                            Remarks123()}),
                      ValidationVariant::Decimal, "Please enter a Contact name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

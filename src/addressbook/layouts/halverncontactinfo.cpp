@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &HalvernSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = Label1029Spec({{"Full Name"},
                          {"Mobile Number"},
                          {"First Name"},
@@ -28,7 +28,7 @@ const LayoutSpec &HalvernSpec()
                          {"Email Address"},
                          SmsSubscription()},
                         ValidationVariant::Strict);
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &KrellDentalContactInfoSpec()
 {
-    static const LayoutSpec spec = DentalSpec(
+    static const LayoutSpec definition = DentalSpec(
         kAllLabels,
         Join({{{"Name"}, {"Mobile Number"}, {"NRIC"}, {"User ID"}},
               {{"Gender", FieldChoice, {QStringLiteral("M"), QStringLiteral("F")}},
@@ -18,7 +18,7 @@ const LayoutSpec &KrellDentalContactInfoSpec()
               VisitAndRecall(),
               {SmsSubscription()}}),
         ValidationVariant::Strict, "Please enter a Contact name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,10 +8,10 @@ namespace {
 
 const LayoutSpec &NewDentalContactInfoSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = DentalSpec(k1029Labels, Join({Dental2012Head(), Remarks12345()}),
                      ValidationVariant::Decimal, "Please enter a Full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,14 +8,14 @@ namespace {
 
 const LayoutSpec &NewGenericSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = GeneralSpec(Join({GeneralHead("NRIC or Passport Num"),
                             PhonesAddressEmail(),
                             {{"Race"}, SmsSubscription()},
                             Remarks12345(),
                             {{"Fax Number"}}}),
                       ValidationVariant::Full, "Please enter a full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

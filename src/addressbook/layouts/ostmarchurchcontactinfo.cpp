@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &OstmarChurchSpec()
 {
-    static const LayoutSpec spec = Label1029Spec(
+    static const LayoutSpec definition = Label1029Spec(
         Join({{{"Name"}, {"Mobile Number"}},
               Telephones(),
               {{"Email"},
@@ -19,7 +19,7 @@ const LayoutSpec &OstmarChurchSpec()
                {"Nationality"}},
               AddressLines12PostalCode()}),
         ValidationVariant::Strict);
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &OstmarCollegeSpec()
 {
-    static const LayoutSpec spec = Label1029Spec(Join({{{"Name"}, {"Mobile Number"}, {"NRIC"}},
+    static const LayoutSpec definition = Label1029Spec(Join({{{"Name"}, {"Mobile Number"}, {"NRIC"}},
                                                        Telephones(),
                                                        {Gender(),
                                                         SmsSubscription(),
@@ -20,7 +20,7 @@ const LayoutSpec &OstmarCollegeSpec()
                                                         {"Religion", FieldChoice, Religions()}},
                                                        AddressLines12PostalCode()}),
                                                  ValidationVariant::Strict);
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -14,7 +14,7 @@ QStringList Outlets()
 
 const LayoutSpec &PalvaneSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = Label1035Spec({{"Name"},
                          {"Mobile Number"},
                          Gender(),
@@ -43,7 +43,7 @@ const LayoutSpec &PalvaneSpec()
                          {7, "Note 1 should not contain comma sign!"},
                          {8, "Note 2 should not contain comma sign!"},
                          {9, "Note 3 should not contain comma sign!"}});
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &PropertyAgentSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = GeneralSpec(Join({GeneralHead("NRIC/Passport No"),
                             PhonesAddressEmail(),
                             {{"Race"},
@@ -34,7 +34,7 @@ const LayoutSpec &PropertyAgentSpec()
                              {"Referrer ID"},
                              {"Date Added", FieldDate}}}),
                       ValidationVariant::Full, "Please enter a full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &PropertySpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = Label1035Spec({{"Name"},
                          {"Mobile Number"},
                          SmsSubscription(),
@@ -24,7 +24,7 @@ const LayoutSpec &PropertySpec()
                          {4, "Postal code should not contain comma sign!"},
                          {5, "Development should not contain comma sign!"},
                          {6, "Remarks should not contain comma sign!"}});
-    return spec;
+    return definition;
 }
 
 } // namespace

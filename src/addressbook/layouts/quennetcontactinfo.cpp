@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &QuennetSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = GeneralSpec(Join({{{"Name"},
                              {"Mobile Number"},
                              {"First Name"},
@@ -35,7 +35,7 @@ const LayoutSpec &QuennetSpec()
                              {"Remarks 2", FieldText, {}, 1, 0},
                              {"Remarks 3", FieldText, {}, 1, 0}}}),
                       ValidationVariant::Full, "Please enter a Full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "tablecontactinfo.h"
 
-CTableContactInfo::CTableContactInfo(const LayoutSpec &spec) : m_spec(spec)
+CTableContactInfo::CTableContactInfo(const LayoutSpec &definition) : m_spec(definition)
 {
-    SetLabelFlags(spec.label1035, spec.label1012, spec.label1029Simple, spec.label1029Full);
+    SetLabelFlags(definition.label1035, definition.label1012, definition.label1029Simple, definition.label1029Full);
 }
 
 int CTableContactInfo::Init()

@@ -39,7 +39,7 @@ struct LayoutSpec
 class CTableContactInfo : public CContactInfo
 {
 public:
-    explicit CTableContactInfo(const LayoutSpec &spec);
+    explicit CTableContactInfo(const LayoutSpec &definition);
     int Init() override;
     int Validate(CUser &contact, QString &error) const override;
 

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &TorvaneSpec()
 {
-    static const LayoutSpec spec = Label1035Spec({{"Name"},
+    static const LayoutSpec definition = Label1035Spec({{"Name"},
                                                   {"Mobile Number"},
                                                   Gender(),
                                                   {"Date of Birth", FieldDate},
@@ -23,7 +23,7 @@ const LayoutSpec &TorvaneSpec()
                                                   {4, "Designation should not contain comma sign!"},
                                                   {5, "Email should not contain comma sign!"},
                                                   {6, "Remarks should not contain comma sign!"}});
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &TuitionCentreSpec()
 {
-    static const LayoutSpec spec = GeneralSpec(
+    static const LayoutSpec definition = GeneralSpec(
         Join({GeneralHead("NRIC or Passport Num"),
               PhonesAddressEmail(),
               {{"Level", FieldChoice,
@@ -36,7 +36,7 @@ const LayoutSpec &TuitionCentreSpec()
                SmsSubscription(),
                {"Remarks 1"}}}),
         ValidationVariant::Decimal, "Please enter a full name!");
-    return spec;
+    return definition;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const LayoutSpec &VostraAlumniSpec()
 {
-    static const LayoutSpec spec
+    static const LayoutSpec definition
         = Label1029Spec({{"Name"},
                          {"Mobile Number"},
                          {"Membership Number"},
@@ -28,7 +28,7 @@ const LayoutSpec &VostraAlumniSpec()
                          {"Remarks"},
                          SmsSubscription()},
                         ValidationVariant::Strict);
-    return spec;
+    return definition;
 }
 
 } // namespace
