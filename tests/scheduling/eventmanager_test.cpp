@@ -6,6 +6,7 @@
 
 #include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
+#include "platform/database.h"
 #include "scheduling/eventmanager.h"
 #include "support/waituntil.h"
 
@@ -124,6 +125,40 @@ TEST_F(EventManagerTest, EventsAndTheirRecipientsSurviveARestartAndIDsAreNeverRe
     EXPECT_EQ(out.EventName, "untouched");
     ASSERT_EQ(restarted.GetEvent(third.EventID, out), 1);
     EXPECT_EQ(out.EventMessage, "third");
+}
+
+// Recipients are written with their event in one step: an event whose recipient rows failed
+// would go out to nobody (or everyone) after the next restart.
+TEST_F(EventManagerTest, AFailedWriteLeavesNeitherTheEventNorAChangedList)
+{
+    CEventManager &events = StartEvents();
+    CEventItem kept = Yearly("kept", 1, 1);
+    ASSERT_EQ(events.AddEvent(kept), 0);
+    const QString source = QString::fromLatin1(platform::Database::MainSource);
+    {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        ASSERT_TRUE(platform::Database::Exec(source, "DROP TABLE \"EventRecipient\""));
+    }
+    CEventItem lost = Yearly("lost", 2, 2);
+    lost.recipients = {CRecipient(CRecipient::Contact, 7)};
+    EXPECT_EQ(events.AddEvent(lost), CEventManager::DatabaseFailed);
+    EXPECT_EQ(lost.EventID, 0);
+    CEventItem renamed = kept;
+    renamed.EventName = "renamed";
+    EXPECT_EQ(events.UpdateEvent(kept.EventID, renamed), CEventManager::DatabaseFailed);
+    EXPECT_EQ(events.DeleteEvent(kept.EventID), CEventManager::DatabaseFailed);
+
+    std::vector<CEventItem> list;
+    events.GetEventList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].EventName, "kept");
+    QStringList names;
+    platform::Database::Select(source, "SELECT \"EventName\" FROM \"Event\"", {},
+                               [&](const QSqlQuery &row) {
+                                   names << row.value(0).toString();
+                                   return true;
+                               });
+    EXPECT_EQ(names, QStringList{"kept"});
 }
 
 TEST_F(EventManagerTest, ADueEventGoesOutOnceADayAlsoAfterAnEditOrARestart)
