@@ -8,6 +8,7 @@
 #include "eim/httpsmsmanager.h"
 #include "eim/vexaagentwrapper.h"
 #include "eim/vexaserver.h"
+#include "scheduling/eventmanager.h"
 #include "scheduling/scheduler.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
@@ -74,6 +75,10 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         &CResourceHandler::SetTransactionManager,
         [](CTransactionManager &log) { return log.Init(); },
         [](CTransactionManager &log) { log.CleanUp(); }));
+    steps.push_back(std::make_unique<ManagerStep<CEventManager>>(
+        ManagerSlot::Events, &CResourceHandler::GetEventManager,
+        &CResourceHandler::SetEventManager, [](CEventManager &events) { return events.Start(); },
+        [](CEventManager &events) { events.Stop(); }));
     steps.push_back(std::make_unique<ManagerStep<CScheduler>>(
         ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
         [](CScheduler &scheduler) { return scheduler.Init(); },

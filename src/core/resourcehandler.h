@@ -295,7 +295,8 @@ private:
     CScheduler *m_scheduler = nullptr;                   // needs the address book, EIM at run time
     CAutoResponseManager *m_autoResponseManager = nullptr; // needs the address book, tools
     CApptBkManager *m_apptBkManager = nullptr; // needs the address book, EIM at run time
-    CEIManager *m_eiManager = nullptr;         // needs every manager above
+    // Set by start-up while the engines' worker threads already ask for it.
+    std::atomic<CEIManager *> m_eiManager{nullptr}; // needs every manager above
     CICMP *m_hostMonitor = nullptr;            // nothing creates one
 
     int m_mode = Standalone;

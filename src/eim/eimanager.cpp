@@ -19,7 +19,8 @@ void Log(int level, const QString &text)
 
 int CResourceHandler::IsEIManagerStarted() const
 {
-    return m_eiManager && m_eiManager->IsStarted() ? 1 : 0;
+    const CEIManager *manager = m_eiManager;
+    return manager && manager->IsStarted() ? 1 : 0;
 }
 
 CEIManager::CEIManager(CInterfaceRegistry registry) : m_registry(std::move(registry)) {}

@@ -124,25 +124,29 @@ bool CScheduleSet::Delete(int eventID) const
         .ok;
 }
 
-CScheduleRecipientSet::CScheduleRecipientSet(QString dataSource)
-    : m_dataSource(std::move(dataSource))
+CScheduleRecipientSet::CScheduleRecipientSet(QString dataSource, QString tableName)
+    : m_dataSource(std::move(dataSource)), m_tableName(std::move(tableName))
 {
+}
+
+QString CScheduleRecipientSet::Sql(const char *text) const
+{
+    return QString::fromLatin1(text).arg(QLatin1Char('"') + m_tableName + QLatin1Char('"'));
 }
 
 bool CScheduleRecipientSet::EnsureTable(QString *error) const
 {
-    return EnsureTableSchema(
-        m_dataSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"ScheduleRecipient\" (\"EventID\" "
-                        "INTEGER, \"RecipientType\" SMALLINT, \"RecipientID\" INTEGER)")},
-        error);
+    return EnsureTableSchema(m_dataSource,
+                             {Sql("CREATE TABLE IF NOT EXISTS %1 (\"EventID\" INTEGER, "
+                                  "\"RecipientType\" SMALLINT, \"RecipientID\" INTEGER)")},
+                             error);
 }
 
 bool CScheduleRecipientSet::ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const
 {
     return Database::Select(m_dataSource,
-                            QStringLiteral("SELECT \"EventID\", \"RecipientType\", "
-                                           "\"RecipientID\" FROM \"ScheduleRecipient\""),
+                            Sql("SELECT \"EventID\", \"RecipientType\", \"RecipientID\" "
+                                "FROM %1"),
                             {},
                             [&](const QSqlQuery &row) {
                                 rows.emplace_back(row.value(0).toInt(),
@@ -156,17 +160,15 @@ bool CScheduleRecipientSet::ReadAll(std::vector<std::pair<int, CRecipient>> &row
 bool CScheduleRecipientSet::Insert(int eventID, const CRecipient &recipient) const
 {
     return Database::Exec(m_dataSource,
-                          QStringLiteral("INSERT INTO \"ScheduleRecipient\" (\"EventID\", "
-                                         "\"RecipientType\", \"RecipientID\") VALUES (?, ?, ?)"),
+                          Sql("INSERT INTO %1 (\"EventID\", \"RecipientType\", "
+                              "\"RecipientID\") VALUES (?, ?, ?)"),
                           {eventID, int(recipient.RecipientType), qlonglong(recipient.RecipientID)})
         .ok;
 }
 
 bool CScheduleRecipientSet::DeleteEvent(int eventID) const
 {
-    return Database::Exec(m_dataSource,
-                          QStringLiteral("DELETE FROM \"ScheduleRecipient\" WHERE \"EventID\" = ?"),
-                          {eventID})
+    return Database::Exec(m_dataSource, Sql("DELETE FROM %1 WHERE \"EventID\" = ?"), {eventID})
         .ok;
 }
 

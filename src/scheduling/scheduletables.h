@@ -26,11 +26,13 @@ private:
     QString m_dataSource;
 };
 
-// [ScheduleRecipient]: one row per recipient reference, in list order.
+// [ScheduleRecipient]: one row per recipient reference, in list order. Other owners of
+// recipient lists (date events) use the same three columns under a table name of their own.
 class CScheduleRecipientSet
 {
 public:
-    explicit CScheduleRecipientSet(QString dataSource);
+    explicit CScheduleRecipientSet(QString dataSource,
+                                   QString tableName = QStringLiteral("ScheduleRecipient"));
 
     bool EnsureTable(QString *error = nullptr) const;
     // Every row in table order: the schedule's EventID and the reference.
@@ -39,7 +41,9 @@ public:
     bool DeleteEvent(int eventID) const;
 
 private:
+    QString Sql(const char *text) const; // %1 becomes the quoted table name
     QString m_dataSource;
+    QString m_tableName; // a fixed name from code, never outside input
 };
 
 // [ScheduleTiming]: one row per send time.

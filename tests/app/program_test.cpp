@@ -81,6 +81,7 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(QFile::exists(data + "/VexaMain.db"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Agent Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Transaction Manager Init Completed\r\n"));
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Event Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Auto Response Manager Init Completed\r\n"));
     // The external interface manager starts last, on the default EIM.ini, without a modem.
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EI Manager Init Completed\r\n"));
@@ -91,6 +92,7 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).endsWith("\tNOTE: Address Book CleanUp Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EIReceiver Thread exited\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Auto Response Loop Thread exited\r\n"));
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Event Manager Worker Thread exited\r\n"));
 }
 
 TEST(Program, FillsAnEmptyDataFolder)

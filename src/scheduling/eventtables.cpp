@@ -1,0 +1,123 @@
+#include "eventtables.h"
+
+#include "platform/database.h"
+#include "tablehelpers.h"
+
+#include <QSqlQuery>
+
+using vexa::platform::Database;
+
+namespace {
+
+// The columns the event page edits, in this order in the statements below.
+const char *const EditedColumns
+    = "\"EventName\", \"EventMessage\", \"EventStatus\", \"EventTimingType\", \"Period\", "
+      "\"PreferredHour\", \"PreferredMinute\", \"SpecificMonth\", \"SpecificDay\", "
+      "\"AddrBkFieldIndex\", \"RecipientType\", \"DCS\", \"SenderID\"";
+
+QVariantList EditedValues(const CEventItem &e)
+{
+    return {e.EventName,         e.EventMessage,      int(e.EventStatus), int(e.EventTimingType),
+            int(e.Period),       int(e.PreferredHour), int(e.PreferredMinute),
+            int(e.SpecificMonth), int(e.SpecificDay), e.AddrBkFieldIndex,
+            int(e.RecipientType), int(e.DCS),         e.SenderID};
+}
+
+} // namespace
+
+CEventSet::CEventSet(QString dataSource) : m_dataSource(std::move(dataSource)) {}
+
+bool CEventSet::EnsureTable(QString *error) const
+{
+    return EnsureTableSchema(
+        m_dataSource,
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"Event\" (\"EventID\" INTEGER, "
+                        "\"EventName\" VARCHAR(255), \"EventMessage\" TEXT, \"EventStatus\" "
+                        "SMALLINT, \"EventTimingType\" SMALLINT, \"Period\" SMALLINT, "
+                        "\"PreferredHour\" SMALLINT, \"PreferredMinute\" SMALLINT, "
+                        "\"SpecificMonth\" SMALLINT, \"SpecificDay\" SMALLINT, \"LastSentDay\" "
+                        "SMALLINT, \"LastSentMonth\" SMALLINT, \"LastSentYr\" SMALLINT, "
+                        "\"AddrBkFieldIndex\" VARCHAR(255), \"RecipientType\" SMALLINT, "
+                        "\"DCS\" SMALLINT, \"SenderID\" TEXT)")},
+        error);
+}
+
+bool CEventSet::ReadAll(std::vector<CEventItem> &events) const
+{
+    return Database::Select(
+               m_dataSource,
+               QStringLiteral("SELECT \"EventID\", %1, \"LastSentDay\", \"LastSentMonth\", "
+                              "\"LastSentYr\" FROM \"Event\"")
+                   .arg(QLatin1String(EditedColumns)),
+               {},
+               [&](const QSqlQuery &row) {
+                   auto byte = [&](int column) { return quint8(row.value(column).toUInt()); };
+                   CEventItem e;
+                   e.EventID = row.value(0).toInt();
+                   e.EventName = row.value(1).toString();
+                   e.EventMessage = row.value(2).toString();
+                   e.EventStatus = byte(3);
+                   e.EventTimingType = byte(4);
+                   e.Period = byte(5);
+                   e.PreferredHour = byte(6);
+                   e.PreferredMinute = byte(7);
+                   e.SpecificMonth = byte(8);
+                   e.SpecificDay = byte(9);
+                   e.AddrBkFieldIndex = row.value(10).toString();
+                   e.RecipientType = byte(11);
+                   e.DCS = byte(12);
+                   e.SenderID = row.value(13).toString();
+                   e.LastSentDay = byte(14);
+                   e.LastSentMonth = byte(15);
+                   e.LastSentYr = row.value(16).toInt();
+                   events.push_back(std::move(e));
+                   return true;
+               })
+        .ok;
+}
+
+bool CEventSet::Insert(const CEventItem &event) const
+{
+    QVariantList values{event.EventID};
+    values += EditedValues(event);
+    values += QVariantList{int(event.LastSentDay), int(event.LastSentMonth), event.LastSentYr};
+    return Database::Exec(m_dataSource,
+                          QStringLiteral("INSERT INTO \"Event\" (\"EventID\", %1, \"LastSentDay\", "
+                                         "\"LastSentMonth\", \"LastSentYr\") VALUES (?, ?, ?, ?, "
+                                         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              .arg(QLatin1String(EditedColumns)),
+                          values)
+        .ok;
+}
+
+bool CEventSet::Update(int eventID, const CEventItem &event) const
+{
+    QVariantList values = EditedValues(event);
+    values += eventID;
+    return Database::Exec(
+        m_dataSource,
+        QStringLiteral("UPDATE \"Event\" SET \"EventName\" = ?, \"EventMessage\" = ?, "
+                       "\"EventStatus\" = ?, \"EventTimingType\" = ?, \"Period\" = ?, "
+                       "\"PreferredHour\" = ?, \"PreferredMinute\" = ?, \"SpecificMonth\" = ?, "
+                       "\"SpecificDay\" = ?, \"AddrBkFieldIndex\" = ?, \"RecipientType\" = ?, "
+                       "\"DCS\" = ?, \"SenderID\" = ? WHERE \"EventID\" = ?"),
+        values)
+        .ok;
+}
+
+bool CEventSet::UpdateLastSent(int eventID, const QDate &day) const
+{
+    return Database::Exec(m_dataSource,
+                          QStringLiteral("UPDATE \"Event\" SET \"LastSentYr\" = ?, "
+                                         "\"LastSentMonth\" = ?, \"LastSentDay\" = ? WHERE "
+                                         "\"EventID\" = ?"),
+                          {day.year(), day.month(), day.day(), eventID})
+        .ok;
+}
+
+bool CEventSet::Delete(int eventID) const
+{
+    return Database::Exec(m_dataSource,
+                          QStringLiteral("DELETE FROM \"Event\" WHERE \"EventID\" = ?"), {eventID})
+        .ok;
+}
