@@ -342,7 +342,8 @@ TEST_F(VoucherTest, UnreachableDatabaseGives906AndShowsWhy)
     Database::CloseThreadConnections();
     Database::ReloadConfig();
     EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 906);
-    EXPECT_EQ(m_notices.Notices().size(), 1u);
+    ASSERT_EQ(m_notices.Texts().size(), 1);
+    EXPECT_FALSE(m_notices.Texts()[0].isEmpty()) << "the database's own reason is shown";
     std::vector<CVoucher> all;
     EXPECT_EQ(Vouchers().GetAllVouchers(all), 906);
     EXPECT_EQ(Vouchers().AddVoucher(CVoucher()), 906);
