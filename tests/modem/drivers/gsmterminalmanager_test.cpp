@@ -1,0 +1,180 @@
+// The terminal manager is where every send job of the program meets the modems: a job submitted
+// to the external interface manager must leave the simulated modem, cut and addressed as the job
+// asked, and an SMS the modem receives must reach the auto-response manager, whose reply goes
+// back out through the same path. Cutting mistakes lose or garble text, so the limits are tabled.
+#include "autoresponse/autoresponsemanager.h"
+#include "core/resourcehandler.h"
+#include "eim/eimanager.h"
+#include "eim/interfaceregistry.h"
+#include "modem/gsmterminalmanager.h"
+#include "modem/jobtextparts.h"
+#include "support/waituntil.h"
+#include "terminalfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vexa::modem::CutJobText;
+
+TEST(JobTextParts, CutsOnlyWhatDoesNotFitAndNeverLeavesAnEmptyPart)
+{
+    const QString h1of2 = "Msg 1/2:\r\n";
+    const QString h2of2 = "Msg 2/2:\r\n";
+    struct Case
+    {
+        const char *what;
+        QString text;
+        int dcs;
+        bool concat;
+        QStringList parts;
+    } cases[] = {
+        {"161 plain, concatenation off", QString(161, 'a'), 0, false,
+         {h1of2 + QString(148, 'a'), h2of2 + QString(13, 'a')}},
+        {"161 plain, concatenation on", QString(161, 'a'), 0, true, {QString(161, 'a')}},
+        {"160 plain fits", QString(160, 'a'), 0, false, {QString(160, 'a')}},
+        {"296 plain: two full parts", QString(296, 'a'), 0, false,
+         {h1of2 + QString(148, 'a'), h2of2 + QString(148, 'a')}},
+        {"70 UCS2 fits", QString(70, u'é'), 2, false, {QString(70, u'é')}},
+        {"71 UCS2", QString(71, u'é'), 2, false,
+         {h1of2 + QString(50, u'é'), h2of2 + QString(21, u'é')}},
+        {"141 8-bit", QString(141, 'b'), 1, false,
+         {h1of2 + QString(120, 'b'), h2of2 + QString(21, 'b')}},
+        {"empty text", QString(), 0, false, {QString()}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CutJobText(c.text, c.dcs, c.concat), c.parts) << c.what;
+}
+
+// The program's own interface manager with the terminal manager as its only interface, on the
+// simulator's pseudo-terminal, and an auto-response manager in the resource handler.
+class GSMTerminalManagerTest : public vexa::test::TerminalTest
+{
+protected:
+    GSMTerminalManagerTest()
+    {
+        services.postReceived = GSMTerminalServices::Standard().postReceived;
+        handler->SetAutoResponseManager(&responder);
+    }
+    ~GSMTerminalManagerTest() override
+    {
+        eim.CleanUp();
+        handler->SetEIManager(nullptr);
+        handler->SetAutoResponseManager(nullptr);
+    }
+
+    int StartManager(const QByteArray &terminals, const QByteArray &general = "SupportPDU=1\n")
+    {
+        QString error;
+        if (!modem.Start(&error))
+            ADD_FAILURE() << error.toStdString();
+        folder.WriteFile("EIM.ini", "[General]\n" + general
+                                        + "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1="
+                                          "GSMTerminalManager\n[SerialPorts]\nCOM1="
+                                        + modem.DevicePath().toUtf8() + "\n[GSMTerminals]\n"
+                                        + terminals + "[GSMTerminal]\nCheckSignal=0\n");
+        handler->SetEIManager(&eim);
+        return eim.Init();
+    }
+
+    static JOB_HEADER Header(int type)
+    {
+        JOB_HEADER header;
+        header.InterfaceName = "GSMTerminalManager";
+        header.JobType = type;
+        return header;
+    }
+
+    CInterfaceRegistry Kinds()
+    {
+        CInterfaceRegistry kinds;
+        kinds.Register(ExtInterfaceName::GSMTerminalManager,
+                       [this] { return std::make_unique<CGSMTerminalManager>(services); });
+        return kinds;
+    }
+
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    CAutoResponseManager responder;
+    CEIManager eim{Kinds()};
+};
+
+TEST_F(GSMTerminalManagerTest, JobsLeaveTheModemCutPerNumberAndReceivedSmsGetTheirReply)
+{
+    ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\nIMSI1=240071234567890\n"), 0);
+    const auto manager =
+        std::dynamic_pointer_cast<CGSMTerminalManager>(eim.GetExtInterface("GSMTerminalManager"));
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->GetCount(), 1);
+    EXPECT_EQ(manager->GetTerminalStatus(0), 1);
+    EXPECT_EQ(manager->GetTerminalQueueCount(1), -1);
+
+    // Concatenation off in EIM.ini: a 161-character text goes as two headed parts per number,
+    // and the same number listed twice gets it twice.
+    SMS_JOB job;
+    job.Message = QString(161, 'x');
+    job.Numbers = QStringList{"+6591110001", "+6591110002", "+6591110001"};
+    eim.SubmitJob(Header(SMSJobType), job);
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() >= 6; }));
+    const QList<vexa::modemsim::SentSms> sent = modem.SentMessages();
+    ASSERT_EQ(sent.size(), 6);
+    const QString first = "Msg 1/2:\r\n" + QString(148, 'x');
+    const QString second = "Msg 2/2:\r\n" + QString(13, 'x');
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(sent[i].number, job.Numbers[i / 2]) << i;
+        EXPECT_EQ(sent[i].text, i % 2 ? second : first) << i;
+    }
+
+    // A received SMS reaches the auto-response inbox; with no rule fitting, its fixed reply goes
+    // back out through the manager and the modem. The test plays the response loop.
+    responder.SetFitNoRulesActive(1);
+    responder.SetFitNoRulesMessage("Thanks, we will call you back.");
+    vexa::modemsim::IncomingSms question;
+    question.sender = "+6598887777";
+    question.text = "When are you open?";
+    ASSERT_TRUE(modem.InjectSms(question));
+    EXPECT_TRUE(vexa::test::WaitUntil([&] {
+        responder.FetchReceivedSMS();
+        responder.ProcessReceivedSMS();
+        return modem.SentMessages().size() == 7;
+    }));
+    const QList<vexa::modemsim::SentSms> all = modem.SentMessages();
+    ASSERT_EQ(all.size(), 7);
+    EXPECT_EQ(all.back().number, "+6598887777");
+    EXPECT_EQ(all.back().text, "Thanks, we will call you back.");
+
+    // Once the last confirmation is in, nothing waits on the one modem.
+    std::vector<int> perTerminal;
+    EXPECT_TRUE(vexa::test::WaitUntil([&] {
+        perTerminal.clear();
+        return manager->GetPendingCount(perTerminal) == 0;
+    }));
+    EXPECT_EQ(perTerminal, std::vector<int>{0});
+}
+
+TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray terminals;
+        QByteArray general;
+        int code;
+    } cases[] = {
+        {"no modem listed", "NumOfTerminals=0\n", "SupportPDU=1\n", 210},
+        {"model without a driver", "NumOfTerminals=1\nComPort1=1\nModel1=Nokia\n",
+         "SupportPDU=1\n", 203},
+        {"text mode has no driver here", "NumOfTerminals=1\nComPort1=1\n", "SupportPDU=0\n", 203},
+        {"port that cannot open", "NumOfTerminals=1\nComPort1=9\n", "SupportPDU=1\n", 204},
+    };
+    for (const Case &c : cases) {
+        CGSMTerminalManager manager(services);
+        folder.WriteFile("EIM.ini", "[General]\n" + c.general + "[SerialPorts]\nCOM9="
+                                        + folder.Path().toUtf8() + "/none\n[GSMTerminals]\n"
+                                        + c.terminals);
+        EXPECT_EQ(manager.Init("EIM.ini"), c.code) << c.what;
+        manager.CleanUp();
+        EXPECT_EQ(manager.GetCount(), 0) << c.what;
+    }
+}
+
+} // namespace
