@@ -105,6 +105,14 @@ int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &bod
         if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
             WithTerminal(job->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
         break;
+    case RecipientJobType:
+        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
+            QueueToRecipients(header, *job);
+        break;
+    case PersonalisedJobType:
+        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
+            QueuePersonalised(header, *job);
+        break;
     case SMSJobType:
         if (const auto *job = std::get_if<SMS_JOB>(&body))
             QueueNumbers(header, *job);
@@ -115,30 +123,107 @@ int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &bod
     return 0;
 }
 
-void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job)
+namespace {
+
+SMS_ITEM ItemFor(const JOB_HEADER &header, quint8 dcs, int priority)
 {
     SMS_ITEM item;
     item.SubmitTime = header.SubmitTime;
     item.IgnoreDNC = header.IgnoreDNC;
     item.Origin = header.Origin;
-    item.DCS = job.DCS;
-    item.Priority = job.Priority;
-    item.JobID = job.JobID;
-    item.Requester = job.Requester;
+    item.DCS = dcs;
+    item.Priority = priority;
+    return item;
+}
 
-    const QStringList parts = vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0);
+} // namespace
+
+void CGSMTerminalManager::QueueParts(SMS_ITEM item, const QStringList &parts,
+                                     const QStringList &numbers)
+{
     if (parts.size() == 1) {
         item.Message = parts.front();
-        item.Numbers = job.Numbers;
+        item.Numbers = numbers;
         QueueItem(item);
         return;
     }
-    for (const QString &number : job.Numbers)
+    for (const QString &number : numbers)
         for (const QString &part : parts) {
             item.Message = part;
             item.Numbers = QStringList{number};
             QueueItem(item);
         }
+}
+
+void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job)
+{
+    SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
+    item.JobID = job.JobID;
+    item.Requester = job.Requester;
+    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0),
+               job.Numbers);
+}
+
+void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job)
+{
+    IGatewayContacts &contacts = *m_services.contacts;
+    // A group's members go to the end; a contact goes in front of the contacts placed since the
+    // last group (a run of contacts goes out in reverse order, as it always has).
+    QStringList numbers;
+    qsizetype insertAt = 0;
+    for (const CRecipient &recipient : job.Recipients) {
+        if (recipient.RecipientType == CRecipient::Group) {
+            std::vector<QString> mobiles;
+            contacts.GetGroupMobiles(recipient.RecipientID, mobiles);
+            for (const QString &mobile : mobiles)
+                numbers << mobile;
+            insertAt = numbers.size();
+        } else if (recipient.RecipientType == CRecipient::Contact) {
+            QString mobile;
+            if (contacts.GetMobileByUserID(recipient.RecipientID, mobile) && !mobile.isEmpty())
+                numbers.insert(insertAt, mobile);
+        }
+    }
+    QStringList unique;
+    for (const QString &number : numbers)
+        if (!unique.contains(number, Qt::CaseInsensitive))
+            unique << number;
+    QueueParts(ItemFor(header, job.DCS, job.Priority),
+               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
+}
+
+void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job)
+{
+    IGatewayContacts &contacts = *m_services.contacts;
+    std::vector<long> ids;
+    for (const CRecipient &recipient : job.Recipients) {
+        if (recipient.RecipientType == CRecipient::Group) {
+            std::vector<long> members;
+            contacts.GetGroupMemberIDs(recipient.RecipientID, members);
+            ids.insert(ids.end(), members.begin(), members.end());
+        } else if (recipient.RecipientType == CRecipient::Contact)
+            ids.push_back(recipient.RecipientID);
+    }
+    // Cut before personalising, so every contact's parts carry the same numbering.
+    const QStringList parts = vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0);
+    SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
+    for (const long id : ids) {
+        QString mobile;
+        if (!contacts.GetMobileByUserID(id, mobile) || mobile.isEmpty())
+            continue;
+        item.Numbers = QStringList{mobile};
+        for (const QString &part : parts) {
+            item.Message = part;
+            PersonalizeMessageByUserID(item.Message, id);
+            QueueItem(item);
+        }
+    }
+}
+
+void CGSMTerminalManager::PersonalizeMessageByUserID(QString &text, long userID) const
+{
+    if (text.contains("<<"))
+        m_services.contacts->ReplaceContactTags(text, userID);
 }
 
 void CGSMTerminalManager::QueueItem(const SMS_ITEM &item)

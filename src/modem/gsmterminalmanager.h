@@ -43,6 +43,12 @@ public:
 private:
     void QueueItem(const SMS_ITEM &item);
     void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job);
+    void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job);
+    void QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job);
+    // One item per number and part when the text was cut, else one item for all the numbers.
+    void QueueParts(SMS_ITEM item, const QStringList &parts, const QStringList &numbers);
+    // Fills the contact's field tags into the text.
+    void PersonalizeMessageByUserID(QString &text, long userID) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
 

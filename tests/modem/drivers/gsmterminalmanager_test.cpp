@@ -177,4 +177,78 @@ TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
     }
 }
 
+// A small address book: contacts 1 to 5 (4 without a mobile), group 10 holding 3 and 2; the
+// field tag <<Name>> becomes "C" and the contact's ID.
+class SmallDirectory : public IGatewayContacts
+{
+public:
+    bool FindUserIDByMobile(long &, const QString &) override { return false; }
+    bool IsSMSSubscribed(long) override { return true; }
+    bool GetUseFirstName() override { return false; }
+    bool GetFirstNameByUserID(long, QString &) override { return false; }
+    bool GetNameByUserID(long, QString &) override { return false; }
+    void ReplaceContactTags(QString &message, long userID) override
+    {
+        message.replace("<<Name>>", "C" + QString::number(userID));
+    }
+    QString GetDefaultAreaCode() override { return {}; }
+    void GetGroupMobiles(long grpID, std::vector<QString> &mobiles) override
+    {
+        if (grpID == 10)
+            mobiles = {Mobile(3), Mobile(2)};
+    }
+    void GetGroupMemberIDs(long grpID, std::vector<long> &userIDs) override
+    {
+        if (grpID == 10)
+            userIDs = {3, 2};
+    }
+    bool GetMobileByUserID(long userID, QString &mobile) override
+    {
+        mobile = Mobile(userID);
+        return true;
+    }
+    static QString Mobile(long userID)
+    {
+        return userID == 4 ? QString() : "+659000000" + QString::number(userID);
+    }
+};
+
+TEST_F(GSMTerminalManagerTest, RecipientJobsReachEachNumberOnceAndPersonalisedOnesEachContact)
+{
+    services.contacts = std::make_shared<SmallDirectory>();
+    ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\n"), 0);
+    using C = CRecipient;
+    const std::vector<CRecipient> recipients{C(C::Contact, 1), C(C::Contact, 2), C(C::Group, 10),
+                                             C(C::Contact, 4), C(C::Contact, 5)};
+
+    // A run of contacts goes in reverse; contact 2 also in the group gets one message; contact
+    // 4 has no mobile.
+    RECIPIENT_JOB plain;
+    plain.Message = "Closed on Monday";
+    plain.Recipients = recipients;
+    eim.SubmitJob(Header(RecipientJobType), plain);
+    const QStringList plainNumbers{SmallDirectory::Mobile(2), SmallDirectory::Mobile(1),
+                                   SmallDirectory::Mobile(3), SmallDirectory::Mobile(5)};
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 4; }));
+
+    // Personalised: the group listed twice reaches its members twice, in the listed order.
+    RECIPIENT_JOB personal;
+    personal.Message = "Hi <<Name>>";
+    personal.Recipients = {C(C::Group, 10), C(C::Contact, 4), C(C::Group, 10)};
+    eim.SubmitJob(Header(PersonalisedJobType), personal);
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 8; }));
+
+    QStringList numbers;
+    QStringList texts;
+    for (const vexa::modemsim::SentSms &sms : modem.SentMessages()) {
+        numbers << sms.number;
+        texts << sms.text;
+    }
+    EXPECT_EQ(numbers.mid(0, 4), plainNumbers);
+    EXPECT_EQ(texts.mid(0, 4), QStringList(4, "Closed on Monday"));
+    EXPECT_EQ(numbers.mid(4), (QStringList{SmallDirectory::Mobile(3), SmallDirectory::Mobile(2),
+                                           SmallDirectory::Mobile(3), SmallDirectory::Mobile(2)}));
+    EXPECT_EQ(texts.mid(4), (QStringList{"Hi C3", "Hi C2", "Hi C3", "Hi C2"}));
+}
+
 } // namespace
