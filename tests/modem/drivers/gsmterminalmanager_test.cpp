@@ -151,6 +151,26 @@ TEST_F(GSMTerminalManagerTest, JobsLeaveTheModemCutPerNumberAndReceivedSmsGetThe
     EXPECT_EQ(perTerminal, std::vector<int>{0});
 }
 
+// A high-priority job (the auto-response replies) overtakes the queued ones, so it must land in the
+// modem's high-priority outbox.
+TEST_F(GSMTerminalManagerTest, HighPriorityJobOvertakesQueuedOnes)
+{
+    ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\n"), 0);
+    eim.PauseTerminal(0);
+    SMS_JOB normal;
+    normal.Message = "newsletter";
+    normal.Numbers = QStringList{"+6591110001", "+6591110002"};
+    eim.SubmitJob(Header(SMSJobType), normal);
+    SMS_JOB urgent = normal;
+    urgent.Message = "urgent";
+    urgent.Priority = HighPriority;
+    urgent.Numbers = QStringList{"+6591110003"};
+    eim.SubmitJob(Header(SMSJobType), urgent);
+    eim.ResumeTerminal(0);
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 3; }));
+    EXPECT_EQ(modem.SentMessages().front().text, "urgent");
+}
+
 TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
 {
     struct Case
