@@ -8,6 +8,7 @@
 #include "eim/httpsmsmanager.h"
 #include "eim/vexaagentwrapper.h"
 #include "eim/vexaserver.h"
+#include "modem/gsmterminalmanager.h"
 #include "scheduling/eventmanager.h"
 #include "scheduling/scheduler.h"
 #include "startupsequence.h"
@@ -37,6 +38,8 @@ std::unique_ptr<IManagerStep> AddressBookStep()
 CInterfaceRegistry StandardInterfaceKinds()
 {
     CInterfaceRegistry kinds;
+    kinds.Register(ExtInterfaceName::GSMTerminalManager,
+                   [] { return std::make_unique<CGSMTerminalManager>(); });
     kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
     kinds.Register(ExtInterfaceName::VexaAgent, [] {
         return std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());

@@ -2,6 +2,7 @@
 
 #include "agents/agentmanager.h"
 #include "agents/transactionmanager.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/jobs.h"
@@ -35,6 +36,10 @@ GSMTerminalServices GSMTerminalServices::Standard()
             return agents->RouteByKeyword(text);
         const CEIManager *manager = Handler()->GetEIManager();
         return manager && manager->GetRouteToAllAgent() ? 0 : -1;
+    };
+    s.postReceived = [](const SMS_RCV_ITEM &item) {
+        if (CAutoResponseManager *responder = Handler()->GetAutoResponseManager())
+            responder->PostReceivedSms(item);
     };
     s.addTransaction = [](const GSM_TRANSACTION &row) {
         // The result is not looked at: a row the log cannot take does not stop the modem.

@@ -47,8 +47,8 @@ struct GSMTerminalServices
     // The agent a received text goes to: the keyword routing of the agent manager, else 0 or -1
     // by the external interface manager's RouteToAllAgent.
     std::function<int(const QString &text)> routeAgent;
-    // Where received messages and call records go after the inbox thread took them. The
-    // auto-response manager takes them once it exists; until then nothing does.
+    // Where received messages and call records go after the inbox thread took them: the
+    // auto-response manager's inbox.
     std::function<void(const SMS_RCV_ITEM &)> postReceived;
     // The caller auto reply for an incoming call (the auto-response manager's, once it exists).
     std::function<void(const QString &callerNumber)> replyToCaller;

@@ -176,7 +176,8 @@ TEST_F(VexaAppTest, ExternalInterfaceManagerStartsOnTheDefaultsAndServesTheWindo
     m_app->ExitInstance();
 }
 
-TEST_F(VexaAppTest, AnInterfaceThisProgramCannotBuildStopsStartUp)
+// The modem interface without a modem listed stops start-up with its own message.
+TEST_F(VexaAppTest, ModemInterfaceWithoutModemsStopsStartUp)
 {
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
@@ -187,7 +188,8 @@ TEST_F(VexaAppTest, AnInterfaceThisProgramCannotBuildStopsStartUp)
     m_app->SetTray(&tray);
     EXPECT_FALSE(m_app->InitInstance());
     vexa::platform::Notifier::Install(nullptr);
-    EXPECT_EQ(notices.Texts(), QStringList{"Error in creating External Interfaces!"});
+    ASSERT_EQ(notices.Texts().size(), 1);
+    EXPECT_TRUE(notices.Texts()[0].startsWith("No modem detected."));
     m_app->ExitInstance(); // cleans up the manager that failed
 }
 

@@ -1,0 +1,304 @@
+#include "gsmterminalmanager.h"
+
+#include "core/configmanager.h"
+#include "core/resourcehandler.h"
+#include "eim/eimanager.h"
+#include "jobtextparts.h"
+#include "wcpdugsmterminal.h"
+
+#include <mutex>
+
+namespace {
+
+// Where the modems are listed: NumOfTerminals, then ComPort<k>, IMSI<k> and Model<k> from 1.
+const QString TerminalsSection = "GSMTerminals";
+
+int ConcatenationNow(int fallback)
+{
+    const CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
+    return manager ? (manager->GetSupportConcat() != 0) : fallback;
+}
+
+} // namespace
+
+CGSMTerminalManager::CGSMTerminalManager(GSMTerminalServices services)
+    : m_services(std::move(services))
+{
+}
+
+CGSMTerminalManager::~CGSMTerminalManager()
+{
+    CleanUp();
+}
+
+int CGSMTerminalManager::Init(const QString &eimFileName)
+{
+    m_eimFileName = eimFileName;
+    const CConfigManager config(eimFileName);
+    int pdu = 0;
+    int concat = 0;
+    if (const int result = config.ReadInt("General", "SupportPDU", 0, pdu))
+        return result;
+    if (const int result = config.ReadInt("General", "SupportConcat", 0, concat))
+        return result;
+    m_supportPDU = pdu != 0;
+    m_supportConcat = concat != 0;
+
+    int count = 0;
+    if (const int result = config.ReadInt(TerminalsSection, "NumOfTerminals", 0, count))
+        return result;
+    if (count <= 0)
+        return 210;
+
+    std::unique_lock lock(m_tableLock);
+    m_terminals.clear();
+    for (int j = 0; j < count; ++j) {
+        const QString k = QString::number(j + 1);
+        int comPort = 0;
+        QString imsi;
+        QString model;
+        config.ReadInt(TerminalsSection, "ComPort" + k, 0, comPort);
+        config.ReadString(TerminalsSection, "IMSI" + k, QString(), imsi);
+        config.ReadString(TerminalsSection, "Model" + k, "WAVECOM MODEM", model);
+        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(model);
+        if (!terminal)
+            return 203;
+        const int result = terminal->Init(eimFileName, j, comPort, imsi, model);
+        // Kept even when its Init failed: CleanUp closes what it may have opened.
+        m_terminals.push_back(std::move(terminal));
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+void CGSMTerminalManager::CleanUp()
+{
+    std::unique_lock lock(m_tableLock);
+    for (auto &terminal : m_terminals)
+        terminal->ClosePort();
+    m_terminals.clear();
+}
+
+std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
+{
+    // Only the PDU-mode Wavecom family is built into this program; the other families (and the
+    // text-mode driver) give none, which Init reports as 203.
+    if (!m_supportPDU)
+        return nullptr;
+    for (const char *name : {"WAVECOM MODEM", "USB MODEM Inc."})
+        if (model.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return std::make_unique<CWcPDUGSMTerminal>(m_services);
+    return nullptr;
+}
+
+int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
+{
+    m_supportConcat = ConcatenationNow(m_supportConcat);
+    switch (header.JobType) {
+    case DeleteSIMJobType:
+        if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
+            WithTerminal(job->TerminalIndex,
+                         [&](CGSMTerminal &t) { t.DeleteMessages(char(job->Mode)); });
+        break;
+    case SignalJobType:
+        if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
+            WithTerminal(job->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
+        break;
+    case RecipientJobType:
+        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
+            QueueToRecipients(header, *job);
+        break;
+    case PersonalisedJobType:
+        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
+            QueuePersonalised(header, *job);
+        break;
+    case SMSJobType:
+        if (const auto *job = std::get_if<SMS_JOB>(&body))
+            QueueNumbers(header, *job);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+namespace {
+
+SMS_ITEM ItemFor(const JOB_HEADER &header, quint8 dcs, int priority)
+{
+    SMS_ITEM item;
+    item.SubmitTime = header.SubmitTime;
+    item.IgnoreDNC = header.IgnoreDNC;
+    item.Origin = header.Origin;
+    item.DCS = dcs;
+    item.Priority = priority;
+    return item;
+}
+
+} // namespace
+
+void CGSMTerminalManager::QueueParts(SMS_ITEM item, const QStringList &parts,
+                                     const QStringList &numbers)
+{
+    if (parts.size() == 1) {
+        item.Message = parts.front();
+        item.Numbers = numbers;
+        QueueItem(item);
+        return;
+    }
+    for (const QString &number : numbers)
+        for (const QString &part : parts) {
+            item.Message = part;
+            item.Numbers = QStringList{number};
+            QueueItem(item);
+        }
+}
+
+void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job)
+{
+    SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
+    item.JobID = job.JobID;
+    item.Requester = job.Requester;
+    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0),
+               job.Numbers);
+}
+
+void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job)
+{
+    IGatewayContacts &contacts = *m_services.contacts;
+    // A group's members go to the end; a contact goes in front of the contacts placed since the
+    // last group (a run of contacts goes out in reverse order, as it always has).
+    QStringList numbers;
+    qsizetype insertAt = 0;
+    for (const CRecipient &recipient : job.Recipients) {
+        if (recipient.RecipientType == CRecipient::Group) {
+            std::vector<QString> mobiles;
+            contacts.GetGroupMobiles(recipient.RecipientID, mobiles);
+            for (const QString &mobile : mobiles)
+                numbers << mobile;
+            insertAt = numbers.size();
+        } else if (recipient.RecipientType == CRecipient::Contact) {
+            QString mobile;
+            if (contacts.GetMobileByUserID(recipient.RecipientID, mobile) && !mobile.isEmpty())
+                numbers.insert(insertAt, mobile);
+        }
+    }
+    QStringList unique;
+    for (const QString &number : numbers)
+        if (!unique.contains(number, Qt::CaseInsensitive))
+            unique << number;
+    QueueParts(ItemFor(header, job.DCS, job.Priority),
+               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
+}
+
+void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job)
+{
+    IGatewayContacts &contacts = *m_services.contacts;
+    std::vector<long> ids;
+    for (const CRecipient &recipient : job.Recipients) {
+        if (recipient.RecipientType == CRecipient::Group) {
+            std::vector<long> members;
+            contacts.GetGroupMemberIDs(recipient.RecipientID, members);
+            ids.insert(ids.end(), members.begin(), members.end());
+        } else if (recipient.RecipientType == CRecipient::Contact)
+            ids.push_back(recipient.RecipientID);
+    }
+    // Cut before personalising, so every contact's parts carry the same numbering.
+    const QStringList parts = vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0);
+    SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
+    for (const long id : ids) {
+        QString mobile;
+        if (!contacts.GetMobileByUserID(id, mobile) || mobile.isEmpty())
+            continue;
+        item.Numbers = QStringList{mobile};
+        for (const QString &part : parts) {
+            item.Message = part;
+            PersonalizeMessageByUserID(item.Message, id);
+            QueueItem(item);
+        }
+    }
+}
+
+void CGSMTerminalManager::PersonalizeMessageByUserID(QString &text, long userID) const
+{
+    if (text.contains("<<"))
+        m_services.contacts->ReplaceContactTags(text, userID);
+}
+
+void CGSMTerminalManager::QueueItem(const SMS_ITEM &item)
+{
+    // Every item goes to the first modem until the balance-load manager shares numbers among
+    // several.
+    WithTerminal(0, [&](CGSMTerminal &terminal) {
+        if (item.Priority == HighPriority)
+            terminal.PutSysOutBox(item);
+        else
+            terminal.PutOutBox(item);
+    });
+}
+
+template <typename F> bool CGSMTerminalManager::WithTerminal(int index, F &&f)
+{
+    std::shared_lock lock(m_tableLock);
+    if (index < 0 || size_t(index) >= m_terminals.size())
+        return false;
+    f(*m_terminals[size_t(index)]);
+    return true;
+}
+
+void CGSMTerminalManager::Poll()
+{
+    std::shared_lock lock(m_tableLock);
+    for (auto &terminal : m_terminals)
+        terminal->ReadPort();
+}
+
+int CGSMTerminalManager::GetCount()
+{
+    std::shared_lock lock(m_tableLock);
+    return int(m_terminals.size());
+}
+
+int CGSMTerminalManager::GetPendingCount(std::vector<int> &perDevice)
+{
+    std::shared_lock lock(m_tableLock);
+    int total = 0;
+    for (auto &terminal : m_terminals) {
+        const int pending = terminal->GetPendingCount();
+        perDevice.push_back(pending);
+        total += pending;
+    }
+    return total;
+}
+
+int CGSMTerminalManager::GetTerminalQueueCount(int index)
+{
+    int count = -1;
+    WithTerminal(index, [&](CGSMTerminal &t) { count = t.GetPendingCount(); });
+    return count;
+}
+
+int CGSMTerminalManager::GetTerminalSignal(int index)
+{
+    int signal = -1;
+    WithTerminal(index, [&](CGSMTerminal &t) { signal = t.GetSignal(); });
+    return signal;
+}
+
+int CGSMTerminalManager::GetTerminalStatus(int index)
+{
+    int running = -1;
+    WithTerminal(index, [&](CGSMTerminal &t) { running = t.IsRunning(); });
+    return running;
+}
+
+void CGSMTerminalManager::PauseTerminal(int index)
+{
+    WithTerminal(index, [](CGSMTerminal &t) { t.Pause(); });
+}
+
+void CGSMTerminalManager::ResumeTerminal(int index)
+{
+    WithTerminal(index, [](CGSMTerminal &t) { t.Resume(); });
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vexa::modem {
+
+// What a send job's text becomes before it is queued: the whole text when the modems join long
+// messages themselves (concatenation on) or when it fits one SMS of its message type; otherwise
+// pieces of the type's part size, each led by "Msg k/n:" and CR LF so the reader can put them in
+// order. Lengths are in UTF-16 units, as the modem counts them.
+QStringList CutJobText(const QString &text, int dcs, bool concatenation);
+
+} // namespace vexa::modem
