@@ -4,6 +4,7 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "eimanager.h"
+#include "numberedparts.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
 
@@ -38,15 +39,7 @@ PieceLimits LimitsFor(quint8 dcs)
 QStringList Pieces(const QString &text, quint8 dcs, bool concatenate)
 {
     const PieceLimits limits = LimitsFor(dcs);
-    if (concatenate || text.size() <= limits.whole)
-        return {text};
-    QStringList parts;
-    for (qsizetype at = 0; at < text.size(); at += limits.part)
-        parts << text.mid(at, limits.part);
-    QStringList pieces;
-    for (int i = 0; i < parts.size(); ++i)
-        pieces << QStringLiteral("Msg %1/%2:\r\n").arg(i + 1).arg(parts.size()) + parts[i];
-    return pieces;
+    return vexa::eim::CutIntoNumberedParts(text, limits.whole, limits.part, concatenate);
 }
 
 CBaseAddrBkManager *AddressBook()

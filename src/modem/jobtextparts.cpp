@@ -1,5 +1,7 @@
 #include "jobtextparts.h"
 
+#include "eim/numberedparts.h"
+
 namespace vexa::modem {
 
 namespace {
@@ -27,15 +29,7 @@ TextLimits LimitsFor(int dcs)
 QStringList CutJobText(const QString &text, int dcs, bool concatenation)
 {
     const TextLimits limits = LimitsFor(dcs);
-    if (concatenation || text.size() <= limits.whole)
-        return {text};
-    QStringList pieces;
-    for (qsizetype from = 0; from < text.size(); from += limits.part)
-        pieces << text.mid(from, limits.part);
-    QStringList parts;
-    for (qsizetype k = 0; k < pieces.size(); ++k)
-        parts << QString("Msg %1/%2:\r\n").arg(k + 1).arg(pieces.size()) + pieces[k];
-    return parts;
+    return vexa::eim::CutIntoNumberedParts(text, limits.whole, limits.part, concatenation);
 }
 
 } // namespace vexa::modem
