@@ -193,6 +193,14 @@ bool RunBound(const QString &dataSource, const QString &sql, const QVariantList 
         return false;
     query.emplace(db);
     query->setForwardOnly(forwardOnly);
+    // Statements without values (DDL, PRAGMA) run unprepared: PostgreSQL cannot prepare DDL.
+    if (values.isEmpty()) {
+        if (!query->exec(sql)) {
+            error = query->lastError().text();
+            return false;
+        }
+        return true;
+    }
     if (!query->prepare(sql)) {
         error = query->lastError().text();
         return false;
