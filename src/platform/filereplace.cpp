@@ -2,19 +2,26 @@
 
 #include <QSaveFile>
 
-namespace vexa::core {
+namespace vexa::platform {
 
 bool ReplaceFileContents(const QString &path, const QByteArray &bytes,
-                         const std::function<bool()> &beforeRename)
+                         const std::function<bool()> &beforeRename, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&] {
+        if (error)
+            *error = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    // write() only fills a buffer: the flush is where a full disk shows.
     if (file.write(bytes) != bytes.size() || !file.flush() || (beforeRename && !beforeRename())) {
+        failed();
         file.cancelWriting(); // the temporary file goes, the old one stays
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }
 
-} // namespace vexa::core
+} // namespace vexa::platform
