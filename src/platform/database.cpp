@@ -37,9 +37,9 @@ QString KeyPrefix(const QString &dataSource)
     return prefix;
 }
 
-QString Setting(const QString &ini, const QString &key, const QString &fallback)
+QString Setting(const IniFile::Snapshot &ini, const QString &key, const QString &fallback)
 {
-    const auto value = IniFile::Read(ini, QStringLiteral("Database"), key);
+    const auto value = ini.Value(QStringLiteral("Database"), key);
     return value && !value->isEmpty() ? *value : fallback;
 }
 
@@ -88,7 +88,7 @@ DataSourceConfig Database::Config(const QString &dataSource)
         if (it != g_configs.constEnd())
             return *it;
     }
-    const QString ini = DataFolder::FilePath(QStringLiteral("General.ini"));
+    const IniFile::Snapshot ini(DataFolder::FilePath(QStringLiteral("General.ini")));
     const QString prefix = KeyPrefix(dataSource);
     DataSourceConfig config;
     QString user, password;
@@ -227,7 +227,8 @@ SqlResult Database::Exec(const QString &dataSource, const QString &sql, const QV
     return result;
 }
 
-SqlResult Database::Select(const QString &dataSource, const QString &sql, const QVariantList &values,
+SqlResult Database::Select(const QString &dataSource, const QString &sql,
+                           const QVariantList &values,
                            const std::function<bool(const QSqlQuery &)> &onRow)
 {
     SqlResult result;
