@@ -10,9 +10,9 @@ struct DueCase
 {
     const char *what;
     quint8 period;
-    int month, day;   // the event's specific date
-    QDate lastSent;   // null: never sent
-    int hour, minute; // preferred time
+    int month, day;         // the event's specific date
+    QDate lastSent;         // null: never sent
+    int hour, minute;       // preferred time
     QDateTime now;
     bool due;
 };
@@ -45,71 +45,21 @@ TEST(EventDue, SpecificDateEvents)
     const quint8 yearly = CEventItem::Annually;
     const quint8 monthly = CEventItem::Monthly;
     const DueCase cases[] = {
-        {"one second before the preferred time",
-         yearly,
-         6,
-         12,
-         {},
-         9,
-         30,
-         At(2026, 6, 12, 9, 29, 59),
-         false},
+        {"one second before the preferred time", yearly, 6, 12, {}, 9, 30, At(2026, 6, 12, 9, 29, 59), false},
         {"at the preferred time", yearly, 6, 12, {}, 9, 30, At(2026, 6, 12, 9, 30), true},
         {"started late the same day", yearly, 6, 12, {}, 9, 30, At(2026, 6, 12, 15, 0), true},
-        {"a later hour with a smaller minute",
-         yearly,
-         6,
-         12,
-         {},
-         9,
-         30,
-         At(2026, 6, 12, 10, 5),
-         true},
-        {"already sent today", yearly, 6, 12, QDate(2026, 6, 12), 9, 30, At(2026, 6, 12, 15, 0),
-         false},
-        {"sent on the same day last year", yearly, 6, 12, QDate(2025, 6, 12), 9, 30,
-         At(2026, 6, 12, 15, 0), true},
+        {"a later hour with a smaller minute", yearly, 6, 12, {}, 9, 30, At(2026, 6, 12, 10, 5), true},
+        {"already sent today", yearly, 6, 12, QDate(2026, 6, 12), 9, 30, At(2026, 6, 12, 15, 0), false},
+        {"sent on the same day last year", yearly, 6, 12, QDate(2025, 6, 12), 9, 30, At(2026, 6, 12, 15, 0), true},
         {"23:59 within that minute", yearly, 6, 12, {}, 23, 59, At(2026, 6, 12, 23, 59, 50), true},
         {"23:59 one minute before", yearly, 6, 12, {}, 23, 59, At(2026, 6, 12, 23, 58, 59), false},
         {"yearly on another month", yearly, 7, 12, {}, 0, 0, At(2026, 6, 12, 12, 0), false},
         {"monthly ignores the month", monthly, 1, 12, {}, 0, 0, At(2026, 6, 12, 12, 0), true},
-        {"monthly on the 31st in a 30-day month",
-         monthly,
-         1,
-         31,
-         {},
-         0,
-         0,
-         At(2026, 6, 30, 12, 0),
-         false},
-        {"monthly on the 31st in a 31-day month",
-         monthly,
-         1,
-         31,
-         {},
-         0,
-         0,
-         At(2026, 7, 31, 12, 0),
-         true},
+        {"monthly on the 31st in a 30-day month", monthly, 1, 31, {}, 0, 0, At(2026, 6, 30, 12, 0), false},
+        {"monthly on the 31st in a 31-day month", monthly, 1, 31, {}, 0, 0, At(2026, 7, 31, 12, 0), true},
         {"29 February in a leap year", yearly, 2, 29, {}, 0, 0, At(2028, 2, 29, 12, 0), true},
-        {"29 February outside leap years, on 28th",
-         yearly,
-         2,
-         29,
-         {},
-         0,
-         0,
-         At(2026, 2, 28, 12, 0),
-         false},
-        {"29 February outside leap years, on 1 March",
-         yearly,
-         2,
-         29,
-         {},
-         0,
-         0,
-         At(2026, 3, 1, 12, 0),
-         false},
+        {"29 February outside leap years, on 28th", yearly, 2, 29, {}, 0, 0, At(2026, 2, 28, 12, 0), false},
+        {"29 February outside leap years, on 1 March", yearly, 2, 29, {}, 0, 0, At(2026, 3, 1, 12, 0), false},
     };
     for (const DueCase &c : cases)
         EXPECT_EQ(SpecificDateEventDue(Event(c), c.now), c.due) << c.what;
@@ -132,10 +82,8 @@ TEST(EventDue, ContactDatesMatchOnMonthAndDayOrDayAlone)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ContactDateMatches(c.period, c.contactDate, today), c.matches) << c.what;
-    EXPECT_FALSE(
-        ContactDateMatches(CEventItem::Annually, At(2000, 2, 29, 0, 0), QDate(2026, 2, 28)));
-    EXPECT_TRUE(
-        ContactDateMatches(CEventItem::Annually, At(2000, 2, 29, 0, 0), QDate(2028, 2, 29)));
+    EXPECT_FALSE(ContactDateMatches(CEventItem::Annually, At(2000, 2, 29, 0, 0), QDate(2026, 2, 28)));
+    EXPECT_TRUE(ContactDateMatches(CEventItem::Annually, At(2000, 2, 29, 0, 0), QDate(2028, 2, 29)));
 }
 
 TEST(EventDue, AddressBookEventsOpenOncePerDayFromThePreferredTime)
