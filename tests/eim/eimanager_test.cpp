@@ -303,13 +303,13 @@ TEST_F(EIManagerTest, AJobNoInterfaceTakesIsLoggedLeavesAFailedRowPerNumberAndGi
         EXPECT_EQ(rows, c.rows);
         vexa::platform::Database::Exec(vexa::platform::Database::MainSource,
                                        "DELETE FROM \"TransactionRecord\"");
-        if (c.code != 0)
-            EXPECT_TRUE(DebugLog().contains(
-                QStringLiteral("ATTENTION: Job of type %1 for \"%2\" not sent (code %3)")
-                    .arg(c.jobType)
-                    .arg(c.interfaceName)
-                    .arg(c.code)
-                    .toUtf8()));
+        const QByteArray line
+            = QStringLiteral("ATTENTION: Job of type %1 for \"%2\" not sent (code %3)")
+                  .arg(c.jobType)
+                  .arg(c.interfaceName)
+                  .arg(c.code)
+                  .toUtf8();
+        EXPECT_EQ(DebugLog().contains(line), c.code != 0);
     }
     manager.CleanUp();
     handler->SetTransactionManager(nullptr);
