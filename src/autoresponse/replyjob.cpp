@@ -12,7 +12,7 @@ QString ReplyInterfaceName(int mode, int msgType)
                                            : QString(ExtInterfaceName::GSMTerminalManager);
 }
 
-void SubmitReplyJob(const QString &number, const QString &message, int msgType,
+bool SubmitReplyJob(const QString &number, const QString &message, int msgType,
                     const QString &senderID)
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
@@ -31,7 +31,7 @@ void SubmitReplyJob(const QString &number, const QString &message, int msgType,
     body.Numbers = QStringList{number};
 
     if (!handler->IsEIManagerStarted())
-        return;
-    if (CEIManager *eim = handler->GetEIManager())
-        eim->SubmitJob(header, body);
+        return false;
+    CEIManager *eim = handler->GetEIManager();
+    return eim && eim->SubmitJob(header, body) == 0;
 }
