@@ -326,7 +326,13 @@ TEST_F(SpreadsheetActionsTest,
     EXPECT_TRUE(Run(action, entry, "+6591234567", "").empty());
     EXPECT_EQ(Quota(alice), "5");
 
+    // The modems' interface refuses the job: nothing left, nothing charged.
     StartInterfaces();
+    kinds.Built(0)->submitCode = 223;
+    EXPECT_TRUE(Run(action, entry, "+6591234567", "").empty());
+    EXPECT_EQ(Quota(alice), "5");
+    kinds.Built(0)->submitCode = 0;
+
     for (const QString &sender : QStringList{"+6599999999", "+6592222222", "+6593333333"})
         EXPECT_TRUE(Run(action, entry, sender, "").empty()) << sender.toStdString();
     EXPECT_EQ(Run(action, entry, "+6591234567", "").size(), 1u);
