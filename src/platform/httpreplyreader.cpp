@@ -84,6 +84,8 @@ bool HttpReplyReader::ReadHeads()
                     return false;
             } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
                 chunked = true;
+            } else if (name == "content-type") {
+                m_contentType = value;
             }
         }
         // Chunked encoding overrides any length given beside it.

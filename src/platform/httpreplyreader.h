@@ -29,6 +29,7 @@ public:
     // the connection is complete when the peer closes.
     bool IsComplete(bool closed) const;
     int Status() const { return m_status; }
+    QByteArray ContentType() const { return m_contentType; } // as sent, empty when none
     QByteArray Body() const { return m_body; }
 
     qsizetype Buffered() const { return m_buffer.size() + m_body.size(); }
@@ -60,6 +61,7 @@ private:
     qsizetype m_headBytes = 0; // bytes of the heads taken so far, interim ones included
     int m_interimAnswers = 0;
     int m_status = 0;
+    QByteArray m_contentType;
     qint64 m_length = -1; // Content-Length, -1 when none
     qint64 m_left = 0;    // body bytes still to come by Content-Length, or of the current chunk
     qsizetype m_peakBuffered = 0;
