@@ -7,6 +7,7 @@
 #include "numberedparts.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
+#include "recipientnumbers.h"
 
 #include <QLocale>
 
@@ -309,25 +310,7 @@ QStringList AgentRecipientNumbers(const std::vector<CRecipient> &recipients,
                                   const std::function<std::vector<QString>(long)> &groupMobiles,
                                   const std::function<QString(long)> &contactMobile)
 {
-    QStringList numbers;
-    qsizetype insertAt = 0;
-    for (const CRecipient &recipient : recipients) {
-        if (recipient.RecipientType == CRecipient::Group) {
-            for (const QString &mobile : groupMobiles(recipient.RecipientID))
-                numbers << mobile;
-            insertAt = numbers.size();
-        } else if (recipient.RecipientType == CRecipient::Contact) {
-            const QString mobile = contactMobile(recipient.RecipientID);
-            if (!mobile.isEmpty())
-                numbers.insert(insertAt, mobile);
-        }
-    }
-    QStringList unique;
-    for (const QString &number : numbers) {
-        if (!unique.contains(number, Qt::CaseInsensitive))
-            unique << number;
-    }
-    return unique;
+    return ::RecipientNumbers(recipients, groupMobiles, contactMobile);
 }
 
 QStringList CVexaAgentWrapper::RecipientNumbers(const std::vector<CRecipient> &recipients) const

@@ -3,6 +3,7 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/recipientnumbers.h"
 #include "jobtextparts.h"
 #include "wcpdugsmterminal.h"
 
@@ -166,30 +167,9 @@ void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &
 
 void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job)
 {
-    IGatewayContacts &contacts = *m_services.contacts;
-    // A group's members go to the end; a contact goes in front of the contacts placed since the
-    // last group (a run of contacts goes out in reverse order, as it always has).
-    QStringList numbers;
-    qsizetype insertAt = 0;
-    for (const CRecipient &recipient : job.Recipients) {
-        if (recipient.RecipientType == CRecipient::Group) {
-            std::vector<QString> mobiles;
-            contacts.GetGroupMobiles(recipient.RecipientID, mobiles);
-            for (const QString &mobile : mobiles)
-                numbers << mobile;
-            insertAt = numbers.size();
-        } else if (recipient.RecipientType == CRecipient::Contact) {
-            QString mobile;
-            if (contacts.GetMobileByUserID(recipient.RecipientID, mobile) && !mobile.isEmpty())
-                numbers.insert(insertAt, mobile);
-        }
-    }
-    QStringList unique;
-    for (const QString &number : numbers)
-        if (!unique.contains(number, Qt::CaseInsensitive))
-            unique << number;
     QueueParts(ItemFor(header, job.DCS, job.Priority),
-               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
+               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0),
+               RecipientNumbers(*m_services.contacts, job.Recipients));
 }
 
 void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job)
