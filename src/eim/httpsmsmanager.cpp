@@ -10,7 +10,6 @@ namespace {
 constexpr QByteArrayView FormContentType = "application/x-www-form-urlencoded";
 constexpr qsizetype ReplyLimit = 3000; // bytes of a reply that are looked at
 constexpr int SenderLimit = 11;        // characters the gateway shows as the sender
-constexpr int NameLimit = 18;          // characters of a name put in for message tag 1
 constexpr QLatin1StringView BalancePath("cgi-bin/requestbalance");
 constexpr QLatin1StringView BalanceKey("total_credit_bal=");
 constexpr QLatin1StringView HiddenSecret("*****");
@@ -22,20 +21,6 @@ QByteArray FormValue(const QString &value)
     return QUrl::toPercentEncoding(value);
 }
 
-// Replaces every occurrence of the tag by the value. A value longer than a non-zero maximum is
-// cut first: before its first blank when that blank stands within the maximum, else to the
-// maximum. An empty tag replaces nothing.
-void ReplaceMsgTag(QString &text, const QString &tag, QString value, int maximum)
-{
-    if (tag.isEmpty())
-        return;
-    if (maximum != 0 && value.size() > maximum) {
-        const qsizetype blank = value.indexOf(' ');
-        value = (blank >= 0 && blank <= maximum) ? value.left(blank) : value.left(maximum);
-    }
-    text.replace(tag, value);
-}
-
 // The reply as text: the gateway's bytes read as Latin-1, which maps every byte to a character.
 QString ReplyText(const QByteArray &body)
 {
@@ -45,7 +30,7 @@ QString ReplyText(const QByteArray &body)
 } // namespace
 
 CHTTPSMSManager::CHTTPSMSManager(HTTPSMSServices services)
-    : m_services(std::move(services)),
+    : m_services(std::move(services)), m_tags(m_services.contacts, m_services.msgTag),
       m_httpSession(
           {QCoreApplication::applicationName(), m_services.httpTimeout, m_services.systemProxy})
 {
@@ -165,34 +150,14 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
     return 0;
 }
 
-QString CHTTPSMSManager::ContactName(long userID)
-{
-    IGatewayContacts &contacts = *m_services.contacts;
-    QString name;
-    if (contacts.GetUseFirstName() && contacts.GetFirstNameByUserID(userID, name)
-        && !name.isEmpty())
-        return name;
-    name.clear();
-    contacts.GetNameByUserID(userID, name);
-    return name;
-}
-
 void CHTTPSMSManager::PersonalizeMessageByUserID(QString &text, long userID)
 {
-    ReplaceMsgTag(text, m_services.msgTag(1), ContactName(userID), NameLimit);
-    if (text.contains("<<"))
-        m_services.contacts->ReplaceContactTags(text, userID);
+    m_tags.PersonalizeMessageByUserID(text, userID);
 }
 
 void CHTTPSMSManager::PersonalizeMessage(QString &text, const QString &number)
 {
-    long userID = 0;
-    if (!m_services.contacts->FindUserIDByMobile(userID, number))
-        return;
-    ReplaceMsgTag(text, m_services.msgTag(1), ContactName(userID), NameLimit);
-    ReplaceMsgTag(text, m_services.msgTag(2), number, 0);
-    if (text.contains("<<"))
-        m_services.contacts->ReplaceContactTags(text, userID);
+    m_tags.PersonalizeMessage(text, number);
 }
 
 void CHTTPSMSManager::EscapeFormText(QString &text)

@@ -58,7 +58,6 @@ private:
     };
 
     void SendToNumber(const SMS_ITEM &item, const QString &number);
-    QString ContactName(long userID);
     QUrl GatewayUrl(const QString &path) const;
     // The form for one number; secretsHidden gives the form as it may be logged.
     QByteArray SendForm(const SMS_ITEM &item, const QString &sender, const QString &number,
@@ -66,6 +65,7 @@ private:
     void Log(const QString &text) const;
 
     HTTPSMSServices m_services;
+    CMsgTagService m_tags;
     vexa::platform::HttpClient m_httpSession;
     QString m_server;
     QString m_object;

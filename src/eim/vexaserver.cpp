@@ -5,6 +5,7 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eimanager.h"
+#include "interfaceroute.h"
 #include "netspan/winsockdirectserver.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -363,14 +364,10 @@ void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     if (!fromAgent.isEmpty() && !SameName(agentName, fromAgent))
         return;
     CResourceHandler *handler = CResourceHandler::GetInstance();
-    const int dcs = parts[4].toInt();
+    // The field is read as one byte, as the job carries it, so the route and the job agree.
+    const quint8 dcs = quint8(parts[4].toInt());
     JOB_HEADER header;
-    if (dcs < NormalTextViaHTTP)
-        header.InterfaceName = handler->GetMode() == 2
-                                   ? QString(ExtInterfaceName::VexaAgent)
-                                   : QString(ExtInterfaceName::GSMTerminalManager);
-    else
-        header.InterfaceName = ExtInterfaceName::HTTPSMS;
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), dcs);
     header.SubmitTime = Clock::Now();
     header.JobType = SMSJobType;
     header.IgnoreDNC = 1;
@@ -379,7 +376,7 @@ void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     job.JobID = int(AgentID(agentName));
     job.Requester = parts[0];
     job.Message = parts[2];
-    job.DCS = quint8(dcs);
+    job.DCS = dcs;
     job.Priority = parts[5].toInt();
     job.Numbers = QStringList{parts[3]};
     if (CEIManager *manager = handler->GetEIManager())

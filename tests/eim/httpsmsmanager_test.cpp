@@ -4,6 +4,7 @@
 // in the debug log hands it to anyone who reads the log.
 #include "agents/transactionmanager.h"
 #include "gatewayfixture.h"
+#include "scheduling/scheduler.h"
 #include "support/waituntil.h"
 
 #include <QNetworkReply>
@@ -201,6 +202,30 @@ TEST_F(GatewayTest, ContactsAreAskedForTheirSubscriptionAndNamedInTheText)
     personal = "<Name>";
     manager->PersonalizeMessageByUserID(personal, 1);
     EXPECT_EQ(personal, "Christopher") << "a name over 18 is cut at its first blank";
+}
+
+// The program's gateway learns the tag texts from the scheduler's template editor, the one the
+// message editors insert them from.
+TEST_F(GatewayTest, TheProgramsGatewayFillsTheTemplateEditorsNameAndNumberTags)
+{
+    contacts->contacts = {{1, {"Ann Lee", "", "91111111", true, {}}}};
+    CScheduler scheduler;
+    ASSERT_EQ(0, scheduler.Init());
+    CResourceHandler::GetInstance()->SetScheduler(&scheduler);
+    HTTPSMSServices services;
+    services.contacts = contacts;
+    services.addTransaction = [this](const HTTPSMS_TRANSACTION &row) { rows.Add(row); };
+    services.systemProxy = false;
+    CHTTPSMSManager manager(std::move(services));
+    manager.PutOutBox(Item(NormalTextViaHTTP, "Hi {Name} at {Mobile}", {"91111111"}));
+    manager.CheckOutBox();
+    CResourceHandler::GetInstance()->SetScheduler(nullptr);
+    scheduler.CleanUp();
+
+    const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].Message, "Hi Ann Lee at 91111111");
+    EXPECT_TRUE(gateway.Requests()[0].body.endsWith("&gw-text=Hi Ann Lee at 91111111"));
 }
 
 TEST_F(GatewayTest, JobsBecomeOutboxItemsOfTheirNumbers)
