@@ -10,12 +10,19 @@
 #include "core/resourcehandler.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/serialisedwrite.h"
 
 #include <map>
 
-using vexa::platform::Transaction;
+using vexa::platform::Database;
+using vexa::platform::SerialisedWrite;
+using vexa::platform::SqlResult;
 
 namespace {
+
+// Every write of the four appointment tables holds this lock, so two programs sharing one
+// database never hand out one ID twice.
+const QString LockName = QStringLiteral("Appointment");
 
 const QString IniFile = QStringLiteral("ApptBk.ini");
 const QString Section = QStringLiteral("Default");
@@ -112,26 +119,22 @@ int CApptBkManager::GetLastApptNumber() const
     return m_highestApptID;
 }
 
-bool CApptBkManager::WriteAll(const QString &what, const std::function<bool()> &writes) const
+bool CApptBkManager::WriteAll(const QString &what, const std::function<SqlResult()> &writes) const
 {
-    Transaction transaction(SchedulingSource());
-    if (!transaction.IsActive()) {
+    QString error;
+    if (!Database::Connection(SchedulingSource(), &error).isOpen()) {
         // The database cannot be reached at all: the user is told why.
-        vexa::platform::Notifier::Post(transaction.Error());
-        Log(CDebugTool::Attention, QStringLiteral("Appointment Book Manager: %1 failed: %2")
-                                       .arg(what, transaction.Error()));
+        vexa::platform::Notifier::Post(error);
+        Log(CDebugTool::Attention,
+            QStringLiteral("Appointment Book Manager: %1 failed: %2").arg(what, error));
         return false;
     }
-    if (!writes()) {
+    const SqlResult done = SerialisedWrite::Run(SchedulingSource(), LockName, writes);
+    if (!done)
         Log(CDebugTool::Attention,
-            QStringLiteral("Appointment Book Manager: %1 failed; nothing was written").arg(what));
-        return false;
-    }
-    const auto committed = transaction.Commit();
-    if (!committed)
-        Log(CDebugTool::Attention,
-            QStringLiteral("Appointment Book Manager: %1 failed: %2").arg(what, committed.error));
-    return committed.ok;
+            QStringLiteral("Appointment Book Manager: %1 failed; nothing was written: %2")
+                .arg(what, done.error));
+    return done.ok;
 }
 
 int CApptBkManager::EnsureDefaultApptBook()
@@ -140,11 +143,12 @@ int CApptBkManager::EnsureDefaultApptBook()
     {
         auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         const CApptBookSet bookSet(SchedulingSource());
-        QString error;
-        if (!bookSet.EnsureTable(&error) || !bookSet.ReadAll(books)) {
+        const SqlResult read = InOrder([&] { return bookSet.EnsureTable(); },
+                                       [&] { return bookSet.ReadAll(books); });
+        if (!read) {
             Log(CDebugTool::Attention,
                 QStringLiteral("Appointment Book Manager: [AppointmentBook] cannot be used: %1")
-                    .arg(error));
+                    .arg(read.error));
             return DatabaseFailed;
         }
     }
@@ -176,13 +180,22 @@ int CApptBkManager::LoadAppointments()
         const CApptSet apptSet(SchedulingSource());
         const CApptRecipientSet recipientSet(SchedulingSource());
         QString error;
-        if (!responseSet.EnsureTable(&error) || !apptSet.EnsureTable(&error)
-            || !recipientSet.EnsureTable(&error) || !recipientSet.ReadAll(recipientRows)
-            || !responseSet.ReadAll(responseRows) || !apptSet.ReadAll(appts)) {
+        const SqlResult read = InOrder([&] { return responseSet.EnsureTable(); },
+                                       [&] { return apptSet.EnsureTable(); },
+                                       [&] {
+                                           SqlResult made = Succeeded();
+                                           made.ok = recipientSet.EnsureTable(&error);
+                                           made.error = error;
+                                           return made;
+                                       },
+                                       [&] { return recipientSet.ReadAll(recipientRows); },
+                                       [&] { return responseSet.ReadAll(responseRows); },
+                                       [&] { return apptSet.ReadAll(appts); });
+        if (!read) {
             Log(CDebugTool::Attention,
                 QStringLiteral(
                     "Appointment Book Manager: the appointment tables cannot be used: %1")
-                    .arg(error));
+                    .arg(read.error));
             return DatabaseFailed;
         }
     }

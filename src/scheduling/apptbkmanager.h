@@ -5,6 +5,7 @@
 #include "apptset.h"
 #include "printapptbkitem.h"
 
+#include "platform/database.h"
 #include "platform/workerthread.h"
 
 #include <QDate>
@@ -157,9 +158,10 @@ private:
     int LoadAppointments();
     int CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const;
     int WriteReminderStatuses(const std::vector<APPT_UPDATE> &updates) const;
-    // Runs the writes in one transaction: true when all were written and committed, else false
-    // with nothing written and the failure logged.
-    bool WriteAll(const QString &what, const std::function<bool()> &writes) const;
+    // Runs the writes in one transaction, one program after the other on a shared database: true
+    // when all were written and committed, else false with nothing written and the failure logged.
+    bool WriteAll(const QString &what,
+                  const std::function<vexa::platform::SqlResult()> &writes) const;
 
     template <class T> void Store(std::atomic<T> &member, const char *key, T value)
     {

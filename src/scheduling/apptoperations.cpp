@@ -9,8 +9,12 @@
 #include "tablehelpers.h"
 
 #include "core/resourcehandler.h"
+#include "platform/serialisedwrite.h"
 
 #include <algorithm>
+
+using vexa::platform::SerialisedWrite;
+using vexa::platform::SqlResult;
 
 namespace {
 
@@ -24,26 +28,35 @@ auto WithBookID(int apptBookID)
     return [apptBookID](const CApptBookItem &book) { return book.ApptBookID == apptBookID; };
 }
 
-bool InsertRecipients(const CApptRecipientSet &recipientSet, int apptID,
-                      const std::vector<CRecipient> &recipients)
+SqlResult InsertRecipients(int apptID, const std::vector<CRecipient> &recipients)
 {
-    return std::all_of(recipients.begin(), recipients.end(),
-                       [&](const CRecipient &r) { return recipientSet.Insert(apptID, r); });
+    const CApptRecipientSet recipientSet(SchedulingSource());
+    return ForEach(recipients, [&](const CRecipient &r) { return recipientSet.Insert(apptID, r); });
 }
 
 // Adds the appointment's row and its recipient rows; responses are not written.
-bool InsertAppt(const CApptItem &appt)
+SqlResult InsertAppt(const CApptItem &appt)
 {
-    return CApptSet(SchedulingSource()).Insert(appt)
-           && InsertRecipients(CApptRecipientSet(SchedulingSource()), appt.ApptID, appt.Recipients);
+    return InOrder([&] { return CApptSet(SchedulingSource()).Insert(appt); },
+                   [&] { return InsertRecipients(appt.ApptID, appt.Recipients); });
 }
 
 // Removes the appointment's rows from all three tables.
-bool DeleteApptRows(int apptID)
+SqlResult DeleteApptRows(int apptID)
 {
-    return CApptSet(SchedulingSource()).Delete(apptID)
-           && CApptRecipientSet(SchedulingSource()).DeleteEvent(apptID)
-           && CApptResponseSet(SchedulingSource()).DeleteAppt(apptID);
+    return InOrder([&] { return CApptSet(SchedulingSource()).Delete(apptID); },
+                   [&] { return CApptRecipientSet(SchedulingSource()).DeleteEvent(apptID); },
+                   [&] { return CApptResponseSet(SchedulingSource()).DeleteAppt(apptID); });
+}
+
+// Inside the serialised write: the next ID above the table's highest and above atLeast.
+SqlResult NextID(const char *table, const char *column, int atLeast, int &next)
+{
+    qint64 id = 0;
+    const SqlResult result = SerialisedWrite::NextId(SchedulingSource(), QLatin1String(table),
+                                                     QLatin1String(column), id, atLeast);
+    next = int(id);
+    return result;
 }
 
 // The plain fields UpdateAppointment copies: all but the ID, the reminders' timing and status,
@@ -92,13 +105,12 @@ int CApptBkManager::AddAppointment(CApptItem &appt)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     CApptItem added = appt;
-    {
-        std::lock_guard apptLock(m_apptLock);
-        added.ApptID = m_highestApptID + 1;
-    }
     added.ComputeApptDateTime();
-    if (!WriteAll(QStringLiteral("adding appointment %1").arg(added.ApptID),
-                  [&] { return InsertAppt(added); }))
+    const int highest = GetLastApptNumber();
+    if (!WriteAll(QStringLiteral("adding appointment %1").arg(added.ApptName), [&] {
+            return InOrder([&] { return NextID("Appointment", "ApptID", highest, added.ApptID); },
+                           [&] { return InsertAppt(added); });
+        }))
         return DatabaseFailed;
 
     std::lock_guard apptLock(m_apptLock);
@@ -131,11 +143,11 @@ int CApptBkManager::UpdateAppointment(int apptID, const CApptItem &appt)
             CopyTiming(updated, appt, ApptReminders[k]);
     }
     updated.Recipients = appt.Recipients;
-    const CApptRecipientSet recipientSet(SchedulingSource());
     if (!WriteAll(QStringLiteral("updating appointment %1").arg(apptID), [&] {
-            return CApptSet(SchedulingSource()).Update(apptID, updated, retimed)
-                   && recipientSet.DeleteEvent(apptID)
-                   && InsertRecipients(recipientSet, apptID, updated.Recipients);
+            return InOrder(
+                [&] { return CApptSet(SchedulingSource()).Update(apptID, updated, retimed); },
+                [&] { return CApptRecipientSet(SchedulingSource()).DeleteEvent(apptID); },
+                [&] { return InsertRecipients(apptID, updated.Recipients); });
         }))
         return DatabaseFailed;
 
@@ -202,17 +214,22 @@ int CApptBkManager::ImportAppointments(std::vector<CApptItem> &appts)
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     std::vector<CApptItem> imported = appts;
     const QString prefix = GetApptNameIni();
-    {
-        std::lock_guard apptLock(m_apptLock);
-        int apptID = m_highestApptID;
+    const int highest = GetLastApptNumber();
+    // Numbered inside the write, so that a write tried again numbers them again.
+    const auto numberAndName = [&](int first) {
         for (CApptItem &appt : imported) {
-            appt.ApptID = ++apptID;
+            appt.ApptID = first++;
             appt.ApptName = prefix + QString::number(appt.ApptID);
             appt.ComputeApptDateTime();
         }
-    }
-    if (!WriteAll(QStringLiteral("importing %1 appointments").arg(imported.size()),
-                  [&] { return std::all_of(imported.begin(), imported.end(), InsertAppt); }))
+        return Succeeded();
+    };
+    int first = 0;
+    if (!WriteAll(QStringLiteral("importing %1 appointments").arg(imported.size()), [&] {
+            return InOrder([&] { return NextID("Appointment", "ApptID", highest, first); },
+                           [&] { return numberAndName(first); },
+                           [&] { return ForEach(imported, InsertAppt); });
+        }))
         return DatabaseFailed;
 
     std::lock_guard apptLock(m_apptLock);
@@ -245,12 +262,16 @@ int CApptBkManager::AddApptBook(CApptBookItem &book)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     CApptBookItem added = book;
+    int highest = 0;
     {
         std::lock_guard bookLock(m_bookLock);
-        added.ApptBookID = m_highestApptBookID + 1;
+        highest = m_highestApptBookID;
     }
-    if (!WriteAll(QStringLiteral("adding appointment book %1").arg(added.ApptBookName),
-                  [&] { return CApptBookSet(SchedulingSource()).Insert(added); }))
+    if (!WriteAll(QStringLiteral("adding appointment book %1").arg(added.ApptBookName), [&] {
+            return InOrder(
+                [&] { return NextID("AppointmentBook", "ApptBookID", highest, added.ApptBookID); },
+                [&] { return CApptBookSet(SchedulingSource()).Insert(added); });
+        }))
         return DatabaseFailed;
     std::lock_guard bookLock(m_bookLock);
     m_highestApptBookID = added.ApptBookID;
@@ -282,9 +303,9 @@ int CApptBkManager::DeleteApptBook(int apptBookID)
     const CApptSet apptSet(SchedulingSource());
     if (!WriteAll(QStringLiteral("deleting appointment book %1").arg(apptBookID), [&] {
             std::vector<int> apptIDs;
-            return CApptBookSet(SchedulingSource()).Delete(apptBookID)
-                   && apptSet.ReadBookApptIDs(apptBookID, apptIDs)
-                   && std::all_of(apptIDs.begin(), apptIDs.end(), DeleteApptRows);
+            return InOrder([&] { return CApptBookSet(SchedulingSource()).Delete(apptBookID); },
+                           [&] { return apptSet.ReadBookApptIDs(apptBookID, apptIDs); },
+                           [&] { return ForEach(apptIDs, DeleteApptRows); });
         }))
         return DatabaseFailed;
     {

@@ -3,7 +3,6 @@
 
 #include "apptdue.h"
 #include "apptresponseset.h"
-#include "jobroute.h"
 #include "scheduler.h"
 #include "tablehelpers.h"
 
@@ -11,6 +10,7 @@
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/gatewaycontacts.h"
+#include "eim/interfaceroute.h"
 #include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 
@@ -71,7 +71,7 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     CResourceHandler *handler = CResourceHandler::GetInstance();
 
     JOB_HEADER header;
-    header.InterfaceName = JobInterfaceName(handler->GetMode(), appt.*reminder.DCS);
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), appt.*reminder.DCS);
     header.SubmitTime = now;
     header.JobType = SMSJobType;
     header.IgnoreDNC = handler->GetIgnoreDNCApptBk();
@@ -108,9 +108,8 @@ int CApptBkManager::WriteReminderStatuses(const std::vector<APPT_UPDATE> &update
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     const CApptSet apptSet(SchedulingSource());
     const bool written = WriteAll(QStringLiteral("saving the reminders sent"), [&] {
-        return std::all_of(updates.begin(), updates.end(), [&](const APPT_UPDATE &update) {
-            return apptSet.UpdateStatuses(update);
-        });
+        return ForEach(updates,
+                       [&](const APPT_UPDATE &update) { return apptSet.UpdateStatuses(update); });
     });
     return written ? Ok : DatabaseFailed;
 }
@@ -130,8 +129,7 @@ int CApptBkManager::StoreResponses(const CApptResponseItem &response,
     }
     const CApptResponseSet responseSet(SchedulingSource());
     if (!WriteAll(QStringLiteral("storing a reply from %1").arg(response.SenderNumber), [&] {
-            return std::all_of(known.begin(), known.end(),
-                               [&](int apptID) { return responseSet.Store(apptID, response); });
+            return ForEach(known, [&](int apptID) { return responseSet.Store(apptID, response); });
         }))
         return DatabaseFailed;
 

@@ -2,15 +2,15 @@
 
 #include "platform/database.h"
 #include "platform/schema.h"
-#include "tablehelpers.h"
 
 using vexa::platform::ColumnKind;
 using vexa::platform::Database;
 using vexa::platform::Schema;
+using vexa::platform::SqlResult;
 
 CApptResponseSet::CApptResponseSet(QString dataSource) : m_dataSource(std::move(dataSource)) {}
 
-bool CApptResponseSet::EnsureTable(QString *error) const
+SqlResult CApptResponseSet::EnsureTable() const
 {
     const vexa::platform::TableSpec table{QStringLiteral("AppointmentResponse"),
                                           {{QStringLiteral("ApptID"), ColumnKind::Integer},
@@ -20,18 +20,17 @@ bool CApptResponseSet::EnsureTable(QString *error) const
                                            {QStringLiteral("RcvDate"), ColumnKind::DateTime},
                                            {QStringLiteral("Response"), ColumnKind::SmallInteger}},
                                           {}};
-    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
+    return Database::EnsureSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)});
 }
 
-bool CApptResponseSet::ReadAll(std::vector<CApptSortedResponse> &rows) const
+SqlResult CApptResponseSet::ReadAll(std::vector<CApptSortedResponse> &rows) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT \"ApptID\", \"SenderID\", \"SenderNumber\", "
                                            "\"RcvDate\", \"Response\" FROM "
                                            "\"AppointmentResponse\" ORDER BY ")
                                 + Schema::InsertionOrder(m_dataSource),
-                            {},
-                            [&](const QSqlQuery &row) {
+                            {}, [&](const QSqlQuery &row) {
                                 CApptSortedResponse loaded;
                                 loaded.ApptID = row.value(0).toInt();
                                 loaded.Response.SenderID = long(row.value(1).toLongLong());
@@ -40,52 +39,44 @@ bool CApptResponseSet::ReadAll(std::vector<CApptSortedResponse> &rows) const
                                 loaded.Response.Response = quint8(row.value(4).toUInt());
                                 rows.push_back(std::move(loaded));
                                 return true;
-                            })
-        .ok;
+                            });
 }
 
-bool CApptResponseSet::Store(int apptID, const CApptResponseItem &response) const
+SqlResult CApptResponseSet::Store(int apptID, const CApptResponseItem &response) const
 {
     // The rows of one appointment are few; the number is compared in code, as in memory.
     const QString rowKey = Schema::InsertionOrder(m_dataSource);
     QVariant found;
-    const bool read
-        = Database::Select(
-              m_dataSource,
-              QStringLiteral("SELECT %1, \"SenderNumber\" FROM \"AppointmentResponse\" "
-                             "WHERE \"ApptID\" = ? ORDER BY %1")
-                  .arg(rowKey),
-              {apptID},
-              [&](const QSqlQuery &row) {
-                  if (row.value(1).toString().compare(response.SenderNumber, Qt::CaseInsensitive)
-                      != 0)
-                      return true;
-                  found = row.value(0);
-                  return false;
-              })
-              .ok;
+    const SqlResult read = Database::Select(
+        m_dataSource,
+        QStringLiteral("SELECT %1, \"SenderNumber\" FROM \"AppointmentResponse\" "
+                       "WHERE \"ApptID\" = ? ORDER BY %1")
+            .arg(rowKey),
+        {apptID}, [&](const QSqlQuery &row) {
+            if (row.value(1).toString().compare(response.SenderNumber, Qt::CaseInsensitive) != 0)
+                return true;
+            found = row.value(0);
+            return false;
+        });
     if (!read)
-        return false;
+        return read;
     if (found.isValid())
         return Database::Exec(m_dataSource,
                               QStringLiteral("UPDATE \"AppointmentResponse\" SET \"RcvDate\" = ?, "
                                              "\"Response\" = ? WHERE %1 = ?")
                                   .arg(rowKey),
-                              {Database::ToDb(response.RcvDate), int(response.Response), found})
-            .ok;
+                              {Database::ToDb(response.RcvDate), int(response.Response), found});
     return Database::Exec(m_dataSource,
                           QStringLiteral("INSERT INTO \"AppointmentResponse\" (\"ApptID\", "
                                          "\"ApptName\", \"SenderID\", \"SenderNumber\", "
                                          "\"RcvDate\", \"Response\") VALUES (?, ?, ?, ?, ?, ?)"),
                           {apptID, QString(""), qlonglong(response.SenderID), response.SenderNumber,
-                           Database::ToDb(response.RcvDate), int(response.Response)})
-        .ok;
+                           Database::ToDb(response.RcvDate), int(response.Response)});
 }
 
-bool CApptResponseSet::DeleteAppt(int apptID) const
+SqlResult CApptResponseSet::DeleteAppt(int apptID) const
 {
     return Database::Exec(
-               m_dataSource,
-               QStringLiteral("DELETE FROM \"AppointmentResponse\" WHERE \"ApptID\" = ?"), {apptID})
-        .ok;
+        m_dataSource, QStringLiteral("DELETE FROM \"AppointmentResponse\" WHERE \"ApptID\" = ?"),
+        {apptID});
 }

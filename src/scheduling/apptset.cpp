@@ -2,13 +2,13 @@
 
 #include "platform/database.h"
 #include "platform/schema.h"
-#include "tablehelpers.h"
 
 #include <type_traits>
 
 using vexa::platform::ColumnKind;
 using vexa::platform::Database;
 using vexa::platform::Schema;
+using vexa::platform::SqlResult;
 
 namespace {
 
@@ -124,32 +124,30 @@ QString ColumnList()
 
 CApptSet::CApptSet(QString dataSource) : m_dataSource(std::move(dataSource)) {}
 
-bool CApptSet::EnsureTable(QString *error) const
+SqlResult CApptSet::EnsureTable() const
 {
     vexa::platform::TableSpec table{QStringLiteral("Appointment"), {}, {}};
     for (const ApptColumn &column : Columns)
         table.columns.push_back({QLatin1String(column.name), column.kind});
-    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
+    return Database::EnsureSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)});
 }
 
-bool CApptSet::ReadAll(std::vector<CApptItem> &appts) const
+SqlResult CApptSet::ReadAll(std::vector<CApptItem> &appts) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT %1 FROM \"Appointment\" ORDER BY %2")
                                 .arg(ColumnList(), Schema::InsertionOrder(m_dataSource)),
-                            {},
-                            [&](const QSqlQuery &row) {
+                            {}, [&](const QSqlQuery &row) {
                                 CApptItem appt;
                                 int i = 0;
                                 for (const ApptColumn &column : Columns)
                                     column.set(appt, row.value(i++));
                                 appts.push_back(std::move(appt));
                                 return true;
-                            })
-        .ok;
+                            });
 }
 
-bool CApptSet::Insert(const CApptItem &appt) const
+SqlResult CApptSet::Insert(const CApptItem &appt) const
 {
     QVariantList values;
     for (const ApptColumn &column : Columns)
@@ -159,11 +157,11 @@ bool CApptSet::Insert(const CApptItem &appt) const
     return Database::Exec(m_dataSource,
                           QStringLiteral("INSERT INTO \"Appointment\" (%1) VALUES (%2)")
                               .arg(ColumnList(), marks.join(QStringLiteral(", "))),
-                          values)
-        .ok;
+                          values);
 }
 
-bool CApptSet::WriteColumns(int apptID, const CApptItem &appt, const QStringList &columns) const
+SqlResult CApptSet::WriteColumns(int apptID, const CApptItem &appt,
+                                 const QStringList &columns) const
 {
     QStringList assignments;
     QVariantList values;
@@ -177,11 +175,11 @@ bool CApptSet::WriteColumns(int apptID, const CApptItem &appt, const QStringList
     return Database::Exec(m_dataSource,
                           QStringLiteral("UPDATE \"Appointment\" SET %1 WHERE \"ApptID\" = ?")
                               .arg(assignments.join(QStringLiteral(", "))),
-                          values)
-        .ok;
+                          values);
 }
 
-bool CApptSet::Update(int apptID, const CApptItem &appt, const std::array<bool, 3> &retimed) const
+SqlResult CApptSet::Update(int apptID, const CApptItem &appt,
+                           const std::array<bool, 3> &retimed) const
 {
     QStringList columns;
     for (const ApptColumn &column : Columns) {
@@ -198,7 +196,7 @@ bool CApptSet::Update(int apptID, const CApptItem &appt, const std::array<bool, 
     return WriteColumns(apptID, appt, columns);
 }
 
-bool CApptSet::ChangeDate(int apptID, const CApptItem &appt) const
+SqlResult CApptSet::ChangeDate(int apptID, const CApptItem &appt) const
 {
     return WriteColumns(apptID, appt,
                         {"ApptBookID", "ApptYr", "ApptMonth", "ApptDay", "StartHour", "StartMinute",
@@ -206,42 +204,36 @@ bool CApptSet::ChangeDate(int apptID, const CApptItem &appt) const
                          "ThirdSMSStatus"});
 }
 
-bool CApptSet::UpdateStatuses(const APPT_UPDATE &update) const
+SqlResult CApptSet::UpdateStatuses(const APPT_UPDATE &update) const
 {
     return Database::Exec(m_dataSource,
                           QStringLiteral("UPDATE \"Appointment\" SET \"FirstSMSStatus\" = ?, "
                                          "\"SecondSMSStatus\" = ?, \"ThirdSMSStatus\" = ? WHERE "
                                          "\"ApptID\" = ?"),
                           {int(update.FirstSMSStatus), int(update.SecondSMSStatus),
-                           int(update.ThirdSMSStatus), update.ApptID})
-        .ok;
+                           int(update.ThirdSMSStatus), update.ApptID});
 }
 
-bool CApptSet::Delete(int apptID) const
+SqlResult CApptSet::Delete(int apptID) const
 {
-    return Database::Exec(m_dataSource,
-                          QStringLiteral("DELETE FROM \"Appointment\" WHERE \"ApptID\" = ?"),
-                          {apptID})
-        .ok;
+    return Database::Exec(
+        m_dataSource, QStringLiteral("DELETE FROM \"Appointment\" WHERE \"ApptID\" = ?"), {apptID});
 }
 
-bool CApptSet::ReadBookApptIDs(int apptBookID, std::vector<int> &apptIDs) const
+SqlResult CApptSet::ReadBookApptIDs(int apptBookID, std::vector<int> &apptIDs) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT \"ApptID\" FROM \"Appointment\" WHERE "
                                            "\"ApptBookID\" = ?"),
-                            {apptBookID},
-                            [&](const QSqlQuery &row) {
+                            {apptBookID}, [&](const QSqlQuery &row) {
                                 apptIDs.push_back(row.value(0).toInt());
                                 return true;
-                            })
-        .ok;
+                            });
 }
 
-bool CApptSet::DeleteBook(int apptBookID) const
+SqlResult CApptSet::DeleteBook(int apptBookID) const
 {
     return Database::Exec(m_dataSource,
                           QStringLiteral("DELETE FROM \"Appointment\" WHERE \"ApptBookID\" = ?"),
-                          {apptBookID})
-        .ok;
+                          {apptBookID});
 }

@@ -2,6 +2,8 @@
 
 #include "apptitem.h"
 
+#include "platform/database.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -17,29 +19,31 @@ struct APPT_UPDATE
 };
 
 // [Appointment]: one row per appointment, 39 columns, each holding the CApptItem field of the same
-// name (the date-time, recipients and responses live elsewhere). Every call reports false when the
-// table cannot be used; the appointment book manager is its only writer.
+// name (the date-time, recipients and responses live elsewhere). Every call gives the driver's
+// text when the table cannot be used; the appointment book manager is its only writer.
 class CApptSet
 {
 public:
     explicit CApptSet(QString dataSource);
 
-    bool EnsureTable(QString *error = nullptr) const;
+    vexa::platform::SqlResult EnsureTable() const;
     // In insertion order; date-time, recipients and responses left as constructed.
-    bool ReadAll(std::vector<CApptItem> &appts) const;
-    bool Insert(const CApptItem &appt) const;
+    vexa::platform::SqlResult ReadAll(std::vector<CApptItem> &appts) const;
+    vexa::platform::SqlResult Insert(const CApptItem &appt) const;
     // Every column but ApptID and the timing and status of the reminders; the timing (unit, number,
     // preferred time) and status of reminder k+1 too when retimed[k].
-    bool Update(int apptID, const CApptItem &appt, const std::array<bool, 3> &retimed) const;
+    vexa::platform::SqlResult Update(int apptID, const CApptItem &appt,
+                                     const std::array<bool, 3> &retimed) const;
     // The book, date, start and end times and the three statuses.
-    bool ChangeDate(int apptID, const CApptItem &appt) const;
-    bool UpdateStatuses(const APPT_UPDATE &update) const;
-    bool Delete(int apptID) const;
-    bool ReadBookApptIDs(int apptBookID, std::vector<int> &apptIDs) const;
-    bool DeleteBook(int apptBookID) const;
+    vexa::platform::SqlResult ChangeDate(int apptID, const CApptItem &appt) const;
+    vexa::platform::SqlResult UpdateStatuses(const APPT_UPDATE &update) const;
+    vexa::platform::SqlResult Delete(int apptID) const;
+    vexa::platform::SqlResult ReadBookApptIDs(int apptBookID, std::vector<int> &apptIDs) const;
+    vexa::platform::SqlResult DeleteBook(int apptBookID) const;
 
 private:
-    bool WriteColumns(int apptID, const CApptItem &appt, const QStringList &columns) const;
+    vexa::platform::SqlResult WriteColumns(int apptID, const CApptItem &appt,
+                                           const QStringList &columns) const;
 
     QString m_dataSource;
 };

@@ -9,6 +9,7 @@
 using vexa::platform::ColumnKind;
 using vexa::platform::Database;
 using vexa::platform::Schema;
+using vexa::platform::SqlResult;
 using vexa::platform::TableSpec;
 
 namespace {
@@ -150,33 +151,31 @@ bool CScheduleRecipientSet::EnsureTable(QString *error) const
     return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
 }
 
-bool CScheduleRecipientSet::ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const
+SqlResult CScheduleRecipientSet::ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const
 {
     return Database::Select(m_dataSource,
                             Sql("SELECT %2, \"RecipientType\", \"RecipientID\" FROM %1 ORDER BY ")
                                 + Schema::InsertionOrder(m_dataSource),
-                            {},
-                            [&](const QSqlQuery &row) {
+                            {}, [&](const QSqlQuery &row) {
                                 rows.emplace_back(row.value(0).toInt(),
                                                   CRecipient(quint8(row.value(1).toUInt()),
                                                              long(row.value(2).toLongLong())));
                                 return true;
-                            })
-        .ok;
+                            });
 }
 
-bool CScheduleRecipientSet::Insert(int eventID, const CRecipient &recipient) const
+SqlResult CScheduleRecipientSet::Insert(int eventID, const CRecipient &recipient) const
 {
-    return Database::Exec(m_dataSource,
-                          Sql("INSERT INTO %1 (%2, \"RecipientType\", \"RecipientID\") VALUES "
-                              "(?, ?, ?)"),
-                          {eventID, int(recipient.RecipientType), qlonglong(recipient.RecipientID)})
-        .ok;
+    return Database::Exec(
+        m_dataSource,
+        Sql("INSERT INTO %1 (%2, \"RecipientType\", \"RecipientID\") VALUES "
+            "(?, ?, ?)"),
+        {eventID, int(recipient.RecipientType), qlonglong(recipient.RecipientID)});
 }
 
-bool CScheduleRecipientSet::DeleteEvent(int eventID) const
+SqlResult CScheduleRecipientSet::DeleteEvent(int eventID) const
 {
-    return Database::Exec(m_dataSource, Sql("DELETE FROM %1 WHERE %2 = ?"), {eventID}).ok;
+    return Database::Exec(m_dataSource, Sql("DELETE FROM %1 WHERE %2 = ?"), {eventID});
 }
 
 CScheduleTimingSet::CScheduleTimingSet(QString dataSource) : m_dataSource(std::move(dataSource)) {}

@@ -2,6 +2,8 @@
 
 #include "scheduledevent.h"
 
+#include "platform/database.h"
+
 #include <QString>
 #include <utility>
 #include <vector>
@@ -38,10 +40,10 @@ public:
 
     bool EnsureTable(QString *error = nullptr) const;
     // Every row in insertion order: the owner's ID and the reference.
-    bool ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const;
-    bool Insert(int eventID, const CRecipient &recipient) const;
+    vexa::platform::SqlResult ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const;
+    vexa::platform::SqlResult Insert(int eventID, const CRecipient &recipient) const;
     // Removes every row of that owner.
-    bool DeleteEvent(int eventID) const;
+    vexa::platform::SqlResult DeleteEvent(int eventID) const;
 
 private:
     // %1 becomes the quoted table name, %2 the quoted key column.

@@ -83,7 +83,7 @@ CApptItem EveryColumnSet()
     return a;
 }
 
-TEST_F(ApptBkTest, AnEmptyFolderGetsTheTablesAndTheDefaultBook)
+TEST_P(ApptBkTest, AnEmptyFolderGetsTheTablesAndTheDefaultBook)
 {
     CApptBkManager &appts = StartAppts();
     for (const char *table : {"Appointment", "AppointmentRecipient", "AppointmentResponse"})
@@ -108,7 +108,7 @@ TEST_F(ApptBkTest, AnEmptyFolderGetsTheTablesAndTheDefaultBook)
     EXPECT_EQ(TableColumn("AppointmentBook", "ApptBookName"), QStringList{"Default"});
 }
 
-TEST_F(ApptBkTest, ARestartReloadsEveryColumnTheRecipientsAndTheResponses)
+TEST_P(ApptBkTest, ARestartReloadsEveryColumnTheRecipientsAndTheResponses)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem stored = EveryColumnSet();
@@ -144,7 +144,7 @@ TEST_F(ApptBkTest, ARestartReloadsEveryColumnTheRecipientsAndTheResponses)
     EXPECT_EQ(restarted.GetLastApptNumber(), 2);
 }
 
-TEST_F(ApptBkTest, ARowWithoutAValidDateLoadsAndSendsNothing)
+TEST_P(ApptBkTest, ARowWithoutAValidDateLoadsAndSendsNothing)
 {
     StartEIManager();
     AddContact("Ann", "+6591000001");
@@ -163,9 +163,13 @@ TEST_F(ApptBkTest, ARowWithoutAValidDateLoadsAndSendsNothing)
     EXPECT_TRUE(SentTexts().isEmpty());
 }
 
-TEST_F(ApptBkTest, StartGives802AndStartsNothingWhenATableCannotBeRead)
+TEST_P(ApptBkTest, StartGives802AndStartsNothingWhenATableCannotBeRead)
 {
-    ExecSql("CREATE VIEW \"Appointment\" AS SELECT * FROM \"Missing\"");
+    // SQLite reads a missing column named in quotes as a text, so there the view's own table is
+    // what is missing.
+    ExecSql(m_backend == Backend::Sqlite
+                ? "CREATE VIEW \"Appointment\" AS SELECT * FROM \"Missing\""
+                : "CREATE VIEW \"Appointment\" AS SELECT 1 AS \"Unrelated\"");
     CApptBkManager appts;
     EXPECT_EQ(appts.Start(), CApptBkManager::DatabaseFailed);
     std::vector<CApptItem> list;
@@ -173,7 +177,7 @@ TEST_F(ApptBkTest, StartGives802AndStartsNothingWhenATableCannotBeRead)
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(ApptBkTest, SettingsAreReadFromApptBkIniAndWrittenAtOnce)
+TEST_P(ApptBkTest, SettingsAreReadFromApptBkIniAndWrittenAtOnce)
 {
     m_folder.WriteFile("ApptBk.ini", "[Default]\nStartHour=9\nDefaultNum=3\nApptNameIni=Appt\n"
                                      "SendSubsequentReminder=2\nImportLogPath=/tmp/log\n");
@@ -198,7 +202,7 @@ TEST_F(ApptBkTest, SettingsAreReadFromApptBkIniAndWrittenAtOnce)
 
 // A repeat reply, even with the number written in other letters, replaces the first: one response
 // per appointment and number, in memory and in the table.
-TEST_F(ApptBkTest, ARepeatReplyInOtherCaseReplacesTheResponse)
+TEST_P(ApptBkTest, ARepeatReplyInOtherCaseReplacesTheResponse)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem a = Appt("A", QDate(2026, 6, 20));
@@ -279,7 +283,7 @@ private:
 
 // Shutdown stops the manager and then deletes it: Stop must not return while the worker is still
 // inside a pass that uses the manager's lists.
-TEST_F(ApptBkTest, StopDuringAPassWaitsForThePassToEnd)
+TEST_P(ApptBkTest, StopDuringAPassWaitsForThePassToEnd)
 {
     AddContact("Ann", "+6591000001");
     m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=GSMTerminalManager\n");
@@ -322,7 +326,7 @@ TEST_F(ApptBkTest, StopDuringAPassWaitsForThePassToEnd)
     m_eim->CleanUp();
 }
 
-TEST_F(ApptBkTest, TheWorkerSendsAtStartAndLogsItsEnd)
+TEST_P(ApptBkTest, TheWorkerSendsAtStartAndLogsItsEnd)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     StartEIManager();
@@ -344,6 +348,8 @@ TEST_F(ApptBkTest, TheWorkerSendsAtStartAndLogsItsEnd)
         log += m_folder.ReadFile(name);
     EXPECT_TRUE(log.contains("NOTE: Appointment Book Manager Worker Thread exited"));
 }
+
+VEXA_INSTANTIATE_ON_BACKENDS(ApptBkTest);
 
 } // namespace
 } // namespace vexa::test

@@ -15,14 +15,16 @@ QString MainSource()
 
 } // namespace
 
-ApptBkTest::ApptBkTest()
+void ApptBkFixture::Begin(Backend backend)
 {
+    m_backend = backend;
+    VEXA_USE_BACKEND(backend, m_folder.Path());
     m_addressBook = std::make_unique<CAddressBookManager>();
-    EXPECT_EQ(m_addressBook->Init(), 0);
+    ASSERT_EQ(m_addressBook->Init(), 0);
     CResourceHandler::GetInstance()->SetAddressBookManager(m_addressBook.get());
 }
 
-ApptBkTest::~ApptBkTest()
+ApptBkFixture::~ApptBkFixture()
 {
     if (m_appts)
         m_appts->Stop();
@@ -30,10 +32,11 @@ ApptBkTest::~ApptBkTest()
     handler->SetApptBkManager(nullptr);
     handler->SetAddressBookManager(nullptr);
     m_appts.reset();
-    m_addressBook->CleanUp();
+    if (m_addressBook)
+        m_addressBook->CleanUp();
 }
 
-CApptBkManager &ApptBkTest::StartAppts(bool keepWorker)
+CApptBkManager &ApptBkFixture::StartAppts(bool keepWorker)
 {
     if (m_appts)
         m_appts->Stop();
@@ -45,7 +48,7 @@ CApptBkManager &ApptBkTest::StartAppts(bool keepWorker)
     return *m_appts;
 }
 
-long ApptBkTest::AddContact(const QString &name, const QString &mobile)
+long ApptBkFixture::AddContact(const QString &name, const QString &mobile)
 {
     CUser contact;
     contact.ContactInfoStr[0] = name;
@@ -54,7 +57,7 @@ long ApptBkTest::AddContact(const QString &name, const QString &mobile)
     return contact.UserID;
 }
 
-long ApptBkTest::AddGroup(const QString &name, const std::vector<long> &members)
+long ApptBkFixture::AddGroup(const QString &name, const std::vector<long> &members)
 {
     EXPECT_EQ(m_addressBook->AddGroup(name, QString(), members), 0);
     long grpID = 0;
@@ -62,7 +65,7 @@ long ApptBkTest::AddGroup(const QString &name, const std::vector<long> &members)
     return grpID;
 }
 
-CApptItem ApptBkTest::Appt(const QString &name, const QDate &date, int hour, int minute)
+CApptItem ApptBkFixture::Appt(const QString &name, const QDate &date, int hour, int minute)
 {
     CApptItem appt;
     appt.ApptName = name;
@@ -85,7 +88,7 @@ CApptItem ApptBkTest::Appt(const QString &name, const QDate &date, int hour, int
     return appt;
 }
 
-QStringList ApptBkTest::SentTexts() const
+QStringList ApptBkFixture::SentTexts() const
 {
     QStringList texts;
     for (int built = 0; built < m_kinds.BuiltCount(); ++built)
@@ -96,7 +99,7 @@ QStringList ApptBkTest::SentTexts() const
     return texts;
 }
 
-QStringList ApptBkTest::TableColumn(const QString &table, const QString &column)
+QStringList ApptBkFixture::TableColumn(const QString &table, const QString &column)
 {
     QStringList values;
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
@@ -112,7 +115,7 @@ QStringList ApptBkTest::TableColumn(const QString &table, const QString &column)
     return values;
 }
 
-void ApptBkTest::ExecSql(const QString &sql)
+void ApptBkFixture::ExecSql(const QString &sql)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     const auto result = platform::Database::Exec(MainSource(), sql);

@@ -4,6 +4,7 @@
 
 #include "addressbook/addressbookmanager.h"
 #include "scheduling/apptbkmanager.h"
+#include "support/backend.h"
 
 #include <QStringList>
 #include <memory>
@@ -11,12 +12,14 @@
 namespace vexa::test {
 
 // The scheduler fixture (data folder, clock, recording external interface manager) with a real
-// address book and the appointment book manager registered in the resource handler.
-class ApptBkTest : public SchedulerTest
+// address book and the appointment book manager registered in the resource handler, on a backend.
+class ApptBkFixture : public SchedulerTest
 {
 protected:
-    ApptBkTest();
-    ~ApptBkTest() override;
+    ~ApptBkFixture() override;
+
+    // Puts the data folder on the backend (or skips the test) and starts the address book.
+    void Begin(Backend backend);
 
     // A new manager on the same folder (a restart), started. Unless the worker is kept, it is
     // stopped after its first pass, so the test runs the passes itself.
@@ -32,8 +35,16 @@ protected:
     // Runs a statement on the main data source (to break a table).
     static void ExecSql(const QString &sql);
 
+    Backend m_backend = Backend::Sqlite;
     std::unique_ptr<CAddressBookManager> m_addressBook;
     std::unique_ptr<CApptBkManager> m_appts;
+};
+
+// The fixture on each backend (VEXA_INSTANTIATE_ON_BACKENDS).
+class ApptBkTest : public ApptBkFixture, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    void SetUp() override { Begin(GetParam()); }
 };
 
 } // namespace vexa::test

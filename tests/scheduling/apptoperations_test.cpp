@@ -52,7 +52,7 @@ protected:
 
 // The appointment dialog passes pending statuses: an edit keeps sent reminders sent unless their
 // timing changed, and a retimed reminder takes the dialog's status.
-TEST_F(ApptOperationsTest, AnUpdateRetimesOnlyTheRemindersWhoseTimingChanged)
+TEST_P(ApptOperationsTest, AnUpdateRetimesOnlyTheRemindersWhoseTimingChanged)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem appt = ThreeSent("Checkup");
@@ -92,7 +92,7 @@ TEST_F(ApptOperationsTest, AnUpdateRetimesOnlyTheRemindersWhoseTimingChanged)
     EXPECT_EQ(TableColumn("AppointmentRecipient", "RecipientID"), QStringList{"2"});
 }
 
-TEST_F(ApptOperationsTest, ChangingTheDateMakesAllThreeRemindersPendingAgain)
+TEST_P(ApptOperationsTest, ChangingTheDateMakesAllThreeRemindersPendingAgain)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem appt = ThreeSent("Checkup");
@@ -111,7 +111,7 @@ TEST_F(ApptOperationsTest, ChangingTheDateMakesAllThreeRemindersPendingAgain)
     }
 }
 
-TEST_F(ApptOperationsTest, ImportedAppointmentsAreNamedAfterThePrefixAndTheirIDs)
+TEST_P(ApptOperationsTest, ImportedAppointmentsAreNamedAfterThePrefixAndTheirIDs)
 {
     CApptItem seed = Appt("Seed", QDate(2026, 6, 20));
     ASSERT_EQ(StartAppts().AddAppointment(seed), 0);
@@ -142,7 +142,7 @@ TEST_F(ApptOperationsTest, ImportedAppointmentsAreNamedAfterThePrefixAndTheirIDs
     EXPECT_EQ(Get(43).Recipients.size(), 1u);
 }
 
-TEST_F(ApptOperationsTest, DeletingABookRemovesItsAppointmentsEverywhere)
+TEST_P(ApptOperationsTest, DeletingABookRemovesItsAppointmentsEverywhere)
 {
     StartEIManager();
     AddContact("Ann", "+6591000001");
@@ -181,7 +181,7 @@ TEST_F(ApptOperationsTest, DeletingABookRemovesItsAppointmentsEverywhere)
     EXPECT_EQ(SentTexts(), QStringList{"first: +6591000001"}); // the kept one only
 }
 
-TEST_F(ApptOperationsTest, BooksAreFoundByNameIgnoringCaseAndReadAsCopies)
+TEST_P(ApptOperationsTest, BooksAreFoundByNameIgnoringCaseAndReadAsCopies)
 {
     CApptBkManager &appts = StartAppts();
     CApptBookItem eyes;
@@ -208,7 +208,7 @@ TEST_F(ApptOperationsTest, BooksAreFoundByNameIgnoringCaseAndReadAsCopies)
     EXPECT_EQ(m_appts->GetApptBookID("vision"), eyes.ApptBookID);
 }
 
-TEST_F(ApptOperationsTest, ADeletedAppointmentIsGoneAndItsIDChangesNothing)
+TEST_P(ApptOperationsTest, ADeletedAppointmentIsGoneAndItsIDChangesNothing)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem first = Appt("First", QDate(2026, 6, 20));
@@ -248,7 +248,7 @@ TEST_F(ApptOperationsTest, ADeletedAppointmentIsGoneAndItsIDChangesNothing)
 
 // Every change is one transaction: a table that fails leaves tables and memory as they were and
 // gives 802.
-TEST_F(ApptOperationsTest, ABrokenTableGives802WithNothingChanged)
+TEST_P(ApptOperationsTest, ABrokenTableGives802WithNothingChanged)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem kept = ThreeSent("Kept");
@@ -321,6 +321,8 @@ TEST_F(ApptOperationsTest, ABrokenTableGives802WithNothingChanged)
     ASSERT_EQ(appts.AddApptBook(third), 0);
     EXPECT_EQ(third.ApptBookID, book.ApptBookID + 1);
 }
+
+VEXA_INSTANTIATE_ON_BACKENDS(ApptOperationsTest);
 
 } // namespace
 } // namespace vexa::test

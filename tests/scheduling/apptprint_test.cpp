@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(ApptSearchTest, FindAppointmentsByContactThroughGroupsAndBySubject)
+TEST_P(ApptSearchTest, FindAppointmentsByContactThroughGroupsAndBySubject)
 {
     const long ann = AddContact("Ann", "+6591000001");
     const long bob = AddContact("Bob", "+6591000002");
@@ -80,7 +80,7 @@ TEST_F(ApptSearchTest, FindAppointmentsByContactThroughGroupsAndBySubject)
     ASSERT_EQ(found[1].Recipients.size(), 2u); // copies carry their recipients
 }
 
-TEST_F(ApptSearchTest, NamesInUseIgnoreCaseAndTheAppointmentItself)
+TEST_P(ApptSearchTest, NamesInUseIgnoreCaseAndTheAppointmentItself)
 {
     StartAppts();
     const CApptItem first = Add("Checkup", QDate(2026, 6, 20));
@@ -91,7 +91,7 @@ TEST_F(ApptSearchTest, NamesInUseIgnoreCaseAndTheAppointmentItself)
     EXPECT_EQ(m_appts->IsApptNameInUse(second.ApptID, "Cleaning"), 0);
 }
 
-TEST_F(ApptSearchTest, AppointmentsOfADayAndForPrintIncludeBothEnds)
+TEST_P(ApptSearchTest, AppointmentsOfADayAndForPrintIncludeBothEnds)
 {
     StartAppts();
     Add("Before", QDate(2026, 6, 9));
@@ -125,7 +125,7 @@ TEST_F(ApptSearchTest, AppointmentsOfADayAndForPrintIncludeBothEnds)
     EXPECT_TRUE(pages.empty());
 }
 
-TEST_F(ApptSearchTest, PagesHold55SortedByDateTimeAndEachBookStartsANewPage)
+TEST_P(ApptSearchTest, PagesHold55SortedByDateTimeAndEachBookStartsANewPage)
 {
     StartAppts();
     CApptBookItem second;
@@ -153,7 +153,7 @@ TEST_F(ApptSearchTest, PagesHold55SortedByDateTimeAndEachBookStartsANewPage)
     EXPECT_EQ(pages[2].ApptBookID, 0);
 }
 
-TEST_F(ApptSearchTest, APagePrintsEachTextInItsPlaceAndFont)
+TEST_P(ApptSearchTest, APagePrintsEachTextInItsPlaceAndFont)
 {
     StartAppts();
     CApptItem early = Add("Lee", QDate(2026, 7, 3), 0, 0, 8);
@@ -231,7 +231,7 @@ private:
     int m_left;
 };
 
-TEST_F(ApptSearchTest, PrintingAllPagesStopsWhenCancelled)
+TEST_P(ApptSearchTest, PrintingAllPagesStopsWhenCancelled)
 {
     StartAppts();
     for (int i = 0; i < 120; ++i)
@@ -248,6 +248,8 @@ TEST_F(ApptSearchTest, PrintingAllPagesStopsWhenCancelled)
     EXPECT_EQ(m_appts->PrintApptBookPages(cancelled, pages, &progress), 2);
     EXPECT_EQ(cancelled.PageCount(), 2);
 }
+
+VEXA_INSTANTIATE_ON_BACKENDS(ApptSearchTest);
 
 } // namespace
 } // namespace vexa::test

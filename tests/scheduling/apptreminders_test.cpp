@@ -198,13 +198,16 @@ const ReminderCase ReminderCases[] = {
        }}}},
 };
 
-class ReminderCaseTest : public ApptBkTest, public ::testing::WithParamInterface<ReminderCase>
+class ReminderCaseTest : public ApptBkFixture,
+                         public ::testing::WithParamInterface<std::tuple<ReminderCase, Backend>>
 {
+protected:
+    void SetUp() override { Begin(std::get<1>(GetParam())); }
 };
 
 TEST_P(ReminderCaseTest, SendsWhatIsDueInEachPass)
 {
-    const ReminderCase &c = GetParam();
+    const ReminderCase &c = std::get<0>(GetParam());
     People p{};
     p.ann = AddContact("Ann", A);
     p.bob = AddContact("Bob", B);
@@ -237,13 +240,25 @@ TEST_P(ReminderCaseTest, SendsWhatIsDueInEachPass)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Appointments, ReminderCaseTest, ::testing::ValuesIn(ReminderCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Appointments, ReminderCaseTest,
+                         ::testing::Combine(::testing::ValuesIn(ReminderCases),
+                                            ::testing::Values(Backend::Sqlite,
+                                                              Backend::PostgreSql)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) == Backend::Sqlite ? "_Sqlite"
+                                                                                  : "_PostgreSql");
+                         });
 
 class ReminderTest : public ApptBkTest
 {
 protected:
-    ReminderTest() { m_ann = AddContact("Ann", A); }
+    void SetUp() override
+    {
+        ApptBkTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            m_ann = AddContact("Ann", A);
+    }
     CApptItem DueNow(const QString &name)
     {
         m_clock.Set(At(19, 9, 0));
@@ -254,7 +269,7 @@ protected:
     long m_ann = 0;
 };
 
-TEST_F(ReminderTest, JobsCarryTheRouteSenderPriorityAndSubscriptionSetting)
+TEST_P(ReminderTest, JobsCarryTheRouteSenderPriorityAndSubscriptionSetting)
 {
     CResourceHandler::GetInstance()->SetIgnoreDNCApptBk(1);
     StartEIManager();
@@ -293,7 +308,7 @@ TEST_F(ReminderTest, JobsCarryTheRouteSenderPriorityAndSubscriptionSetting)
     EXPECT_EQ(Jobs(0).size() + Jobs(1).size(), std::size(cases));
 }
 
-TEST_F(ReminderTest, TagsAreFilledThroughTheSchedulersTemplateEditorOnly)
+TEST_P(ReminderTest, TagsAreFilledThroughTheSchedulersTemplateEditorOnly)
 {
     StartEIManager();
     CApptBkManager &appts = StartAppts();
@@ -312,7 +327,7 @@ TEST_F(ReminderTest, TagsAreFilledThroughTheSchedulersTemplateEditorOnly)
                            "Checkup Checkup on 20/6/2026 at 09:05, Checkup: " + A}));
 }
 
-TEST_F(ReminderTest, NothingChangesWhileTheInterfaceManagerIsNotStarted)
+TEST_P(ReminderTest, NothingChangesWhileTheInterfaceManagerIsNotStarted)
 {
     CApptBkManager &appts = StartAppts();
     CApptItem appt = DueNow("Checkup");
@@ -335,7 +350,7 @@ TEST_F(ReminderTest, NothingChangesWhileTheInterfaceManagerIsNotStarted)
 
 // The statuses are written after the pass; when that fails the reminder still counts as sent while
 // the program runs, and the failure is in the log.
-TEST_F(ReminderTest, AFailedStatusWriteIsLoggedAndSendsNothingTwice)
+TEST_P(ReminderTest, AFailedStatusWriteIsLoggedAndSendsNothingTwice)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     StartEIManager();
@@ -353,6 +368,8 @@ TEST_F(ReminderTest, AFailedStatusWriteIsLoggedAndSendsNothingTwice)
         log.contains("ATTENTION: Appointment Book Manager: saving the reminders sent failed"))
         << log.constData();
 }
+
+VEXA_INSTANTIATE_ON_BACKENDS(ReminderTest);
 
 } // namespace
 } // namespace vexa::test
