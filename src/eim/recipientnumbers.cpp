@@ -1,15 +1,20 @@
 #include "recipientnumbers.h"
 
-QStringList RecipientNumbers(const std::vector<CRecipient> &recipients,
-                             const std::function<std::vector<QString>(long)> &groupMobiles,
-                             const std::function<QString(long)> &contactMobile)
+#include "addressbook/baseaddrbkmanager.h"
+#include "core/resourcehandler.h"
+
+QStringList RecipientJobNumbers(const std::vector<CRecipient> &recipients,
+                                const std::function<std::vector<QString>(long)> &groupMobiles,
+                                const std::function<QString(long)> &contactMobile)
 {
     QStringList numbers;
     qsizetype insertAt = 0;
     for (const CRecipient &recipient : recipients) {
         if (recipient.RecipientType == CRecipient::Group) {
-            for (const QString &mobile : groupMobiles(recipient.RecipientID))
-                numbers << mobile;
+            for (const QString &mobile : groupMobiles(recipient.RecipientID)) {
+                if (!mobile.isEmpty())
+                    numbers << mobile;
+            }
             insertAt = numbers.size();
         } else if (recipient.RecipientType == CRecipient::Contact) {
             const QString mobile = contactMobile(recipient.RecipientID);
@@ -18,23 +23,27 @@ QStringList RecipientNumbers(const std::vector<CRecipient> &recipients,
         }
     }
     QStringList unique;
-    for (const QString &number : numbers)
+    for (const QString &number : numbers) {
         if (!unique.contains(number, Qt::CaseInsensitive))
             unique << number;
+    }
     return unique;
 }
 
-QStringList RecipientNumbers(IGatewayContacts &contacts, const std::vector<CRecipient> &recipients)
+QStringList RecipientJobNumbers(const std::vector<CRecipient> &recipients)
 {
-    return RecipientNumbers(
+    CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
+    if (!book)
+        return {};
+    return RecipientJobNumbers(
         recipients,
-        [&contacts](long grpID) {
+        [book](long grpID) {
             std::vector<QString> mobiles;
-            contacts.GetGroupMobiles(grpID, mobiles);
+            book->GetGroupMobiles(grpID, mobiles);
             return mobiles;
         },
-        [&contacts](long userID) {
+        [book](long userID) {
             QString mobile;
-            return contacts.GetMobileByUserID(userID, mobile) ? mobile : QString();
+            return book->GetMobileByUserID(userID, mobile) ? mobile : QString();
         });
 }

@@ -3,7 +3,6 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
-#include "eim/recipientnumbers.h"
 #include "jobtextparts.h"
 #include "wcpdugsmterminal.h"
 
@@ -96,31 +95,22 @@ std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString 
 int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     m_supportConcat = ConcatenationNow(m_supportConcat);
-    switch (header.JobType) {
-    case DeleteSIMJobType:
-        if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
-            WithTerminal(job->TerminalIndex,
-                         [&](CGSMTerminal &t) { t.DeleteMessages(char(job->Mode)); });
-        break;
-    case SignalJobType:
-        if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
-            WithTerminal(job->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
-        break;
-    case RecipientJobType:
-        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
-            QueueToRecipients(header, *job);
-        break;
-    case PersonalisedJobType:
-        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
-            QueuePersonalised(header, *job);
-        break;
-    case SMSJobType:
-        if (const auto *job = std::get_if<SMS_JOB>(&body))
-            QueueNumbers(header, *job);
-        break;
-    default:
-        break;
-    }
+    const auto *terminal = std::get_if<TERMINAL_JOB>(&body);
+    const auto *recipients = std::get_if<RECIPIENT_JOB>(&body);
+    const auto *numbers = std::get_if<SMS_JOB>(&body);
+    if (header.JobType == DeleteSIMJobType && terminal)
+        WithTerminal(terminal->TerminalIndex,
+                     [&](CGSMTerminal &t) { t.DeleteMessages(char(terminal->Mode)); });
+    else if (header.JobType == SignalJobType && terminal)
+        WithTerminal(terminal->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
+    else if (header.JobType == RecipientJobType && recipients)
+        QueueToRecipients(header, *recipients);
+    else if (header.JobType == PersonalisedJobType && recipients)
+        QueuePersonalised(header, *recipients);
+    else if (header.JobType == SMSJobType && numbers)
+        QueueNumbers(header, *numbers);
+    else
+        return JobRefused;
     return 0;
 }
 
@@ -167,9 +157,30 @@ void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &
 
 void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job)
 {
+    IGatewayContacts &contacts = *m_services.contacts;
+    // A group's members go to the end; a contact goes in front of the contacts placed since the
+    // last group (a run of contacts goes out in reverse order, as it always has).
+    QStringList numbers;
+    qsizetype insertAt = 0;
+    for (const CRecipient &recipient : job.Recipients) {
+        if (recipient.RecipientType == CRecipient::Group) {
+            std::vector<QString> mobiles;
+            contacts.GetGroupMobiles(recipient.RecipientID, mobiles);
+            for (const QString &mobile : mobiles)
+                numbers << mobile;
+            insertAt = numbers.size();
+        } else if (recipient.RecipientType == CRecipient::Contact) {
+            QString mobile;
+            if (contacts.GetMobileByUserID(recipient.RecipientID, mobile) && !mobile.isEmpty())
+                numbers.insert(insertAt, mobile);
+        }
+    }
+    QStringList unique;
+    for (const QString &number : numbers)
+        if (!unique.contains(number, Qt::CaseInsensitive))
+            unique << number;
     QueueParts(ItemFor(header, job.DCS, job.Priority),
-               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0),
-               RecipientNumbers(*m_services.contacts, job.Recipients));
+               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
 }
 
 void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job)

@@ -9,7 +9,6 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
-#include "eim/gatewaycontacts.h"
 #include "eim/interfaceroute.h"
 #include "eim/recipientnumbers.h"
 #include "platform/clock.h"
@@ -84,13 +83,11 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     body.Priority = appt.Priority == CApptItem::High || appt.Priority == CApptItem::VeryHigh
                         ? HighPriority
                         : NormalPriority;
-    CResourceHandlerGatewayContacts contacts;
     const bool anySent = appt.FirstSMSStatus == CApptItem::Sent
                          || appt.SecondSMSStatus == CApptItem::Sent
                          || appt.ThirdSMSStatus == CApptItem::Sent;
-    body.Numbers
-        = ApplyReminderPolicy(m_sendSubsequentReminder, RecipientNumbers(contacts, appt.Recipients),
-                              appt.Responses, anySent);
+    body.Numbers = ApplyReminderPolicy(
+        m_sendSubsequentReminder, RecipientJobNumbers(appt.Recipients), appt.Responses, anySent);
 
     // Nothing changes: the same reminder is tried again next pass, the later ones wait behind it.
     if (body.Numbers.isEmpty() || !handler->IsEIManagerStarted())
