@@ -39,6 +39,14 @@ protected:
         CResourceHandler::GetInstance()->LoadSettings();
     }
     CToolsManager &Tools() { return *m_tools; }
+    // Account types 1 "Consultation", 2 "Scaling", 3 "X-ray"; payment types 1 "Cash", 2 "NETS".
+    void AddTypesAndPayments()
+    {
+        for (const char *type : {"Consultation", "Scaling", "X-ray"})
+            ASSERT_EQ(Tools().AddAccountsType(type), 0);
+        for (const char *payment : {"Cash", "NETS"})
+            ASSERT_EQ(Tools().AddPaymentType(payment), 0);
+    }
 
     // Renames a table away so that every statement on it fails, as a database fault would.
     static void BreakTable(const QString &table)

@@ -26,10 +26,7 @@ protected:
     void SetUp() override
     {
         AccountsDeskTest::SetUp();
-        for (const char *type : {"Consultation", "Scaling", "X-ray"})
-            ASSERT_EQ(Tools().AddAccountsType(type), 0);
-        for (const char *payment : {"Cash", "NETS"})
-            ASSERT_EQ(Tools().AddPaymentType(payment), 0);
+        AddTypesAndPayments();
         ASSERT_EQ(Tools().AddAccountsDesc("Half-yearly check"), 0);
     }
 
