@@ -305,6 +305,12 @@ TEST_F(SystemActionsTest, ExportLogsAFolderThatCannotBeMade)
     EXPECT_TRUE(LogHas("ATTENTION: Export to Text Document: the folder \""
                        + folder.File("taken/sub") + "\" cannot be made"));
     EXPECT_EQ(folder.ReadFile("taken"), "a file where the folder should be");
+
+    // A folder where the day's file should be: the line cannot be written, and says so.
+    QDir().mkpath(folder.File("logs/VexaLog12122026.txt"));
+    save.Execute(Entry(ExportID, {folder.File("logs")}), item, "+6590000000");
+    EXPECT_TRUE(LogHas("ATTENTION: Export to Text Document: "
+                       + folder.File("logs/VexaLog12122026.txt") + " cannot be opened"));
 }
 
 } // namespace
