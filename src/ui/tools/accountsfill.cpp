@@ -2,6 +2,7 @@
 
 #include "addressbook/baseaddrbkmanager.h"
 #include "core/resourcehandler.h"
+#include "scheduling/apptbkmanager.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -41,9 +42,15 @@ std::vector<ListEntry> ContactEntries()
 
 std::vector<ListEntry> BookEntries()
 {
-    // The appointment book manager is not part of this build yet: no books are offered, and a
-    // record is stored without one (ApptBookID -1).
-    return {};
+    std::vector<ListEntry> entries;
+    CApptBkManager *manager = CResourceHandler::GetInstance()->GetApptBkManager();
+    if (!manager)
+        return entries;
+    std::vector<CApptBookItem> books;
+    manager->GetApptBookList(books);
+    for (const CApptBookItem &book : books)
+        entries.push_back({book.ApptBookName, book.ApptBookID});
+    return entries;
 }
 
 bool HasChosenEntry(const QComboBox &combo)

@@ -180,6 +180,39 @@ TEST_F(AccountsDlgTest, LongSearchesAskForThePasswordWhereTheSwitchSaysSo)
     EXPECT_EQ(m_driver.PendingActions(), 0);
 }
 
+// The list opens on the book at the top of the sorted book list; another book is one search away.
+TEST_F(AccountsDlgTest, BookAndClientFilters)
+{
+    StartBooks({"Dr Tan", "Dr Lim"});
+    StartAddressBook({"Tan", "Lee"});
+    CAccountsItem record;
+    record.DateTime = Today(9, 0);
+    record.PaymentType = 1;
+    for (const auto &[ref, book, client] :
+         {std::tuple{"INV1", 0, "Tan"}, std::tuple{"INV2", 2, "Lee"},
+          std::tuple{"INV3", 2, "Tan"}}) {
+        record.ReferenceNum = ref;
+        record.ApptBookID = book;
+        record.CustomerName = client;
+        record.items = {{0, "x", 1, 1}};
+        ASSERT_EQ(Tools().AddAccount(record), 0);
+    }
+    CAccountsDlg dialog;
+    dialog.show();
+    auto *books = dialog.findChild<QComboBox *>("apptBookCombo");
+    EXPECT_EQ(books->currentText(), "Default");
+    EXPECT_EQ(Rows(dialog), QStringList({"INV1 Consultation 1.00"}));
+    books->setCurrentIndex(books->findText("Dr Lim"));
+    ClickOn(dialog, "searchButton");
+    EXPECT_EQ(Rows(dialog), QStringList({"INV2 Consultation 1.00", "INV3 Consultation 1.00"}));
+    auto *clients = dialog.findChild<QComboBox *>("clientNameCombo");
+    EXPECT_EQ(clients->count(), 2);
+    clients->setCurrentIndex(clients->findText("Tan"));
+    ClickOn(dialog, "searchButton");
+    EXPECT_EQ(Rows(dialog), QStringList({"INV3 Consultation 1.00"}));
+    EXPECT_EQ(dialog.CurrentQuery().ApptBookID, 2);
+}
+
 TEST_F(AccountsDlgTest, SearchRefusesAReversedPeriodAndATypedPaymentType)
 {
     CAccountsDlg dialog;

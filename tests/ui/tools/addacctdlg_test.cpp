@@ -207,6 +207,43 @@ TEST_F(AddAcctTest, SaveRefusesInOrderAndNamesALineWhoseAmountIsNoNumber)
     EXPECT_TRUE(AllRecords().empty());
 }
 
+TEST_F(AddAcctTest, BooksAndClientsComeFromTheirManagers)
+{
+    StartBooks({"Dr Tan", "Dr Lim"});
+    StartAddressBook({"Walk-in Lee", "ann"});
+    m_driver.OnNextDialog<CAddAcctDlg>([](CAddAcctDlg &dialog) {
+        auto *books = dialog.findChild<QComboBox *>("apptBookCombo");
+        ASSERT_EQ(books->count(), 3);
+        EXPECT_EQ(books->itemText(0), "Default");
+        EXPECT_EQ(books->itemText(1), "Dr Lim");
+        EXPECT_EQ(books->currentIndex(), 0) << "the first book";
+        auto *clients = dialog.findChild<QComboBox *>("clientCombo");
+        ASSERT_EQ(clients->count(), 2);
+        EXPECT_EQ(clients->itemText(0), "ann");
+        EXPECT_TRUE(clients->currentText().isEmpty());
+        books->setCurrentIndex(books->findText("Dr Tan"));
+        clients->setCurrentIndex(clients->findText("ann"));
+        ChoosePayment(dialog, "Cash");
+        Line(dialog, 1, "Scaling", "x", "1");
+        ClickOn(dialog, "saveButton");
+    });
+    EXPECT_EQ(CAddAcctDlg().exec(), QDialog::Accepted);
+    auto records = AllRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].ApptBookID, 1) << "Dr Tan";
+    EXPECT_EQ(records[0].CustomerName, "ann");
+
+    m_driver.OnNextDialog<CAddAcctDlg>([](CAddAcctDlg &dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox *>("apptBookCombo")->currentText(), "Dr Tan");
+        EXPECT_EQ(dialog.findChild<QComboBox *>("clientCombo")->currentText(), "ann");
+        dialog.reject();
+    });
+    CAddAcctDlg modify;
+    modify.SetModify(true);
+    modify.SetAccount(records[0]);
+    EXPECT_EQ(modify.exec(), QDialog::Rejected);
+}
+
 TEST(AccountsRecordForm, AnAmountIsTheWholeTextOrNothing)
 {
     const struct
