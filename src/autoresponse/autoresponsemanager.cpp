@@ -157,8 +157,22 @@ bool CAutoResponseManager::MatchMsgPatterns(const CRule &rule, const QString &te
 bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
                                           const QString &senderNumber)
 {
-    for (const CAction &entry : rule.Actions)
-        if (CActionItem *action = m_actionFactory.GetAction(entry.ActionID))
+    for (const CAction &entry : rule.Actions) {
+        if (CActionItem *action = m_actionFactory.GetAction(entry.ActionID)) {
             action->Execute(entry, item, senderNumber);
+            continue;
+        }
+        // An inactive kind is left out on purpose; an active one without a class is a rule that
+        // cannot do what it says.
+        const auto kind = std::find_if(
+            m_actionDetails.begin(), m_actionDetails.end(),
+            [&](const CActionDetail &detail) { return detail.ActionID == entry.ActionID; });
+        if (kind != m_actionDetails.end())
+            CResourceHandler::GetInstance()->Log(
+                CDebugTool::Attention,
+                QStringLiteral("Rule \"%1\": action \"%2\" skipped: this program has no class "
+                               "for it")
+                    .arg(rule.AutoResponseName, kind->ActionName));
+    }
     return true;
 }
