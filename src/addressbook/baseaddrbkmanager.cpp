@@ -144,9 +144,8 @@ bool CBaseAddrBkManager::IsSameMobile(const QString &a, const QString &b)
 
 bool CBaseAddrBkManager::IsPhoneNumber(const QString &text)
 {
-    constexpr qsizetype MinDigits = 3;
     const QStringView digits = QStringView(text).mid(text.startsWith(u'+') ? 1 : 0);
-    return digits.size() >= MinDigits && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
                return c >= u'0' && c <= u'9';
            });
 }

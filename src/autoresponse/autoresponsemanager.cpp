@@ -158,21 +158,30 @@ bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
                                           const QString &senderNumber)
 {
     for (const CAction &entry : rule.Actions) {
-        if (CActionItem *action = m_actionFactory.GetAction(entry.ActionID)) {
-            action->Execute(entry, item, senderNumber);
+        CActionItem *action = m_actionFactory.GetAction(entry.ActionID);
+        if (!action) {
+            // An inactive kind is left out on purpose; an active one without a class is a rule
+            // that cannot do what it says.
+            const auto kind = std::find_if(
+                m_actionDetails.begin(), m_actionDetails.end(),
+                [&](const CActionDetail &detail) { return detail.ActionID == entry.ActionID; });
+            if (kind != m_actionDetails.end())
+                CResourceHandler::GetInstance()->Log(
+                    CDebugTool::Attention,
+                    QStringLiteral("Rule \"%1\": action \"%2\" skipped: this program has no "
+                                   "class for it")
+                        .arg(rule.AutoResponseName, kind->ActionName));
             continue;
         }
-        // An inactive kind is left out on purpose; an active one without a class is a rule that
-        // cannot do what it says.
-        const auto kind = std::find_if(
-            m_actionDetails.begin(), m_actionDetails.end(),
-            [&](const CActionDetail &detail) { return detail.ActionID == entry.ActionID; });
-        if (kind != m_actionDetails.end())
+        if (rule.SenderType == CRule::AnySender && !action->MayRunForAnySender()) {
             CResourceHandler::GetInstance()->Log(
                 CDebugTool::Attention,
-                QStringLiteral("Rule \"%1\": action \"%2\" skipped: this program has no class "
-                               "for it")
-                    .arg(rule.AutoResponseName, kind->ActionName));
+                QStringLiteral("Rule %1 answers any sender: its action %2 is not run")
+                    .arg(rule.AutoResponseName)
+                    .arg(entry.ActionID));
+            continue;
+        }
+        action->Execute(entry, item, senderNumber);
     }
     return true;
 }
