@@ -49,7 +49,7 @@ int CEIManager::Init()
                                   QStringLiteral("Sending and receiving SMS"), reason))
         Log(CDebugTool::Note,
             QStringLiteral("The machine is not kept awake while Vexa runs: %1").arg(reason));
-    const CConfigManager eim(EIMFile);
+    const auto eim = CConfigManager(EIMFile).TakeSnapshot();
     if (const int code = ReadSettings())
         return code;
 
@@ -115,8 +115,8 @@ int CEIManager::Init()
 
 int CEIManager::ReadSettings()
 {
-    const CConfigManager eim(EIMFile);
-    const CConfigManager agent(QStringLiteral("Agent.ini"));
+    const auto eim = CConfigManager(EIMFile).TakeSnapshot();
+    const auto agent = CConfigManager(QStringLiteral("Agent.ini")).TakeSnapshot();
     int value = 0;
     // The first four reads decide whether the files can be read at all; the rest keep their
     // defaults on a failure.
