@@ -67,26 +67,6 @@ TEST(Server, AFreedSlotIsReusedFirst)
     c->CleanUp();
 }
 
-TEST(Server, ARegisteredSlotExpiresAfterMoreThanSixtySecondsOfSilence)
-{
-    LoopbackServer loopback(1);
-    auto client = loopback.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
-    {
-        std::lock_guard lock(loopback.Server().m_slotsLock);
-        loopback.Server().m_slots[0]->SetState(CWinSock::StateRegistered);
-        loopback.Server().m_slots[0]->SetLastActivity(loopback.Clock().Now());
-    }
-    loopback.Clock().AdvanceSecs(60);
-    loopback.Server().UpdateClient();
-    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
-
-    loopback.Clock().AdvanceSecs(1);
-    loopback.Server().UpdateClient();
-    EXPECT_NE(loopback.SlotState(0), CWinSock::StateRegistered);
-    EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
-}
-
 // A connection gets a few seconds to log in: strangers that connect and say nothing must not
 // hold slots for long.
 TEST(Server, AConnectionThatNeverRegistersIsFreedAfterAFewSeconds)
@@ -104,23 +84,35 @@ TEST(Server, AConnectionThatNeverRegistersIsFreedAfterAFewSeconds)
     EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
 }
 
-// An agent that logs in and never beats, or whose link died without a close, must not hold its
-// slot for ever: until its first heart beat its silence counts from its login.
-TEST(Server, ARegisteredSlotIsTimedFromItsLoginUntilItsFirstHeartBeat)
+// A registered slot is freed after more than 60 seconds of silence, counted from its last heart
+// beat, or from its login until the first one: an agent that logs in and never beats, or whose
+// link died without a close, must not hold its slot for ever.
+TEST(Server, ARegisteredSlotExpiresAfterMoreThanSixtySecondsOfSilence)
 {
-    for (const bool stamped : {true, false}) {
-        SCOPED_TRACE(stamped ? "login time given" : "no login time: the connection's stands in");
+    enum Stamp
+    {
+        HeartBeat,
+        Login,
+        Neither
+    };
+    for (const Stamp stamp : {HeartBeat, Login, Neither}) {
+        SCOPED_TRACE(stamp == HeartBeat ? "a heart beat"
+                     : stamp == Login   ? "a login, no heart beat"
+                                        : "no times: the connection's stands in for the login");
         LoopbackServer loopback(1);
         auto client = loopback.Connect();
         ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
         loopback.Clock().AdvanceSecs(2);
         {
             std::lock_guard lock(loopback.Server().m_slotsLock);
-            loopback.Server().m_slots[0]->SetState(CWinSock::StateRegistered);
-            if (stamped)
-                loopback.Server().m_slots[0]->SetRegisteredTime(loopback.Clock().Now());
+            CWinSockDirectClient &slot = *loopback.Server().m_slots[0];
+            slot.SetState(CWinSock::StateRegistered);
+            if (stamp == HeartBeat)
+                slot.SetLastActivity(loopback.Clock().Now());
+            if (stamp == Login)
+                slot.SetRegisteredTime(loopback.Clock().Now());
         }
-        loopback.Clock().AdvanceSecs(stamped ? 60 : 58);
+        loopback.Clock().AdvanceSecs(stamp == Neither ? 58 : 60);
         loopback.Server().UpdateClient();
         EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
 
