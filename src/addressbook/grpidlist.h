@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/leadingint.h"
+
 #include <QString>
 #include <vector>
 
@@ -10,8 +12,6 @@ QString FormatGrpIDList(const std::vector<long> &grpIDs);
 // Each piece before a ";" is one GrpID (its leading integer, 0 when none); text after the last
 // ";" is ignored.
 std::vector<long> ParseGrpIDList(const QString &text);
-// The leading decimal integer of a text: optional blanks and sign, then digits; 0 when none.
-// Values beyond 32 bits saturate.
-long LeadingInt(const QString &text);
+using vexa::platform::LeadingInt;
 
 } // namespace vexa::addressbook

@@ -2,22 +2,15 @@
 
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/interfaceroute.h"
 #include "platform/clock.h"
 
-QString ReplyInterfaceName(int mode, int msgType)
-{
-    if (msgType >= NormalTextViaHTTP)
-        return ExtInterfaceName::HTTPSMS;
-    return mode == CResourceHandler::Agent ? QString(ExtInterfaceName::VexaAgent)
-                                           : QString(ExtInterfaceName::GSMTerminalManager);
-}
-
-void SubmitReplyJob(const QString &number, const QString &message, int msgType,
+bool SubmitReplyJob(const QString &number, const QString &message, int msgType,
                     const QString &senderID)
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     JOB_HEADER header;
-    header.InterfaceName = ReplyInterfaceName(handler->GetMode(), msgType);
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), msgType);
     header.SubmitTime = vexa::platform::Clock::Now();
     header.JobType = SMSJobType;
     header.IgnoreDNC = handler->GetIgnoreDNCARS();
@@ -31,7 +24,7 @@ void SubmitReplyJob(const QString &number, const QString &message, int msgType,
     body.Numbers = QStringList{number};
 
     if (!handler->IsEIManagerStarted())
-        return;
-    if (CEIManager *eim = handler->GetEIManager())
-        eim->SubmitJob(header, body);
+        return false;
+    CEIManager *eim = handler->GetEIManager();
+    return eim && eim->SubmitJob(header, body) == 0;
 }

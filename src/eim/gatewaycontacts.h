@@ -1,21 +1,18 @@
 #pragma once
 
+#include "scheduling/msgtagservice.h"
+
 #include <QString>
 #include <vector>
 
-// What the HTTP gateway asks of the address book: subscription checks, names for the message
-// tags, numbers of groups and contacts, and the default area code. The program's form reaches
-// the address book through the resource handler; tests give a small directory of their own.
-class IGatewayContacts
+// What the HTTP gateway and the modems ask of the address book: subscription checks, names for
+// the message tags, numbers of groups and contacts, and the default area code. The program's form
+// reaches the address book through the resource handler; tests give a small directory of their
+// own.
+class IGatewayContacts : public IMsgTagContacts
 {
 public:
-    virtual ~IGatewayContacts() = default;
-    virtual bool FindUserIDByMobile(long &userID, const QString &mobile) = 0;
     virtual bool IsSMSSubscribed(long userID) = 0;
-    virtual bool GetUseFirstName() = 0;
-    virtual bool GetFirstNameByUserID(long userID, QString &firstName) = 0;
-    virtual bool GetNameByUserID(long userID, QString &name) = 0;
-    virtual void ReplaceContactTags(QString &message, long userID) = 0;
     virtual QString GetDefaultAreaCode() = 0;
     virtual void GetGroupMobiles(long grpID, std::vector<QString> &mobiles) = 0;
     virtual void GetGroupMemberIDs(long grpID, std::vector<long> &userIDs) = 0;

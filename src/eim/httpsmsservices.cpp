@@ -10,9 +10,3 @@ void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row)
         log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
                        row.Success, row.IMSI, row.DateTime);
 }
-
-QString HTTPSMSMsgTag(int)
-{
-    // Joins the template editor's GetMsgTag once that exists.
-    return {};
-}

@@ -24,18 +24,14 @@ struct HTTPSMS_TRANSACTION
 // transaction manager, when there is one.
 void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row);
 
-// The single place where the gateway learns a message tag's placeholder text (tag 1 the name,
-// tag 2 the number). The template editor that keeps the tags is not part of this program yet;
-// until it is, no tag is known and texts are sent with their tags as typed.
-QString HTTPSMSMsgTag(int msgTagID);
-
 // The neighbours the HTTP gateway uses and its timing. The defaults are the program's own;
 // tests replace them.
 struct HTTPSMSServices
 {
     std::shared_ptr<IGatewayContacts> contacts
         = std::make_shared<CResourceHandlerGatewayContacts>();
-    std::function<QString(int)> msgTag = HTTPSMSMsgTag;
+    // A message tag's text (tag 1 the name, tag 2 the number): the template editor's.
+    CMsgTagService::TagLookup msgTag = CMsgTagService::ProgramMsgTag;
     std::function<void(const HTTPSMS_TRANSACTION &)> addTransaction = AddHTTPSMSTransactionRecord;
     // Every request ends within this time, so a silent gateway cannot stall the outbox.
     std::chrono::milliseconds httpTimeout{30000};

@@ -5,6 +5,7 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eimanager.h"
+#include "interfaceroute.h"
 #include "netspan/winsockdirectserver.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -363,14 +364,10 @@ void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     if (!fromAgent.isEmpty() && !SameName(agentName, fromAgent))
         return;
     CResourceHandler *handler = CResourceHandler::GetInstance();
-    const int dcs = parts[4].toInt();
+    // The field is read as one byte, as the job carries it, so the route and the job agree.
+    const quint8 dcs = quint8(parts[4].toInt());
     JOB_HEADER header;
-    if (dcs < NormalTextViaHTTP)
-        header.InterfaceName = handler->GetMode() == 2
-                                   ? QString(ExtInterfaceName::VexaAgent)
-                                   : QString(ExtInterfaceName::GSMTerminalManager);
-    else
-        header.InterfaceName = ExtInterfaceName::HTTPSMS;
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), dcs);
     header.SubmitTime = Clock::Now();
     header.JobType = SMSJobType;
     header.IgnoreDNC = 1;
@@ -379,7 +376,7 @@ void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     job.JobID = int(AgentID(agentName));
     job.Requester = parts[0];
     job.Message = parts[2];
-    job.DCS = quint8(dcs);
+    job.DCS = dcs;
     job.Priority = parts[5].toInt();
     job.Numbers = QStringList{parts[3]};
     if (CEIManager *manager = handler->GetEIManager())
@@ -434,21 +431,23 @@ void CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgen
 int CVexaServer::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     std::lock_guard lock(m_submitCodecLock);
-    if (header.JobType == AgentRouteJobType) {
-        if (const auto *route = std::get_if<AGENT_ROUTE_JOB>(&body)) {
-            const INCOMING_MSG message{qint32(route->AgentID), route->Message, route->PhoneNum};
-            PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message));
-        }
-    } else if (header.JobType == SendReportJobType) {
-        if (const auto *report = std::get_if<SEND_REPORT_JOB>(&body)) {
-            const QString name = AgentName(report->JobID);
-            if (!name.isEmpty()) {
-                const SMS_SEND_REPORT message{name, report->Requester, report->Success};
-                PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message));
-            }
-        }
+    const auto *route = std::get_if<AGENT_ROUTE_JOB>(&body);
+    if (header.JobType == AgentRouteJobType && route) {
+        const INCOMING_MSG message{qint32(route->AgentID), route->Message, route->PhoneNum};
+        PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message));
+        return 0;
     }
-    return 0;
+    const auto *report = std::get_if<SEND_REPORT_JOB>(&body);
+    if (header.JobType == SendReportJobType && report) {
+        const QString name = AgentName(report->JobID);
+        if (!name.isEmpty()) {
+            const SMS_SEND_REPORT message{name, report->Requester, report->Success};
+            PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message));
+        }
+        return 0;
+    }
+    // Messages leave through the modems or the gateway, never through the server side itself.
+    return JobRefused;
 }
 
 void CVexaServer::GetConnectedAgents(std::vector<AGENT_CONNECTION> &list)

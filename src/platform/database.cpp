@@ -2,9 +2,13 @@
 
 #include "datafolder.h"
 #include "inifile.h"
+#include "notifier.h"
+#include "serialisedwrite.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <atomic>
 #include <mutex>
@@ -48,6 +52,11 @@ struct ThreadConnections
     int threadId = ++g_threadCounter;
     QHash<QString, QString> names;     // data source -> connection name
     QHash<QString, QString> openedFor; // connection name -> database it was opened on
+    QSet<QString> inTransaction;       // data sources with an open Transaction on this thread
+    QSet<QString> lostInTransaction;   // ... whose connection was lost before it ended
+    QSet<QString> failedInTransaction; // ... on a server, where a statement failed in it
+    QSet<QString> lost;                // data sources whose server connection was lost
+    QSet<QString> stale;               // ... and whose connection is still to be closed
 
     ~ThreadConnections() { CloseAll(); }
     void Close(const QString &connectionName)
@@ -65,6 +74,17 @@ struct ThreadConnections
             Close(name);
         names.clear();
         openedFor.clear();
+        lost.clear();
+        stale.clear();
+    }
+    // Drops the data source's connection so that its next statement opens a new one.
+    void Drop(const QString &dataSource)
+    {
+        const QString name = names.take(dataSource);
+        if (name.isEmpty())
+            return;
+        Close(name);
+        openedFor.remove(name);
     }
 };
 
@@ -129,6 +149,15 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
     const QString identity = Identity(config);
     ThreadConnections &mine = t_connections;
     const QString name = dataSource + QLatin1Char('#') + QString::number(mine.threadId);
+    if (mine.lostInTransaction.contains(dataSource)) {
+        // A new connection would run the rest of the transaction's statements outside it.
+        if (error)
+            *error = QStringLiteral("The connection to the database was lost during a "
+                                    "transaction; nothing of the transaction was written");
+        return {};
+    }
+    if (mine.stale.remove(dataSource))
+        mine.Drop(dataSource);
 
     if (mine.names.contains(dataSource)) {
         if (mine.openedFor.value(name) == identity) {
@@ -165,10 +194,20 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
     mine.names.insert(dataSource, name);
     mine.openedFor.insert(name, identity);
     if (!db.open()) {
+        const QString reason = db.lastError().text();
         if (error)
-            *error = db.lastError().text();
+            *error = reason;
+        if (mine.lost.contains(dataSource)) {
+            // Reported once per loss; each later statement tries to open it once again.
+            mine.lost.remove(dataSource);
+            Notifier::Post(QStringLiteral("The connection to the database \"%1\" was lost and "
+                                          "could not be opened again:\n%2")
+                               .arg(dataSource, reason),
+                           QStringLiteral("Vexa"), NoticeKind::Error);
+        }
         return {};
     }
+    mine.lost.remove(dataSource);
     if (sqlite) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -184,34 +223,79 @@ void Database::CloseThreadConnections()
 
 namespace {
 
+// SQLSTATE classes of a server: 08 connection exception, 57P0x the server ended the session.
+bool ConnectionState(const QString &state)
+{
+    return state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0"));
+}
+
+// Whether a failed statement on a server lost its connection. A server that answered gave an
+// SQLSTATE; an error without one came from the client library, so a probe tells whether the
+// connection still works.
+bool ServerConnectionLost(const QSqlDatabase &db, const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    if (!state.isEmpty())
+        return ConnectionState(state);
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    const QString probeState = probe.lastError().nativeErrorCode();
+    return probeState.isEmpty() || ConnectionState(probeState);
+}
+
+// Fills the result from a failed statement. A lost server connection is dropped, so that the
+// thread's next statement opens a new one; inside a transaction the transaction is then lost
+// and its later statements fail until it ends.
+void Failed(const QString &dataSource, const QSqlDatabase &db, const QSqlError &error,
+            SqlResult &result)
+{
+    result.ok = false;
+    result.error = error.text();
+    if (Database::IsSqlite(dataSource))
+        return;
+    ThreadConnections &mine = t_connections;
+    // The server aborts the whole transaction: its COMMIT would roll back without an error.
+    if (mine.inTransaction.contains(dataSource))
+        mine.failedInTransaction.insert(dataSource);
+    const QString state = error.nativeErrorCode();
+    // 40001 serialisation failure, 40P01 dead-lock detected.
+    result.transient = state == QLatin1String("40001") || state == QLatin1String("40P01");
+    if (ServerConnectionLost(db, error)) {
+        result.transient = true;
+        mine.lost.insert(dataSource);
+        if (mine.inTransaction.contains(dataSource))
+            mine.lostInTransaction.insert(dataSource);
+        mine.stale.insert(dataSource); // closed by the next Connection(): the caller still holds it
+    }
+}
+
 // Prepares the statement on the thread's connection, binds the values in order and runs it.
 bool RunBound(const QString &dataSource, const QString &sql, const QVariantList &values,
-              bool forwardOnly, std::optional<QSqlQuery> &query, QString &error)
+              bool forwardOnly, std::optional<QSqlQuery> &query, SqlResult &result)
 {
-    QSqlDatabase db = Database::Connection(dataSource, &error);
-    if (!db.isOpen())
+    QSqlDatabase db = Database::Connection(dataSource, &result.error);
+    if (!db.isOpen()) {
+        result.transient = t_connections.lostInTransaction.contains(dataSource);
         return false;
+    }
     query.emplace(db);
     query->setForwardOnly(forwardOnly);
     // Statements without values (DDL, PRAGMA) run unprepared: PostgreSQL cannot prepare DDL.
+    bool ran = false;
     if (values.isEmpty()) {
-        if (!query->exec(sql)) {
-            error = query->lastError().text();
-            return false;
-        }
-        return true;
+        ran = query->exec(sql);
+    } else if (query->prepare(sql)) {
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, values[i]);
+        ran = query->exec();
     }
-    if (!query->prepare(sql)) {
-        error = query->lastError().text();
-        return false;
+    if (!ran) {
+        const QSqlError error = query->lastError();
+        query.reset();
+        Failed(dataSource, db, error, result);
     }
-    for (int i = 0; i < values.size(); ++i)
-        query->bindValue(i, values[i]);
-    if (!query->exec()) {
-        error = query->lastError().text();
-        return false;
-    }
-    return true;
+    return ran;
 }
 
 } // namespace
@@ -220,19 +304,20 @@ SqlResult Database::Exec(const QString &dataSource, const QString &sql, const QV
 {
     SqlResult result;
     std::optional<QSqlQuery> query;
-    if (!RunBound(dataSource, sql, values, false, query, result.error))
+    if (!RunBound(dataSource, sql, values, false, query, result))
         return result;
     result.ok = true;
     result.rowsAffected = query->numRowsAffected();
     return result;
 }
 
-SqlResult Database::Select(const QString &dataSource, const QString &sql, const QVariantList &values,
+SqlResult Database::Select(const QString &dataSource, const QString &sql,
+                           const QVariantList &values,
                            const std::function<bool(const QSqlQuery &)> &onRow)
 {
     SqlResult result;
     std::optional<QSqlQuery> query;
-    if (!RunBound(dataSource, sql, values, true, query, result.error))
+    if (!RunBound(dataSource, sql, values, true, query, result))
         return result;
     while (query->next()) {
         ++result.rowsAffected;
@@ -240,7 +325,10 @@ SqlResult Database::Select(const QString &dataSource, const QString &sql, const 
             break;
     }
     if (query->lastError().isValid()) {
-        result.error = query->lastError().text();
+        const QSqlError error = query->lastError();
+        QSqlDatabase db = Database::Connection(dataSource);
+        query.reset();
+        Failed(dataSource, db, error, result);
         return result;
     }
     result.ok = true;
@@ -249,15 +337,16 @@ SqlResult Database::Select(const QString &dataSource, const QString &sql, const 
 
 SqlResult Database::EnsureSchema(const QString &dataSource, const QStringList &statements)
 {
-    Transaction transaction(dataSource);
-    if (!transaction.IsActive())
-        return SqlResult{false, transaction.Error(), 0};
-    for (const QString &statement : statements) {
-        SqlResult step = Exec(dataSource, statement);
-        if (!step)
-            return step;
-    }
-    return transaction.Commit();
+    // Two programs starting at once on one server would race on the same CREATE TABLE IF NOT
+    // EXISTS (PostgreSQL then fails on its catalogue's unique index): one after the other.
+    return SerialisedWrite::Run(dataSource, QStringLiteral("Vexa schema"), [&] {
+        for (const QString &statement : statements) {
+            SqlResult step = Exec(dataSource, statement);
+            if (!step)
+                return step;
+        }
+        return SqlResult{true, {}, 0};
+    });
 }
 
 QVariant Database::ToDb(const QDateTime &value)
@@ -277,20 +366,54 @@ QDateTime Database::DateFromDb(const QVariant &value)
     return parsed;
 }
 
-Transaction::Transaction(const QString &dataSource) : m_dataSource(dataSource)
+namespace {
+
+// The advisory lock key of a lock name: the first 64 bits of its SHA-1, the same in every program.
+qint64 LockKey(const QString &lockName)
 {
-    QSqlDatabase db = Database::Connection(dataSource, &m_error);
-    if (!db.isOpen())
-        return;
+    const QByteArray digest
+        = QCryptographicHash::hash(lockName.toUtf8(), QCryptographicHash::Sha1).left(8);
+    qint64 key = 0;
+    for (char byte : digest)
+        key = (key << 8) | quint8(byte);
+    return key;
+}
+
+} // namespace
+
+Transaction::Transaction(const QString &dataSource, const QString &lockName)
+    : m_dataSource(dataSource)
+{
     if (Database::IsSqlite(dataSource)) {
-        QSqlQuery begin(db);
-        m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // The whole file is the lock: every write transaction on it waits for the one before.
+        SqlResult begin = Database::Exec(dataSource, QStringLiteral("BEGIN IMMEDIATE"));
+        m_active = begin.ok;
+        m_error = begin.error;
+        t_connections.inTransaction.insert(dataSource);
         if (!m_active)
-            m_error = begin.lastError().text();
-    } else {
-        m_active = db.transaction();
-        if (!m_active)
-            m_error = db.lastError().text();
+            t_connections.inTransaction.remove(dataSource);
+        return;
+    }
+    // A connection that was lost while idle fails at BEGIN: nothing is done yet, so the
+    // transaction begins once more on a new connection.
+    SqlResult begin = Database::Exec(dataSource, QStringLiteral("BEGIN"));
+    if (!begin && begin.transient)
+        begin = Database::Exec(dataSource, QStringLiteral("BEGIN"));
+    if (!begin) {
+        m_error = begin.error;
+        m_transient = begin.transient;
+        return;
+    }
+    m_active = true;
+    t_connections.inTransaction.insert(dataSource);
+    if (!lockName.isEmpty()) {
+        const SqlResult lock = Database::Exec(
+            dataSource, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {LockKey(lockName)});
+        if (!lock) {
+            m_error = lock.error;
+            m_transient = lock.transient;
+            Rollback();
+        }
     }
 }
 
@@ -305,16 +428,28 @@ SqlResult Transaction::Commit()
     SqlResult result;
     if (!m_active) {
         result.error = m_error.isEmpty() ? QStringLiteral("No transaction") : m_error;
+        result.transient = m_transient;
         return result;
     }
-    QSqlDatabase db = Database::Connection(m_dataSource, &result.error);
-    if (!db.commit()) {
-        result.error = db.lastError().text();
+    if (Database::IsSqlite(m_dataSource)) {
+        QSqlDatabase db = Database::Connection(m_dataSource, &result.error);
+        result.ok = db.isOpen() && db.commit();
+        if (db.isOpen() && !result.ok)
+            result.error = db.lastError().text();
+    } else if (t_connections.failedInTransaction.contains(m_dataSource)
+               && !t_connections.lostInTransaction.contains(m_dataSource)) {
+        result.error = QStringLiteral("A statement of the transaction failed; nothing of the "
+                                      "transaction was written");
+    } else {
+        result = Database::Exec(m_dataSource, QStringLiteral("COMMIT"));
+    }
+    if (!result) {
         Rollback();
         return result;
     }
     m_active = false;
-    result.ok = true;
+    t_connections.inTransaction.remove(m_dataSource);
+    t_connections.failedInTransaction.remove(m_dataSource);
     return result;
 }
 
@@ -323,6 +458,11 @@ void Transaction::Rollback()
     if (!m_active)
         return;
     m_active = false;
+    ThreadConnections &mine = t_connections;
+    mine.inTransaction.remove(m_dataSource);
+    mine.failedInTransaction.remove(m_dataSource);
+    if (mine.lostInTransaction.remove(m_dataSource))
+        return; // the server ended the transaction with the connection
     QSqlDatabase db = Database::Connection(m_dataSource);
     if (db.isOpen())
         db.rollback();

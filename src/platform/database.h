@@ -16,8 +16,9 @@ namespace vexa::platform {
 // SQLite file named after the data source in the data folder.
 struct DataSourceConfig
 {
-    QString driver;       // Qt SQL driver: QSQLITE, QPSQL, QODBC
-    QString databaseName; // a file for SQLite (relative names lie in the data folder), else the name
+    QString driver; // Qt SQL driver: QSQLITE, QPSQL, QODBC
+    QString
+        databaseName; // a file for SQLite (relative names lie in the data folder), else the name
     QString host;
     int port = -1;
     QString user;
@@ -30,6 +31,9 @@ struct SqlResult
     bool ok = false;
     QString error;
     int rowsAffected = 0;
+    // The statement failed on a serialisation failure, a dead-lock or a lost server connection:
+    // the same work may succeed when tried again.
+    bool transient = false;
     explicit operator bool() const { return ok; }
 };
 
@@ -56,9 +60,11 @@ public:
     static SqlResult Exec(const QString &dataSource, const QString &sql,
                           const QVariantList &values = {});
     // Calls onRow for each row; onRow returns false to stop early.
-    static SqlResult Select(const QString &dataSource, const QString &sql, const QVariantList &values,
+    static SqlResult Select(const QString &dataSource, const QString &sql,
+                            const QVariantList &values,
                             const std::function<bool(const QSqlQuery &)> &onRow);
-    // Runs each statement (CREATE TABLE IF NOT EXISTS ..., fixed rows) in one transaction.
+    // Runs each statement (CREATE TABLE IF NOT EXISTS ..., fixed rows) in one transaction, one
+    // program after the other.
     static SqlResult EnsureSchema(const QString &dataSource, const QStringList &statements);
 
     // Date-times: a null QDateTime is NULL in the table.
@@ -67,23 +73,29 @@ public:
 };
 
 // A write transaction on the calling thread's connection; rolled back unless committed. On SQLite
-// it takes the write lock at once (BEGIN IMMEDIATE), so two writers never dead-lock on upgrade.
+// it takes the write lock at once (BEGIN IMMEDIATE), so two writers never dead-lock on upgrade and
+// every write transaction on the file waits for the one before. On a server, a transaction given
+// a lock name holds a lock of that name until it ends (pg_advisory_xact_lock), so transactions of
+// any program on any PC that name the same lock run one after the other (see serialisedwrite.h).
 class Transaction
 {
 public:
-    explicit Transaction(const QString &dataSource);
+    explicit Transaction(const QString &dataSource, const QString &lockName = {});
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
     bool IsActive() const { return m_active; }
     QString Error() const { return m_error; }
+    // Beginning failed on a lost connection or a dead-lock: trying again may succeed.
+    bool Transient() const { return m_transient; }
     SqlResult Commit();
     void Rollback();
 
 private:
     QString m_dataSource;
     bool m_active = false;
+    bool m_transient = false;
     QString m_error;
 };
 

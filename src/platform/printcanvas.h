@@ -7,7 +7,8 @@
 
 namespace vexa::platform {
 
-// A font on the print canvas. The height is the cell height in logical units.
+// A font on the print canvas. The height is the cell height in logical units; a negative height is
+// the character height instead (as Windows fonts take a negative height).
 struct PrintFont
 {
     QString face = QStringLiteral("Arial");

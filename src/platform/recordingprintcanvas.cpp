@@ -89,4 +89,41 @@ QList<RecordingPrintCanvas::Op> RecordingPrintCanvas::TextsOnPage(int page) cons
     return texts;
 }
 
+bool RecordingPrintCanvas::PlayBack(IPrintCanvas &target) const
+{
+    int page = 0;
+    // Pages left empty (even at the end) are pages too.
+    const auto turnTo = [&](int next) {
+        for (; page < next; ++page)
+            if (!target.NewPage())
+                return false;
+        return true;
+    };
+    for (const Op &op : m_ops) {
+        if (!turnTo(op.page))
+            return false;
+        switch (op.kind) {
+        case Kind::Text:
+            if (!(target.Font() == op.font))
+                target.SetFont(op.font);
+            target.SetTextColor(op.color);
+            target.DrawText(op.x, op.y, op.text, op.align);
+            break;
+        case Kind::Line:
+            target.DrawLine(op.x, op.y, op.x2, op.y2, op.penWidth);
+            break;
+        case Kind::Rect:
+            target.DrawRect(op.x, op.y, op.x2, op.y2, op.penWidth);
+            break;
+        case Kind::Fill:
+            target.FillRect(op.x, op.y, op.x2, op.y2, op.color);
+            break;
+        case Kind::Picture:
+            target.DrawPicture(op.x, op.y, op.x2, op.y2, op.picture);
+            break;
+        }
+    }
+    return turnTo(m_page);
+}
+
 } // namespace vexa::platform

@@ -11,11 +11,18 @@ namespace vexa::platform {
 class RecordingPrintCanvas : public IPrintCanvas
 {
 public:
-    enum class Kind { Text, Line, Rect, Fill, Picture };
+    enum class Kind
+    {
+        Text,
+        Line,
+        Rect,
+        Fill,
+        Picture
+    };
     struct Op
     {
         Kind kind = Kind::Text;
-        int page = 0; // from 0
+        int page = 0;                     // from 0
         int x = 0, y = 0, x2 = 0, y2 = 0; // Line: (x, y)-(x2, y2); others: x2, y2 are width, height
         QString text;
         PrintAlign align = PrintAlign::Left;
@@ -31,8 +38,7 @@ public:
     void SetFont(const PrintFont &font) override { m_font = font; }
     PrintFont Font() const override { return m_font; }
     void SetTextColor(quint32 rgb) override { m_color = rgb; }
-    void DrawText(int x, int y, const QString &text,
-                  PrintAlign align = PrintAlign::Left) override;
+    void DrawText(int x, int y, const QString &text, PrintAlign align = PrintAlign::Left) override;
     int TextWidth(const QString &text) const override;
     void DrawLine(int x1, int y1, int x2, int y2, int penWidth = 1) override;
     void DrawRect(int x, int y, int width, int height, int penWidth = 1) override;
@@ -44,6 +50,9 @@ public:
     int PageCount() const { return m_page + 1; }
     // The texts drawn on one page, in drawing order.
     QList<Op> TextsOnPage(int page) const;
+    // Draws everything recorded on another canvas (a printer), page by page, so a printout can
+    // be laid out once, counted, and then printed. False when the target stopped the job.
+    bool PlayBack(IPrintCanvas &target) const;
 
 private:
     Op Make(Kind kind) const;

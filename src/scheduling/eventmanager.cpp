@@ -2,7 +2,7 @@
 
 #include "eventdue.h"
 #include "eventtables.h"
-#include "jobroute.h"
+#include "eim/interfaceroute.h"
 #include "tablehelpers.h"
 
 #include "addressbook/baseaddrbkmanager.h"
@@ -169,7 +169,7 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
         return 0;
 
     JOB_HEADER header;
-    header.InterfaceName = JobInterfaceName(handler->GetMode(), event.DCS);
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), event.DCS);
     header.SubmitTime = now;
     header.JobType = RecipientJobType;
     header.IgnoreDNC = handler->GetIgnoreDNCEventManager();

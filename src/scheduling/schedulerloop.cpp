@@ -1,7 +1,7 @@
 #include "scheduler.h"
 
 #include "invoketimes.h"
-#include "jobroute.h"
+#include "eim/interfaceroute.h"
 #include "scheduletables.h"
 
 #include "core/resourcehandler.h"
@@ -40,7 +40,7 @@ void CScheduler::SendScheduledEvent(const CScheduledEvent &schedule) const
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     JOB_HEADER header;
-    header.InterfaceName = JobInterfaceName(handler->GetMode(), schedule.DCS);
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), schedule.DCS);
     header.SubmitTime = vexa::platform::Clock::Now();
     header.JobType = RecipientJobType;
     header.IgnoreDNC = handler->GetIgnoreDNCScheduler();

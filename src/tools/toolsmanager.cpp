@@ -2,9 +2,8 @@
 
 int CToolsManager::Init()
 {
-    if (!CPasswordManager::CreateTable())
-        return AccountsDatabaseError;
-    m_passwordManager.LoadPasswords(); // an unreadable table leaves every check passing
+    if (const int result = CAccountsManager::Init(); result != Ok)
+        return result;
     m_voucherManager.Init(); // a failure shows again as 906 from the voucher operations
     return Ok;
 }

@@ -1,30 +1,26 @@
 #pragma once
 
-#include "passwordmanager.h"
+#include "accountsmanager.h"
 #include "vouchermanager.h"
 
-// The one object through which the rest of the system reaches the small-business tools. So far
-// it holds the password store and the e-voucher engine; the other tools join it as they are built.
-class CToolsManager
+// The one object through which the rest of the system reaches the small-business tools. It is
+// the accounts engine (its base part, which also holds the password store) and holds the other
+// tools engines as members; the tools not built yet join it as they are.
+class CToolsManager : public CAccountsManager
 {
 public:
-    enum Result
-    {
-        Ok = 0,
-        AccountsDatabaseError = 902
-    };
-
-    // Creates the tools' tables and loads the passwords: Ok, or AccountsDatabaseError when the
-    // main database cannot be reached. The e-voucher engine's failures are reported by its own
-    // operations later, not here.
+    // The accounts engine first: its failure (DatabaseError, 902) is returned at once and stops
+    // the start-up. The e-voucher engine's failures are reported by its own operations later.
     int Init();
     // Stops the running parts; none runs a thread yet.
-    void Stop() { m_voucherManager.Stop(); }
+    void Stop()
+    {
+        CAccountsManager::Stop();
+        m_voucherManager.Stop();
+    }
 
-    CPasswordManager &GetPasswordManager() { return m_passwordManager; }
     CVoucherManager &GetVoucherManager() { return m_voucherManager; }
 
 private:
-    CPasswordManager m_passwordManager;
     CVoucherManager m_voucherManager;
 };

@@ -3,13 +3,18 @@
 // byte for byte, and settings that choose where a data source lives.
 #include "platform/database.h"
 #include "platform/inifile.h"
+#include "platform/schema.h"
+#include "support/backend.h"
 #include "support/tempdatafolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 #include <thread>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::TableSpec;
 using vexa::platform::Transaction;
 
 namespace {
@@ -30,8 +35,9 @@ TEST(Database, DefaultsToAnSqliteFileInTheDataFolder)
 TEST(Database, SettingsChooseTheDataSource)
 {
     vexa::test::TempDataFolder folder;
-    folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase=other.sqlite\nVexaExtDriver=QPSQL\n"
-                                    "VexaExtHost=db\nVexaExtUser=u\n");
+    folder.WriteFile("General.ini",
+                     "[Database]\nVexaMainDatabase=other.sqlite\nVexaExtDriver=QPSQL\n"
+                     "VexaExtHost=db\nVexaExtUser=u\n");
     EXPECT_EQ(Database::Config(kMain).databaseName, folder.File("other.sqlite"));
     EXPECT_EQ(Database::Config(kMain).password, "brambleoak");
     const auto ext = Database::Config(Database::ExtSource);
@@ -41,38 +47,44 @@ TEST(Database, SettingsChooseTheDataSource)
     EXPECT_EQ(ext.password, "qlowt905");
 }
 
-TEST(Database, BoundValuesAreStoredUnchanged)
+// The same cases on each database server.
+using DatabaseOnBackend = vexa::test::BackendTest;
+VEXA_INSTANTIATE_ON_BACKENDS(DatabaseOnBackend);
+
+TEST_P(DatabaseOnBackend, BoundValuesAreStoredUnchanged)
 {
-    vexa::test::TempDataFolder folder;
-    ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE t (s TEXT, d TIMESTAMP)"));
+    const TableSpec table{"t", {{"s", ColumnKind::LongText}, {"d", ColumnKind::DateTime}}, {}};
+    ASSERT_TRUE(Database::Exec(kMain, Schema::CreateTable(kMain, table)));
     const QString tricky = QString::fromUtf8("O'Brien \"x\"; DROP TABLE t; -- \xe2\x82\xac");
     const QDateTime when(QDate(2026, 3, 5), QTime(9, 5, 3));
-    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t (s, d) VALUES (?, ?)", {tricky, Database::ToDb(when)}));
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t (s, d) VALUES (?, ?)",
+                               {tricky, Database::ToDb(when)}));
     ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t (s, d) VALUES (?, ?)",
                                {QString("null date"), Database::ToDb(QDateTime())}));
     QList<std::pair<QString, QDateTime>> rows;
-    ASSERT_TRUE(Database::Select(kMain, "SELECT s, d FROM t ORDER BY rowid", {}, [&](const QSqlQuery &q) {
-        rows.append({q.value(0).toString(), Database::DateFromDb(q.value(1))});
-        return true;
-    }));
+    ASSERT_TRUE(
+        Database::Select(kMain, "SELECT s, d FROM t ORDER BY " + Schema::InsertionOrder(kMain), {},
+                         [&](const QSqlQuery &q) {
+                             rows.append({q.value(0).toString(), Database::DateFromDb(q.value(1))});
+                             return true;
+                         }));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].first, tricky);
     EXPECT_EQ(rows[0].second, when);
     EXPECT_FALSE(rows[1].second.isValid());
 }
 
-TEST(Database, ErrorsAreReportedNotThrown)
+TEST_P(DatabaseOnBackend, ErrorsAreReportedNotThrown)
 {
-    vexa::test::TempDataFolder folder;
     const auto result = Database::Exec(kMain, "INSERT INTO missing VALUES (1)");
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
 }
 
-TEST(Database, TwoThreadsWritingLoseNothing)
+TEST_P(DatabaseOnBackend, TwoThreadsWritingLoseNothing)
 {
-    vexa::test::TempDataFolder folder;
-    ASSERT_TRUE(Database::EnsureSchema(kMain, {"CREATE TABLE IF NOT EXISTS t (w INTEGER, n INTEGER)"}));
+    ASSERT_TRUE(
+        Database::EnsureSchema(kMain, {"CREATE TABLE IF NOT EXISTS t (w INTEGER, n INTEGER)"}));
     std::atomic<int> failures{0};
     QStringList errors;
     std::mutex errorLock;
@@ -109,9 +121,8 @@ TEST(Database, TwoThreadsWritingLoseNothing)
     EXPECT_EQ(count, 2000);
 }
 
-TEST(Database, UncommittedTransactionRollsBack)
+TEST_P(DatabaseOnBackend, UncommittedTransactionRollsBack)
 {
-    vexa::test::TempDataFolder folder;
     ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE t (a INTEGER)"));
     {
         Transaction tx(kMain);

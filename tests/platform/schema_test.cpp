@@ -3,7 +3,7 @@
 #include "platform/database.h"
 #include "platform/recordingprintcanvas.h"
 #include "platform/schema.h"
-#include "support/tempdatafolder.h"
+#include "support/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,18 @@ TEST(Schema, QuotesIdentifiersAndDoublesQuotes)
     EXPECT_EQ(Schema::Quote("a\"b"), "\"a\"\"b\"");
 }
 
-TEST(Schema, AnSqliteTableKeepsInsertionOrderAndNumbersItsAutoKey)
+using SchemaOnBackend = vexa::test::BackendTest;
+VEXA_INSTANTIATE_ON_BACKENDS(SchemaOnBackend);
+
+TEST_P(SchemaOnBackend, ATableKeepsInsertionOrderAndNumbersItsAutoKey)
 {
-    vexa::test::TempDataFolder folder;
     const TableSpec table{"Account Item",
                           {{"ItemID", ColumnKind::AutoKey},
                            {"Date", ColumnKind::DateTime},
                            {"Name", ColumnKind::Text, 50},
                            {"Note", ColumnKind::LongText},
-                           {"Amount", ColumnKind::Double}}};
+                           {"Amount", ColumnKind::Double}},
+                          {}};
     ASSERT_TRUE(Database::EnsureSchema(
         kMain, {Schema::CreateTable(kMain, table),
                 Schema::CreateIndex("Account Item", "AccountItemByDate", {"Date"})}));
@@ -40,15 +43,14 @@ TEST(Schema, AnSqliteTableKeepsInsertionOrderAndNumbersItsAutoKey)
             {QString(name), 1.5}));
     QStringList names;
     QList<qlonglong> ids;
-    ASSERT_TRUE(Database::Select(
-        kMain,
-        "SELECT \"ItemID\", \"Name\" FROM \"Account Item\" ORDER BY "
-            + Schema::InsertionOrder(kMain),
-        {}, [&](const QSqlQuery &q) {
-            ids << q.value(0).toLongLong();
-            names << q.value(1).toString();
-            return true;
-        }));
+    ASSERT_TRUE(Database::Select(kMain,
+                                 "SELECT \"ItemID\", \"Name\" FROM \"Account Item\" ORDER BY "
+                                     + Schema::InsertionOrder(kMain),
+                                 {}, [&](const QSqlQuery &q) {
+                                     ids << q.value(0).toLongLong();
+                                     names << q.value(1).toString();
+                                     return true;
+                                 }));
     EXPECT_EQ(names, QStringList({"b", "a", "c"}));
     EXPECT_EQ(ids, QList<qlonglong>({1, 2, 3}));
 }

@@ -18,21 +18,13 @@ namespace {
 class EventManagerTest : public SchedulerTest
 {
 protected:
-    EventManagerTest()
-    {
-        m_addressBook = std::make_unique<CAddressBookManager>();
-        EXPECT_EQ(m_addressBook->Init(), 0);
-        CResourceHandler::GetInstance()->SetAddressBookManager(m_addressBook.get());
-    }
+    EventManagerTest() { StartAddressBook(); }
     ~EventManagerTest() override
     {
         if (m_events)
             m_events->Stop();
-        CResourceHandler *handler = CResourceHandler::GetInstance();
-        handler->SetEventManager(nullptr);
-        handler->SetAddressBookManager(nullptr);
+        CResourceHandler::GetInstance()->SetEventManager(nullptr);
         m_events.reset();
-        m_addressBook->CleanUp();
     }
 
     // A started manager; one started before is stopped and replaced (a restart).
@@ -83,7 +75,6 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<CAddressBookManager> m_addressBook;
     std::unique_ptr<CEventManager> m_events;
 };
 
@@ -237,9 +228,9 @@ TEST_F(EventManagerTest, AddressBookEventsReachTheMatchingContactsOnce)
     birthday.AddrBkFieldIndex = "date of birth";
     birthday.RecipientType = CEventItem::SelectedRecipients;
     // Ann is both a member and listed: she is texted once; Bob's birthday is not today.
-    birthday.recipients = {CRecipient(CRecipient::Contact, ann),
-                           CRecipient(CRecipient::Group, members),
-                           CRecipient(CRecipient::Contact, bob)};
+    birthday.recipients
+        = {CRecipient(CRecipient::Contact, ann), CRecipient(CRecipient::Group, members),
+           CRecipient(CRecipient::Contact, bob)};
     ASSERT_EQ(events.AddEvent(birthday), 0);
     CEventItem expiry;
     expiry.EventMessage = "Your membership expires";

@@ -23,6 +23,9 @@ SchedulerTest::~SchedulerTest()
     if (m_eim)
         m_eim->CleanUp();
     handler->SetEIManager(nullptr);
+    handler->SetAddressBookManager(nullptr);
+    if (m_addressBook)
+        m_addressBook->CleanUp();
     CResourceHandler::Release();
 }
 
@@ -31,6 +34,14 @@ void SchedulerTest::StartEIManager()
     m_eim = std::make_unique<CEIManager>(m_kinds.Registry({"GSMTerminalManager", "HTTPSMS"}));
     CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
     ASSERT_EQ(m_eim->Init(), 0);
+}
+
+CAddressBookManager &SchedulerTest::StartAddressBook()
+{
+    m_addressBook = std::make_unique<CAddressBookManager>();
+    EXPECT_EQ(m_addressBook->Init(), 0);
+    CResourceHandler::GetInstance()->SetAddressBookManager(m_addressBook.get());
+    return *m_addressBook;
 }
 
 CScheduler &SchedulerTest::StartScheduler()

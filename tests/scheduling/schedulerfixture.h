@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/addressbookmanager.h"
 #include "eim/eimanager.h"
 #include "platform/clock.h"
 #include "recordinginterface.h"
@@ -20,6 +21,8 @@ protected:
     ~SchedulerTest() override;
 
     void StartEIManager();
+    // A started address book on the data folder, registered with the resource handler.
+    CAddressBookManager &StartAddressBook();
     // A started scheduler, registered with the resource handler; one started before is cleaned
     // up and replaced (a restart of the program).
     CScheduler &StartScheduler();
@@ -36,6 +39,7 @@ protected:
     RecordingKinds m_kinds{m_log};
     std::unique_ptr<CEIManager> m_eim;
     std::unique_ptr<CScheduler> m_scheduler;
+    std::unique_ptr<CAddressBookManager> m_addressBook;
 };
 
 } // namespace vexa::test

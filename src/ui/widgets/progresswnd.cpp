@@ -5,10 +5,12 @@
 
 namespace vexa::ui {
 
-ProgressWnd::ProgressWnd(QWidget *owner) : m_dialog(new QProgressDialog(owner))
+ProgressWnd::ProgressWnd(QWidget *owner, Buttons buttons)
+    : m_dialog(new QProgressDialog(owner)), m_buttons(buttons)
 {
     m_dialog->setObjectName(QStringLiteral("progressWindow"));
-    m_dialog->setCancelButton(nullptr);
+    if (buttons == NoCancel)
+        m_dialog->setCancelButton(nullptr);
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
@@ -56,9 +58,16 @@ void ProgressWnd::SetPos(int pos)
     Repaint();
 }
 
+bool ProgressWnd::Cancelled() const
+{
+    return m_dialog && m_dialog->wasCanceled();
+}
+
 void ProgressWnd::Repaint()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A click on Cancel is user input: let it through where there is a Cancel button.
+    QCoreApplication::processEvents(m_buttons == WithCancel ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace vexa::ui

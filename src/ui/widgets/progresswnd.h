@@ -8,12 +8,19 @@
 
 namespace vexa::ui {
 
-// A modal progress window for long operations (clean-up, imports): title, text and a smooth bar,
-// no cancel button. It repaints as it advances, since the caller runs no event loop meanwhile.
+// A modal progress window for long operations (clean-up, imports, printing): title, text and a
+// smooth bar, and a Cancel button where the work can stop. It repaints as it advances, since the
+// caller runs no event loop meanwhile.
 class ProgressWnd : public platform::IProgress
 {
 public:
-    explicit ProgressWnd(QWidget *owner = nullptr);
+    enum Buttons
+    {
+        NoCancel,
+        WithCancel
+    };
+
+    explicit ProgressWnd(QWidget *owner = nullptr, Buttons buttons = NoCancel);
     ~ProgressWnd() override;
 
     void SetTitle(const QString &title) override;
@@ -22,6 +29,7 @@ public:
     void SetText(const QString &text) override;
     void StepIt() override;
     void SetPos(int pos) override;
+    bool Cancelled() const override;
 
     QProgressDialog *Window() const { return m_dialog; }
 
@@ -29,6 +37,7 @@ private:
     void Repaint();
 
     QPointer<QProgressDialog> m_dialog;
+    Buttons m_buttons;
     int m_step = 1;
 };
 

@@ -1,0 +1,99 @@
+// The accounts desk at a busy practice: 100,000 records with 300,000 items, of which a month's
+// search returns 3,000 records. Compare with 100 ms, the time a search may take before the desk
+// feels slow.
+#include "core/resourcehandler.h"
+#include "platform/clock.h"
+#include "platform/datafolder.h"
+#include "tools/accountsitemset.h"
+#include "tools/accountsmanager.h"
+#include "tools/accountsset.h"
+#include "tools/toolsoperation.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int RecordCount = 100000;
+constexpr int ItemsPerRecord = 3;
+constexpr int RecordsPerMonth = 3000;
+constexpr int SearchedMonth = 10; // months after January 2024
+
+QDate MonthOf(int record)
+{
+    return QDate(2024, 1, 1).addMonths(record / RecordsPerMonth);
+}
+
+// A data folder holding the records, built once for the run.
+class Books
+{
+public:
+    static Books &Get()
+    {
+        static Books books;
+        return books;
+    }
+    CAccountsManager &Engine() { return m_engine; }
+
+private:
+    Books()
+    {
+        vexa::platform::DataFolder::SetPath(m_dir.path());
+        m_engine.Init();
+        CToolsOperation op(CAccountsManager::DatabaseError, CToolsOperation::Writes);
+        bool ok = true;
+        qint32 itemID = 0;
+        for (int i = 0; i < RecordCount && ok; ++i) {
+            CAccountsItem record;
+            record.AccountsID = i + 1;
+            record.CustomerName = QStringLiteral("Customer %1").arg(i % 5000);
+            record.AssistantName = QStringLiteral("Mei");
+            record.DateTime = MonthOf(i).addDays(i % 28).startOfDay().addSecs(8 * 3600 + i % 36000);
+            record.LastModified = record.DateTime;
+            record.PaymentType = 1 + i % 4;
+            record.ReferenceNum = QStringLiteral("INV%1").arg(i + 1, 8, 10, QLatin1Char('0'));
+            ok = CAccountsSet::Insert(op, record);
+            for (int k = 0; k < ItemsPerRecord && ok; ++k)
+                ok = CAccountsItemSet::Insert(
+                    op, record.AccountsID,
+                    {++itemID, QStringLiteral("Item %1").arg(k), 1 + k, 10.0 * (k + 1)});
+        }
+        if (op.Finish(ok) != 0)
+            qFatal("the records could not be written");
+    }
+
+    QTemporaryDir m_dir;
+    CAccountsManager m_engine;
+};
+
+void BM_QueryAccountsOfAMonth(benchmark::State &state)
+{
+    CAccountsManager &engine = Books::Get().Engine();
+    vexa::platform::FixedClock clock(
+        QDateTime(QDate(2024, 1, 15).addMonths(SearchedMonth), QTime(17, 0)));
+    vexa::platform::ScopedClock useClock(&clock);
+    CAccountsQuery query;
+    query.QueryType = CAccountsQuery::CurrentMonth;
+    query.ApptBookID = -1;
+    query.AccountTypes = {1, 2, 3};
+    for (auto _ : state) {
+        std::vector<CAccountsItem> records;
+        engine.QueryAccounts(query, records);
+        if (records.size() != size_t(RecordsPerMonth) || records.front().items.size() != 3)
+            state.SkipWithError("the month's records did not come back whole");
+    }
+}
+BENCHMARK(BM_QueryAccountsOfAMonth)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CResourceHandler::Release();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "serialisedwrite.h"
+
+#include "schema.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace vexa::platform {
+
+SqlResult SerialisedWrite::Run(const QString &dataSource, const QString &lockName,
+                               const std::function<SqlResult()> &work)
+{
+    SqlResult result;
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        Transaction transaction(dataSource, lockName);
+        if (!transaction.IsActive()) {
+            result = SqlResult{false, transaction.Error(), 0, transaction.Transient()};
+        } else {
+            result = work();
+            if (result) {
+                const int rows = result.rowsAffected;
+                result = transaction.Commit();
+                result.rowsAffected = rows;
+            }
+        }
+        if (result || !result.transient)
+            return result;
+    }
+    return result;
+}
+
+SqlResult SerialisedWrite::NextId(const QString &dataSource, const QString &table,
+                                  const QString &column, qint64 &next, qint64 atLeast)
+{
+    qint64 highest = 0;
+    const SqlResult result = Database::Select(
+        dataSource,
+        QStringLiteral("SELECT MAX(%1) FROM %2").arg(Schema::Quote(column), Schema::Quote(table)),
+        {}, [&](const QSqlQuery &row) {
+            highest = row.value(0).toLongLong();
+            return false;
+        });
+    if (result)
+        next = std::max(highest, atLeast) + 1;
+    return result;
+}
+
+} // namespace vexa::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+#include <functional>
+
+namespace vexa::platform {
+
+// Writes that must not interleave with the same write of another program: new IDs numbered
+// "highest + 1", counters, read-then-write passes. Two programs on two PCs sharing one database
+// run them one after the other, so they never hand out one ID twice.
+//
+//     qint64 id = 0;
+//     SqlResult done = SerialisedWrite::Run(source, "User", [&] {
+//         SqlResult next = SerialisedWrite::NextId(source, "User", "UserID", id, m_highestID);
+//         return next ? Database::Exec(source, insertSql, {id, ...}) : next;
+//     });
+//
+// The work runs in one write transaction that holds the named lock (on SQLite the write lock of
+// the whole file, on PostgreSQL an advisory lock of that name) and is committed when the work
+// succeeds. A transaction that fails on a serialisation failure, a dead-lock or a lost server
+// connection is rolled back and the work runs again on a new connection, at most Attempts times
+// in all; then the driver's text is returned. Nothing of a failed attempt is written, so the work
+// must keep its effects in the database (or redo them, as NextId does) until Run returns.
+class SerialisedWrite
+{
+public:
+    static constexpr int Attempts = 3;
+
+    static SqlResult Run(const QString &dataSource, const QString &lockName,
+                         const std::function<SqlResult()> &work);
+
+    // Inside Run: next = the highest value of the column in the table plus one, and more than
+    // atLeast (the highest ID the caller already knows of, e.g. one just deleted).
+    static SqlResult NextId(const QString &dataSource, const QString &table, const QString &column,
+                            qint64 &next, qint64 atLeast = 0);
+};
+
+} // namespace vexa::platform

@@ -1,0 +1,210 @@
+// Numbering "highest + 1" from several programs on one database: what lets two PCs share a
+// PostgreSQL server without handing out one ID twice, and what a lost server connection does to
+// a write in progress (nothing half written, the next statement works again).
+#include "platform/database.h"
+#include "platform/notifier.h"
+#include "platform/schema.h"
+#include "platform/serialisedwrite.h"
+#include "support/backend.h"
+#include "support/pgserver.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace vexa::platform;
+using vexa::test::Backend;
+
+namespace {
+
+const QString kMain = Database::MainSource;
+
+qint64 Scalar(const QString &sql)
+{
+    qint64 value = -1;
+    const SqlResult result = Database::Select(kMain, sql, {}, [&](const QSqlQuery &row) {
+        value = row.value(0).toLongLong();
+        return false;
+    });
+    EXPECT_TRUE(result) << result.error.toStdString();
+    return value;
+}
+
+class SerialisedWriteTest : public vexa::test::BackendTest
+{
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        const TableSpec item{
+            "Item", {{"ItemID", ColumnKind::Integer}, {"Writer", ColumnKind::Integer}}, {}};
+        ASSERT_TRUE(Database::EnsureSchema(kMain, {Schema::CreateTable(kMain, item)}));
+    }
+
+    SqlResult AddItem(int writer, qint64 atLeast, qint64 *id = nullptr)
+    {
+        return SerialisedWrite::Run(kMain, "Item", [&] {
+            qint64 next = 0;
+            SqlResult result = SerialisedWrite::NextId(kMain, "Item", "ItemID", next, atLeast);
+            if (id)
+                *id = next;
+            return result
+                       ? Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (?, ?)", {next, writer})
+                       : result;
+        });
+    }
+};
+
+TEST_P(SerialisedWriteTest, TwoProcessesNumberingAtOnceHandOutEveryIdOnce)
+{
+    constexpr int perWriter = 150;
+    QProcess first, second;
+    for (auto [process, writer] : {std::pair{&first, 1}, std::pair{&second, 2}})
+        process->start(ID_WRITER_PROCESS,
+                       {m_dataFolder.Path(), QString::number(writer), QString::number(perWriter)});
+    for (QProcess *process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 2 * perWriter) << "no row lost";
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT \"ItemID\") FROM \"Item\""), 2 * perWriter)
+        << "no ID handed out twice";
+    EXPECT_EQ(Scalar("SELECT MAX(\"ItemID\") FROM \"Item\""), 2 * perWriter) << "no ID skipped";
+}
+
+TEST_P(SerialisedWriteTest, NextIdIsAboveTheTableAndAboveWhatTheCallerKnows)
+{
+    struct Case
+    {
+        qint64 atLeast;
+        qint64 expected;
+    };
+    // The table is empty, then holds 1; the caller may know of a higher ID (a deleted row).
+    for (const Case &c : {Case{0, 1}, Case{0, 2}, Case{9, 10}, Case{3, 11}}) {
+        qint64 id = 0;
+        ASSERT_TRUE(AddItem(0, c.atLeast, &id));
+        EXPECT_EQ(id, c.expected) << "at least " << c.atLeast;
+    }
+}
+
+TEST_P(SerialisedWriteTest, FailedWorkWritesNothingAndIsNotRetried)
+{
+    int runs = 0;
+    const SqlResult result = SerialisedWrite::Run(kMain, "Item", [&] {
+        ++runs;
+        SqlResult added = Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1, 1)");
+        return added ? Database::Exec(kMain, "INSERT INTO \"Missing\" VALUES (1)") : added;
+    });
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(runs, 1) << "a plain error is not a reason to try again";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 0);
+}
+
+VEXA_INSTANTIATE_ON_BACKENDS(SerialisedWriteTest);
+
+// A lost server connection: the server ends this thread's session, as a restart or a network
+// fault does.
+class LostConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VEXA_USE_BACKEND(Backend::PostgreSql, m_folder.Path());
+        ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE \"Item\" (\"ItemID\" INTEGER)"));
+    }
+    void EndSession()
+    {
+        const qint64 pid = Scalar("SELECT pg_backend_pid()");
+        QString error;
+        ASSERT_TRUE(vexa::test::PgServer::Shared().RunAdmin(
+            QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid), &error))
+            << error.toStdString();
+    }
+
+    vexa::test::TempDataFolder m_folder;
+};
+
+TEST_F(LostConnectionTest, TheNextStatementOpensANewConnection)
+{
+    EndSession();
+    const SqlResult failed = Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1)");
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(failed.transient);
+    EXPECT_TRUE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (2)"));
+    EXPECT_EQ(Scalar("SELECT SUM(\"ItemID\") FROM \"Item\""), 2);
+}
+
+TEST_F(LostConnectionTest, AnIdleConnectionLostBeforeATransactionIsReplacedAtItsStart)
+{
+    EndSession();
+    Transaction transaction(kMain);
+    ASSERT_TRUE(transaction.IsActive()) << transaction.Error().toStdString();
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1)"));
+    EXPECT_TRUE(transaction.Commit());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 1);
+}
+
+TEST_F(LostConnectionTest, ATransactionLostHalfWayWritesNothingAndTheRestDoesNotRunOutsideIt)
+{
+    Transaction transaction(kMain);
+    ASSERT_TRUE(transaction.IsActive());
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1)"));
+    EndSession();
+    EXPECT_FALSE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (2)"));
+    EXPECT_FALSE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (3)"))
+        << "a new connection would write this outside the transaction";
+    const SqlResult commit = transaction.Commit();
+    EXPECT_FALSE(commit);
+    EXPECT_TRUE(commit.transient);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 0);
+}
+
+TEST_F(LostConnectionTest, ASerialisedWriteRunsAgainAfterALostConnection)
+{
+    int runs = 0;
+    const SqlResult result = SerialisedWrite::Run(kMain, "Item", [&]() -> SqlResult {
+        if (++runs == 1)
+            EndSession();
+        return Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (?)", {runs});
+    });
+    EXPECT_TRUE(result) << result.error.toStdString();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Scalar("SELECT SUM(\"ItemID\") FROM \"Item\""), 2) << "only the second run written";
+}
+
+TEST_F(LostConnectionTest, ARetryLoopEndsAndReportsTheDriversText)
+{
+    int runs = 0;
+    const SqlResult result = SerialisedWrite::Run(kMain, "Item", [&]() -> SqlResult {
+        ++runs;
+        EndSession();
+        return Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1)");
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(runs, SerialisedWrite::Attempts);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 0);
+}
+
+TEST_F(LostConnectionTest, AConnectionThatCannotBeReopenedIsReportedOnceThroughTheNotifier)
+{
+    RecordingNotifier notices;
+    Notifier::Install(&notices);
+    const QString database = Database::Config(kMain).databaseName;
+    EndSession();
+    QString error;
+    ASSERT_TRUE(vexa::test::PgServer::Shared().RunAdmin("DROP DATABASE " + database, &error))
+        << error.toStdString();
+    EXPECT_FALSE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1)")) << "finds it lost";
+    EXPECT_FALSE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (2)")) << "cannot reopen";
+    EXPECT_FALSE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (3)")) << "tries once more";
+    Notifier::Install(nullptr);
+    ASSERT_EQ(notices.Texts().size(), 1) << notices.Texts().join('\n').toStdString();
+    EXPECT_TRUE(notices.Texts()[0].contains("\"Vexa Main\""));
+    EXPECT_TRUE(notices.Texts()[0].contains(database));
+}
+
+} // namespace

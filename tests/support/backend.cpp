@@ -1,0 +1,70 @@
+#include "backend.h"
+
+#include "pgserver.h"
+#include "platform/database.h"
+#include "platform/inifile.h"
+
+#include <QDir>
+
+using vexa::platform::Database;
+using vexa::platform::IniFile;
+
+namespace vexa::test {
+
+std::string BackendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::Sqlite ? "Sqlite" : "PostgreSql";
+}
+
+void PrintTo(Backend backend, std::ostream *os)
+{
+    *os << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
+QString UseBackendFor(Backend backend, const QString &dataFolder, const QString &dataSource,
+                      const QString &database)
+{
+    if (backend == Backend::Sqlite)
+        return {};
+    PgServer &server = PgServer::Shared();
+    if (!server.SkipReason().isEmpty())
+        return server.SkipReason();
+    QString name = database, error;
+    if (name.isEmpty() && !server.CreateDatabase(name, &error)) {
+        ADD_FAILURE() << "PostgreSQL test server: " << error.toStdString();
+        return error;
+    }
+    QString prefix = dataSource;
+    prefix.remove(QLatin1Char(' '));
+    const QString ini = QDir(dataFolder).filePath(QStringLiteral("General.ini"));
+    const QString section = QStringLiteral("Database");
+    const bool written
+        = IniFile::Write(ini, section, prefix + "Driver", QStringLiteral("QPSQL"))
+          && IniFile::Write(ini, section, prefix + "Database", name)
+          && IniFile::Write(ini, section, prefix + "Host", "127.0.0.1")
+          && IniFile::Write(ini, section, prefix + "Port", QString::number(server.Port()))
+          && IniFile::Write(ini, section, prefix + "User", "postgres");
+    if (!written) {
+        ADD_FAILURE() << "cannot write " << ini.toStdString();
+        return QStringLiteral("cannot write ") + ini;
+    }
+    Database::ReloadConfig();
+    return {};
+}
+
+QString UseBackend(Backend backend, const QString &dataFolder)
+{
+    for (const char *source : {Database::MainSource, Database::ExtSource}) {
+        const QString reason = UseBackendFor(backend, dataFolder, QLatin1String(source));
+        if (!reason.isEmpty())
+            return reason;
+    }
+    return {};
+}
+
+void BackendTest::SetUp()
+{
+    VEXA_USE_BACKEND(GetParam(), m_dataFolder.Path());
+}
+
+} // namespace vexa::test
