@@ -63,6 +63,8 @@ class RefusedSendTest : public vexa::test::TerminalTest
 {
 protected:
     RefusedSendTest() { concat = true; }
+    // The driver's threads read the clock: they end before it goes.
+    ~RefusedSendTest() override { Stop(); }
     void Open()
     {
         ASSERT_EQ(Start(), 0);

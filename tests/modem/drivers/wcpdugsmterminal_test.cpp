@@ -140,6 +140,7 @@ TEST_F(TerminalTest, RefusedSendIsTriedAgainOnItsScheduleAndEachAttemptLeavesAFa
     EXPECT_EQ(Rows()[4].Success, 0);
     EXPECT_EQ(modem.SentMessages().size(), 4);
     EXPECT_EQ(Logged().filter("SMS part 1/1 to 12a45 failed: the number is not valid").size(), 1);
+    Stop(); // the driver's threads read the clock: they end before it goes
 }
 
 TEST_F(TerminalTest, HighPriorityGoesFirstAndPausedOrHeldSendingWaits)
