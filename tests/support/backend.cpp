@@ -2,6 +2,7 @@
 
 #include "pgserver.h"
 #include "platform/database.h"
+#include "platform/datafolder.h"
 #include "platform/inifile.h"
 
 #include <QDir>
@@ -60,6 +61,11 @@ QString UseBackend(Backend backend, const QString &dataFolder)
             return reason;
     }
     return {};
+}
+
+QString CurrentDataFolder()
+{
+    return platform::DataFolder::Path();
 }
 
 void BackendTest::SetUp()

@@ -41,6 +41,22 @@ protected:
     TempDataFolder m_dataFolder;
 };
 
+// An existing fixture run on each backend: the data folder its constructor installed is switched
+// to the backend before the fixture's own SetUp starts any engine.
+//     class ThingFixture : public ::testing::Test { TempDataFolder m_folder; ... };
+//     using ThingTest = vexa::test::OnEachBackend<ThingFixture>;
+//     VEXA_INSTANTIATE_ON_BACKENDS(ThingTest);
+//     TEST_P(ThingTest, KeepsWhatWasWritten) { ... }
+template <class Fixture>
+class OnEachBackend : public Fixture, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    void SetUp() override;
+};
+
+// The data folder installed now (the one a TempDataFolder made).
+QString CurrentDataFolder();
+
 } // namespace vexa::test
 
 // In a void function (SetUp, a test body): switch the data folder to the backend or skip.
@@ -57,3 +73,9 @@ protected:
         Backends, Suite,                                                                           \
         ::testing::Values(::vexa::test::Backend::Sqlite, ::vexa::test::Backend::PostgreSql),       \
         ::vexa::test::BackendName)
+
+template <class Fixture> void vexa::test::OnEachBackend<Fixture>::SetUp()
+{
+    VEXA_USE_BACKEND(this->GetParam(), CurrentDataFolder());
+    Fixture::SetUp();
+}
