@@ -7,7 +7,7 @@
 #include "platform/database.h"
 #include "platform/notifier.h"
 #include "recordinginterface.h"
-#include "support/tempdatafolder.h"
+#include "support/backend.h"
 #include "tools/toolsmanager.h"
 
 #include <QLocale>
@@ -27,10 +27,10 @@ struct SentVoucher
 
 // A started tools manager, a fixed clock at noon on 12 December 2026 and an external interface
 // manager whose interfaces record what they get (started only when a test says so).
-class VoucherTest : public ::testing::Test
+class VoucherFixture : public ::testing::Test
 {
 protected:
-    VoucherTest()
+    VoucherFixture()
     {
         vexa::platform::Notifier::Install(&m_notices);
         m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=3\n[EINames]\nEI1=GSMTerminalManager\n"
@@ -38,9 +38,9 @@ protected:
         m_eim = std::make_unique<CEIManager>(
             m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"}));
         CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
-        EXPECT_EQ(m_tools.Init(), 0);
     }
-    ~VoucherTest() override
+    void SetUp() override { ASSERT_EQ(m_tools.Init(), 0); }
+    ~VoucherFixture() override
     {
         m_tools.Stop();
         m_eim->CleanUp();
@@ -111,9 +111,12 @@ protected:
     CToolsManager m_tools;
 };
 
+using VoucherTest = vexa::test::OnEachBackend<VoucherFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(VoucherTest);
+
 } // namespace
 
-TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
+TEST_P(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
 {
     StartInterfaces();
     CResourceHandler::GetInstance()->SetIgnoreDNCARS(1);
@@ -142,7 +145,7 @@ TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     EXPECT_EQ(sent[0].body.Priority, HighPriority);
 }
 
-TEST_F(VoucherTest, EachNumberClaimsUpToItsLimitIgnoringCaseButNotThePlusSign)
+TEST_P(VoucherTest, EachNumberClaimsUpToItsLimitIgnoringCaseButNotThePlusSign)
 {
     StartInterfaces();
     const qint32 once = AddCampaign(100, 1);
@@ -161,7 +164,7 @@ TEST_F(VoucherTest, EachNumberClaimsUpToItsLimitIgnoringCaseButNotThePlusSign)
     EXPECT_EQ(Sent().size(), 3u);
 }
 
-TEST_F(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
+TEST_P(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
 {
     StartInterfaces();
     const qint32 id = AddCampaign(100, 100);
@@ -188,7 +191,7 @@ TEST_F(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
     EXPECT_EQ(items[1].DateTime, cases[2].at) << "the claim's own time is recorded";
 }
 
-TEST_F(VoucherTest, SimultaneousClaimsNeverShareASerialNorPassTheQuantity)
+TEST_P(VoucherTest, SimultaneousClaimsNeverShareASerialNorPassTheQuantity)
 {
     StartInterfaces();
     const qint32 id = AddCampaign(5, 1);
@@ -210,7 +213,7 @@ TEST_F(VoucherTest, SimultaneousClaimsNeverShareASerialNorPassTheQuantity)
     EXPECT_EQ(Sent().size(), 5u);
 }
 
-TEST_F(VoucherTest, UnknownVoucherLeavesNoTrace)
+TEST_P(VoucherTest, UnknownVoucherLeavesNoTrace)
 {
     StartInterfaces();
     const qint32 id = AddCampaign(5, 5);
@@ -220,7 +223,7 @@ TEST_F(VoucherTest, UnknownVoucherLeavesNoTrace)
     EXPECT_EQ(Stored(id).CurNum, 1);
 }
 
-TEST_F(VoucherTest, WithoutTheInterfaceManagerTheVoucherIsStillIssued)
+TEST_P(VoucherTest, WithoutTheInterfaceManagerTheVoucherIsStillIssued)
 {
     const qint32 id = AddCampaign(5, 5);
     EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0);
@@ -229,7 +232,7 @@ TEST_F(VoucherTest, WithoutTheInterfaceManagerTheVoucherIsStillIssued)
     EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(VoucherTest, MessageTypeAndModeChooseTheInterface)
+TEST_P(VoucherTest, MessageTypeAndModeChooseTheInterface)
 {
     StartInterfaces();
     const struct
@@ -258,7 +261,7 @@ TEST_F(VoucherTest, MessageTypeAndModeChooseTheInterface)
     CResourceHandler::GetInstance()->SetMode(CResourceHandler::Standalone);
 }
 
-TEST_F(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
+TEST_P(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
 {
     CVoucher fresh;
     EXPECT_EQ(fresh.CurNum, 1);
@@ -311,7 +314,7 @@ TEST_F(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
     EXPECT_EQ(Vouchers().UpdateVoucher(changed), 0) << "no such row is no error";
 }
 
-TEST_F(VoucherTest, DeletingAVoucherDeletesOnlyItsIssuedVouchers)
+TEST_P(VoucherTest, DeletingAVoucherDeletesOnlyItsIssuedVouchers)
 {
     const qint32 gone = AddCampaign(5, 5);
     const qint32 kept = AddCampaign(5, 5);
@@ -334,7 +337,7 @@ TEST(VoucherSerialTest, PadsToSixDigitsAndNeverCuts)
     EXPECT_EQ(CVoucherManager::SerialNumber("X", -7), "X-000007");
 }
 
-TEST_F(VoucherTest, UnreachableDatabaseGives906AndShowsWhy)
+TEST_F(VoucherFixture, UnreachableDatabaseGives906AndShowsWhy)
 {
     const qint32 id = AddCampaign(5, 5);
     m_folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
