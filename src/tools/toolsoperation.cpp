@@ -15,7 +15,9 @@ CToolsOperation::CToolsOperation(int failureCode, Kind kind)
         return;
     }
     if (kind == Writes) {
-        m_transaction.emplace(Source());
+        // Under one lock for every tools write: two programs sharing a database server never
+        // number "highest + 1" at the same time.
+        m_transaction.emplace(Source(), QStringLiteral("Vexa tools"));
         if (!m_transaction->IsActive()) {
             Failed(m_transaction->Error());
             return;

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
-#include "support/tempdatafolder.h"
+#include "support/backend.h"
 #include "tools/accountsmanager.h"
 
 #include <QSqlRecord>
@@ -52,11 +52,11 @@ CAccountsItem Record(const QString &ref, const QDateTime &when,
 }
 
 // A started accounts engine in a fresh data folder, the clock standing at 12 March 2026 14:30.
-class AccountsEngineTest : public ::testing::Test
+class AccountsEngineFixture : public ::testing::Test
 {
 protected:
-    AccountsEngineTest() { vexa::platform::Notifier::Install(&m_notices); }
-    ~AccountsEngineTest() override
+    AccountsEngineFixture() { vexa::platform::Notifier::Install(&m_notices); }
+    ~AccountsEngineFixture() override
     {
         CResourceHandler::Release();
         vexa::platform::Notifier::Install(nullptr);
@@ -117,7 +117,10 @@ protected:
     CAccountsManager m_engine;
 };
 
-TEST_F(AccountsEngineTest, EmptySettingsGiveTheDefaults)
+using AccountsEngineTest = vexa::test::OnEachBackend<AccountsEngineFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(AccountsEngineTest);
+
+TEST_P(AccountsEngineTest, EmptySettingsGiveTheDefaults)
 {
     EXPECT_EQ(m_engine.GetStartXPos(), 100);
     EXPECT_EQ(m_engine.GetStartYPos(), 0);
@@ -130,7 +133,7 @@ TEST_F(AccountsEngineTest, EmptySettingsGiveTheDefaults)
 }
 
 // Percents are whole numbers summed as such: 200 and 100 once gave 44 (kept in 8 bits).
-TEST_F(AccountsEngineTest, TaxesAreReadInOrderAndSummedWhole)
+TEST_P(AccountsEngineTest, TaxesAreReadInOrderAndSummedWhole)
 {
     m_folder.WriteFile("General.ini", "[Accounts]\nNumOfTax=2\nStartXPos=250\nINVHeader=RC\n"
                                       "[AccountTax]\nTaxName1=GST\nTaxPercent1=7\n"
@@ -165,7 +168,7 @@ TEST(AccountsDefaultTypes, ParsedAsStrtolReadsEachPiece)
         EXPECT_EQ(CAccountsManager::ParseDefaultAccountTypes(c.text), c.ids) << c.text;
 }
 
-TEST_F(AccountsEngineTest, DefaultAccountTypesSurviveARestart)
+TEST_P(AccountsEngineTest, DefaultAccountTypesSurviveARestart)
 {
     m_engine.SetDefaultAccountTypes({1, 4, 9});
     EXPECT_EQ(m_engine.GetDefaultAccountTypes(), (std::vector<qint32>{1, 4, 9}));
@@ -175,7 +178,7 @@ TEST_F(AccountsEngineTest, DefaultAccountTypesSurviveARestart)
     EXPECT_TRUE(Restarted()->GetDefaultAccountTypes().empty());
 }
 
-TEST_F(AccountsEngineTest, FirstRecordAndItemsAreNumberedFromOne)
+TEST_P(AccountsEngineTest, FirstRecordAndItemsAreNumberedFromOne)
 {
     CAccountsItem record = Record("INV00000001", At(2026, 3, 12, 9, 15),
                                   {{0, "Scaling", 1, 50.0}, {0, "X-ray", 2, 35.5}});
@@ -198,7 +201,7 @@ TEST_F(AccountsEngineTest, FirstRecordAndItemsAreNumberedFromOne)
     EXPECT_EQ(Restarted()->GetLastAccountsID(), 1);
 }
 
-TEST_F(AccountsEngineTest, UpdateReplacesTheItemsWithNewIDs)
+TEST_P(AccountsEngineTest, UpdateReplacesTheItemsWithNewIDs)
 {
     const qint32 first = Add(Record("A", At(2026, 3, 12), {{0, "a1", 1, 1}, {0, "a2", 1, 2}}));
     Add(Record("B", At(2026, 3, 12), {{0, "b1", 1, 3}}));
@@ -215,7 +218,7 @@ TEST_F(AccountsEngineTest, UpdateReplacesTheItemsWithNewIDs)
 }
 
 // Items without their record were orphans that no search shows.
-TEST_F(AccountsEngineTest, UpdateOfAMissingRecordWritesNothing)
+TEST_P(AccountsEngineTest, UpdateOfAMissingRecordWritesNothing)
 {
     Add(Record("A", At(2026, 3, 12)));
     CAccountsItem ghost = Record("Ghost", At(2026, 3, 12), {{0, "x", 1, 9}});
@@ -225,7 +228,7 @@ TEST_F(AccountsEngineTest, UpdateOfAMissingRecordWritesNothing)
     EXPECT_EQ(Rows("SELECT \"ReferenceNum\" FROM \"Accounts\""), QStringList({"A"}));
 }
 
-TEST_F(AccountsEngineTest, VoidMarksTheRecordOnce)
+TEST_P(AccountsEngineTest, VoidMarksTheRecordOnce)
 {
     Add(Record("INV7", At(2026, 3, 12), {{0, "a", 1, 1}, {0, "b", 1, 2}}));
     EXPECT_EQ(m_engine.VoidAccount(1), 0);
@@ -236,7 +239,7 @@ TEST_F(AccountsEngineTest, VoidMarksTheRecordOnce)
     EXPECT_EQ(m_engine.GetAccountsIDByRefNum("inv7 [VOID]"), 1);
 }
 
-TEST_F(AccountsEngineTest, DeletingTheLastItemKeepsTheRecord)
+TEST_P(AccountsEngineTest, DeletingTheLastItemKeepsTheRecord)
 {
     Add(Record("INV00000001", At(2026, 3, 12)));
     EXPECT_EQ(m_engine.GetAccountsIDByItemID(1), 1);
@@ -248,7 +251,7 @@ TEST_F(AccountsEngineTest, DeletingTheLastItemKeepsTheRecord)
     EXPECT_TRUE(found[0].items.empty());
 }
 
-TEST_F(AccountsEngineTest, QueryPeriods)
+TEST_P(AccountsEngineTest, QueryPeriods)
 {
     const struct
     {
@@ -285,7 +288,7 @@ TEST_F(AccountsEngineTest, QueryPeriods)
     EXPECT_TRUE(refs(CAccountsQuery::Customized, At(2026, 3, 14), At(2026, 3, 13)).isEmpty());
 }
 
-TEST_F(AccountsEngineTest, QueryFilters)
+TEST_P(AccountsEngineTest, QueryFilters)
 {
     CAccountsItem a = Record("A", At(2026, 3, 12), {{0, "a1", 1, 10}, {0, "a2", 2, 20}});
     a.ApptBookID = 3;
@@ -333,7 +336,7 @@ TEST_F(AccountsEngineTest, QueryFilters)
 }
 
 // Items of one record need not lie together: a rewrite gives them IDs after other records'.
-TEST_F(AccountsEngineTest, QueryMergesInterleavedItems)
+TEST_P(AccountsEngineTest, QueryMergesInterleavedItems)
 {
     Add(Record("A", At(2026, 3, 12), {{0, "a1", 1, 1}}));
     Add(Record("B", At(2026, 3, 12), {{0, "b1", 1, 2}}));
@@ -352,7 +355,7 @@ TEST_F(AccountsEngineTest, QueryMergesInterleavedItems)
     EXPECT_EQ(found[2].items[0].Description, "c1");
 }
 
-TEST_F(AccountsEngineTest, ListsAddUpdateAndDeleteTheFirstEntry)
+TEST_P(AccountsEngineTest, ListsAddUpdateAndDeleteTheFirstEntry)
 {
     EXPECT_EQ(m_engine.AddPaymentType("Cash"), 0);
     EXPECT_EQ(m_engine.AddPaymentType("Cash"), 0);
@@ -383,7 +386,7 @@ TEST_F(AccountsEngineTest, ListsAddUpdateAndDeleteTheFirstEntry)
 }
 
 // A deleted type's ID came back after a restart, and old items then showed the new type's name.
-TEST_F(AccountsEngineTest, NewListIDsStayAboveTheIDsRecordsReferTo)
+TEST_P(AccountsEngineTest, NewListIDsStayAboveTheIDsRecordsReferTo)
 {
     ASSERT_EQ(m_engine.AddAccountsType("Consultation"), 0);
     ASSERT_EQ(m_engine.AddAccountsType("Scaling"), 0);
@@ -403,7 +406,7 @@ TEST_F(AccountsEngineTest, NewListIDsStayAboveTheIDsRecordsReferTo)
     EXPECT_EQ(engine->GetPaymentTypes(), (std::map<qint32, QString>{{1, "Cash"}, {3, "Cheque"}}));
 }
 
-TEST_F(AccountsEngineTest, TimeSlotsAreSeededAndSet)
+TEST_P(AccountsEngineTest, TimeSlotsAreSeededAndSet)
 {
     std::vector<CAccountTimingItem> slots{CAccountTimingItem{}};
     m_engine.GetTimeSlots(slots);
@@ -430,7 +433,7 @@ TEST_F(AccountsEngineTest, TimeSlotsAreSeededAndSet)
     EXPECT_EQ(reloaded[2].ToTime, t(2, 0));
 }
 
-TEST_F(AccountsEngineTest, SetTimeSlotsChangesOnlyTheRowsThereAre)
+TEST_P(AccountsEngineTest, SetTimeSlotsChangesOnlyTheRowsThereAre)
 {
     ASSERT_TRUE(Database::Exec(Database::MainSource,
                                "DELETE FROM \"AccountTimeSettings\" WHERE \"TimeSlotID\" = 2"));
@@ -474,7 +477,7 @@ TEST(AccountsTimeSlot, HoldsItsMinutesBothEndsIncludedAndRunsOverMidnight)
 }
 
 // A record and its items go together: a failure at the items once left the record behind.
-TEST_F(AccountsEngineTest, AFailedStatementChangesNeitherTablesNorMemory)
+TEST_P(AccountsEngineTest, AFailedStatementChangesNeitherTablesNorMemory)
 {
     Add(Record("A", At(2026, 3, 12), {{0, "a1", 1, 1}}));
     ASSERT_EQ(m_engine.AddAccountsType("Scaling"), 0);
