@@ -31,6 +31,12 @@ QString UseBackend(Backend backend, const QString &dataFolder);
 QString UseBackendFor(Backend backend, const QString &dataFolder, const QString &dataSource,
                       const QString &database = {});
 
+// Makes the database refuse, with the text "injected failure", every row change of the event
+// (INSERT, UPDATE or DELETE) on the table for which the condition holds (SQL over NEW or OLD), as
+// a fault of the database would: a trigger on either backend.
+bool RefuseRowChanges(const QString &dataSource, const QString &table, const QString &event,
+                      const QString &condition);
+
 // A test with a temporary data folder whose data sources lie on the test's backend.
 class BackendTest : public ::testing::TestWithParam<Backend>
 {

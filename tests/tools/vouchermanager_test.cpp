@@ -33,8 +33,9 @@ protected:
     VoucherFixture()
     {
         vexa::platform::Notifier::Install(&m_notices);
-        m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=3\n[EINames]\nEI1=GSMTerminalManager\n"
-                                      "EI2=HTTPSMS\nEI3=VexaAgent\n");
+        m_folder.WriteFile("EIM.ini",
+                           "[ExtInterface]\nNumOfEI=3\n[EINames]\nEI1=GSMTerminalManager\n"
+                           "EI2=HTTPSMS\nEI3=VexaAgent\n");
         m_eim = std::make_unique<CEIManager>(
             m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"}));
         CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
@@ -124,8 +125,8 @@ TEST_P(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     for (int claim = 0; claim < 4; ++claim)
         EXPECT_EQ(Vouchers().ClaimVoucher(id, "+6591234567", "Shop"), 0);
 
-    EXPECT_EQ(IssuedSerials(id),
-              QStringList({"EV000001 +6591234567", "EV000002 +6591234567", "EV000003 +6591234567"}));
+    EXPECT_EQ(IssuedSerials(id), QStringList({"EV000001 +6591234567", "EV000002 +6591234567",
+                                              "EV000003 +6591234567"}));
     EXPECT_EQ(Stored(id).CurNum, 4);
 
     const std::vector<SentVoucher> sent = Sent();
@@ -133,8 +134,7 @@ TEST_P(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     const QLocale locale;
     const QString from = locale.toString(QDate(2026, 12, 10), QLocale::ShortFormat);
     const QString till = locale.toString(QDate(2026, 12, 14), QLocale::ShortFormat);
-    EXPECT_EQ(sent[2].body.Message,
-              QString("EV000003 from %1 till %2, EV000003").arg(from, till));
+    EXPECT_EQ(sent[2].body.Message, QString("EV000003 from %1 till %2, EV000003").arg(from, till));
     EXPECT_EQ(sent[0].interface, "GSMTerminalManager");
     EXPECT_EQ(sent[0].header.JobType, SMSJobType);
     EXPECT_EQ(sent[0].header.Origin, AutoResponseOrigin);
@@ -154,8 +154,8 @@ TEST_P(VoucherTest, EachNumberClaimsUpToItsLimitIgnoringCaseButNotThePlusSign)
     EXPECT_EQ(Vouchers().ClaimVoucher(once, "6591234567", ""), 0);
     EXPECT_EQ(Vouchers().ClaimVoucher(once, "+6591234567", ""), 0) << "a different number";
     EXPECT_EQ(Vouchers().ClaimVoucher(once, "+6591234567", ""), 0);
-    EXPECT_EQ(IssuedSerials(once), QStringList({"EV000001 abc123", "EV000002 6591234567",
-                                                "EV000003 +6591234567"}));
+    EXPECT_EQ(IssuedSerials(once),
+              QStringList({"EV000001 abc123", "EV000002 6591234567", "EV000003 +6591234567"}));
 
     const qint32 none = AddCampaign(100, 0);
     EXPECT_EQ(Vouchers().ClaimVoucher(none, "555", ""), 0);
