@@ -81,8 +81,20 @@ int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const Q
                                    const QString &PhoneNum, int Success, QString IMSI,
                                    QDateTime DateTime)
 {
-    if (!CanOpen(MainSource))
+    // The writers (modems, gateway, agent side, the interface manager) carry on whatever the
+    // result, so a row that cannot be written is logged here, once for every writer.
+    const auto failed = [&] {
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Attention,
+            QStringLiteral("Transaction record not written (code %1): %2 %3, success %4")
+                .arg(int(DatabaseFailed))
+                .arg(TransactionType == Outgoing ? QStringLiteral("to") : QStringLiteral("from"),
+                     PhoneNum)
+                .arg(Success));
         return DatabaseFailed;
+    };
+    if (!CanOpen(MainSource))
+        return failed();
     TransactionRow row
         = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
     const bool numberedByDatabase = m_numberedByDatabase;
@@ -90,7 +102,7 @@ int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const Q
     // write that then fails is not given out again.
     if (!numberedByDatabase)
         row.record.TransactionID = ++m_lastTransactionID;
-    return Table().Insert(row, numberedByDatabase) ? 0 : DatabaseFailed;
+    return Table().Insert(row, numberedByDatabase) ? 0 : failed();
 }
 
 int CTransactionManager::AddRecordToExtDB(long AgentID, quint8 TransactionType,

@@ -1,8 +1,10 @@
 #include "eimanager.h"
 
+#include "agents/transactionmanager.h"
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "interfaceservices.h"
+#include "recipientnumbers.h"
 
 #include <system_error>
 
@@ -198,15 +200,51 @@ int CEIManager::GetNumOfEI() const
 int CEIManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     if (!BodyFitsJobType(header.JobType, body)) {
-        Log(CDebugTool::Attention,
-            QStringLiteral("Job of type %1 for %2 dropped: its body is of another kind")
-                .arg(header.JobType)
-                .arg(header.InterfaceName));
-        return 0;
+        FailJob(header, body, QStringLiteral("its body is of another kind"),
+                CExtInterface::JobRefused);
+        return CExtInterface::JobRefused;
     }
-    if (const auto target = GetExtInterface(header.InterfaceName))
-        target->SubmitJob(header, body);
-    return 0;
+    const auto target = GetExtInterface(header.InterfaceName);
+    if (!target) {
+        FailJob(header, body, QStringLiteral("no interface has that name"), InterfaceNotFound);
+        return InterfaceNotFound;
+    }
+    const int code = target->SubmitJob(header, body);
+    if (code)
+        FailJob(header, body, QStringLiteral("the interface refused it"), code);
+    return code;
+}
+
+void CEIManager::FailJob(const JOB_HEADER &header, const JOB_BODY &body, const QString &reason,
+                         int code)
+{
+    QString text;
+    QStringList numbers;
+    long agentID = 0;
+    if (const auto *sms = std::get_if<SMS_JOB>(&body)) {
+        text = sms->Message;
+        agentID = sms->JobID;
+        for (const QString &number : sms->Numbers) {
+            if (!number.isEmpty())
+                numbers << number;
+        }
+    } else if (const auto *recipients = std::get_if<RECIPIENT_JOB>(&body)) {
+        text = recipients->Message;
+        numbers = RecipientJobNumbers(recipients->Recipients);
+    }
+    Log(CDebugTool::Attention,
+        QStringLiteral("Job of type %1 for \"%2\" not sent (code %3): %4; %5 number(s) failed")
+            .arg(header.JobType)
+            .arg(header.InterfaceName)
+            .arg(code)
+            .arg(reason)
+            .arg(numbers.size()));
+    CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager();
+    if (!log)
+        return;
+    for (const QString &number : numbers)
+        log->AddRecord(agentID, CTransactionManager::Outgoing, text, number, 0, QString(),
+                       QDateTime());
 }
 
 int CEIManager::NotifyNewSMS(int count)

@@ -29,7 +29,9 @@ public:
     enum Result
     {
         InterfacesNotCreated = 202,
-        EventsNotCreated = 205
+        EventsNotCreated = 205,
+        InterfaceNotFound = 222, // SubmitJob: no interface has the job's name
+        NotStarted = 224         // a sender found the manager not started
     };
     static constexpr int ReceiverPeriodMs = 20;
 
@@ -47,9 +49,12 @@ public:
     void CleanUp();
     int IsStarted() const { return m_started.load() ? 1 : 0; }
 
-    // Hands the job to the interface registered under the header's name (case ignored). Always
-    // 0: a job for a name that is not registered, or whose body does not fit its type, is dropped.
-    // The caller keeps its records; the interface copies what it keeps.
+    // Hands the job to the interface registered under the header's name (case ignored); 0 when
+    // the interface took it. A job no interface takes (no interface of that name, a body that
+    // does not fit its type, or the interface refused it) is logged at ATTENTION, leaves a failed
+    // outgoing transaction row for each number it names, and gives a non-zero code: 222 for an
+    // unknown name, else the interface's own code (223 for a job it does not handle). The caller
+    // keeps its records; the interface copies what it keeps.
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body);
 
     // The first interface registered under that name, ignoring case; null when none is.
@@ -108,6 +113,8 @@ public:
 
 private:
     int ReadSettings();
+    static void FailJob(const JOB_HEADER &header, const JOB_BODY &body, const QString &reason,
+                        int code);
     std::shared_ptr<CExtInterface> CreateExtInterface(const QString &typeName, int position);
     void Publish(std::shared_ptr<CExtInterface> entry, const QString &name);
     template <class Services> std::shared_ptr<Services> Find(QLatin1String name) const;

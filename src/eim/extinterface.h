@@ -21,6 +21,10 @@ inline constexpr QLatin1String HTTPSMS("HTTPSMS");
 class CExtInterface
 {
 public:
+    // SubmitJob's answer to a job it does not act on (a type it does not handle, or a body that
+    // does not fit its type): the job is not taken.
+    static constexpr int JobRefused = 223;
+
     CExtInterface() = default;
     virtual ~CExtInterface();
     CExtInterface(const CExtInterface &) = delete;
@@ -32,7 +36,7 @@ public:
     // Stops its threads (joining them) and releases its devices.
     virtual void CleanUp() = 0;
     // Copies what it keeps into its own queues and returns 0 at once, without waiting for the
-    // sending; job types it does not handle are ignored.
+    // sending; a job type it does not handle is refused (JobRefused), never dropped unseen.
     virtual int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) = 0;
     // One pass of reading incoming traffic; must not block.
     virtual void Poll() = 0;

@@ -3,6 +3,7 @@
 #include "core/resourcehandler.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <system_error>
 
 namespace {
@@ -19,6 +20,22 @@ constexpr QLatin1StringView HiddenSecret("*****");
 QByteArray FormValue(const QString &value)
 {
     return QUrl::toPercentEncoding(value);
+}
+
+constexpr int HttpOk = 200;
+
+// The gateway's verdict: the reply's first "status" field holds exactly "0". Fields are separated
+// by "&" or line breaks; "status=01", or an error page that mentions "status=0" in its words, is
+// not a success.
+bool ReplySaysSent(const QString &reply)
+{
+    static const QRegularExpression separators(QStringLiteral("[&\\r\\n]"));
+    for (const QString &field : reply.split(separators, Qt::SkipEmptyParts)) {
+        const qsizetype equals = field.indexOf('=');
+        if (equals >= 0 && field.left(equals).trimmed() == QLatin1String("status"))
+            return field.mid(equals + 1).trimmed() == QLatin1String("0");
+    }
+    return false;
 }
 
 // The reply as text: the gateway's bytes read as Latin-1, which maps every byte to a character.
@@ -85,7 +102,7 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
     if (header.JobType == SMSJobType) {
         const auto *job = std::get_if<SMS_JOB>(&body);
         if (!job)
-            return 0;
+            return JobRefused;
         item.Message = job->Message;
         item.DCS = job->DCS;
         item.Priority = job->Priority;
@@ -98,7 +115,7 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 
     const auto *job = std::get_if<RECIPIENT_JOB>(&body);
     if (!job || (header.JobType != RecipientJobType && header.JobType != PersonalisedJobType))
-        return 0;
+        return JobRefused;
     item.Message = job->Message;
     item.DCS = job->DCS;
     item.Priority = job->Priority;
@@ -140,9 +157,9 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
     for (long userID : userIDs) {
         QString text = job->Message;
         PersonalizeMessageByUserID(text, userID);
+        // A contact without a mobile keeps an empty number: its send fails with a row.
         QString mobile;
-        if (!contacts.GetMobileByUserID(userID, mobile))
-            continue;
+        contacts.GetMobileByUserID(userID, mobile);
         item.Message = text;
         item.Numbers = QStringList{mobile};
         PutOutBox(item);
@@ -217,6 +234,16 @@ QByteArray CHTTPSMSManager::SendForm(const SMS_ITEM &item, const QString &sender
 void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNumber)
 {
     IGatewayContacts &contacts = *m_services.contacts;
+    QString sender = item.SenderID.isEmpty() ? CResourceHandler::GetInstance()->GetHTTPSMSSender()
+                                             : item.SenderID;
+    sender.truncate(SenderLimit);
+    // A recipient without a number (an empty entry of a number job, a member or contact without a
+    // mobile) is never posted: the area code alone would go to the gateway as a number.
+    if (listedNumber.trimmed().isEmpty()) {
+        Record(item, item.Message, QString(), sender, false);
+        Log(QString("SMS via HTTP not sent: the recipient has no number"));
+        return;
+    }
     if (item.IgnoreDNC != 1) {
         long userID = 0;
         if (contacts.FindUserIDByMobile(userID, listedNumber) && !contacts.IsSMSSubscribed(userID))
@@ -228,16 +255,33 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
     const QString number = listedNumber.startsWith('+')
                                ? listedNumber
                                : contacts.GetDefaultAreaCode() + listedNumber;
-    QString sender = item.SenderID.isEmpty() ? CResourceHandler::GetInstance()->GetHTTPSMSSender()
-                                             : item.SenderID;
-    sender.truncate(SenderLimit);
 
     const vexa::platform::HttpResult reply
         = m_httpSession.Post(GatewayUrl(m_object), FormContentType.toByteArray(),
                              SendForm(item, sender, number, text, false), ReplyLimit);
     const QString replyText = ReplyText(reply.body);
-    const bool success = reply.answered && replyText.contains("status=0");
+    const bool success = reply.answered && reply.status == HttpOk && ReplySaysSent(replyText);
+    Record(item, text, number, sender, success);
 
+    if (success)
+        Log(QString("Success sending SMS via HTTP. Form Data: %1")
+                .arg(QString::fromLatin1(SendForm(item, sender, number, text, true))));
+    else if (reply.answered && reply.status != HttpOk)
+        Log(QString("Error sending SMS via HTTP to %1. Error Code: HTTP %2 %3")
+                .arg(number)
+                .arg(reply.status)
+                .arg(replyText));
+    else if (reply.answered)
+        Log(QString("Error sending SMS via HTTP to %1. Error Code: %2").arg(number, replyText));
+    else
+        Log(QString("Error sending SMS via HTTP to %1. Error Code: %2")
+                .arg(number)
+                .arg(reply.errorCode));
+}
+
+void CHTTPSMSManager::Record(const SMS_ITEM &item, const QString &text, const QString &number,
+                             const QString &sender, bool success)
+{
     HTTPSMS_TRANSACTION row;
     row.AgentID = item.JobID;
     row.TransactionType = 0;
@@ -246,16 +290,6 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
     row.Success = success ? 1 : 0;
     row.IMSI = sender;
     m_services.addTransaction(row);
-
-    if (success)
-        Log(QString("Success sending SMS via HTTP. Form Data: %1")
-                .arg(QString::fromLatin1(SendForm(item, sender, number, text, true))));
-    else if (reply.answered)
-        Log(QString("Error sending SMS via HTTP to %1. Error Code: %2").arg(number, replyText));
-    else
-        Log(QString("Error sending SMS via HTTP to %1. Error Code: %2")
-                .arg(number)
-                .arg(reply.errorCode));
 }
 
 void CHTTPSMSManager::GetBalance(QString &result)

@@ -12,8 +12,9 @@
 #include <QUrl>
 
 // The external interface "HTTPSMS": sends SMS through a web SMS gateway, one HTTP POST of a
-// URL-encoded form per recipient number, judged by "status=0" in the reply, and asks the gateway
-// for the account's remaining credit. It receives nothing.
+// URL-encoded form per recipient number, sent only when the gateway answers HTTP 200 with the
+// status field "status=0", and asks the gateway for the account's remaining credit. It receives
+// nothing.
 //
 // The gateway speaks plain HTTP, so its user name and password travel unencrypted; the endpoint
 // is a setting. They never reach the debug log.
@@ -58,6 +59,9 @@ private:
     };
 
     void SendToNumber(const SMS_ITEM &item, const QString &number);
+    // One outgoing transaction row for a number of the item.
+    void Record(const SMS_ITEM &item, const QString &text, const QString &number,
+                const QString &sender, bool success);
     QUrl GatewayUrl(const QString &path) const;
     // The form for one number; secretsHidden gives the form as it may be logged.
     QByteArray SendForm(const SMS_ITEM &item, const QString &sender, const QString &number,

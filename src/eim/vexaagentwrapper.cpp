@@ -7,6 +7,7 @@
 #include "numberedparts.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
+#include "recipientnumbers.h"
 
 #include <QLocale>
 
@@ -305,49 +306,6 @@ QString CVexaAgentWrapper::GetAgentLastHeartBeat()
     return text;
 }
 
-QStringList AgentRecipientNumbers(const std::vector<CRecipient> &recipients,
-                                  const std::function<std::vector<QString>(long)> &groupMobiles,
-                                  const std::function<QString(long)> &contactMobile)
-{
-    QStringList numbers;
-    qsizetype insertAt = 0;
-    for (const CRecipient &recipient : recipients) {
-        if (recipient.RecipientType == CRecipient::Group) {
-            for (const QString &mobile : groupMobiles(recipient.RecipientID))
-                numbers << mobile;
-            insertAt = numbers.size();
-        } else if (recipient.RecipientType == CRecipient::Contact) {
-            const QString mobile = contactMobile(recipient.RecipientID);
-            if (!mobile.isEmpty())
-                numbers.insert(insertAt, mobile);
-        }
-    }
-    QStringList unique;
-    for (const QString &number : numbers) {
-        if (!unique.contains(number, Qt::CaseInsensitive))
-            unique << number;
-    }
-    return unique;
-}
-
-QStringList CVexaAgentWrapper::RecipientNumbers(const std::vector<CRecipient> &recipients) const
-{
-    CBaseAddrBkManager *book = AddressBook();
-    if (!book)
-        return {};
-    return AgentRecipientNumbers(
-        recipients,
-        [book](long grpID) {
-            std::vector<QString> mobiles;
-            book->GetGroupMobiles(grpID, mobiles);
-            return mobiles;
-        },
-        [book](long userID) {
-            QString mobile;
-            return book->GetMobileByUserID(userID, mobile) ? mobile : QString();
-        });
-}
-
 int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     CEIManager *manager = EIManager();
@@ -359,21 +317,21 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
     if (header.JobType == RecipientJobType) {
         const auto *job = std::get_if<RECIPIENT_JOB>(&body);
         if (!job)
-            return 0;
+            return JobRefused;
         message = job->Message;
         dcs = job->DCS;
         priority = job->Priority;
-        numbers = RecipientNumbers(job->Recipients);
+        numbers = RecipientJobNumbers(job->Recipients);
     } else if (header.JobType == SMSJobType) {
         const auto *job = std::get_if<SMS_JOB>(&body);
         if (!job)
-            return 0;
+            return JobRefused;
         message = job->Message;
         dcs = job->DCS;
         priority = job->Priority;
         numbers = job->Numbers;
     } else {
-        return 0;
+        return JobRefused; // personalised sends (type 6) are not carried to the server
     }
     const QStringList pieces = Pieces(message, dcs, m_concat != 0);
     for (const QString &number : numbers) {

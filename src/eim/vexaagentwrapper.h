@@ -15,15 +15,6 @@
 #include <mutex>
 #include <vector>
 
-// The numbers a recipient job goes to on the agent side. Groups add their members' mobiles at
-// the end; a contact's mobile goes in at the insertion point, which moves to the end after each
-// group and otherwise stays on the mobile just inserted, so a run of contacts comes out in
-// reverse. Duplicates (case ignored) keep their first place. A contact without a mobile adds
-// nothing.
-QStringList AgentRecipientNumbers(const std::vector<CRecipient> &recipients,
-                                  const std::function<std::vector<QString>(long)> &groupMobiles,
-                                  const std::function<QString(long)> &contactMobile);
-
 // One message the server accepted, waiting for its send report.
 class CPendingJob
 {
@@ -89,7 +80,6 @@ private:
     void HandleSendReport(const QString &messageId, const QString &result);
     void HandleHeartBeatResponse(const QString &echoedTime);
     QString WithoutAgentName(const QString &text) const;
-    QStringList RecipientNumbers(const std::vector<CRecipient> &recipients) const;
     void SendOutbox(std::vector<OUTGOING_JOB> jobs);
     bool Reconnect();
     void Pause(); // the settle pause, cut short by CleanUp

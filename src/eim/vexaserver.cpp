@@ -431,21 +431,23 @@ void CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgen
 int CVexaServer::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     std::lock_guard lock(m_submitCodecLock);
-    if (header.JobType == AgentRouteJobType) {
-        if (const auto *route = std::get_if<AGENT_ROUTE_JOB>(&body)) {
-            const INCOMING_MSG message{qint32(route->AgentID), route->Message, route->PhoneNum};
-            PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message));
-        }
-    } else if (header.JobType == SendReportJobType) {
-        if (const auto *report = std::get_if<SEND_REPORT_JOB>(&body)) {
-            const QString name = AgentName(report->JobID);
-            if (!name.isEmpty()) {
-                const SMS_SEND_REPORT message{name, report->Requester, report->Success};
-                PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message));
-            }
-        }
+    const auto *route = std::get_if<AGENT_ROUTE_JOB>(&body);
+    if (header.JobType == AgentRouteJobType && route) {
+        const INCOMING_MSG message{qint32(route->AgentID), route->Message, route->PhoneNum};
+        PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message));
+        return 0;
     }
-    return 0;
+    const auto *report = std::get_if<SEND_REPORT_JOB>(&body);
+    if (header.JobType == SendReportJobType && report) {
+        const QString name = AgentName(report->JobID);
+        if (!name.isEmpty()) {
+            const SMS_SEND_REPORT message{name, report->Requester, report->Success};
+            PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message));
+        }
+        return 0;
+    }
+    // Messages leave through the modems or the gateway, never through the server side itself.
+    return JobRefused;
 }
 
 void CVexaServer::GetConnectedAgents(std::vector<AGENT_CONNECTION> &list)

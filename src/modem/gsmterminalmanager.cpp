@@ -95,31 +95,22 @@ std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString 
 int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     m_supportConcat = ConcatenationNow(m_supportConcat);
-    switch (header.JobType) {
-    case DeleteSIMJobType:
-        if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
-            WithTerminal(job->TerminalIndex,
-                         [&](CGSMTerminal &t) { t.DeleteMessages(char(job->Mode)); });
-        break;
-    case SignalJobType:
-        if (const auto *job = std::get_if<TERMINAL_JOB>(&body))
-            WithTerminal(job->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
-        break;
-    case RecipientJobType:
-        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
-            QueueToRecipients(header, *job);
-        break;
-    case PersonalisedJobType:
-        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
-            QueuePersonalised(header, *job);
-        break;
-    case SMSJobType:
-        if (const auto *job = std::get_if<SMS_JOB>(&body))
-            QueueNumbers(header, *job);
-        break;
-    default:
-        break;
-    }
+    const auto *terminal = std::get_if<TERMINAL_JOB>(&body);
+    const auto *recipients = std::get_if<RECIPIENT_JOB>(&body);
+    const auto *numbers = std::get_if<SMS_JOB>(&body);
+    if (header.JobType == DeleteSIMJobType && terminal)
+        WithTerminal(terminal->TerminalIndex,
+                     [&](CGSMTerminal &t) { t.DeleteMessages(char(terminal->Mode)); });
+    else if (header.JobType == SignalJobType && terminal)
+        WithTerminal(terminal->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
+    else if (header.JobType == RecipientJobType && recipients)
+        QueueToRecipients(header, *recipients);
+    else if (header.JobType == PersonalisedJobType && recipients)
+        QueuePersonalised(header, *recipients);
+    else if (header.JobType == SMSJobType && numbers)
+        QueueNumbers(header, *numbers);
+    else
+        return JobRefused;
     return 0;
 }
 

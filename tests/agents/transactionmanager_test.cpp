@@ -129,6 +129,7 @@ TEST_F(AgentsTest, WritersOnSeveralThreadsNeverShareOrLoseAnID)
 
 TEST_F(AgentsTest, DatabaseFailuresGive502AndBurnTheIDTaken)
 {
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     Start();
     ASSERT_EQ(log->AddRecord(0, 0, "m", "1", 1, "", {}), 0);
     Sql("ALTER TABLE \"TransactionRecord\" RENAME TO \"Away\"");
@@ -155,6 +156,12 @@ TEST_F(AgentsTest, DatabaseFailuresGive502AndBurnTheIDTaken)
     EXPECT_EQ(notices.Texts().size(), 1);
     EXPECT_EQ(log->AddRecord(0, 0, "m", "4", 1, "", {}), 502);
     EXPECT_EQ(log->GetLastTransactionID(), 3) << "no ID is taken when the data source is away";
+
+    // Its writers carry on whatever the result, so every row lost is in the debug log.
+    const QByteArray debugLog = folder.DebugLog();
+    EXPECT_TRUE(debugLog.contains("ATTENTION: Transaction record not written (code 502): to 2"));
+    EXPECT_TRUE(debugLog.contains("ATTENTION: Transaction record not written (code 502): to 4"));
+    EXPECT_FALSE(debugLog.contains("to 3")) << "a row written is not logged";
 }
 
 TEST_F(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)

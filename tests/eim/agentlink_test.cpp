@@ -4,6 +4,7 @@
 // freed connection. Each test runs a real server side and a real agent side over loopback.
 #include "agentlinkfixture.h"
 #include "agents/transactionmanager.h"
+#include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
@@ -460,9 +461,9 @@ TEST_F(AgentLinkTest, AServerThatCannotStartSaysWhy)
     vexa::platform::Notifier::Install(nullptr);
 }
 
-TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)
+TEST(RecipientJobNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesOnce)
 {
-    const std::map<long, std::vector<QString>> groups{{1, {"+1", "+2"}}, {2, {"+3"}}};
+    const std::map<long, std::vector<QString>> groups{{1, {"+1", "+2"}}, {2, {"+3", ""}}};
     const std::map<long, QString> contacts{
         {10, "+10"}, {11, "+11"}, {12, "+2"}, {13, "+ab"}, {14, "+AB"}};
     auto groupMobiles
@@ -483,7 +484,7 @@ TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicate
          {"+1", "+2", "+11", "+10"}},
         {"a contact also in the group gets one message", {group(1), contact(12)}, {"+1", "+2"}},
         {"contact before the group keeps its first place", {contact(12), group(1)}, {"+2", "+1"}},
-        {"two groups, contacts between",
+        {"two groups, contacts between, a member without a mobile",
          {group(1), contact(10), group(2), contact(11)},
          {"+1", "+2", "+10", "+3", "+11"}},
         {"no mobile, unknown kind and case-only duplicates",
@@ -492,6 +493,6 @@ TEST(AgentRecipientNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicate
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.expected, AgentRecipientNumbers(c.recipients, groupMobiles, contactMobile));
+        EXPECT_EQ(c.expected, RecipientJobNumbers(c.recipients, groupMobiles, contactMobile));
     }
 }

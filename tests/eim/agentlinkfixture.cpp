@@ -133,11 +133,7 @@ void AgentLinkTest::StopAgent()
 
 QByteArray AgentLinkTest::DebugLog() const
 {
-    QByteArray all;
-    for (const QString &name :
-         QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
-        all += m_folder.ReadFile(name);
-    return all;
+    return m_folder.DebugLog();
 }
 
 std::vector<AGENT_CONNECTION> AgentLinkTest::Connections()

@@ -1,8 +1,11 @@
 // The manager is the one door every outgoing SMS passes through and the owner of the interfaces'
 // lives: a job sent to the wrong interface, an interface started out of order or cleaned up while
 // the receiver still polls it, or a setting not written back would lose or duplicate messages.
+#include "addressbook/addressbookmanager.h"
+#include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "platform/database.h"
 #include "platform/inifile.h"
 #include "recordinginterface.h"
 #include "support/tempdatafolder.h"
@@ -10,6 +13,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -36,14 +40,7 @@ protected:
     EIManagerTest() { CResourceHandler::GetInstance()->GetDebugTool().SetOn(1); }
     ~EIManagerTest() override { CResourceHandler::Release(); }
 
-    QByteArray DebugLog() const
-    {
-        QByteArray all;
-        for (const QString &name :
-             QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
-            all += m_folder.ReadFile(name);
-        return all;
-    }
+    QByteArray DebugLog() const { return m_folder.DebugLog(); }
 
     vexa::test::TempDataFolder m_folder;
     vexa::test::CallLog m_log;
@@ -167,16 +164,17 @@ TEST_F(EIManagerTest, JobsGoToTheFirstInterfaceOfTheirName)
         QString interfaceName;
         int jobType;
         JOB_BODY body;
-        RecordingInterface *receiver; // null: dropped
+        RecordingInterface *receiver; // null: not taken
+        int code;
     };
     const std::vector<Case> cases{
-        {"exact name", "HTTPSMS", SMSJobType, sms, http},
-        {"name in another case", "gsmterminalmanager", DeleteSIMJobType, deleteRead, gsm},
-        {"interface not listed", "VexaServer", SMSJobType, sms, nullptr},
-        {"no name", "", SMSJobType, sms, nullptr},
-        {"body of another kind than its type", "HTTPSMS", SMSJobType, deleteRead, nullptr},
+        {"exact name", "HTTPSMS", SMSJobType, sms, http, 0},
+        {"name in another case", "gsmterminalmanager", DeleteSIMJobType, deleteRead, gsm, 0},
+        {"interface not listed", "VexaServer", SMSJobType, sms, nullptr, 222},
+        {"no name", "", SMSJobType, sms, nullptr, 222},
+        {"body of another kind than its type", "HTTPSMS", SMSJobType, deleteRead, nullptr, 223},
         {"a type no interface handles is still handed on", "GSMTerminalManager", 4,
-         std::monostate{}, gsm},
+         std::monostate{}, gsm, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +184,7 @@ TEST_F(EIManagerTest, JobsGoToTheFirstInterfaceOfTheirName)
         header.SubmitTime = QDateTime(QDate(2026, 12, 12), QTime(9, 30));
         header.Origin = UserOrigin;
         header.IgnoreDNC = 1;
-        EXPECT_EQ(manager.SubmitJob(header, c.body), 0);
+        EXPECT_EQ(manager.SubmitJob(header, c.body), c.code);
         for (RecordingInterface *each : {http, gsm, secondHttp}) {
             const auto jobs = each->jobs.TakeAll();
             if (each != c.receiver) {
@@ -201,8 +199,122 @@ TEST_F(EIManagerTest, JobsGoToTheFirstInterfaceOfTheirName)
             EXPECT_EQ(jobs[0].body.index(), c.body.index());
         }
     }
-    EXPECT_TRUE(DebugLog().contains("Job of type 3 for HTTPSMS dropped"));
+    EXPECT_TRUE(DebugLog().contains("ATTENTION: Job of type 3 for \"HTTPSMS\" not sent (code 223): "
+                                    "its body is of another kind"));
     manager.CleanUp();
+}
+
+// A job no interface takes must not vanish: the sender gets a code, the log says why, and the
+// transaction log shows each number it was meant for as failed.
+TEST_F(EIManagerTest, AJobNoInterfaceTakesIsLoggedLeavesAFailedRowPerNumberAndGivesItsCode)
+{
+    CAddressBookManager book;
+    ASSERT_EQ(book.Init(), 0);
+    CTransactionManager transactions;
+    ASSERT_EQ(transactions.Init(), 0);
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    handler->SetAddressBookManager(&book);
+    handler->SetTransactionManager(&transactions);
+    const auto contact = [&](const QString &name, const QString &mobile) {
+        CUser user;
+        user.ContactInfoStr[0] = name;
+        user.ContactInfoStr[1] = mobile;
+        EXPECT_EQ(book.AddContact(user), 0);
+        return user.UserID;
+    };
+    const long ann = contact("Ann", "+6591110001");
+    const long bob = contact("Bob", ""); // no mobile: names no number
+    const long cy = contact("Cy", "+6591110003");
+    ASSERT_EQ(book.AddGroup("Members", QString(), {ann, bob}), 0);
+    long members = 0;
+    ASSERT_TRUE(book.FindGroupIDByName(members, "Members"));
+
+    m_folder.WriteFile("EIM.ini", EIMIni({"GSMTerminalManager"}));
+    CEIManager manager(m_kinds.Registry(AllKinds));
+    ASSERT_EQ(manager.Init(), 0);
+    RecordingInterface *gsm = m_kinds.Built(0);
+
+    const SMS_JOB relayed{5, "Desk1-7", "Hello", NormalTextViaModem, 0, {"+1555", "", "+1666"}};
+    const RECIPIENT_JOB toGroup{
+        "Hi",
+        NormalTextViaModem,
+        0,
+        {CRecipient(CRecipient::Group, members), CRecipient(CRecipient::Contact, cy)}};
+    struct Case
+    {
+        const char *name;
+        const char *interfaceName;
+        int jobType;
+        JOB_BODY body;
+        int refuseWith;
+        int code;
+        QStringList rows; // "AgentID|Message|PhoneNum|Success|TransactionType"
+    };
+    const std::vector<Case> cases{
+        {"no interface of that name",
+         "VexaAgent",
+         SMSJobType,
+         relayed,
+         0,
+         222,
+         {"5|Hello|+1555|0|0", "5|Hello|+1666|0|0"}},
+        {"refused by the interface",
+         "GSMTerminalManager",
+         RecipientJobType,
+         toGroup,
+         223,
+         223,
+         {"0|Hi|+6591110001|0|0", "0|Hi|+6591110003|0|0"}},
+        {"the interface's own code",
+         "GSMTerminalManager",
+         SMSJobType,
+         relayed,
+         210,
+         210,
+         {"5|Hello|+1555|0|0", "5|Hello|+1666|0|0"}},
+        {"a body that does not fit names nothing",
+         "GSMTerminalManager",
+         RecipientJobType,
+         TERMINAL_JOB{},
+         0,
+         223,
+         {}},
+        {"taken", "GSMTerminalManager", SMSJobType, relayed, 0, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gsm->submitCode = c.refuseWith;
+        JOB_HEADER header;
+        header.InterfaceName = c.interfaceName;
+        header.JobType = c.jobType;
+        EXPECT_EQ(manager.SubmitJob(header, c.body), c.code);
+        QStringList rows;
+        vexa::platform::Database::Select(
+            vexa::platform::Database::MainSource,
+            "SELECT \"AgentID\", \"Message\", \"PhoneNum\", \"Success\", \"TransactionType\" "
+            "FROM \"TransactionRecord\" ORDER BY \"TransactionID\"",
+            {}, [&](const QSqlQuery &row) {
+                rows << QStringList{row.value(0).toString(), row.value(1).toString(),
+                                    row.value(2).toString(), row.value(3).toString(),
+                                    row.value(4).toString()}
+                            .join('|');
+                return true;
+            });
+        EXPECT_EQ(rows, c.rows);
+        vexa::platform::Database::Exec(vexa::platform::Database::MainSource,
+                                       "DELETE FROM \"TransactionRecord\"");
+        const QByteArray line
+            = QStringLiteral("ATTENTION: Job of type %1 for \"%2\" not sent (code %3)")
+                  .arg(c.jobType)
+                  .arg(c.interfaceName)
+                  .arg(c.code)
+                  .toUtf8();
+        EXPECT_EQ(DebugLog().contains(line), c.code != 0);
+    }
+    manager.CleanUp();
+    handler->SetTransactionManager(nullptr);
+    handler->SetAddressBookManager(nullptr);
+    book.CleanUp();
 }
 
 TEST_F(EIManagerTest, ReceiverPollsEveryInterfaceAndCleanUpWaitsForItsPass)
@@ -244,7 +356,8 @@ TEST_F(EIManagerTest, SendersStillSubmittingDuringShutdownAreDroppedSafely)
     ASSERT_EQ(manager.Init(), 0);
     RecordingInterface *gsm = m_kinds.Built(0);
     std::atomic<bool> stop{false};
-    std::atomic<int> nonZero{0};
+    std::atomic<int> notFound{0};
+    std::atomic<int> otherCodes{0};
     std::atomic<int> submitted{0};
     std::vector<std::thread> senders;
     for (int t = 0; t < 4; ++t) {
@@ -255,8 +368,11 @@ TEST_F(EIManagerTest, SendersStillSubmittingDuringShutdownAreDroppedSafely)
             SMS_JOB job;
             job.Numbers = {"91234567"};
             while (!stop) {
-                if (manager.SubmitJob(header, job) != 0)
-                    ++nonZero;
+                const int code = manager.SubmitJob(header, job);
+                if (code == CEIManager::InterfaceNotFound)
+                    ++notFound;
+                else if (code != 0)
+                    ++otherCodes;
                 ++submitted;
             }
         });
@@ -268,7 +384,8 @@ TEST_F(EIManagerTest, SendersStillSubmittingDuringShutdownAreDroppedSafely)
     stop = true;
     for (auto &sender : senders)
         sender.join();
-    EXPECT_EQ(nonZero, 0);
+    EXPECT_EQ(otherCodes, 0);
+    EXPECT_GE(notFound, 100) << "a job after the clean-up is not taken, and the sender hears so";
     EXPECT_FALSE(manager.GetExtInterface("GSMTerminalManager"));
 }
 

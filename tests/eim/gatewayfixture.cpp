@@ -33,9 +33,9 @@ void FakeContacts::ReplaceContactTags(QString &message, long userID)
 
 void FakeContacts::GetGroupMobiles(long grpID, std::vector<QString> &mobiles)
 {
+    // As the address book does: a member without a mobile adds an empty one.
     for (long userID : groups.at(grpID))
-        if (!contacts.at(userID).mobile.isEmpty())
-            mobiles.push_back(contacts.at(userID).mobile);
+        mobiles.push_back(contacts.at(userID).mobile);
 }
 
 void FakeContacts::GetGroupMemberIDs(long grpID, std::vector<long> &userIDs)
@@ -87,11 +87,7 @@ std::unique_ptr<CHTTPSMSManager> GatewayTest::Make(std::chrono::milliseconds htt
 
 QString GatewayTest::DebugLog() const
 {
-    QByteArray all;
-    for (const QString &name :
-         QDir(folder.Path()).entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name))
-        all += folder.ReadFile(name);
-    return QString::fromUtf8(all);
+    return QString::fromUtf8(folder.DebugLog());
 }
 
 } // namespace vexa::test

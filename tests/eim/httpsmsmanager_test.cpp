@@ -42,7 +42,7 @@ TEST_F(GatewayTest, SendsOneEncodedFormPerNumberAndJudgesEachByItsReply)
 {
     WriteSettings("shop&co", "p=ss+word", "VexaShop");
     gateway.Queue(GatewayReply::Ok("status=0&msgid=1"));
-    gateway.Queue(GatewayReply::Ok("error; status=0 later", 500)); // status code not consulted
+    gateway.Queue(GatewayReply::Ok("status=0", 500)); // the gateway failed whatever it says
     gateway.Queue(GatewayReply::Ok("status=12&reason=no credit"));
     gateway.Queue(GatewayReply::Ok(""));
     gateway.Queue({GatewayReply::Drop, 200, {}, {}});
@@ -67,7 +67,7 @@ TEST_F(GatewayTest, SendsOneEncodedFormPerNumberAndJudgesEachByItsReply)
     const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
     ASSERT_EQ(written.size(), 6u);
     const QStringList numbers{"+6591234567", "+4420123", "+6581234567", "+1555", "+1666", "+1777"};
-    const std::vector<int> success{1, 1, 0, 0, 0, 1};
+    const std::vector<int> success{1, 0, 0, 0, 0, 1};
     for (size_t i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(written[i].PhoneNum, numbers[qsizetype(i)]);
@@ -90,6 +90,69 @@ TEST_F(GatewayTest, SendsOneEncodedFormPerNumberAndJudgesEachByItsReply)
                                  .arg(int(QNetworkReply::RemoteHostClosedError))));
     EXPECT_FALSE(log.contains("p=ss+word") || log.contains("p%3Dss") || log.contains("shop&co")
                  || log.contains("shop%26co"));
+}
+
+// Only the gateway's own "sent" counts: HTTP 200 and the reply's status field exactly 0. Anything
+// else recorded as sent is an SMS the customer never gets, shown as delivered.
+TEST_F(GatewayTest, OnlyAnHTTP200WithTheStatusFieldZeroIsASuccess)
+{
+    struct Case
+    {
+        const char *name;
+        GatewayReply reply;
+        int success;
+    };
+    const Case cases[] = {
+        {"status=0", GatewayReply::Ok("status=0"), 1},
+        {"status=0 among other fields, line ends", GatewayReply::Ok("msgid=77&status=0\r\n"), 1},
+        {"status=01", GatewayReply::Ok("status=01"), 0},
+        {"HTTP 500 whose page holds status=0",
+         GatewayReply::Ok("<html><body>Internal error; status=0</body></html>", 500), 0},
+        {"HTTP 500 saying status=0", GatewayReply::Ok("status=0", 500), 0},
+        {"an empty body", GatewayReply::Ok(""), 0},
+        {"status=0 only inside another field", GatewayReply::Ok("reason=status=0"), 0},
+        {"status=10", GatewayReply::Ok("status=10&reason=no credit"), 0},
+    };
+    auto manager = Make();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.Queue(c.reply);
+        manager->PutOutBox(Item(NormalTextViaHTTP, "Hi", {"+6591234567"}));
+        manager->CheckOutBox();
+        const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].Success, c.success);
+        EXPECT_EQ(written[0].PhoneNum, "+6591234567");
+    }
+    EXPECT_TRUE(DebugLog().contains("Error sending SMS via HTTP to +6591234567. Error Code: HTTP "
+                                    "500 status=0"));
+}
+
+// An empty number would reach the gateway as the area code alone.
+TEST_F(GatewayTest, ARecipientWithoutANumberIsNeverPostedAndLeavesAFailedRow)
+{
+    contacts->contacts
+        = {{1, {"Ann", "", "+6591110001", true, {}}}, {2, {"Bob", "", "", true, {}}}};
+    contacts->groups = {{10, {1, 2}}};
+    auto manager = Make();
+    JOB_HEADER header{"HTTPSMS", {}, SMSJobType, 1, UserOrigin, {}};
+    manager->SubmitJob(header, SMS_JOB{0, {}, "To all", NormalTextViaHTTP, 0, {"", " "}});
+    header.JobType = RecipientJobType;
+    manager->SubmitJob(header,
+                       RECIPIENT_JOB{"Members", NormalTextViaHTTP, 0, {{CRecipient::Group, 10}}});
+    header.JobType = PersonalisedJobType;
+    manager->SubmitJob(header,
+                       RECIPIENT_JOB{"Dear you", NormalTextViaHTTP, 0, {{CRecipient::Contact, 2}}});
+    manager->CheckOutBox();
+    ASSERT_EQ(rows.GetCount(), 5);
+    EXPECT_EQ(gateway.RequestCount(), 1) << "only Ann's number is posted";
+    EXPECT_TRUE(gateway.Requests()[0].body.contains("&gw-to=%2B6591110001&"));
+    QStringList written;
+    for (const HTTPSMS_TRANSACTION &row : rows.TakeAll())
+        written << QString("%1|%2|%3").arg(row.Message, row.PhoneNum).arg(row.Success);
+    EXPECT_EQ(written, (QStringList{"To all||0", "To all||0", "Members|+6591110001|1", "Members||0",
+                                    "Dear you||0"}));
+    EXPECT_EQ(DebugLog().count("SMS via HTTP not sent: the recipient has no number"), 4);
 }
 
 TEST_F(GatewayTest, AGatewayNotSetUpFailsEachNumberWithARow)
@@ -257,18 +320,25 @@ TEST_F(GatewayTest, JobsBecomeOutboxItemsOfTheirNumbers)
         JOB_BODY body;
         std::vector<QStringList> numbers; // per item
         QStringList texts;
+        int code = 0;
     };
     const std::vector<Case> cases{
         // The contacts' run reversed; member 2 of the group already taken.
         {"type 1", RecipientJobType, recipients, {{"+1002", "+1003", "+1001"}}, {"Dear <Name>"}},
-        {"type 6: one item per contact reached, duplicates kept, no mobile skipped",
+        // The contact without a mobile stays in as an empty number: its send fails with a row.
+        {"type 6: one item per contact reached, duplicates kept",
          PersonalisedJobType,
          recipients,
-         {{"+1003"}, {"+1002"}, {"+1001"}, {"+1002"}},
-         {"Dear C", "Dear B", "Dear A", "Dear B"}},
+         {{"+1003"}, {"+1002"}, {"+1001"}, {"+1002"}, {""}},
+         {"Dear C", "Dear B", "Dear A", "Dear B", "Dear D"}},
         {"type 3 unchanged", SMSJobType, sms, {{"+1", "+1", "2"}}, {"Hello"}},
-        {"type 2 ignored", DeleteSIMJobType, TERMINAL_JOB{}, {}, {}},
-        {"type 1 with another body ignored", RecipientJobType, sms, {}, {}},
+        {"type 2 refused", DeleteSIMJobType, TERMINAL_JOB{}, {}, {}, CExtInterface::JobRefused},
+        {"type 1 with another body refused",
+         RecipientJobType,
+         sms,
+         {},
+         {},
+         CExtInterface::JobRefused},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +347,7 @@ TEST_F(GatewayTest, JobsBecomeOutboxItemsOfTheirNumbers)
         services.contacts = contacts;
         services.msgTag = [](int id) { return id == 1 ? QString("<Name>") : QString(); };
         QueueRecordingManager manager(services);
-        EXPECT_EQ(manager.SubmitJob(header, c.body), 0);
+        EXPECT_EQ(manager.SubmitJob(header, c.body), c.code);
         ASSERT_EQ(manager.queued.size(), c.numbers.size());
         for (size_t i = 0; i < c.numbers.size(); ++i) {
             const SMS_ITEM &item = manager.queued[i];

@@ -27,9 +27,10 @@ void RecordingInterface::CleanUp()
 
 int RecordingInterface::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
-    SubmittedJob job{header, body};
-    jobs.Add(job);
-    return 0;
+    const int code = submitCode;
+    if (code == 0)
+        jobs.Add(SubmittedJob{header, body});
+    return code;
 }
 
 void RecordingInterface::Poll()

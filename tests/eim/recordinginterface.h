@@ -59,6 +59,7 @@ public:
 
     QString EIMFileName() const { return m_eimFileName; }
     CMailBox<SubmittedJob> jobs;
+    std::atomic<int> submitCode{0}; // SubmitJob's answer; a job refused is not kept
     std::atomic<int> polls{0};
     // Set when Poll ran after CleanUp began: the receiver was not joined in time.
     std::atomic<bool> polledAfterCleanUp{false};

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/datafolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,15 @@ QByteArray TempDataFolder::ReadFile(const QString &name) const
 {
     QFile file(File(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray TempDataFolder::DebugLog() const
+{
+    QByteArray all;
+    for (const QString &name :
+         QDir(Path()).entryList({QStringLiteral("VexaDebug*.txt")}, QDir::Files, QDir::Name))
+        all += ReadFile(name);
+    return all;
 }
 
 } // namespace vexa::test

@@ -16,6 +16,8 @@ public:
     QString File(const QString &name) const { return m_dir.filePath(name); }
     void WriteFile(const QString &name, const QByteArray &contents) const;
     QByteArray ReadFile(const QString &name) const;
+    // Every daily debug log in the folder, oldest first, as one text.
+    QByteArray DebugLog() const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,33 @@
+#include "controlid.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace vexa::ui {
+
+namespace {
+constexpr char Property[] = "vexaControlID";
+} // namespace
+
+void SetControlID(QWidget *control, int id)
+{
+    if (control)
+        control->setProperty(Property, id);
+}
+
+int ControlID(const QWidget *control)
+{
+    return control ? control->property(Property).toInt() : 0;
+}
+
+QWidget *FindControl(const QWidget *window, int id)
+{
+    if (!window || id == 0)
+        return nullptr;
+    for (QWidget *child : window->findChildren<QWidget *>())
+        if (ControlID(child) == id)
+            return child;
+    return nullptr;
+}
+
+} // namespace vexa::ui
