@@ -1,6 +1,14 @@
 #include "actionfactory.h"
 
 #include "actionautoreply.h"
+#include "actionautoshutdown.h"
+#include "actioninfoinsert.h"
+#include "actioninforetrieval.h"
+#include "actioninvokeextapp.h"
+#include "actionmetrolan.h"
+#include "actionrandomssretrieval.h"
+#include "actionsavetotext.h"
+#include "actionsmsforum.h"
 
 namespace {
 
@@ -11,6 +19,22 @@ std::unique_ptr<CActionItem> MakeKind(int position)
     switch (position) {
     case 0:
         return std::make_unique<CActionAutoReply>();
+    case 2:
+        return std::make_unique<CActionInvokeExtApp>();
+    case 3:
+        return std::make_unique<CActionAutoShutdown>();
+    case 4:
+        return std::make_unique<CActionSaveToText>();
+    case 9:
+        return std::make_unique<CActionInfoRetrieval>();
+    case 10:
+        return std::make_unique<CActionRandomSSRetrieval>();
+    case 11:
+        return std::make_unique<CActionMetrolan>();
+    case 12:
+        return std::make_unique<CActionInfoInsert>();
+    case 14:
+        return std::make_unique<CActionSMSForum>();
     default:
         return nullptr;
     }

@@ -157,8 +157,19 @@ bool CAutoResponseManager::MatchMsgPatterns(const CRule &rule, const QString &te
 bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
                                           const QString &senderNumber)
 {
-    for (const CAction &entry : rule.Actions)
-        if (CActionItem *action = m_actionFactory.GetAction(entry.ActionID))
-            action->Execute(entry, item, senderNumber);
+    for (const CAction &entry : rule.Actions) {
+        CActionItem *action = m_actionFactory.GetAction(entry.ActionID);
+        if (!action)
+            continue;
+        if (rule.SenderType == CRule::AnySender && !action->MayRunForAnySender()) {
+            CResourceHandler::GetInstance()->Log(
+                CDebugTool::Attention,
+                QStringLiteral("Rule %1 answers any sender: its action %2 is not run")
+                    .arg(rule.AutoResponseName)
+                    .arg(entry.ActionID));
+            continue;
+        }
+        action->Execute(entry, item, senderNumber);
+    }
     return true;
 }

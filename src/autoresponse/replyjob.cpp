@@ -5,7 +5,7 @@
 #include "eim/interfaceroute.h"
 #include "platform/clock.h"
 
-void SubmitReplyJob(const QString &number, const QString &message, int msgType,
+bool SubmitReplyJob(const QString &number, const QString &message, int msgType,
                     const QString &senderID)
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
@@ -24,7 +24,7 @@ void SubmitReplyJob(const QString &number, const QString &message, int msgType,
     body.Numbers = QStringList{number};
 
     if (!handler->IsEIManagerStarted())
-        return;
-    if (CEIManager *eim = handler->GetEIManager())
-        eim->SubmitJob(header, body);
+        return false;
+    CEIManager *eim = handler->GetEIManager();
+    return eim && eim->SubmitJob(header, body) == 0;
 }

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace vexa::platform {
 
@@ -39,6 +40,7 @@ public:
                    || (closed && m_length < 0 && !m_chunked));
     }
     int Status() const { return m_status; }
+    QByteArray ContentType() const { return m_contentType; }
     QByteArray Body() const { return m_body.left(m_bodyLimit); }
 
 private:
@@ -65,6 +67,8 @@ private:
                     return false;
             } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
                 m_chunked = true;
+            } else if (name == "content-type") {
+                m_contentType = value;
             }
         }
         m_headDone = true;
@@ -109,8 +113,25 @@ private:
     bool m_bodyDone = false;
     qint64 m_length = -1;
     int m_status = 0;
+    QByteArray m_contentType;
     QByteArray m_body;
 };
+
+// The path and query of an encoded address as they stand, without the fragment.
+QByteArray RequestTarget(const QByteArray &address)
+{
+    const qsizetype scheme = address.indexOf("://");
+    qsizetype from = scheme < 0 ? 0 : scheme + 3;
+    while (from < address.size() && address[from] != '/' && address[from] != '?'
+           && address[from] != '#')
+        ++from;
+    QByteArray target = address.mid(from);
+    if (const qsizetype fragment = target.indexOf('#'); fragment >= 0)
+        target.truncate(fragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    return target;
+}
 
 int ErrorCode(QAbstractSocket::SocketError error)
 {
@@ -139,6 +160,22 @@ HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
 HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, const QByteArray &body,
                             qsizetype maxReplyBytes) const
 {
+    return Exchange("POST", url, QByteArray(),
+                    "Content-Type: " + contentType
+                        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n",
+                    body, maxReplyBytes);
+}
+
+HttpResult HttpClient::Get(const QByteArray &address, qsizetype maxReplyBytes) const
+{
+    return Exchange("GET", QUrl::fromEncoded(address, QUrl::StrictMode), RequestTarget(address),
+                    QByteArray(), QByteArray(), maxReplyBytes);
+}
+
+HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
+                                const QByteArray &givenTarget, const QByteArray &fields,
+                                const QByteArray &body, qsizetype maxReplyBytes) const
+{
     HttpResult result;
     const auto fail = [&](int code, const QString &text) {
         result = HttpResult{};
@@ -148,6 +185,11 @@ HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, cons
     };
     if (!url.isValid() || url.scheme() != "http" || url.host().isEmpty())
         return fail(QNetworkReply::ProtocolUnknownError, "not an HTTP address: " + url.toString());
+    // A blank or line break would end the request line and let the rest forge fields.
+    if (std::any_of(givenTarget.begin(), givenTarget.end(),
+                    [](char c) { return uchar(c) <= 0x20 || uchar(c) >= 0x7f; }))
+        return fail(QNetworkReply::ProtocolUnknownError,
+                    "not an HTTP address: " + QString::fromLatin1(givenTarget));
 
     // Straight to the host, or through the system's HTTP proxy with the whole address as the
     // target; a SOCKS proxy carries the connection itself.
@@ -155,31 +197,35 @@ HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, cons
     socket.setProxy(QNetworkProxy::NoProxy);
     QString connectHost = url.host();
     quint16 connectPort = quint16(url.port(80));
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray target = givenTarget;
+    if (target.isEmpty()) {
+        target = url.path(QUrl::FullyEncoded).toLatin1();
+        if (target.isEmpty())
+            target = "/";
+        if (url.hasQuery())
+            target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
     if (m_options.systemProxy) {
         const QNetworkProxy proxy
             = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)).value(0);
         if (proxy.type() == QNetworkProxy::HttpProxy) {
             connectHost = proxy.hostName();
             connectPort = proxy.port();
-            target = url.toEncoded();
+            target = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                   | QUrl::RemoveFragment)
+                     + target;
         } else if (proxy.type() == QNetworkProxy::Socks5Proxy) {
             socket.setProxy(proxy);
         }
     }
 
     // One attempt only: a POST resent after a dropped connection could send an SMS twice.
-    QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: "
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: "
                          + url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1()
                          + "\r\n";
     if (!m_options.userAgent.isEmpty())
         request += "User-Agent: " + m_options.userAgent.toUtf8() + "\r\n";
-    request += "Content-Type: " + contentType + "\r\nContent-Length: "
-               + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    request += fields + "Connection: close\r\n\r\n" + body;
 
     ReplyReader reader(maxReplyBytes);
     QEventLoop loop;
@@ -221,6 +267,7 @@ HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, cons
         result.answered = true;
         result.status = reader.Status();
         result.body = reader.Body();
+        result.contentType = reader.ContentType();
         return result;
     }
     if (timedOut)

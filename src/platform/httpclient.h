@@ -12,10 +12,11 @@ namespace vexa::platform {
 struct HttpResult
 {
     bool answered = false;
-    int status = 0;    // the HTTP status code when answered
-    QByteArray body;   // at most the caller's limit of bytes of the reply body
-    int errorCode = 0; // when not answered: the QNetworkReply::NetworkError number that fits
-    QString errorText; // when not answered: a readable description
+    int status = 0;         // the HTTP status code when answered
+    QByteArray body;        // at most the caller's limit of bytes of the reply body
+    QByteArray contentType; // the answer's Content-Type header as sent, empty when none
+    int errorCode = 0;      // when not answered: the QNetworkReply::NetworkError number that fits
+    QString errorText;      // when not answered: a readable description
 };
 
 // A small synchronous HTTP client. Each call runs its own event loop on the calling thread, so it
@@ -40,10 +41,21 @@ public:
     // POSTs the body with the given content type and reads at most maxReplyBytes of the reply.
     HttpResult Post(const QUrl &url, const QByteArray &contentType, const QByteArray &body,
                     qsizetype maxReplyBytes) const;
+    // GETs the address, given as encoded text, and reads at most maxReplyBytes of the reply.
+    // Its path and query go on the request line byte for byte: a QUrl would turn "%7E" into "~",
+    // which some servers tell apart. An address with blanks or control bytes is refused.
+    HttpResult Get(const QByteArray &address, qsizetype maxReplyBytes) const;
 
     const Options &GetOptions() const { return m_options; }
 
 private:
+    // One request (its head after the request line and Host field, then the body) and its answer.
+    // The request target is the address's path and query as given, or as the url encodes them
+    // when none is given.
+    HttpResult Exchange(const QByteArray &method, const QUrl &url, const QByteArray &target,
+                        const QByteArray &fields, const QByteArray &body,
+                        qsizetype maxReplyBytes) const;
+
     Options m_options;
 };
 

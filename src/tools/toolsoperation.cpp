@@ -2,6 +2,7 @@
 
 #include "platform/notifier.h"
 #include "platform/schema.h"
+#include "platform/serialisedwrite.h"
 
 using vexa::platform::Database;
 using vexa::platform::Schema;
@@ -15,9 +16,7 @@ CToolsOperation::CToolsOperation(int failureCode, Kind kind)
         return;
     }
     if (kind == Writes) {
-        // Under one lock for every tools write: two programs sharing a database server never
-        // number "highest + 1" at the same time.
-        m_transaction.emplace(Source(), QStringLiteral("Vexa tools"));
+        m_transaction.emplace(Source(), LockName());
         if (!m_transaction->IsActive()) {
             Failed(m_transaction->Error());
             return;
@@ -80,10 +79,16 @@ bool CToolsOperation::Highest(const QString &table, const QString &column, qint3
 bool CToolsOperation::NextID(const QString &table, const QString &keyColumn, qint32 counter,
                              qint32 &id)
 {
-    qint32 highest = 0;
-    if (!Highest(table, keyColumn, highest))
+    if (!m_open)
         return false;
-    id = std::max(counter, highest) + 1;
+    qint64 next = 0;
+    const auto result
+        = vexa::platform::SerialisedWrite::NextId(Source(), table, keyColumn, next, counter);
+    if (!result) {
+        Failed(result.error);
+        return false;
+    }
+    id = static_cast<qint32>(next);
     return true;
 }
 
@@ -105,6 +110,11 @@ int CToolsOperation::Finish(bool ok)
         }
     }
     return 0;
+}
+
+QString CToolsOperation::LockName()
+{
+    return QStringLiteral("Vexa tools");
 }
 
 QString CToolsOperation::Source()

@@ -12,9 +12,10 @@
 // One database operation of a tools engine on the main data source, the way every tools engine
 // works: the global database lock is held from construction to destruction, so it is released on
 // every return; statements take bound values only; an operation that writes runs all its
-// statements in one transaction, so a failure half-way leaves nothing behind. Any failure (no
-// connection, a statement the database refuses) makes Finish return the engine's code, and its
-// text reaches the user through the notifier once the lock has been released.
+// statements in one transaction, so a failure half-way leaves nothing behind, and holds the tools'
+// write lock, so that programs on several PCs sharing the database never interleave them. Any
+// failure (no connection, a statement the database refuses) makes Finish return the engine's code,
+// and its text reaches the user through the notifier once the lock has been released.
 //
 //     CToolsOperation op(DatabaseError, CToolsOperation::Writes);
 //     const int result = op.Finish(op.Exec(sql, values) && op.Exec(sql2, values2));
@@ -59,6 +60,9 @@ public:
     // A WHERE condition that picks only the first row, in table order, whose keyColumn equals the
     // one value bound for it: the row a walk over the table would stop at.
     static QString FirstRowWhere(const QString &table, const QString &keyColumn);
+    // The lock every writing operation of the tools holds: on a database several PCs share,
+    // their read-then-write steps (new IDs above all, "highest + 1") run one after the other.
+    static QString LockName();
 
 private:
     void Failed(const QString &error);

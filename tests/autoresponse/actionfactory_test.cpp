@@ -1,7 +1,15 @@
 // The factory turns the [ActionDetail] rows into the objects rules run: a kind row that made no
 // object, or the wrong one, silently drops an action from every rule that uses it.
 #include "autoresponse/actionautoreply.h"
+#include "autoresponse/actionautoshutdown.h"
 #include "autoresponse/actionfactory.h"
+#include "autoresponse/actioninfoinsert.h"
+#include "autoresponse/actioninforetrieval.h"
+#include "autoresponse/actioninvokeextapp.h"
+#include "autoresponse/actionmetrolan.h"
+#include "autoresponse/actionrandomssretrieval.h"
+#include "autoresponse/actionsavetotext.h"
+#include "autoresponse/actionsmsforum.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,27 @@ TEST(ActionFactory, NamesAreMatchedWhateverTheirCase)
     EXPECT_NE(dynamic_cast<CActionAutoReply *>(action.get()), nullptr);
     EXPECT_EQ(CActionFactory::CreateAction("Auto Reply"), nullptr);
     EXPECT_EQ(CActionFactory::CreateAction(""), nullptr);
+}
+
+template <class Kind> bool IsA(CActionItem *action)
+{
+    return dynamic_cast<Kind *>(action) != nullptr;
+}
+
+TEST(ActionFactory, EachNameMakesItsOwnClass)
+{
+    const std::vector<std::pair<const char *, bool (*)(CActionItem *)>> kinds{
+        {"Invoke External Application", IsA<CActionInvokeExtApp>},
+        {"Automatic Shutdown", IsA<CActionAutoShutdown>},
+        {"Export to Text Document", IsA<CActionSaveToText>},
+        {"Information Retrieval", IsA<CActionInfoRetrieval>},
+        {"Random Info Retrieval", IsA<CActionRandomSSRetrieval>},
+        {"Metrolan Project", IsA<CActionMetrolan>},
+        {"information insertion", IsA<CActionInfoInsert>},
+        {"LIVE SMS FORUM", IsA<CActionSMSForum>},
+    };
+    for (const auto &[name, isKind] : kinds)
+        EXPECT_TRUE(isKind(CActionFactory::CreateAction(name).get())) << name;
 }
 
 TEST(ActionFactory, GetActionFindsTheFirstObjectOfAnIDAndPassesEmptySlots)

@@ -45,11 +45,11 @@ void AutoResponseTest::StartInterfaces()
     ASSERT_EQ(eim->Init(), 0);
 }
 
-void AutoResponseTest::StartManager()
+void AutoResponseTest::StartManager(CActionFactory::Maker makeAction)
 {
     if (ars)
         ars->Stop();
-    ars = std::make_unique<CAutoResponseManager>();
+    ars = std::make_unique<CAutoResponseManager>(std::move(makeAction));
     CResourceHandler::GetInstance()->SetAutoResponseManager(ars.get());
     ASSERT_EQ(ars->Init(), 0);
 }
@@ -142,6 +142,23 @@ CAction Reply(const QString &text, int msgType, const QString &senderID)
     entry.ActionID = 1;
     entry.ActionParam = {text, QString::number(msgType), senderID};
     return entry;
+}
+
+CAction Entry(long actionID, const QStringList &params)
+{
+    CAction entry;
+    entry.ActionID = actionID;
+    entry.ActionParam = params;
+    return entry;
+}
+
+SMS_RCV_ITEM Sms(const QString &sender, const QString &text)
+{
+    SMS_RCV_ITEM item;
+    item.Sender = sender;
+    item.Message = text;
+    item.AgentID = -1;
+    return item;
 }
 
 CRule MakeRule(const QString &name, std::vector<CMsgPattern> patterns, std::vector<CAction> actions,

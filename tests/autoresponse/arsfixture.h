@@ -32,11 +32,13 @@ protected:
 
     // Starts the external interface manager (replies are dropped until then).
     void StartInterfaces();
-    // A new manager with the loop running, as start-up makes it.
-    void StartManager();
+    // A new manager with the loop running, as start-up makes it (the maker makes the actions).
+    void StartManager(CActionFactory::Maker makeAction = CActionFactory::CreateAction);
     // A new manager with only the store loaded (no loop), as after a restart.
     std::unique_ptr<CAutoResponseManager> LoadedStore();
 
+    // Adds the rule to the running manager's store.
+    void Add(CRule rule) { ASSERT_EQ(ars->AddRule(rule), 0); }
     long AddContact(const QString &name, const QString &mobile);
     long AddGroup(const QString &name, const std::vector<long> &members);
     void Sql(const QString &statement);
@@ -63,6 +65,9 @@ protected:
 // Rule-building helpers.
 CMsgPattern Pattern(long kind, const QString &words);
 CAction Reply(const QString &text, int msgType = 0, const QString &senderID = QString());
+// One action entry and one received SMS, for actions run on the test's own thread.
+CAction Entry(long actionID, const QStringList &params);
+SMS_RCV_ITEM Sms(const QString &sender, const QString &text);
 CRule MakeRule(const QString &name, std::vector<CMsgPattern> patterns, std::vector<CAction> actions,
                quint8 senderType = CRule::AnySender, std::vector<CRecipient> senders = {});
 

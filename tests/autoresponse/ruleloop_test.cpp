@@ -25,7 +25,6 @@ protected:
         StartInterfaces();
         StartManager();
     }
-    void Add(CRule rule) { ASSERT_EQ(ars->AddRule(rule), 0); }
     // A rule that answers "marker" to the text "marker": posted last, its reply shows that
     // everything posted before has been worked through.
     void AddMarkerRule() { Add(MakeRule("Marker", {Pattern(1, "marker;")}, {Reply("marker")})); }

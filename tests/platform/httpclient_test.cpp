@@ -166,3 +166,41 @@ TEST(HttpClient, WorksOnAThreadWithoutAnEventLoopOfItsOwn)
         EXPECT_EQ(body, "pong");
     EXPECT_EQ(gateway.RequestCount(), 3);
 }
+
+TEST(HttpClient, GetsTheAddressWithItsQueryAndGivesTheAnswersContentType)
+{
+    HttpGateway gateway;
+    gateway.Queue({GatewayReply::Raw,
+                   0,
+                   "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n"
+                   "Content-Length: 10\r\n\r\n<p>ok</p>\n",
+                   {}});
+    gateway.Queue(GatewayReply::Ok(QByteArray(5000, 'x')));
+
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(gateway.Port());
+    // Sent as given: "%7E" stays "%7E", the fragment is not sent.
+    const HttpResult page = Client().Get(base + "/page.aspx?a=x%26y&b=%23%7E#top", 3000);
+    EXPECT_TRUE(page.answered);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<p>ok</p>\n");
+    EXPECT_EQ(page.contentType, "text/html; charset=UTF-8");
+
+    const HttpResult cut = Client().Get(base + "/big", 3000);
+    EXPECT_EQ(cut.body, QByteArray(3000, 'x'));
+    EXPECT_EQ(cut.contentType, "text/plain");
+
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/page.aspx?a=x%26y&b=%23%7E");
+    EXPECT_TRUE(requests[0].Header("Content-Length").isEmpty());
+    EXPECT_TRUE(requests[0].body.isEmpty());
+
+    // A blank or line break in the address would forge the request line: refused, nothing sent.
+    for (const QByteArray &forged : QByteArrayList{base + "/a b", base + "/a\r\nX-Forged: 1"}) {
+        const HttpResult refused = Client().Get(forged, 3000);
+        EXPECT_FALSE(refused.answered);
+        EXPECT_EQ(refused.errorCode, QNetworkReply::ProtocolUnknownError);
+    }
+    EXPECT_EQ(gateway.RequestCount(), 2);
+}

@@ -5,6 +5,7 @@
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "support/backend.h"
 #include "tools/accountsmanager.h"
@@ -51,17 +52,28 @@ CAccountsItem Record(const QString &ref, const QDateTime &when,
     return record;
 }
 
-// A started accounts engine in a fresh data folder, the clock standing at 12 March 2026 14:30.
-class AccountsEngineFixture : public ::testing::Test
+// A started accounts engine in a fresh data folder on each database backend, the clock standing
+// at 12 March 2026 14:30.
+class AccountsEngineTest : public ::testing::TestWithParam<vexa::test::Backend>
 {
 protected:
-    AccountsEngineFixture() { vexa::platform::Notifier::Install(&m_notices); }
-    ~AccountsEngineFixture() override
+    AccountsEngineTest() { vexa::platform::Notifier::Install(&m_notices); }
+    ~AccountsEngineTest() override
     {
         CResourceHandler::Release();
         vexa::platform::Notifier::Install(nullptr);
     }
-    void SetUp() override { ASSERT_EQ(m_engine.Init(), 0); }
+    void SetUp() override
+    {
+        VEXA_USE_BACKEND(GetParam(), m_folder.Path());
+        ASSERT_EQ(m_engine.Init(), 0);
+    }
+    // Writes settings beside the backend's [Database] section.
+    void WriteSetting(const char *section, const char *key, const QString &value)
+    {
+        ASSERT_TRUE(
+            vexa::platform::IniFile::Write(m_folder.File("General.ini"), section, key, value));
+    }
 
     // What the next start of the program sees.
     std::unique_ptr<CAccountsManager> Restarted()
@@ -116,8 +128,6 @@ protected:
     vexa::platform::ScopedClock m_useClock{&m_clock};
     CAccountsManager m_engine;
 };
-
-using AccountsEngineTest = vexa::test::OnEachBackend<AccountsEngineFixture>;
 VEXA_INSTANTIATE_ON_BACKENDS(AccountsEngineTest);
 
 TEST_P(AccountsEngineTest, EmptySettingsGiveTheDefaults)
@@ -135,9 +145,13 @@ TEST_P(AccountsEngineTest, EmptySettingsGiveTheDefaults)
 // Percents are whole numbers summed as such: 200 and 100 once gave 44 (kept in 8 bits).
 TEST_P(AccountsEngineTest, TaxesAreReadInOrderAndSummedWhole)
 {
-    m_folder.WriteFile("General.ini", "[Accounts]\nNumOfTax=2\nStartXPos=250\nINVHeader=RC\n"
-                                      "[AccountTax]\nTaxName1=GST\nTaxPercent1=7\n"
-                                      "TaxName2=Service\nTaxPercent2=10\n");
+    WriteSetting("Accounts", "NumOfTax", "2");
+    WriteSetting("Accounts", "StartXPos", "250");
+    WriteSetting("Accounts", "INVHeader", "RC");
+    WriteSetting("AccountTax", "TaxName1", "GST");
+    WriteSetting("AccountTax", "TaxPercent1", "7");
+    WriteSetting("AccountTax", "TaxName2", "Service");
+    WriteSetting("AccountTax", "TaxPercent2", "10");
     const auto engine = Restarted();
     ASSERT_EQ(engine->GetTaxes().size(), 2u);
     EXPECT_EQ(engine->GetTaxes()[0].name, "GST");
@@ -146,8 +160,8 @@ TEST_P(AccountsEngineTest, TaxesAreReadInOrderAndSummedWhole)
     EXPECT_EQ(engine->GetStartXPos(), 250);
     EXPECT_EQ(engine->GetINVHeader(), "RC");
 
-    m_folder.WriteFile("General.ini", "[Accounts]\nNumOfTax=2\n[AccountTax]\nTaxPercent1=200\n"
-                                      "TaxPercent2=100\n");
+    WriteSetting("AccountTax", "TaxPercent1", "200");
+    WriteSetting("AccountTax", "TaxPercent2", "100");
     engine->LoadTaxes(); // what saving the tax settings does
     EXPECT_EQ(engine->GetTotalTaxPercent(), 300);
 }
@@ -199,6 +213,24 @@ TEST_P(AccountsEngineTest, FirstRecordAndItemsAreNumberedFromOne)
     EXPECT_EQ(read.items[1].Description, "Scaling");
     EXPECT_EQ(read.items[2].AccountsItemID, 2);
     EXPECT_EQ(Restarted()->GetLastAccountsID(), 1);
+}
+
+// Another PC on the same database adds rows this engine's counters have not seen.
+TEST_P(AccountsEngineTest, TwoProgramsOnOneDatabaseNeverShareAnID)
+{
+    const auto other = Restarted();
+    std::vector<qint32> ids;
+    for (CAccountsManager *engine : {&m_engine, other.get(), other.get(), &m_engine}) {
+        CAccountsItem record = Record("R", At(2026, 3, 12), {{0, "a", 1, 1}, {0, "b", 1, 2}});
+        ASSERT_EQ(engine->AddAccount(record), 0);
+        ids.push_back(record.AccountsID);
+    }
+    EXPECT_EQ(ids, (std::vector<qint32>{1, 2, 3, 4}));
+    ASSERT_EQ(other->AddPaymentType("Cash"), 0);
+    ASSERT_EQ(m_engine.AddPaymentType("NETS"), 0);
+    EXPECT_EQ(m_engine.GetPaymentTypes().begin()->first, 2);
+    EXPECT_EQ(Rows("SELECT COUNT(DISTINCT \"AccountsItemID\"), COUNT(*) FROM \"AccountsItem\""),
+              QStringList({"8|8"}));
 }
 
 TEST_P(AccountsEngineTest, UpdateReplacesTheItemsWithNewIDs)

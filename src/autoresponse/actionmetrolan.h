@@ -1,0 +1,45 @@
+#pragma once
+
+#include "actionitem.h"
+#include "traintimetableparser.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+// "Metrolan Project": answers "RAIL <start>,<destination>" with the next departures between the
+// two stations. Both names are looked up in the station list ("Train Station1.xls" in the data
+// folder, sheet "Sheet1", column A sorted, a header row first); a name not listed gets
+// neighbouring names as suggestions. Otherwise the journey planner at ARS.ini [TrainTimes] Host
+// (a base address "http://host[:port]") is asked for "fullEnquiry.asp" and its page parsed.
+// Replies go in message type 0.
+class CActionMetrolan : public CActionItem
+{
+public:
+    static constexpr const char *StationWorkbook = "Train Station1.xls";
+
+    explicit CActionMetrolan(vexa::platform::HttpClient::Options options
+                             = CWebPageReader::DefaultOptions());
+
+    void Execute(const CAction &entry, SMS_RCV_ITEM &item, const QString &senderNumber) override;
+    // The action reply job to the one number, without a sender ID.
+    static bool SendReply(const QString &number, const QString &text, int msgType);
+
+    // Where a name stands in the station list (entry 0 the header, the rest sorted).
+    struct StationSearch
+    {
+        bool found = false;
+        QStringList suggestions; // when not found: up to three neighbouring entries
+    };
+    static StationSearch FindStation(const QStringList &stations, const QString &name);
+
+    // The pieces of the journey-planner query.
+    static QString TimeText(const QTime &time); // "12%3A10pm"
+    static QString LocationValue(const QString &station);
+    static QString RequestQuery(const QDateTime &now, const QString &start,
+                                const QString &destination);
+
+    const CTrainTimetableParser &Parser() const { return m_parser; }
+
+private:
+    CTrainTimetableParser m_parser;
+};

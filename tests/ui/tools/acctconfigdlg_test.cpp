@@ -1,0 +1,148 @@
+// The parameters dialog edits the lists every record refers to. Its buttons must offer only what
+// applies to the state (nothing to delete or rename until an entry is chosen), every change must
+// reach the engine at once, and a failed change must not be reported as done.
+#include "accountsdeskfixture.h"
+#include "ui/support/picture.h"
+#include "ui/tools/acctconfigdlg.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using vexa::test::ClickOn;
+
+namespace {
+
+class AcctConfigTest : public AccountsDeskTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountsDeskTest::SetUp();
+        for (const char *text : {"Scaling", "Consultation", "X-ray"})
+            ASSERT_EQ(Tools().AddAccountsDesc(text), 0);
+        for (const char *text : {"Cash", "NETS"})
+            ASSERT_EQ(Tools().AddPaymentType(text), 0);
+        m_dialog = std::make_unique<CAcctConfigDlg>();
+        m_dialog->show();
+    }
+
+    // Which of Add, Delete, Update and Clear can be pressed, e.g. "A--C".
+    QString Buttons() const
+    {
+        QString state;
+        for (const auto &[name, letter] :
+             {std::pair{"addButton", 'A'}, std::pair{"deleteButton", 'D'},
+              std::pair{"updateButton", 'U'}, std::pair{"clearButton", 'C'}})
+            state += m_dialog->findChild<QPushButton *>(name)->isEnabled() ? QChar(letter)
+                                                                           : QChar('-');
+        return state;
+    }
+    QStringList Listed() const
+    {
+        QStringList texts;
+        auto *list = m_dialog->findChild<QListWidget *>("itemList");
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+    void Select(const QString &text)
+    {
+        auto *list = m_dialog->findChild<QListWidget *>("itemList");
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        list->setCurrentItem(found.front());
+    }
+    QPlainTextEdit *Name() const { return m_dialog->findChild<QPlainTextEdit *>("itemNameEdit"); }
+
+    std::unique_ptr<CAcctConfigDlg> m_dialog;
+};
+
+TEST_F(AcctConfigTest, ButtonStatesFollowTheSelection)
+{
+    EXPECT_EQ(m_dialog->windowTitle(), "Accounts Parameter Configuration");
+    EXPECT_EQ(m_dialog->CurrentParameterType(), CAcctConfigDlg::Descriptions);
+    EXPECT_EQ(Listed(), QStringList({"Consultation", "Scaling", "X-ray"})) << "alphabetical";
+    EXPECT_EQ(Buttons(), "A--C");
+    Select("Scaling");
+    EXPECT_EQ(Name()->toPlainText(), "Scaling");
+    EXPECT_EQ(Buttons(), "-DUC");
+    vexa::test::SavePicture(*m_dialog, "accounts-parameters.png");
+    ClickOn(*m_dialog, "clearButton");
+    EXPECT_EQ(Buttons(), "A--C");
+    EXPECT_TRUE(Name()->toPlainText().isEmpty());
+
+    Select("X-ray");
+    ClickOn(*m_dialog, "paymentTypeRadio");
+    EXPECT_EQ(m_dialog->CurrentParameterType(), CAcctConfigDlg::PaymentTypes);
+    EXPECT_EQ(Listed(), QStringList({"Cash", "NETS"}));
+    EXPECT_EQ(Buttons(), "A--C");
+    EXPECT_TRUE(Name()->toPlainText().isEmpty());
+    ClickOn(*m_dialog, "accountTypeRadio");
+    EXPECT_TRUE(Listed().isEmpty());
+}
+
+TEST_F(AcctConfigTest, AddUpdateAndDeleteReachTheEngine)
+{
+    ClickOn(*m_dialog, "accountTypeRadio");
+    Name()->setPlainText("Whitening");
+    ClickOn(*m_dialog, "addButton");
+    Name()->setPlainText("Whitening");
+    ClickOn(*m_dialog, "addButton");
+    Name()->setPlainText("  ");
+    ClickOn(*m_dialog, "addButton");
+    EXPECT_EQ(Tools().GetAccountTypes(),
+              (std::map<qint32, QString>{{1, "Whitening"}, {2, "Whitening"}, {3, "  "}}));
+    EXPECT_EQ(Buttons(), "A--C");
+
+    Select("  ");
+    Name()->setPlainText("Two\nlines");
+    ClickOn(*m_dialog, "updateButton");
+    EXPECT_EQ(Tools().GetAccountTypes().at(3), "Two\nlines");
+    EXPECT_EQ(Buttons(), "A--C");
+
+    Select("Two\nlines");
+    ClickOn(*m_dialog, "deleteButton");
+    EXPECT_EQ(Tools().GetAccountTypes().count(3), 0u);
+    EXPECT_EQ(Listed(), QStringList({"Whitening", "Whitening"}));
+    EXPECT_EQ(m_driver.MessageBoxTexts(),
+              QStringList({"Parameter added successfully!", "Parameter added successfully!",
+                           "Parameter added successfully!", "Parameter updated successfully!",
+                           "Parameter deleted successfully!"}));
+    for (const auto &box : m_driver.MessageBoxes()) {
+        EXPECT_EQ(box.caption, "Success");
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+    }
+}
+
+TEST_F(AcctConfigTest, AnEmptyNameIsRefused)
+{
+    ClickOn(*m_dialog, "addButton");
+    Select("Scaling");
+    Name()->clear();
+    ClickOn(*m_dialog, "updateButton");
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 2u);
+    for (const auto &box : m_driver.MessageBoxes()) {
+        EXPECT_EQ(box.text, "Please enter a valid parameter name!");
+        EXPECT_EQ(box.caption, "Empty parameter");
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+    }
+    EXPECT_EQ(Tools().GetAccountsDescs().size(), 3u);
+    EXPECT_EQ(Buttons(), "-DUC") << "the selection stays";
+}
+
+TEST_F(AcctConfigTest, AFailedChangeIsNotReportedAsDone)
+{
+    BreakTable("AccountsDesc");
+    Name()->setPlainText("Filling");
+    ClickOn(*m_dialog, "addButton");
+    Select("Scaling");
+    ClickOn(*m_dialog, "deleteButton");
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    EXPECT_EQ(m_notices.Texts().size(), 2) << "the engine said why";
+    EXPECT_EQ(Listed(), QStringList({"Consultation", "Scaling", "X-ray"}));
+    EXPECT_EQ(Buttons(), "A--C");
+}
+
+} // namespace
