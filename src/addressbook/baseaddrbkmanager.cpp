@@ -20,7 +20,7 @@ CBaseAddrBkManager::~CBaseAddrBkManager() = default;
 int CBaseAddrBkManager::LoadSettings()
 {
     IniFileName = QStringLiteral("AddressBook.ini");
-    const CConfigManager config(IniFileName);
+    const auto config = CConfigManager(IniFileName).TakeSnapshot();
     int include = 1, subscribe = 1, xPos = 0;
     for (const auto &[key, defaultValue, target] :
          {std::tuple{QStringLiteral("IncludeAreaCode"), 1, &include},

@@ -13,7 +13,7 @@ int CSearchContact::LoadSearchAlgos(const LogFunction &log)
 {
     CleanUp();
     IniFileName = QStringLiteral("AddressBook.ini");
-    CConfigManager config(IniFileName);
+    const auto config = CConfigManager(IniFileName).TakeSnapshot();
     TextAlgoNames.clear();
     IntAlgoNames.clear();
     DateAlgoNames.clear();

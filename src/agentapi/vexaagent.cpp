@@ -76,13 +76,13 @@ unsigned CVexaAgent::InitConfig()
     }
     if (m_settingsFile.isEmpty())
         return NoSettingsFile;
-    const QString path = folder + QLatin1Char('/') + m_settingsFile;
+    const IniFile::Snapshot settings(folder + QLatin1Char('/') + m_settingsFile);
     auto readInt = [&](const char *key, int defaultValue) {
-        const auto text = IniFile::Read(path, Section, QLatin1String(key));
+        const auto text = settings.Value(Section, QLatin1String(key));
         return text ? IniFile::ParseInt(*text) : defaultValue;
     };
     auto readText = [&](const char *key, const QString &defaultValue) {
-        const auto text = IniFile::Read(path, Section, QLatin1String(key));
+        const auto text = settings.Value(Section, QLatin1String(key));
         return text ? text->left(MaxSettingText) : defaultValue;
     };
     m_portNum = unsigned(readInt("PortNum", 1181));

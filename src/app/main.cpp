@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
             QObject::connect(app.MainFrame(), &CMainFrame::Closed, &application,
                              &QApplication::quit);
             result = QuitRequested() ? 0 : QApplication::exec();
+        } else if (QuitRequested()) {
+            result = 0; // stopped during start-up, as asked
         }
         app.ExitInstance();
     }

@@ -9,10 +9,13 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-bool g_quitRequested = false;
+// Set by the handler itself, so that start-up, which runs before the event loop, sees the signal
+// at once.
+volatile std::sig_atomic_t g_quitRequested = 0;
 
 void OnSignal(int)
 {
+    g_quitRequested = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1); // async-signal-safe
 }
@@ -29,7 +32,6 @@ void QuitOnTerminationSignals()
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
-        g_quitRequested = true;
         QCoreApplication::quit();
     });
     struct sigaction action = {};
@@ -42,5 +44,5 @@ void QuitOnTerminationSignals()
 
 bool QuitRequested()
 {
-    return g_quitRequested;
+    return g_quitRequested != 0;
 }

@@ -113,6 +113,8 @@ int StartupSequence::Init(CResourceHandler &handler, int mode)
     handler.LoadSettings();
 
     for (const SlotInfo &info : StartOrder) {
+        if (m_ui.stopRequested && m_ui.stopRequested())
+            return Stopped;
         if (info.slot == ManagerSlot::Agents && handler.GetAccessControlStartup() == 1
             && !(m_ui.login && m_ui.login()))
             return LoginCancelled;

@@ -17,6 +17,9 @@ struct StartupUi
     std::function<std::unique_ptr<vexa::platform::IProgress>()> makeProgress;
     // Asks for the access password; true once the right one was given, false when cancelled.
     std::function<bool()> login;
+    // True once the program has been asked to end (SIGTERM): start-up stops before the next
+    // manager instead of starting every one first.
+    std::function<bool()> stopRequested;
 };
 
 // The resource handler's start-up and shutdown: creates every manager in order, stopping at the
@@ -25,11 +28,12 @@ class StartupSequence
 {
 public:
     static constexpr int LoginCancelled = 1;
+    static constexpr int Stopped = -1; // the program was asked to end during start-up
 
     StartupSequence(std::vector<std::unique_ptr<IManagerStep>> steps, StartupUi ui);
 
-    // 0 when every manager started, else the first creation or initialisation code. A manager
-    // that failed its initialisation stays in the handler for CleanUp.
+    // 0 when every manager started, else the first creation or initialisation code, or Stopped.
+    // A manager that failed its initialisation stays in the handler for CleanUp.
     int Init(CResourceHandler &handler, int mode);
     void CleanUp(CResourceHandler &handler);
 

@@ -5,6 +5,7 @@
 #include "eim/eimanager.h"
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
+#include "quitonsignal.h"
 #include "startuperrors.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/shell/systemtray.h"
@@ -62,6 +63,7 @@ CVexaApp::CVexaApp(const QStringList &arguments)
         CPasswordDlg login;
         return login.exec() == QDialog::Accepted;
     };
+    m_ui.stopRequested = [] { return QuitRequested(); };
 }
 
 void CVexaApp::SetManagerSteps(std::vector<std::unique_ptr<IManagerStep>> steps)
@@ -131,15 +133,20 @@ bool CVexaApp::InitInstance()
     m_instanceLock = std::make_unique<QLockFile>(DataFolder::FilePath(QStringLiteral("Vexa.lock")));
     m_instanceLock->setStaleLockTime(0);
     if (!m_instanceLock->tryLock(0)) {
+        // Only a lock another copy holds means that copy runs; any other failure is the folder.
+        const bool otherCopy = m_instanceLock->error() == QLockFile::LockFailedError;
         m_instanceLock.reset();
-        Notifier::Post(QStringLiteral("Vexa is already running!"));
+        Notifier::Post(otherCopy ? QStringLiteral("Vexa is already running!")
+                                 : DataFolder::NotWritable(DataFolder::Path()),
+                       QStringLiteral("Vexa"), otherCopy ? NoticeKind::Warning : NoticeKind::Error);
         return false;
     }
 
     CConfigManager::StoreAppFolder();
     CResourceHandler *handler = CResourceHandler::GetInstance();
     if (const int code = m_sequence->Init(*handler, mode)) {
-        Notifier::Post(StartupErrorText(code));
+        if (code != StartupSequence::Stopped)
+            Notifier::Post(StartupErrorText(code));
         return false;
     }
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));

@@ -16,7 +16,7 @@ void CAutoResponseManager::LoadSettings()
 {
     std::lock_guard lock(m_textLock);
     m_iniFileName = QStringLiteral("ARS.ini");
-    const CConfigManager ini(m_iniFileName);
+    const auto ini = CConfigManager(m_iniFileName).TakeSnapshot();
     m_emptySMSActive = ini.Int(EmptySMS, QStringLiteral("Active"), 0);
     m_emptySMSMsgType = quint8(ini.Int(EmptySMS, QStringLiteral("MsgType"), 0));
     m_emptySMSMessage = ini.String(EmptySMS, QStringLiteral("Message"));

@@ -1,8 +1,7 @@
 #include "configmanager.h"
 
 #include "platform/datafolder.h"
-#include "platform/inifile.h"
-
+#include "resourcehandler.h"
 
 using vexa::platform::DataFolder;
 using vexa::platform::IniFile;
@@ -31,24 +30,56 @@ void CConfigManager::SetFile(const QString &fileName)
     m_path = folder.isEmpty() || fileName.isEmpty() ? QString() : folder + '/' + fileName;
 }
 
+CConfigManager::Snapshot::Snapshot(const QString &path) : m_hasPath(!path.isEmpty()), m_file(path)
+{
+}
+
+int CConfigManager::Snapshot::ReadInt(const QString &section, const QString &key, int defaultValue,
+                                      int &value) const
+{
+    if (!m_hasPath)
+        return NoFile;
+    const auto text = m_file.Value(section, key);
+    value = text ? IniFile::ParseInt(*text) : defaultValue;
+    return Ok;
+}
+
+int CConfigManager::Snapshot::ReadString(const QString &section, const QString &key,
+                                         const QString &defaultValue, QString &value) const
+{
+    if (!m_hasPath)
+        return NoFile;
+    const auto text = m_file.Value(section, key);
+    value = text ? *text : defaultValue; // read whole: values of any length come back unchanged
+    return Ok;
+}
+
+int CConfigManager::Snapshot::Int(const QString &section, const QString &key,
+                                  int defaultValue) const
+{
+    int value = defaultValue;
+    ReadInt(section, key, defaultValue, value);
+    return value;
+}
+
+QString CConfigManager::Snapshot::String(const QString &section, const QString &key,
+                                         const QString &defaultValue) const
+{
+    QString value = defaultValue;
+    ReadString(section, key, defaultValue, value);
+    return value;
+}
+
 int CConfigManager::ReadInt(const QString &section, const QString &key, int defaultValue,
                             int &value) const
 {
-    if (m_path.isEmpty())
-        return NoFile;
-    const auto text = IniFile::Read(m_path, section, key);
-    value = text ? IniFile::ParseInt(*text) : defaultValue;
-    return Ok;
+    return TakeSnapshot().ReadInt(section, key, defaultValue, value);
 }
 
 int CConfigManager::ReadString(const QString &section, const QString &key,
                                const QString &defaultValue, QString &value) const
 {
-    if (m_path.isEmpty())
-        return NoFile;
-    const auto text = IniFile::Read(m_path, section, key);
-    value = text ? *text : defaultValue; // read whole: values of any length come back unchanged
-    return Ok;
+    return TakeSnapshot().ReadString(section, key, defaultValue, value);
 }
 
 int CConfigManager::WriteString(const QString &section, const QString &key,
@@ -56,7 +87,14 @@ int CConfigManager::WriteString(const QString &section, const QString &key,
 {
     if (m_path.isEmpty())
         return NoFile;
-    return IniFile::Write(m_path, section, key, value) ? Ok : WriteFailed;
+    QString error;
+    if (IniFile::Write(m_path, section, key, value, &error))
+        return Ok;
+    CResourceHandler::GetInstance()->Log(
+        CDebugTool::Attention,
+        QStringLiteral("Error in writing to configuration file! %1 [%2] %3: %4")
+            .arg(m_path, section, key, error));
+    return WriteFailed;
 }
 
 int CConfigManager::WriteInt(const QString &section, const QString &key, int value) const
@@ -66,15 +104,11 @@ int CConfigManager::WriteInt(const QString &section, const QString &key, int val
 
 int CConfigManager::Int(const QString &section, const QString &key, int defaultValue) const
 {
-    int value = defaultValue;
-    ReadInt(section, key, defaultValue, value);
-    return value;
+    return TakeSnapshot().Int(section, key, defaultValue);
 }
 
 QString CConfigManager::String(const QString &section, const QString &key,
                                const QString &defaultValue) const
 {
-    QString value = defaultValue;
-    ReadString(section, key, defaultValue, value);
-    return value;
+    return TakeSnapshot().String(section, key, defaultValue);
 }

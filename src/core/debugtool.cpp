@@ -11,13 +11,23 @@
 
 namespace {
 
+// Control characters (line breaks, tabs that separate the line's fields, the agent link's 0x10
+// and 0x1A, C1 controls) and the Unicode line and paragraph separators would split an entry or
+// garble it in a viewer.
+bool BreaksTheLine(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
+
 QByteArray ToLogBytes(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c == '\r' || c == '\n') {
+        if (BreaksTheLine(text[i])) {
             out += ' ';
         } else if (c < 0x100) {
             out += static_cast<char>(c);
@@ -53,8 +63,8 @@ const char *LevelWord(int level)
 
 void CDebugTool::LoadSettings()
 {
-    m_on = CConfigManager(QStringLiteral("General.ini")).Int(QStringLiteral("Debug"),
-                                                             QStringLiteral("DebugOn"), 0);
+    m_on = CConfigManager(QStringLiteral("General.ini"))
+               .Int(QStringLiteral("Debug"), QStringLiteral("DebugOn"), 0);
 }
 
 QString CDebugTool::FileNameFor(const QDate &date)
@@ -88,8 +98,8 @@ void CDebugTool::Log(int level, const QString &text)
     if (folder.isEmpty())
         return;
     std::lock_guard lock(m_logLock);
-    const QByteArray path = (folder + '/' + FileNameFor(vexa::platform::Clock::Now().date()))
-                                .toLocal8Bit();
+    const QByteArray path
+        = (folder + '/' + FileNameFor(vexa::platform::Clock::Now().date())).toLocal8Bit();
     // O_APPEND makes each line one write at the end, whole even beside another process.
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -7,12 +7,18 @@
 // "VexaDebug<yyyy><mm><dd>.txt", one line per entry:
 //   dd/mm/yyyy<TAB>hh:mm:ss<TAB>LEVEL: text<CR><LF>
 // The file is 8-bit text: ASCII and Latin-1 characters are one byte each; characters outside
-// Latin-1 are written as their UTF-8 bytes. Line breaks inside a text become blanks so that an
-// entry is always one line.
+// Latin-1 are written as their UTF-8 bytes. Line breaks, tabs and every other control character
+// inside a text become blanks, so that an entry is always one line of three fields.
 class CDebugTool
 {
 public:
-    enum Level { Routine = 0, Note = 1, Attention = 2, Critical = 3 };
+    enum Level
+    {
+        Routine = 0,
+        Note = 1,
+        Attention = 2,
+        Critical = 3
+    };
     static constexpr int MaxTextLength = 1999;
 
     CDebugTool() = default;

@@ -45,7 +45,7 @@ void CResourceHandler::Release()
 
 void CResourceHandler::LoadSettings()
 {
-    const CConfigManager ini(GeneralIni);
+    const auto ini = CConfigManager(GeneralIni).TakeSnapshot(); // one parse for every key
     const auto integer = [&ini](const char *section, const char *key, int fallback) {
         return ini.Int(QLatin1String(section), QLatin1String(key), fallback);
     };

@@ -1,10 +1,10 @@
 #include "spreadsheet.h"
 
 #include "core/delimitedtext.h"
-#include "core/filereplace.h"
 #include "core/xlsreader.h"
 #include "core/xlsxreader.h"
 #include "core/xlsxsaver.h"
+#include "platform/filereplace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -223,7 +223,7 @@ bool CSpreadSheet::Commit()
 
 bool CSpreadSheet::CommitDelimited()
 {
-    if (!vexa::core::ReplaceFileContents(m_fileName, delimited::EncodeRows(m_rows))) {
+    if (!vexa::platform::ReplaceFileContents(m_fileName, delimited::EncodeRows(m_rows))) {
         m_lastError = kErrorWritingFile;
         return false;
     }

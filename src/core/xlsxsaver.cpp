@@ -1,6 +1,6 @@
 #include "xlsxsaver.h"
 
-#include "core/filereplace.h"
+#include "platform/filereplace.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,7 +118,8 @@ bool SaveXlsxFile(const QString &path, const Workbook &book, QString &error)
     if (!WriteWorkbook(QFile::encodeName(built), QFile::encodeName(folder.path()), book, error))
         return false;
     QFile file(built);
-    if (!file.open(QIODevice::ReadOnly) || !ReplaceFileContents(path, file.readAll())) {
+    if (!file.open(QIODevice::ReadOnly)
+        || !vexa::platform::ReplaceFileContents(path, file.readAll())) {
         error = QStringLiteral("Cannot write workbook %1\n").arg(path);
         return false;
     }

@@ -38,7 +38,7 @@ int CEIManager::Init()
         std::lock_guard lock(m_textLock);
         m_eimFileName = EIMFile;
     }
-    const CConfigManager eim(EIMFile);
+    const auto eim = CConfigManager(EIMFile).TakeSnapshot();
     if (const int code = ReadSettings())
         return code;
 
@@ -104,8 +104,8 @@ int CEIManager::Init()
 
 int CEIManager::ReadSettings()
 {
-    const CConfigManager eim(EIMFile);
-    const CConfigManager agent(QStringLiteral("Agent.ini"));
+    const auto eim = CConfigManager(EIMFile).TakeSnapshot();
+    const auto agent = CConfigManager(QStringLiteral("Agent.ini")).TakeSnapshot();
     int value = 0;
     // The first four reads decide whether the files can be read at all; the rest keep their
     // defaults on a failure.

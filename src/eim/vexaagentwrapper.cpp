@@ -95,7 +95,7 @@ int CVexaAgentWrapper::Init(const QString &eimFileName)
     m_eimFileName = eimFileName;
     // Agent.ini lives in the data folder, which is not the working directory.
     m_agent.SetSettingsFolder(CConfigManager::AppFolder());
-    const CConfigManager settings(QStringLiteral("Agent.ini"));
+    const auto settings = CConfigManager(QStringLiteral("Agent.ini")).TakeSnapshot();
     settings.ReadInt(QStringLiteral("General"), QStringLiteral("HeartBeatPeriod"),
                      DefaultHeartBeatPeriodMs, m_heartBeatPeriod);
     settings.ReadInt(QStringLiteral("General"), QStringLiteral("ExpiredMultiplier"),

@@ -34,7 +34,7 @@ CGSMTerminalManager::~CGSMTerminalManager()
 int CGSMTerminalManager::Init(const QString &eimFileName)
 {
     m_eimFileName = eimFileName;
-    const CConfigManager config(eimFileName);
+    const auto config = CConfigManager(eimFileName).TakeSnapshot();
     int pdu = 0;
     int concat = 0;
     if (const int result = config.ReadInt("General", "SupportPDU", 0, pdu))

@@ -46,7 +46,7 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
     m_imsi = imsi;
     m_comPort = comPort;
 
-    const CConfigManager config(configFile);
+    const auto config = CConfigManager(configFile).TakeSnapshot();
     const QString section = "GSMTerminal";
     int autoDelete = 0;
     int checkSignal = 0;

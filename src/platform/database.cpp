@@ -41,9 +41,9 @@ QString KeyPrefix(const QString &dataSource)
     return prefix;
 }
 
-QString Setting(const QString &ini, const QString &key, const QString &fallback)
+QString Setting(const IniFile::Snapshot &ini, const QString &key, const QString &fallback)
 {
-    const auto value = IniFile::Read(ini, QStringLiteral("Database"), key);
+    const auto value = ini.Value(QStringLiteral("Database"), key);
     return value && !value->isEmpty() ? *value : fallback;
 }
 
@@ -108,7 +108,7 @@ DataSourceConfig Database::Config(const QString &dataSource)
         if (it != g_configs.constEnd())
             return *it;
     }
-    const QString ini = DataFolder::FilePath(QStringLiteral("General.ini"));
+    const IniFile::Snapshot ini(DataFolder::FilePath(QStringLiteral("General.ini")));
     const QString prefix = KeyPrefix(dataSource);
     DataSourceConfig config;
     QString user, password;

@@ -1,10 +1,11 @@
 #include "datafolder.h"
 
+#include "filereplace.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <mutex>
+#include <unistd.h>
 
 namespace vexa::platform {
 
@@ -75,19 +76,31 @@ bool DataFolder::Ensure(const QList<DefaultFile> &defaults, QString *error)
             *error = QStringLiteral("Cannot create the data folder %1").arg(dir);
         return false;
     }
+    // Settings, databases, logs and the instance lock are all written here: a folder the
+    // program may only read is said to be so, not mistaken for another running copy.
+    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) != 0) {
+        if (error)
+            *error = NotWritable(dir);
+        return false;
+    }
     for (const DefaultFile &file : defaults) {
         const QString path = dir + QLatin1Char('/') + file.name;
         if (QFile::exists(path))
             continue;
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.contents) != file.contents.size()
-            || !out.commit()) {
+        QString reason;
+        if (!ReplaceFileContents(path, file.contents, {}, &reason)) {
             if (error)
-                *error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
+                *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
             return false;
         }
     }
     return true;
+}
+
+QString DataFolder::NotWritable(const QString &dir)
+{
+    return QStringLiteral("The data folder %1 cannot be written")
+        .arg(QDir::toNativeSeparators(dir));
 }
 
 } // namespace vexa::platform

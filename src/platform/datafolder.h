@@ -20,13 +20,17 @@ public:
     static QString FilePath(const QString &fileName);
 
     // Creates the folder and writes each default file that is missing (name, contents).
-    // Returns false with a reason when the folder cannot be created or a file not written.
+    // Returns false with a reason when the folder cannot be created, cannot be written (the
+    // NotWritable text) or a file not written.
     struct DefaultFile
     {
         QString name;
         QByteArray contents;
     };
     static bool Ensure(const QList<DefaultFile> &defaults, QString *error = nullptr);
+    // "The data folder DIR cannot be written": what the user reads when the program may not
+    // write where it keeps its settings and data.
+    static QString NotWritable(const QString &dir);
 };
 
 } // namespace vexa::platform

@@ -1,5 +1,5 @@
 #include "httpclient.h"
-#include "httphead.h"
+#include "httpreplyreader.h"
 
 #include <QEventLoop>
 #include <QNetworkProxyFactory>
@@ -11,111 +11,6 @@
 namespace vexa::platform {
 
 namespace {
-
-constexpr qsizetype HeadLimit = 64 * 1024; // a longer head is not an HTTP answer
-
-// The reply as it arrives: status line and headers, then the body by Content-Length, in chunks,
-// or up to the close of the connection.
-class ReplyReader
-{
-public:
-    explicit ReplyReader(qsizetype bodyLimit) : m_bodyLimit(bodyLimit) {}
-
-    // Feeds the bytes received; false when they are not HTTP.
-    bool Feed(const QByteArray &bytes)
-    {
-        m_buffer += bytes;
-        if (!m_headDone && !ReadHead())
-            return false;
-        if (m_headDone)
-            return ReadBody();
-        return true;
-    }
-    // Complete once the body is whole or the limit reached; a body that runs to the close of the
-    // connection is complete when the peer closes.
-    bool IsComplete(bool closed) const
-    {
-        return m_headDone
-               && (m_bodyDone || m_body.size() >= m_bodyLimit
-                   || (closed && m_length < 0 && !m_chunked));
-    }
-    int Status() const { return m_status; }
-    QByteArray ContentType() const { return m_contentType; }
-    QByteArray Body() const { return m_body.left(m_bodyLimit); }
-
-private:
-    bool ReadHead()
-    {
-        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return m_buffer.size() <= HeadLimit;
-        const HttpHead head = ParseHttpHead(m_buffer.left(end));
-        m_buffer.remove(0, end + 4);
-        bool numeric = false;
-        const int status = head.startLine.value(1).toInt(&numeric);
-        if (!head.startLine.value(0).startsWith("HTTP/1.") || !numeric || status < 100
-            || status > 999)
-            return false;
-        if (status < 200) // an interim answer (100 Continue): the real one follows
-            return ReadHead();
-        m_status = status;
-        for (const auto &[name, value] : head.fields) {
-            if (name == "content-length") {
-                bool ok = false;
-                m_length = value.toLongLong(&ok);
-                if (!ok || m_length < 0)
-                    return false;
-            } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-                m_chunked = true;
-            } else if (name == "content-type") {
-                m_contentType = value;
-            }
-        }
-        m_headDone = true;
-        return true;
-    }
-
-    bool ReadBody()
-    {
-        if (!m_chunked) {
-            m_body += m_buffer;
-            m_buffer.clear();
-            if (m_length >= 0 && m_body.size() >= m_length) {
-                m_body.truncate(m_length);
-                m_bodyDone = true;
-            }
-            return true;
-        }
-        while (!m_bodyDone) {
-            const qsizetype lineEnd = m_buffer.indexOf("\r\n");
-            if (lineEnd < 0)
-                return m_buffer.size() <= HeadLimit;
-            bool ok = false;
-            const qint64 size = m_buffer.left(lineEnd).split(';')[0].trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0)
-                return false;
-            if (size == 0) {
-                m_bodyDone = true;
-                break;
-            }
-            if (m_buffer.size() < lineEnd + 2 + size + 2)
-                return true;
-            m_body += m_buffer.mid(lineEnd + 2, size);
-            m_buffer.remove(0, lineEnd + 2 + size + 2);
-        }
-        return true;
-    }
-
-    qsizetype m_bodyLimit;
-    QByteArray m_buffer;
-    bool m_headDone = false;
-    bool m_chunked = false;
-    bool m_bodyDone = false;
-    qint64 m_length = -1;
-    int m_status = 0;
-    QByteArray m_contentType;
-    QByteArray m_body;
-};
 
 // The path and query of an encoded address as they stand, without the fragment.
 QByteArray RequestTarget(const QByteArray &address)
@@ -177,10 +72,12 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
                                 const QByteArray &body, qsizetype maxReplyBytes) const
 {
     HttpResult result;
+    qsizetype peakBuffered = 0;
     const auto fail = [&](int code, const QString &text) {
         result = HttpResult{};
         result.errorCode = code;
         result.errorText = text;
+        result.peakBuffered = peakBuffered;
         return result;
     };
     if (!url.isValid() || url.scheme() != "http" || url.host().isEmpty())
@@ -227,15 +124,23 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
         request += "User-Agent: " + m_options.userAgent.toUtf8() + "\r\n";
     request += fields + "Connection: close\r\n\r\n" + body;
 
-    ReplyReader reader(maxReplyBytes);
+    HttpReplyReader reader(maxReplyBytes);
+    // The socket keeps no more than one piece and the reader takes no more than it wants, so a
+    // peer that floods holds memory to the reader's bound.
+    socket.setReadBufferSize(HttpReplyReader::ReadPiece);
     QEventLoop loop;
     bool timedOut = false;
     bool malformed = false;
     bool closed = false;
+    const auto drain = [&] {
+        while (!malformed && !reader.IsComplete(false) && socket.bytesAvailable() > 0) {
+            if (!reader.Feed(socket.read(reader.Wanted())))
+                malformed = true;
+        }
+    };
     QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] { socket.write(request); });
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
-        if (!reader.Feed(socket.readAll()))
-            malformed = true;
+        drain();
         if (malformed || reader.IsComplete(false))
             loop.quit();
     });
@@ -253,13 +158,14 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
     timer.start(m_options.timeout);
     socket.connectToHost(connectHost, connectPort);
     loop.exec();
-    if (!malformed && socket.bytesAvailable() > 0 && !reader.Feed(socket.readAll()))
-        malformed = true;
+    if (!timedOut)
+        drain();
     const QAbstractSocket::SocketError socketError = socket.error();
     const QString socketErrorText = socket.errorString();
     if (socketError == QAbstractSocket::RemoteHostClosedError)
         closed = true;
     socket.abort();
+    peakBuffered = reader.PeakBuffered();
 
     if (malformed)
         return fail(QNetworkReply::ProtocolFailure, "the answer is not HTTP");
@@ -268,6 +174,7 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
         result.status = reader.Status();
         result.body = reader.Body();
         result.contentType = reader.ContentType();
+        result.peakBuffered = peakBuffered;
         return result;
     }
     if (timedOut)

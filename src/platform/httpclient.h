@@ -17,6 +17,9 @@ struct HttpResult
     QByteArray contentType; // the answer's Content-Type header as sent, empty when none
     int errorCode = 0;      // when not answered: the QNetworkReply::NetworkError number that fits
     QString errorText;      // when not answered: a readable description
+    // The most bytes of the answer the client held at once while reading it: never more than
+    // the caller's limit plus the head limit, however the peer floods.
+    qsizetype peakBuffered = 0;
 };
 
 // A small synchronous HTTP client. Each call runs its own event loop on the calling thread, so it

@@ -70,7 +70,7 @@ void CScheduler::CleanUp()
 
 void CScheduler::LoadSettings()
 {
-    const CConfigManager settings(m_settingsFile);
+    const auto settings = CConfigManager(m_settingsFile).TakeSnapshot();
     m_showAppt = settings.Int("Calendar", "ShowAppt", 1);
     m_showCompletedSMS = settings.Int("Calendar", "ShowCompletedSMS", 1);
     m_showActiveSMS = settings.Int("Calendar", "ShowActiveSMS", 1);

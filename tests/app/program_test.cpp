@@ -5,13 +5,16 @@
 #include "platform/datafolder.h"
 #include "platform/inifile.h"
 #include "support/backend.h"
+#include "app/defaultfiles.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,4 +221,44 @@ TEST_P(ProgramOnBackend, CreatesEveryTableOnAnEmptyDatabaseAndStopsOnSigterm)
                               "AccountsPaymentType",
                               "AccountTimeSettings"})
         EXPECT_TRUE(tables.contains(table, Qt::CaseSensitive)) << table;
+}
+
+// A data folder the program may only read (installed by root, run by a user) must be named as
+// the fault. It was once reported as "Vexa is already running!", sending the user to look for a
+// copy that did not exist.
+TEST(Program, ADataFolderItCannotWriteIsSaidSoAndTheProgramEnds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs the program as nobody, which needs root";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is needed to run the program as nobody";
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "with its default files" : "empty");
+        vexa::test::TempDataFolder folder;
+        const QString data = folder.File("data");
+        ASSERT_TRUE(QDir().mkpath(data));
+        if (filled)
+            for (const auto &file : DefaultDataFiles())
+                folder.WriteFile("data/" + file.name, file.contents);
+        // Others may enter both folders but write neither.
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                              | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(folder.Path(), readable));
+        ASSERT_TRUE(QFile::setPermissions(data, readable));
+
+        QProcess vexa;
+        vexa.setWorkingDirectory(QDir::tempPath());
+        vexa.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", VEXA_PROGRAM,
+                             "--data", data});
+        ASSERT_TRUE(vexa.waitForFinished(30000));
+        const QByteArray errors = vexa.readAllStandardError();
+        EXPECT_NE(vexa.exitCode(), 0);
+        EXPECT_TRUE(
+            errors.contains(QByteArray("The data folder " + data.toUtf8() + " cannot be written")))
+            << errors.constData();
+        EXPECT_FALSE(errors.contains("already running"));
+        EXPECT_FALSE(QFile::exists(data + "/Vexa.lock"));
+    }
 }

@@ -2,12 +2,14 @@
 // exist, in its own order, joining their threads before deleting them. A wrong order or a skipped
 // manager leaves threads running over freed memory or modems open; these tests fail at every
 // point of the sequence with test managers.
+#include "app/quitonsignal.h"
 #include "app/startupsequence.h"
 #include "platform/clock.h"
 #include "platform/workerthread.h"
 #include "support/tempdatafolder.h"
 
 #include <QDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -122,7 +124,7 @@ protected:
 
     // Runs start-up with every manager present, failing as given; returns the code.
     int Start(std::optional<Failure> failure, bool startupLogin = false,
-              std::function<bool()> login = {})
+              std::function<bool()> login = {}, std::function<bool()> stopRequested = {})
     {
         m_folder.WriteFile("General.ini", startupLogin
                                               ? "[Debug]\nDebugOn=1\n[AccessControl]\nStartup=1\n"
@@ -144,6 +146,7 @@ protected:
             m_events.push_back("login");
             return login ? login() : false;
         };
+        ui.stopRequested = std::move(stopRequested);
         m_sequence = std::make_unique<StartupSequence>(std::move(steps), std::move(ui));
         return m_sequence->Init(*CResourceHandler::GetInstance(), CResourceHandler::Standalone);
     }
@@ -391,4 +394,23 @@ TEST_F(StartupSequenceTest, FixesModeAndBuildSettings)
     EXPECT_EQ(handler->IsServerTransDB(), 0);
     EXPECT_EQ(handler->GetResourceSetId(), 128);
     sequence.CleanUp(*handler); // no managers, no windows: nothing to trip over
+}
+
+// A SIGTERM while start-up runs (a service manager stopping the program, a user pressing Ctrl+C
+// at a slow start) is acted on before the next manager, not after all of them.
+TEST_F(StartupSequenceTest, AStopDuringStartUpEndsItBeforeTheNextManager)
+{
+    EXPECT_EQ(Start(std::nullopt, false, {}, [this] { return Alive().size() == 2; }),
+              StartupSequence::Stopped);
+    EXPECT_EQ(Alive(), QStringList({"AddressBook", "Tools"}));
+    m_sequence->CleanUp(*CResourceHandler::GetInstance());
+    EXPECT_TRUE(Alive().isEmpty());
+}
+
+TEST(QuitOnSignal, ASignalIsSeenBeforeAnyEventLoopRuns)
+{
+    QuitOnTerminationSignals();
+    ASSERT_FALSE(QuitRequested());
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(QuitRequested());
 }

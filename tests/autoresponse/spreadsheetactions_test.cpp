@@ -10,6 +10,7 @@
 #include "core/spreadsheet.h"
 #include "platform/random.h"
 
+#include <QFile>
 #include <deque>
 
 using namespace vexa::test;
@@ -416,6 +417,22 @@ TEST_F(SpreadsheetActionsTest, InsertionAppendsAfterTheLastRowAndKeepsTheWorkboo
     EXPECT_EQ(ReadSheet(other),
               QList<QStringList>({{"Column A", "Column B", "Column C"}, {"Dee", " ", " "}}));
     EXPECT_EQ(ReadSheet(book).size(), 3);
+}
+
+TEST_F(SpreadsheetActionsTest, ARowInsertedUnderALegacyNameIsFoundThereAgain)
+{
+    // A ".xls" name is written as ".xlsx" beside it: the retrieval must still find the workbook.
+    StartInterfaces();
+    CActionInfoInsert insert;
+    Run(insert, Entry(InsertID, {"orders.xls", "Orders", "0", "1", "-1", "0"}), "+6591234567",
+        "widgets");
+    EXPECT_FALSE(QFile::exists(folder.File("orders.xls")));
+    CActionInfoRetrieval retrieval;
+    const auto jobs
+        = Run(retrieval, Entry(RetrievalID, {"orders.xls", "Orders", "0", "-1", "2", ""}),
+              "91234567", "");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].body.Message, "widgets");
 }
 
 TEST(InformationInsertion, FieldsSplitAtTheDelimiterWithoutAnEmptyLastField)

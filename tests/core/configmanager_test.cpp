@@ -4,7 +4,9 @@
 #include "support/tempdatafolder.h"
 
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <map>
 
 TEST(ConfigManager, DefaultConstructedReturns601AndTouchesNoFile)
 {
@@ -56,4 +58,36 @@ TEST(ConfigManager, UnwritableFileGives602)
     vexa::test::TempDataFolder folder;
     QDir(folder.Path()).mkdir("Locked.ini"); // a folder where the file should be
     EXPECT_EQ(CConfigManager("Locked.ini").WriteString("S", "K", "v"), 602);
+}
+
+// A full disk or a used-up quota must cost the write, never the file: a failed write once left
+// AddressBook.ini empty at the next shutdown. The writer runs in a process of its own with its
+// file size limited, which fails writes as a full disk does without needing a small file system.
+TEST(ConfigManager, AFullDiskLeavesEveryFileAsItWasAndGives602)
+{
+    vexa::test::TempDataFolder folder;
+    const QStringList files{"General.ini", "AddressBook.ini", "EIM.ini",
+                            "Agent.ini",   "Scheduler.ini",   "ApptBk.ini",
+                            "ARS.ini",     "CCSurvey.ini",    "Network.ini"};
+    std::map<QString, QByteArray> before;
+    for (const QString &name : files) {
+        // Each file is longer than the limit, and one line is Latin-1 from an older install.
+        QByteArray text = "; " + name.toLatin1() + "\r\n[General]\r\nOwner=Jos\xe9\r\n";
+        text += "Padding=" + QByteArray(120, 'p') + "\r\n[Other]\r\nKey=1\r\n";
+        folder.WriteFile(name, text);
+        before[name] = text;
+    }
+    QProcess writer;
+    writer.start(CONFIG_WRITER_PROCESS, QStringList{folder.Path(), "64"} + files);
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
+    const QList<QByteArray> codes = writer.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(codes.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        EXPECT_EQ(codes[i], "602");
+        EXPECT_EQ(folder.ReadFile(files[i]), before[files[i]]);
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), files.size());
 }

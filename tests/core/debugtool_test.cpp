@@ -45,6 +45,12 @@ TEST(DebugTool, LevelWordsAndText)
     // Latin-1 stays one byte, others are UTF-8, line breaks become blanks.
     EXPECT_EQ(CDebugTool::FormatLine(1, when, QString::fromUtf8("\xc3\xa9\xe2\x82\xac\n")),
               "31/12/2026\t23:59:59\tNOTE: \xe9\xe2\x82\xac \r\n");
+    // Every control character becomes a blank: the agent link's separators, tabs, C1 controls
+    // and the Unicode line separator would split or garble the entry.
+    const char16_t controls[] = u"a\u0010b\u001Ac\td\u0000e\u007Ff\u0085g\u2028h\u2029i\r\n";
+    EXPECT_EQ(
+        CDebugTool::FormatLine(1, when, QString::fromUtf16(controls, std::size(controls) - 1)),
+        QByteArray("31/12/2026\t23:59:59\tNOTE: a b c d e f g h i  \r\n"));
     EXPECT_EQ(CDebugTool::FormatLine(1, when, QString(3000, 'x')).size(),
               QByteArray("31/12/2026\t23:59:59\tNOTE: \r\n").size() + CDebugTool::MaxTextLength);
 }
@@ -59,7 +65,8 @@ TEST(DebugTool, MidnightSplitsFiles)
     tool.Log(CDebugTool::Routine, "before");
     clock.AdvanceSecs(2);
     tool.Log(CDebugTool::Routine, "after");
-    EXPECT_EQ(folder.ReadFile("VexaDebug20260305.txt"), "05/03/2026\t23:59:59\tROUTINE: before\r\n");
+    EXPECT_EQ(folder.ReadFile("VexaDebug20260305.txt"),
+              "05/03/2026\t23:59:59\tROUTINE: before\r\n");
     EXPECT_EQ(folder.ReadFile("VexaDebug20260306.txt"), "06/03/2026\t00:00:01\tROUTINE: after\r\n");
 }
 
@@ -86,8 +93,8 @@ TEST(DebugTool, ManyThreadsWriteWholeLines)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&tool, t] {
             for (int i = 0; i < 500; ++i)
-                tool.Log(CDebugTool::Routine, QString("thread %1 entry %2 ").arg(t).arg(i)
-                                                  + QString(40, 'x'));
+                tool.Log(CDebugTool::Routine,
+                         QString("thread %1 entry %2 ").arg(t).arg(i) + QString(40, 'x'));
         });
     for (auto &t : threads)
         t.join();

@@ -2,7 +2,7 @@
 // value split in the wrong place or decoded in the wrong encoding corrupts every contact after
 // it, so the splitting rules, the encodings and the one-step file replacement are pinned here.
 #include "core/delimitedtext.h"
-#include "core/filereplace.h"
+#include "platform/filereplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,20 +116,20 @@ TEST(FileReplace, InterruptedBeforeRenameLeavesOldFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("table.csv");
-    ASSERT_TRUE(vexa::core::ReplaceFileContents(path, "old"));
+    ASSERT_TRUE(vexa::platform::ReplaceFileContents(path, "old"));
     const auto contents = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     QByteArray whileWriting;
-    EXPECT_FALSE(vexa::core::ReplaceFileContents(path, "new", [&] {
+    EXPECT_FALSE(vexa::platform::ReplaceFileContents(path, "new", [&] {
         whileWriting = contents();
         return false; // the program dies here, the new bytes written but not renamed
     }));
     EXPECT_EQ(whileWriting, "old");
     EXPECT_EQ(contents(), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"table.csv"});
-    ASSERT_TRUE(vexa::core::ReplaceFileContents(path, "new"));
+    ASSERT_TRUE(vexa::platform::ReplaceFileContents(path, "new"));
     EXPECT_EQ(contents(), "new");
-    EXPECT_FALSE(vexa::core::ReplaceFileContents(dir.filePath("missing/table.csv"), "x"));
+    EXPECT_FALSE(vexa::platform::ReplaceFileContents(dir.filePath("missing/table.csv"), "x"));
 }

@@ -94,6 +94,18 @@ TEST_F(ResourceHandlerTest, ReadsValuesAsStored)
     EXPECT_EQ(h.GetHasHTTPSMS(), 1);
 }
 
+// Start-up reads some forty settings: General.ini is parsed once for all of them, so a huge line
+// (a 30 MB value once made start-up take half a minute) costs one read, not forty.
+TEST_F(ResourceHandlerTest, LoadSettingsParsesGeneralIniOnce)
+{
+    m_folder.WriteFile("General.ini",
+                       "[General]\nTitle=Front Desk\nJunk=" + QByteArray(1 << 20, 'j') + "\n");
+    const long before = IniFile::ParseCount();
+    Handler().LoadSettings();
+    EXPECT_EQ(IniFile::ParseCount() - before, 1);
+    EXPECT_EQ(Handler().GetTitle(), "Front Desk");
+}
+
 TEST_F(ResourceHandlerTest, EverySetterWritesItsKeyAtOnce)
 {
     CResourceHandler &h = Handler();

@@ -2,8 +2,10 @@
 // the UI thread. A call that hangs on a silent peer would stall the outbox for good, a reply
 // read without a limit lets the peer fill memory, and a followed redirect would carry the form
 // with its secrets to a host no setting names.
+#include "hostilepeer.h"
 #include "httpgateway/httpgateway.h"
 #include "platform/httpclient.h"
+#include "platform/httpreplyreader.h"
 
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -165,6 +167,59 @@ TEST(HttpClient, WorksOnAThreadWithoutAnEventLoopOfItsOwn)
     for (const QByteArray &body : bodies)
         EXPECT_EQ(body, "pong");
     EXPECT_EQ(gateway.RequestCount(), 3);
+}
+
+// A gateway that floods, lies about sizes or trickles must cost the caller one bounded wait and
+// bounded memory, never the thread or the process: each of these once hung the outbox thread in
+// a busy loop, overflowed the stack or buffered gigabytes.
+TEST(HttpClient, AHostilePeerEndsWithinTheTimeOutAndHoldsMemoryToTheLimits)
+{
+    constexpr qsizetype Limit = 3000;
+    const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray filler(64 * 1024, 'x');
+    struct Case
+    {
+        const char *name;
+        vexa::test::HostilePeer::Script script;
+        int code; // 0: answered, with the body cut at the limit
+    };
+    const std::vector<Case> cases{
+        {"100,000 interim answers",
+         {{}, "HTTP/1.1 100 Continue\r\n\r\n", 100000, {}},
+         QNetworkReply::ProtocolFailure},
+        {"a chunk size near 2^63",
+         {chunkedHead + "7ffffffffffffff0\r\n", filler, -1, {}},
+         QNetworkReply::ProtocolFailure},
+        {"a 4 GB chunk",
+         {chunkedHead + "100000000\r\n", filler, 65536, {}},
+         QNetworkReply::ProtocolFailure},
+        {"a head that never ends",
+         {"HTTP/1.1 200 OK\r\n", "X-Pad: 1\r\n", -1, {}},
+         QNetworkReply::ProtocolFailure},
+        {"a 48 MB chunk", {chunkedHead + "3000000\r\n", filler, 768, {}}, 0},
+        {"a length of 10 GB",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 10000000000\r\n\r\n", filler, -1, {}},
+         0},
+        {"one byte a second",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "x", 100, std::chrono::seconds(1)},
+         QNetworkReply::TimeoutError},
+    };
+    const auto timeout = std::chrono::milliseconds(2500);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vexa::test::HostilePeer peer(c.script);
+        const auto started = std::chrono::steady_clock::now();
+        const HttpResult result = Client(timeout).Post(At(peer.Port()), "text/plain", "x", Limit);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took, timeout + std::chrono::seconds(2)) << "the time-out holds";
+        EXPECT_EQ(result.answered, c.code == 0);
+        EXPECT_EQ(result.errorCode, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(result.body, QByteArray(Limit, 'x'));
+        }
+        EXPECT_GT(result.peakBuffered, 0);
+        EXPECT_LE(result.peakBuffered, Limit + vexa::platform::HttpReplyReader::HeadLimit);
+    }
 }
 
 TEST(HttpClient, GetsTheAddressWithItsQueryAndGivesTheAnswersContentType)
