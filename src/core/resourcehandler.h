@@ -99,6 +99,8 @@ public:
     void SetAutoResponseManager(CAutoResponseManager *manager) { m_autoResponseManager = manager; }
     void SetApptBkManager(CApptBkManager *manager) { m_apptBkManager = manager; }
     void SetEIManager(CEIManager *manager) { m_eiManager = manager; }
+    // The handler's clean-up stops and deletes a monitor it holds.
+    void SetHostMonitor(CICMP *monitor) { m_hostMonitor = monitor; }
     // Senders test this before submitting a job: 0 without an external interface manager, else
     // its start flag. Defined beside CEIManager, which this level cannot see.
     int IsEIManagerStarted() const;
@@ -297,7 +299,7 @@ private:
     CApptBkManager *m_apptBkManager = nullptr; // needs the address book, EIM at run time
     // Set by start-up while the engines' worker threads already ask for it.
     std::atomic<CEIManager *> m_eiManager{nullptr}; // needs every manager above
-    CICMP *m_hostMonitor = nullptr;            // nothing creates one
+    CICMP *m_hostMonitor = nullptr; // nothing creates one; a held one is stopped at clean-up
 
     int m_mode = Standalone;
     std::atomic<int> m_newSMSIconFlag{0};
