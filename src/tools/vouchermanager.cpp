@@ -1,5 +1,6 @@
 #include "vouchermanager.h"
 
+#include "addressbook/baseaddrbkmanager.h"
 #include "autoresponse/replyjob.h"
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
@@ -247,14 +248,15 @@ int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile, const
     const SqlResult claimed
         = SerialisedWrite::Run(source, QStringLiteral("eVoucher"), [&]() -> SqlResult {
               issued = false;
-              // The number's earlier claims, compared as stored apart from letter case.
+              // The number's earlier claims, numbers compared by the address book's rule, so
+              // "+65..." and the local form of the same mobile are one caller.
               int claims = 0;
               SqlResult step = Database::Select(
                   source,
                   QStringLiteral("SELECT \"MobileNum\" FROM \"eVoucherItem\" "
                                  "WHERE \"VoucherID\" = ?"),
                   {voucherID}, [&](const QSqlQuery &row) {
-                      if (row.value(0).toString().compare(mobile, Qt::CaseInsensitive) == 0)
+                      if (CBaseAddrBkManager::IsSameMobile(row.value(0).toString(), mobile))
                           ++claims;
                       return true;
                   });
@@ -296,6 +298,33 @@ int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile, const
     CTemplateEditor::ReplaceMsgTag(
         text, tags.validTill, locale.toString(voucher.ValidTill.date(), QLocale::ShortFormat), 0);
     CTemplateEditor::ReplaceMsgTag(text, tags.serial, serial, 0);
-    SubmitReplyJob(mobile, text, voucher.DCS, senderID); // dropped while the EIM is not started
-    return Ok;
+    const int submitted = SubmitReplyJob(mobile, text, voucher.DCS, senderID);
+    if (submitted == 0)
+        return Ok;
+
+    // The voucher never left: the claim is refused after all, so its serial number is free again
+    // and the number's count stays as it was. The global lock is still held, so no other claim
+    // has taken the next serial meanwhile.
+    vexa::platform::Transaction undo(Database::MainSource, QStringLiteral("eVoucher"));
+    const bool undone
+        = undo.IsActive()
+          && Database::Exec(Database::MainSource,
+                            QStringLiteral("DELETE FROM \"eVoucherItem\" WHERE \"VoucherID\" = ? "
+                                           "AND \"SerialNum\" = ? AND \"MobileNum\" = ?"),
+                            {voucherID, serial, mobile})
+          && Database::Exec(Database::MainSource,
+                            QStringLiteral("UPDATE \"eVoucher\" SET \"CurNum\" = ? "
+                                           "WHERE \"VoucherID\" = ? AND \"CurNum\" = ?"),
+                            {voucher.CurNum, voucherID, voucher.CurNum + 1})
+          && undo.Commit();
+    handler->Log(CDebugTool::Attention,
+                 undone ? QStringLiteral("Voucher claim of %1 refused: its SMS could not be "
+                                         "submitted (code %2)")
+                              .arg(mobile)
+                              .arg(submitted)
+                        : QStringLiteral("Voucher %1 of %2 not sent (code %3), and its issue could "
+                                         "not be taken back")
+                              .arg(serial, mobile)
+                              .arg(submitted));
+    return undone ? Ok : DatabaseError;
 }

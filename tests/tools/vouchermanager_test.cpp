@@ -145,23 +145,39 @@ TEST_P(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     EXPECT_EQ(sent[0].body.Priority, HighPriority);
 }
 
-TEST_P(VoucherTest, EachNumberClaimsUpToItsLimitIgnoringCaseButNotThePlusSign)
+// One customer writing once with the country code and once without is one caller: the limit
+// compares numbers by the address book's last-digits rule.
+TEST_P(VoucherTest, EachCallerClaimsUpToItsLimitWithOrWithoutTheCountryCode)
 {
     StartInterfaces();
     const qint32 once = AddCampaign(100, 1);
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "abc123", ""), 0);
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "ABC123", ""), 0) << "same number, other case";
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "6591234567", ""), 0);
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "+6591234567", ""), 0) << "a different number";
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "+6591234567", ""), 0);
-    EXPECT_EQ(IssuedSerials(once),
-              QStringList({"EV000001 abc123", "EV000002 6591234567", "EV000003 +6591234567"}));
+    const struct
+    {
+        const char *number;
+        bool granted;
+    } cases[] = {
+        {"+6591234567", true}, {"91234567", false}, // the local form of the same mobile
+        {"6591234567", false},                      // without the plus sign
+        {"+6581234567", true},                      // another mobile
+        {"5551234", true},                          // seven digits or fewer compare whole
+        {"05551234", true},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Vouchers().ClaimVoucher(once, c.number, ""), 0);
+        if (c.granted)
+            expected << QStringLiteral("EV%1 %2")
+                            .arg(expected.size() + 1, 6, 10, QLatin1Char('0'))
+                            .arg(c.number);
+        EXPECT_EQ(IssuedSerials(once), expected);
+    }
 
     const qint32 none = AddCampaign(100, 0);
     EXPECT_EQ(Vouchers().ClaimVoucher(none, "555", ""), 0);
     EXPECT_TRUE(IssuedSerials(none).isEmpty());
     EXPECT_EQ(Stored(none).CurNum, 1);
-    EXPECT_EQ(Sent().size(), 3u);
+    EXPECT_EQ(Sent().size(), 4u);
 }
 
 TEST_P(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
@@ -223,13 +239,26 @@ TEST_P(VoucherTest, UnknownVoucherLeavesNoTrace)
     EXPECT_EQ(Stored(id).CurNum, 1);
 }
 
-TEST_P(VoucherTest, WithoutTheInterfaceManagerTheVoucherIsStillIssued)
+// A voucher whose SMS cannot leave must not use up a serial number nor count against the number:
+// the customer never got it and may claim again.
+TEST_P(VoucherTest, AClaimWhoseSMSCannotBeSubmittedIsRefusedAndRecordsNothing)
 {
-    const qint32 id = AddCampaign(5, 5);
-    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0);
-    EXPECT_EQ(IssuedSerials(id), QStringList{"EV000001 555"});
-    EXPECT_EQ(Stored(id).CurNum, 2);
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    const qint32 id = AddCampaign(5, 1);
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0) << "the interface manager not started";
+    StartInterfaces();
+    m_kinds.Built(0)->submitCode = CExtInterface::JobRefused;
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0) << "the job refused";
+    m_kinds.Built(0)->submitCode = 0;
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "Incoming Call", ""), 0) << "not a phone number";
+    EXPECT_TRUE(IssuedSerials(id).isEmpty());
+    EXPECT_EQ(Stored(id).CurNum, 1);
     EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(m_folder.DebugLog().count("ATTENTION: Voucher claim of "), 3);
+
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0);
+    EXPECT_EQ(IssuedSerials(id), QStringList{"EV000001 555"}) << "the first serial, once sent";
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_P(VoucherTest, MessageTypeAndModeChooseTheInterface)
@@ -316,6 +345,7 @@ TEST_P(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
 
 TEST_P(VoucherTest, DeletingAVoucherDeletesOnlyItsIssuedVouchers)
 {
+    StartInterfaces();
     const qint32 gone = AddCampaign(5, 5);
     const qint32 kept = AddCampaign(5, 5);
     EXPECT_EQ(Vouchers().ClaimVoucher(gone, "555", ""), 0);
