@@ -2,6 +2,7 @@
 
 #include "nvaboutdlg.h"
 #include "shellpictures.h"
+#include "ui/tools/accountsdlg.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -23,6 +24,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                      QStringLiteral("Quit the application; prompts to save documents"));
     connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
+    m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
+                               QStringLiteral("Accounts System"), QString());
+    connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     m_liveSMSDialogueView->setEnabled(false); // never available in this edition
@@ -52,6 +56,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
     QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
+    tools->addAction(m_accountsSystem);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
@@ -85,4 +90,10 @@ void CVexaView::OnAbout()
 {
     CNvAboutDlg about(window());
     about.exec();
+}
+
+void CVexaView::OnAccountsSystem()
+{
+    CAccountsDlg accounts(window());
+    accounts.exec();
 }
