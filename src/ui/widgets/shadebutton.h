@@ -24,6 +24,8 @@ public:
     };
 
     explicit CShadeButton(const QString &text = {}, QWidget *parent = nullptr);
+    // As Designer forms create it.
+    explicit CShadeButton(QWidget *parent) : CShadeButton(QString(), parent) {}
 
     // effect: an Effect; granularity: the noise grain, which the shading here does not draw;
     // highlight: how much lighter (in percent) the face turns under the pointer; coloring: how
