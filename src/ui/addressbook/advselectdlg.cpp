@@ -8,6 +8,7 @@
 #include "ui/widgets/sortlistproxy.h"
 #include "ui_advselectdlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -318,14 +319,10 @@ void CAdvSelectDlg::OnResultDblClk(const QModelIndex &index)
 void CAdvSelectDlg::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers() == Qt::NoModifier) {
-        const QList<QPushButton *> buttons = findChildren<QPushButton *>();
-        const bool buttonDefault = std::any_of(buttons.begin(), buttons.end(),
-                                               [](QPushButton *b) { return b->isDefault(); });
-        if (!buttonDefault) {
-            accept();
-            return;
-        }
+        && event->modifiers() == Qt::NoModifier
+        && !qobject_cast<QPushButton *>(QApplication::focusWidget())) {
+        accept();
+        return;
     }
     QDialog::keyPressEvent(event);
 }

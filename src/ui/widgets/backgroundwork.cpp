@@ -39,6 +39,9 @@ bool RunWithProgress(QWidget *parent, const QString &title, const QString &text,
     poll.start(PollMs);
     window.exec();
     poll.stop();
+    // Closed before the work ended (Cancel, Escape, the close box): the work is asked to stop.
+    if (!finished)
+        progress.Cancel();
     worker.join();
     return !progress.Cancelled();
 }
