@@ -1,6 +1,6 @@
 // The accounts desk at a busy practice: 100,000 records with 300,000 items, of which a month's
-// search returns 3,000 records. Compare with 100 ms, the time a search may take before the desk
-// feels slow.
+// search returns 3,000 records, and a list of 10,000 rows filled and shown. Compare each with
+// 100 ms, the time a search may take before the desk feels slow.
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
 #include "platform/datafolder.h"
@@ -8,8 +8,10 @@
 #include "tools/accountsmanager.h"
 #include "tools/accountsset.h"
 #include "tools/toolsoperation.h"
+#include "ui/tools/accountslistmodel.h"
+#include "ui/widgets/sortlistctrl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -86,11 +88,46 @@ void BM_QueryAccountsOfAMonth(benchmark::State &state)
 }
 BENCHMARK(BM_QueryAccountsOfAMonth)->Unit(benchmark::kMillisecond);
 
+// What the desk does with a search's results: the list model takes them and the list shows its
+// first page.
+void BM_FillAListOf10000Rows(benchmark::State &state)
+{
+    std::vector<CAccountsItem> records(5000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        CAccountsItem &record = records[i];
+        record.AccountsID = qint32(i + 1);
+        record.ReferenceNum = QStringLiteral("INV%1").arg(i + 1, 8, 10, QLatin1Char('0'));
+        record.CustomerName = QStringLiteral("Customer %1").arg(i);
+        record.DateTime = QDateTime(QDate(2026, 3, 1 + int(i % 28)), QTime(9, int(i % 60)));
+        record.LastModified = record.DateTime;
+        record.PaymentType = 1;
+        record.items = {{qint32(2 * i + 1), QStringLiteral("Consultation"), 1, 30.0},
+                        {qint32(2 * i + 2), QStringLiteral("X-ray"), 2, 12.5}};
+    }
+    const std::map<qint32, QString> types{{1, QStringLiteral("Consultation")},
+                                          {2, QStringLiteral("X-ray")}};
+    const std::map<qint32, QString> payments{{1, QStringLiteral("Cash")}};
+    CAccountsListModel model;
+    CSortListCtrl list;
+    list.setModel(&model);
+    list.resize(1000, 400);
+    list.show();
+    for (auto _ : state) {
+        model.SetRecords(records, types, payments);
+        benchmark::DoNotOptimize(list.grab());
+        if (list.model()->rowCount() != 10000)
+            state.SkipWithError("the list did not get every row");
+    }
+}
+BENCHMARK(BM_FillAListOf10000Rows)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

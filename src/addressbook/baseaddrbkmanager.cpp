@@ -3,6 +3,8 @@
 #include "core/configmanager.h"
 #include "layouts/layoutfactory.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString General = QStringLiteral("General");
@@ -138,6 +140,14 @@ bool CBaseAddrBkManager::IsSameMobile(const QString &a, const QString &b)
     if (n > 7)
         return QStringView(a).right(n).compare(QStringView(b).right(n), Qt::CaseInsensitive) == 0;
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool CBaseAddrBkManager::IsPhoneNumber(const QString &text)
+{
+    const QStringView digits = QStringView(text).mid(text.startsWith(u'+') ? 1 : 0);
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+               return c >= u'0' && c <= u'9';
+           });
 }
 
 void CBaseAddrBkManager::WriteSetting(const char *key, const QString &value) const

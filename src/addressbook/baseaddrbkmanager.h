@@ -120,6 +120,9 @@ public:
     // The last-digits rule: with n the shorter length, n of 8 or more compares the rightmost n
     // characters, otherwise the whole texts; case is ignored and nothing is stripped.
     static bool IsSameMobile(const QString &a, const QString &b);
+    // Whether a sender can be answered by SMS: an optional "+" and digits, nothing else (not a
+    // name the network shows, nor the "Incoming Call" of a voice call).
+    static bool IsPhoneNumber(const QString &text);
     virtual int SetSubscriptionByMobile(const QString &mobile, bool subscribe) = 0;
     virtual bool IsSMSSubscribed(long userID) = 0;
     virtual int SetSMSQuota(long userID, const QString &quota) = 0;

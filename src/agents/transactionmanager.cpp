@@ -61,6 +61,17 @@ TransactionRow NewRow(long agentID, quint8 type, const QString &message, const Q
 
 } // namespace
 
+CTransactionManager::CTransactionManager(std::chrono::milliseconds retryPeriod)
+    : m_retryPeriod(retryPeriod)
+{
+}
+
+// The owner calls CleanUp first, which ends any hold; this only joins the retry thread.
+CTransactionManager::~CTransactionManager()
+{
+    m_retryThread.Stop();
+}
+
 int CTransactionManager::Init()
 {
     if (!OpenShowingError(MainSource) || !Table().EnsureTable())
@@ -68,13 +79,142 @@ int CTransactionManager::Init()
     const CResourceHandler *handler = CResourceHandler::GetInstance();
     m_numberedByDatabase
         = handler->GetMode() == CResourceHandler::Server && handler->IsServerTransDB() == 1;
-    if (m_numberedByDatabase)
-        return 0;
-    long highest = 0;
-    if (!Table().HighestID(highest))
-        return DatabaseFailed;
-    m_lastTransactionID = highest;
+    if (!m_numberedByDatabase) {
+        long highest = 0;
+        if (!Table().HighestID(highest))
+            return DatabaseFailed;
+        m_lastTransactionID = highest;
+    }
+    if (!m_retryThread.IsRunning())
+        m_retryThread.Start(QStringLiteral("TransactionLogRetry"), m_retryPeriod,
+                            [this] { WriteWaiting(); });
     return 0;
+}
+
+void CTransactionManager::CleanUp()
+{
+    m_retryThread.Stop();
+    WriteWaiting(); // the senders have stopped: one last try
+    std::deque<TransactionRow> lost;
+    {
+        std::lock_guard lock(m_waitingLock);
+        lost.swap(m_waiting);
+        if (m_held) {
+            m_held = false;
+            m_mayBeHeld = false;
+            CResourceHandler::GetInstance()->SetLogHold(false);
+        }
+    }
+    for (const TransactionRow &row : lost)
+        LogLost(row);
+    m_lastTransactionID = 0;
+}
+
+size_t CTransactionManager::GetWaitingRowCount() const
+{
+    std::lock_guard lock(m_waitingLock);
+    return m_waiting.size();
+}
+
+bool CTransactionManager::Write(TransactionRow &row, QString &error)
+{
+    if (!Database::Connection(MainSource, &error).isOpen())
+        return false;
+    const bool numberedByDatabase = m_numberedByDatabase;
+    // One atomic step, so that writers on several threads never share an ID; an ID taken by a
+    // write that then fails stays with its row, which is written with it later.
+    if (!numberedByDatabase && row.record.TransactionID <= 0)
+        row.record.TransactionID = ++m_lastTransactionID;
+    return Table().Insert(row, numberedByDatabase, &error);
+}
+
+bool CTransactionManager::WaitIfHeld(const TransactionRow &row)
+{
+    if (!m_mayBeHeld)
+        return false;
+    std::lock_guard lock(m_waitingLock);
+    if (!m_held)
+        return false;
+    if (m_waiting.size() >= MaxWaitingRows)
+        LogLost(row);
+    else
+        m_waiting.push_back(row);
+    return true;
+}
+
+void CTransactionManager::Keep(const TransactionRow &row, const QString &error)
+{
+    if (WaitIfHeld(row))
+        return;
+    {
+        std::lock_guard lock(m_waitingLock);
+        m_waiting.push_back(row);
+        if (m_held)
+            return;
+        m_held = true;
+        m_mayBeHeld = true;
+    }
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    handler->SetLogHold(true);
+    const QString text = QStringLiteral("The transaction log cannot be written (%1). Sending is "
+                                        "held until it can be written again.")
+                             .arg(error.isEmpty() ? QStringLiteral("no reason given") : error);
+    handler->Log(CDebugTool::Critical, text);
+    vexa::platform::Notifier::Post(text, QStringLiteral("Vexa"), vexa::platform::NoticeKind::Error);
+}
+
+void CTransactionManager::WriteWaiting()
+{
+    if (!m_mayBeHeld)
+        return;
+    size_t written = 0;
+    for (;;) {
+        TransactionRow row;
+        {
+            std::lock_guard lock(m_waitingLock);
+            if (m_waiting.empty()) {
+                if (!m_held)
+                    return;
+                m_held = false;
+                m_mayBeHeld = false;
+                break;
+            }
+            row = m_waiting.front();
+        }
+        // A write reported failed may still have reached the table: its ID then stands there.
+        CTransactionQueryResult stored;
+        bool found = false;
+        QString error;
+        const bool there = !m_numberedByDatabase && row.record.TransactionID > 0
+                           && Table().ReadOne(row.record.TransactionID, stored, found) && found;
+        if (!there && !Write(row, error)) {
+            std::lock_guard lock(m_waitingLock);
+            if (!m_waiting.empty())
+                m_waiting.front() = row; // keeps the ID it may have taken now
+            return;
+        }
+        ++written;
+        std::lock_guard lock(m_waitingLock);
+        if (!m_waiting.empty())
+            m_waiting.pop_front();
+    }
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    handler->SetLogHold(false);
+    handler->Log(CDebugTool::Note,
+                 QStringLiteral("The transaction log can be written again: %1 waiting records "
+                                "written, sending goes on")
+                     .arg(written));
+}
+
+void CTransactionManager::LogLost(const TransactionRow &row) const
+{
+    CResourceHandler::GetInstance()->Log(
+        CDebugTool::Critical,
+        QStringLiteral("Transaction record lost: %1 %2, success %3: %4")
+            .arg(row.TransactionType == Outgoing ? QStringLiteral("to") : QStringLiteral("from"),
+                 row.record.PhoneNum)
+            .arg(row.record.Success)
+            .arg(row.record.Message));
 }
 
 int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const QString &Message,
@@ -82,27 +222,28 @@ int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const Q
                                    QDateTime DateTime)
 {
     // The writers (modems, gateway, agent side, the interface manager) carry on whatever the
-    // result, so a row that cannot be written is logged here, once for every writer.
+    // result, so a row that cannot be written now is logged here, once for every writer.
     const auto failed = [&] {
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Attention,
-            QStringLiteral("Transaction record not written (code %1): %2 %3, success %4")
+            QStringLiteral("Transaction record not written (code %1): %2 %3, success %4; it "
+                           "waits until the log can be written")
                 .arg(int(DatabaseFailed))
                 .arg(TransactionType == Outgoing ? QStringLiteral("to") : QStringLiteral("from"),
                      PhoneNum)
                 .arg(Success));
         return DatabaseFailed;
     };
-    if (!CanOpen(MainSource))
-        return failed();
     TransactionRow row
         = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
-    const bool numberedByDatabase = m_numberedByDatabase;
-    // One atomic step, so that writers on several threads never share an ID; an ID taken by a
-    // write that then fails is not given out again.
-    if (!numberedByDatabase)
-        row.record.TransactionID = ++m_lastTransactionID;
-    return Table().Insert(row, numberedByDatabase) ? 0 : failed();
+    // While rows wait, a new one waits behind them rather than pass them.
+    if (WaitIfHeld(row))
+        return failed();
+    QString error;
+    if (Write(row, error))
+        return 0;
+    Keep(row, error);
+    return failed();
 }
 
 int CTransactionManager::AddRecordToExtDB(long AgentID, quint8 TransactionType,

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/workerthread.h"
 #include "transactionquery.h"
 #include "transactionqueryresult.h"
+#include "transactionset.h"
 
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 // The transaction log: one row in [TransactionRecord] for every SMS the system sends or receives.
@@ -15,6 +20,11 @@
 //
 // Server mode with the server transaction database (UseServerTransDB) skips the start-up scan
 // for the highest ID; the table then numbers the rows itself.
+//
+// A row the table cannot take (a full disk, the database away) is not lost: it waits in memory
+// and is tried again every retry period, and while any row waits the resource handler's log hold
+// keeps every sender waiting, so that no SMS goes out unrecorded. The user is told once when the
+// hold begins; the debug log says when it ends.
 class CTransactionManager
 {
 public:
@@ -28,18 +38,26 @@ public:
         Incoming = 1
     };
 
-    CTransactionManager() = default;
-    virtual ~CTransactionManager() = default;
+    static constexpr std::chrono::milliseconds DefaultRetryPeriod{5000};
+    // Past this many waiting rows a new one is dropped with a log line: memory stays bounded
+    // however long the disk stays full while SMS keep coming in.
+    static constexpr size_t MaxWaitingRows = 100000;
+
+    explicit CTransactionManager(std::chrono::milliseconds retryPeriod = DefaultRetryPeriod);
+    virtual ~CTransactionManager();
     CTransactionManager(const CTransactionManager &) = delete;
     CTransactionManager &operator=(const CTransactionManager &) = delete;
 
     // Creates the table when missing and finds the highest TransactionID in use. 0, or 502 when
     // the data source (its error shown to the user) or the table cannot be used.
     int Init();
-    void CleanUp() { m_lastTransactionID = 0; }
+    // Writes the rows still waiting if it can (those it cannot are logged as lost) and ends the
+    // hold.
+    void CleanUp();
 
     // Appends one row with the next TransactionID. A null DateTime stamps the current time; the
-    // row's UserID is the contact whose mobile matches PhoneNum, 0 when none. 0 or 502.
+    // row's UserID is the contact whose mobile matches PhoneNum, 0 when none. 0, or 502 when the
+    // row could not be written now: it then waits and sending is held until it is written.
     int AddRecord(long AgentID, quint8 TransactionType, const QString &Message,
                   const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime);
     // The same row in the external data source, numbered by that table. 0 or 502.
@@ -60,8 +78,28 @@ public:
               std::vector<CTransactionQueryResult> &outgoing) const;
 
     long GetLastTransactionID() const { return m_lastTransactionID; }
+    // Rows that could not be written yet.
+    size_t GetWaitingRowCount() const;
 
 private:
+    // Takes the row's ID when it has none yet (only once the data source opens) and inserts it.
+    bool Write(TransactionRow &row, QString &error);
+    // Appends the row to the waiting ones while the log is held; false when it is not held.
+    bool WaitIfHeld(const TransactionRow &row);
+    // Keeps a row that failed; the first one begins the hold and tells the user.
+    void Keep(const TransactionRow &row, const QString &error);
+    // One pass of the retry thread: writes the waiting rows in order, ends the hold once none is
+    // left.
+    void WriteWaiting();
+    void LogLost(const TransactionRow &row) const;
+
     std::atomic<long> m_lastTransactionID{0};
     std::atomic<bool> m_numberedByDatabase{false};
+
+    std::chrono::milliseconds m_retryPeriod;
+    mutable std::mutex m_waitingLock;
+    std::deque<TransactionRow> m_waiting; // oldest first
+    bool m_held = false;                  // under m_waitingLock
+    std::atomic<bool> m_mayBeHeld{false}; // read without the lock by every AddRecord
+    vexa::platform::WorkerThread m_retryThread;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 using vexa::platform::Database;
+using vexa::platform::SqlResult;
 
 namespace {
 
@@ -73,7 +74,8 @@ bool CTransactionSet::HighestID(long &highest) const
         .ok;
 }
 
-bool CTransactionSet::Insert(const TransactionRow &row, bool numberedByDatabase) const
+bool CTransactionSet::Insert(const TransactionRow &row, bool numberedByDatabase,
+                             QString *error) const
 {
     const CTransactionQueryResult &r = row.record;
     QVariantList values{Database::ToDb(r.DateTime),
@@ -94,7 +96,10 @@ bool CTransactionSet::Insert(const TransactionRow &row, bool numberedByDatabase)
         sql = sql.arg(QStringLiteral(", \"TransactionID\""), QStringLiteral(", ?"));
         values << qlonglong(r.TransactionID);
     }
-    return Database::Exec(m_dataSource, sql, values).ok;
+    const SqlResult result = Database::Exec(m_dataSource, sql, values);
+    if (!result && error)
+        *error = result.error;
+    return result.ok;
 }
 
 bool CTransactionSet::ReadOne(long transactionID, CTransactionQueryResult &record,

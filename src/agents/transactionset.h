@@ -25,7 +25,7 @@ public:
     bool HighestID(long &highest) const;
     // Writes the row with its own TransactionID, or, when numberedByDatabase, lets the table give
     // the next free one.
-    bool Insert(const TransactionRow &row, bool numberedByDatabase) const;
+    bool Insert(const TransactionRow &row, bool numberedByDatabase, QString *error = nullptr) const;
     // found is set when a row has that ID; record is filled only then.
     bool ReadOne(long transactionID, CTransactionQueryResult &record, bool &found) const;
     // Every row, oldest first; onRow returns false to stop.

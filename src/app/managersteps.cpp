@@ -9,6 +9,7 @@
 #include "eim/vexaagentwrapper.h"
 #include "eim/vexaserver.h"
 #include "modem/gsmterminalmanager.h"
+#include "scheduling/apptbkmanager.h"
 #include "scheduling/eventmanager.h"
 #include "scheduling/scheduler.h"
 #include "startupsequence.h"
@@ -91,6 +92,10 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         &CResourceHandler::SetAutoResponseManager,
         [](CAutoResponseManager &ars) { return ars.Init(); },
         [](CAutoResponseManager &ars) { ars.Stop(); }));
+    steps.push_back(std::make_unique<ManagerStep<CApptBkManager>>(
+        ManagerSlot::ApptBk, &CResourceHandler::GetApptBkManager,
+        &CResourceHandler::SetApptBkManager, [](CApptBkManager &appts) { return appts.Start(); },
+        [](CApptBkManager &appts) { appts.Stop(); }));
     steps.push_back(EIManagerStep());
     return steps;
 }

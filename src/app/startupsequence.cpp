@@ -1,5 +1,7 @@
 #include "startupsequence.h"
 
+#include "core/icmp.h"
+
 #include <vector>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ constexpr std::array<CleanUpRow, 9> CleanUpOrder{{
      ManagerSlot::ApptBk, 7},
     {"Cleaning up of Scheduler components...", "Appointment Book CleanUp Completed", 0,
      ManagerSlot::Scheduler, 1},
-    // Nothing creates a host monitor, so this step has only the event manager to stop.
+    // The host monitor, when one is held, goes with the event manager.
     {"Cleaning up of Event Manager components...", "Scheduler CleanUp Completed", 0,
      ManagerSlot::Events, 1},
     {"Cleaning up of Transaction Manager components...", "Event Manager CleanUp Completed", 0,
@@ -62,6 +64,17 @@ constexpr std::array<CleanUpRow, 9> CleanUpOrder{{
 void Note(CResourceHandler &handler, const char *text)
 {
     handler.Log(CDebugTool::Note, QString::fromLatin1(text));
+}
+
+// Its worker only hands alerts to the external interface manager, which is stopped by now but
+// not yet deleted.
+void StopHostMonitor(CResourceHandler &handler)
+{
+    if (CICMP *monitor = handler.GetHostMonitor()) {
+        monitor->Stop();
+        handler.SetHostMonitor(nullptr);
+        delete monitor;
+    }
 }
 
 void Advance(vexa::platform::IProgress &progress, int steps)
@@ -154,6 +167,8 @@ void StartupSequence::CleanUp(CResourceHandler &handler)
                 Note(handler, "Address Book Partial CleanUp Completed");
             stopped.push_back(step);
         }
+        if (row.slot == ManagerSlot::Events)
+            StopHostMonitor(handler);
         Advance(progress, row.stepsAfter);
     }
     for (IManagerStep *step : stopped)

@@ -45,7 +45,7 @@ CActionMetrolan::CActionMetrolan(vexa::platform::HttpClient::Options options)
 
 bool CActionMetrolan::SendReply(const QString &number, const QString &text, int msgType)
 {
-    return SubmitReplyJob(number, text, msgType);
+    return SubmitReplyJob(number, text, msgType) == 0;
 }
 
 CActionMetrolan::StationSearch CActionMetrolan::FindStation(const QStringList &stations,

@@ -75,7 +75,7 @@ void CActionRandomSSRetrieval::Execute(const CAction &entry, SMS_RCV_ITEM &,
         text = QStringLiteral("No data available");
     const QString reply = entry.Param(3) + text;
     // Charged only for an answer that left: a dropped reply costs the contact nothing.
-    if (SubmitReplyJob(senderNumber, reply, handler->GetHTTPSMSDefaultDevice()) && charged)
+    if (SubmitReplyJob(senderNumber, reply, handler->GetHTTPSMSDefaultDevice()) == 0 && charged)
         addressBook->SetSMSQuota(userID,
                                  QString::asprintf("%ld", quota - MessageCount(reply.size())));
 }

@@ -159,8 +159,20 @@ bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
 {
     for (const CAction &entry : rule.Actions) {
         CActionItem *action = m_actionFactory.GetAction(entry.ActionID);
-        if (!action)
+        if (!action) {
+            // An inactive kind is left out on purpose; an active one without a class is a rule
+            // that cannot do what it says.
+            const auto kind = std::find_if(
+                m_actionDetails.begin(), m_actionDetails.end(),
+                [&](const CActionDetail &detail) { return detail.ActionID == entry.ActionID; });
+            if (kind != m_actionDetails.end())
+                CResourceHandler::GetInstance()->Log(
+                    CDebugTool::Attention,
+                    QStringLiteral("Rule \"%1\": action \"%2\" skipped: this program has no "
+                                   "class for it")
+                        .arg(rule.AutoResponseName, kind->ActionName));
             continue;
+        }
         if (rule.SenderType == CRule::AnySender && !action->MayRunForAnySender()) {
             CResourceHandler::GetInstance()->Log(
                 CDebugTool::Attention,

@@ -1,14 +1,20 @@
 #include "replyjob.h"
 
+#include "addressbook/baseaddrbkmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceroute.h"
 #include "platform/clock.h"
 
-bool SubmitReplyJob(const QString &number, const QString &message, int msgType,
-                    const QString &senderID)
+int SubmitReplyJob(const QString &number, const QString &message, int msgType,
+                   const QString &senderID)
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
+    if (!CBaseAddrBkManager::IsPhoneNumber(number)) {
+        handler->Log(CDebugTool::Note,
+                     QStringLiteral("Reply to \"%1\" not sent: not a phone number").arg(number));
+        return CExtInterface::JobRefused;
+    }
     JOB_HEADER header;
     header.InterfaceName = RouteInterfaceName(handler->GetMode(), msgType);
     header.SubmitTime = vexa::platform::Clock::Now();
@@ -23,8 +29,13 @@ bool SubmitReplyJob(const QString &number, const QString &message, int msgType,
     body.Priority = HighPriority;
     body.Numbers = QStringList{number};
 
-    if (!handler->IsEIManagerStarted())
-        return false;
-    CEIManager *eim = handler->GetEIManager();
-    return eim && eim->SubmitJob(header, body) == 0;
+    CEIManager *manager = handler->GetEIManager();
+    if (!manager || !manager->IsStarted()) {
+        handler->Log(CDebugTool::Attention,
+                     QStringLiteral("Reply to %1 not sent: the external interface manager has not "
+                                    "started")
+                         .arg(number));
+        return CEIManager::NotStarted;
+    }
+    return manager->SubmitJob(header, body);
 }

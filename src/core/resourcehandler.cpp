@@ -115,6 +115,8 @@ void CResourceHandler::RemoveNewSMSTrayIcon()
 
 bool CResourceHandler::IsSendingHeld(const QTime &localTime) const
 {
+    if (IsLogHeld())
+        return true;
     if (!m_doNotSend)
         return false;
     const int now = localTime.hour() * 100 + localTime.minute();

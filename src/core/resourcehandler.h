@@ -99,14 +99,22 @@ public:
     void SetAutoResponseManager(CAutoResponseManager *manager) { m_autoResponseManager = manager; }
     void SetApptBkManager(CApptBkManager *manager) { m_apptBkManager = manager; }
     void SetEIManager(CEIManager *manager) { m_eiManager = manager; }
+    // The handler's clean-up stops and deletes a monitor it holds.
+    void SetHostMonitor(CICMP *monitor) { m_hostMonitor = monitor; }
     // Senders test this before submitting a job: 0 without an external interface manager, else
     // its start flag. Defined beside CEIManager, which this level cannot see.
     int IsEIManagerStarted() const;
 
-    // Whether modem sending is held at the given local time: DoNotSend is set and the time lies
-    // in the forbidden period. Times compare as hour*100+minute, both ends inclusive; a period
-    // whose end comes before its start (22:00 to 06:00, or 22:30 to 22:10) runs over midnight.
+    // Whether modem sending is held at the given local time: the transaction log holds it (see
+    // below), or DoNotSend is set and the time lies in the forbidden period. Times compare as
+    // hour*100+minute, both ends inclusive; a period whose end comes before its start (22:00 to
+    // 06:00, or 22:30 to 22:10) runs over midnight. The user's Pause of a modem is apart.
     bool IsSendingHeld(const QTime &localTime) const;
+    // Set while the transaction log cannot write its rows (a full disk): every sender waits, so
+    // no SMS goes out unrecorded. The HTTP gateway, which the forbidden period does not hold,
+    // asks this alone.
+    void SetLogHold(bool held) { m_logHold.store(held, std::memory_order_relaxed); }
+    bool IsLogHeld() const { return m_logHold.load(std::memory_order_relaxed); }
 
     // [General]
     int GetStartMode() const { return m_startMode; }
@@ -297,9 +305,10 @@ private:
     CApptBkManager *m_apptBkManager = nullptr; // needs the address book, EIM at run time
     // Set by start-up while the engines' worker threads already ask for it.
     std::atomic<CEIManager *> m_eiManager{nullptr}; // needs every manager above
-    CICMP *m_hostMonitor = nullptr;            // nothing creates one
+    CICMP *m_hostMonitor = nullptr; // nothing creates one; a held one is stopped at clean-up
 
     int m_mode = Standalone;
+    std::atomic<bool> m_logHold{false};
     std::atomic<int> m_newSMSIconFlag{0};
     int m_resourceSetId = DefaultResourceSetId;
     INewSMSIconHost *m_newSMSIconHost = nullptr;

@@ -4,6 +4,7 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "interfaceservices.h"
+#include "netspan/winsockdirectclient.h"
 #include "recipientnumbers.h"
 
 #include <system_error>
@@ -11,6 +12,7 @@
 namespace {
 
 const QString EIMFile = QStringLiteral("EIM.ini");
+constexpr int DefaultLinkPort = int(CWinSockDirectClient::DefaultPort);
 
 void Log(int level, const QString &text)
 {
@@ -25,7 +27,10 @@ int CResourceHandler::IsEIManagerStarted() const
     return manager && manager->IsStarted() ? 1 : 0;
 }
 
-CEIManager::CEIManager(CInterfaceRegistry registry) : m_registry(std::move(registry)) {}
+CEIManager::CEIManager(CInterfaceRegistry registry, QString sleepInhibitorProgram)
+    : m_registry(std::move(registry)), m_sleepInhibitor(std::move(sleepInhibitorProgram))
+{
+}
 
 CEIManager::~CEIManager()
 {
@@ -38,6 +43,12 @@ int CEIManager::Init()
         std::lock_guard lock(m_textLock);
         m_eimFileName = EIMFile;
     }
+    // Incoming SMS and queued sends need the machine awake for as long as the program runs.
+    QString reason;
+    if (!m_sleepInhibitor.Acquire(QStringLiteral("Vexa"),
+                                  QStringLiteral("Sending and receiving SMS"), reason))
+        Log(CDebugTool::Note,
+            QStringLiteral("The machine is not kept awake while Vexa runs: %1").arg(reason));
     const auto eim = CConfigManager(EIMFile).TakeSnapshot();
     if (const int code = ReadSettings())
         return code;
@@ -118,14 +129,16 @@ int CEIManager::ReadSettings()
     if (const int code = eim.ReadInt("General", "NumOfRetry", 0, value))
         return code;
     m_numOfRetry = static_cast<quint8>(value);
-    if (const int code = eim.ReadInt("VexaServer", "PortNum", 0, value))
+    // The server side and the agent library fall back on the link's own port; so do the copies
+    // the pages show.
+    if (const int code = eim.ReadInt("VexaServer", "PortNum", DefaultLinkPort, value))
         return code;
     m_serverPortNum = value;
     m_defaultDCS = static_cast<quint8>(eim.Int("General", "DefaultDCS", 0));
     m_hasVP = static_cast<quint8>(eim.Int("General", "HasVP", 0));
     m_supportConcat = eim.Int("General", "SupportConcat", 0) != 0 ? 1 : 0;
     m_totalSubMsg = static_cast<quint8>(eim.Int("General", "TotalSubMsg", 2));
-    m_agentPortNum = agent.Int("General", "PortNum", 0);
+    m_agentPortNum = agent.Int("General", "PortNum", DefaultLinkPort);
     m_useComputerName = agent.Int("General", "UseComputerName", 0);
     std::lock_guard lock(m_textLock);
     m_serverIP1 = agent.String("General", "ServerIP1");
@@ -179,6 +192,7 @@ void CEIManager::CleanUp()
         if (entry)
             entry->CleanUp();
     }
+    m_sleepInhibitor.Release();
 }
 
 std::shared_ptr<CExtInterface> CEIManager::GetExtInterface(const QString &name) const

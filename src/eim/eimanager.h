@@ -3,6 +3,7 @@
 #include "extinterface.h"
 #include "interfaceregistry.h"
 #include "newsmsnotifier.h"
+#include "platform/sleepinhibitor.h"
 #include "platform/workerthread.h"
 
 #include <QString>
@@ -35,17 +36,22 @@ public:
     };
     static constexpr int ReceiverPeriodMs = 20;
 
-    explicit CEIManager(CInterfaceRegistry registry = {});
+    // The sleep inhibitor's program is logind's systemd-inhibit; tests name a stand-in.
+    explicit CEIManager(CInterfaceRegistry registry = {},
+                        QString sleepInhibitorProgram
+                        = QString::fromLatin1(vexa::platform::SleepInhibitor::DefaultProgram));
     virtual ~CEIManager(); // cleans up whatever Init built
     CEIManager(const CEIManager &) = delete;
     CEIManager &operator=(const CEIManager &) = delete;
 
-    // Reads the settings, creates and initialises the interfaces in EIM.ini order (the first
-    // failure stops the rest), then starts EIReceiver. 0, or the first failure: 601 without an
-    // application folder, 202 for a type that is unknown or not built into this program, an
-    // interface's own code, 205 when the receiver cannot start.
+    // Keeps the machine awake from here to CleanUp (a logind sleep lock; where the system has
+    // none, one log line says so), reads the settings, creates and initialises the interfaces in
+    // EIM.ini order (the first failure stops the rest), then starts EIReceiver. 0, or the first
+    // failure: 601 without an application folder, 202 for a type that is unknown or not built into
+    // this program, an interface's own code, 205 when the receiver cannot start.
     int Init();
-    // Stops EIReceiver (joined), cleans every interface up in table order and releases them.
+    // Stops EIReceiver (joined), cleans every interface up in table order and releases them,
+    // then lets the machine sleep again.
     void CleanUp();
     int IsStarted() const { return m_started.load() ? 1 : 0; }
 
@@ -123,6 +129,7 @@ private:
     void StoreAgentText(QString &member, const char *key, const QString &value);
 
     CInterfaceRegistry m_registry;
+    vexa::platform::SleepInhibitor m_sleepInhibitor;
     vexa::platform::WorkerThread m_receiver;
 
     // The interface table and the parallel names they were created under, in EIM.ini order; an

@@ -189,10 +189,26 @@ void CHTTPSMSManager::EscapeFormText(QString &text)
 
 int CHTTPSMSManager::CheckOutBox()
 {
+    const auto held = [this] { return m_services.sendingHeld && m_services.sendingHeld(); };
+    if (held())
+        return 0;
     const std::vector<SMS_ITEM> workList = m_outbox.TakeAll();
-    for (const SMS_ITEM &item : workList)
-        for (const QString &number : item.Numbers)
-            SendToNumber(item, number);
+    for (size_t i = 0; i < workList.size(); ++i) {
+        for (qsizetype n = 0; n < workList[i].Numbers.size(); ++n) {
+            // Looked at before every number, so the sending stops at the first row the log
+            // cannot take; the rest goes back in front of the outbox for a later pass.
+            if (held()) {
+                std::vector<SMS_ITEM> rest{workList[i]};
+                rest.front().Numbers = workList[i].Numbers.mid(n);
+                rest.insert(rest.end(), workList.begin() + qsizetype(i) + 1, workList.end());
+                m_outbox.WithLock([&rest](std::vector<SMS_ITEM> &items) {
+                    items.insert(items.begin(), rest.begin(), rest.end());
+                });
+                return 0;
+            }
+            SendToNumber(workList[i], workList[i].Numbers[n]);
+        }
+    }
     return 0;
 }
 

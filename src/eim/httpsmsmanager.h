@@ -41,7 +41,8 @@ public:
 
     virtual void PutOutBox(const SMS_ITEM &item);
 
-    // One send pass over everything the outbox holds now; 0.
+    // One send pass over everything the outbox holds now (nothing while the transaction log
+    // holds the sending); 0.
     int CheckOutBox();
 
     // Escapes the five characters the gateway's form gives a meaning: % & + $ :

@@ -23,6 +23,9 @@ struct HTTPSMS_TRANSACTION
 // The single place where the gateway's rows reach the transaction log: the resource handler's
 // transaction manager, when there is one.
 void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row);
+// True while the transaction log cannot write its rows: the gateway then sends nothing. (The
+// forbidden period that holds the modems does not apply to the gateway.)
+bool IsHTTPSMSSendingHeld();
 
 // The neighbours the HTTP gateway uses and its timing. The defaults are the program's own;
 // tests replace them.
@@ -33,6 +36,7 @@ struct HTTPSMSServices
     // A message tag's text (tag 1 the name, tag 2 the number): the template editor's.
     CMsgTagService::TagLookup msgTag = CMsgTagService::ProgramMsgTag;
     std::function<void(const HTTPSMS_TRANSACTION &)> addTransaction = AddHTTPSMSTransactionRecord;
+    std::function<bool()> sendingHeld = IsHTTPSMSSendingHeld;
     // Every request ends within this time, so a silent gateway cannot stall the outbox.
     std::chrono::milliseconds httpTimeout{30000};
     std::chrono::milliseconds period{500}; // between send passes

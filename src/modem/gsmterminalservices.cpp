@@ -42,7 +42,7 @@ GSMTerminalServices GSMTerminalServices::Standard()
             responder->PostReceivedSms(item);
     };
     s.addTransaction = [](const GSM_TRANSACTION &row) {
-        // The result is not looked at: a row the log cannot take does not stop the modem.
+        // A row the log cannot take now waits in the log, which holds the sending meanwhile.
         if (CTransactionManager *log = Handler()->GetTransactionManager())
             log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
                            row.Success, row.IMSI, row.DateTime);

@@ -32,12 +32,14 @@ SqlResult SerialisedWrite::Run(const QString &dataSource, const QString &lockNam
 SqlResult SerialisedWrite::NextId(const QString &dataSource, const QString &table,
                                   const QString &column, qint64 &next, qint64 atLeast)
 {
-    qint64 highest = 0;
+    // An empty table holds no ID: the caller's atLeast alone decides (-1 makes the first ID 0).
+    qint64 highest = atLeast;
     const SqlResult result = Database::Select(
         dataSource,
         QStringLiteral("SELECT MAX(%1) FROM %2").arg(Schema::Quote(column), Schema::Quote(table)),
         {}, [&](const QSqlQuery &row) {
-            highest = row.value(0).toLongLong();
+            if (!row.value(0).isNull())
+                highest = row.value(0).toLongLong();
             return false;
         });
     if (result)

@@ -32,7 +32,8 @@ public:
                          const std::function<SqlResult()> &work);
 
     // Inside Run: next = the highest value of the column in the table plus one, and more than
-    // atLeast (the highest ID the caller already knows of, e.g. one just deleted).
+    // atLeast (the highest ID the caller already knows of, e.g. one just deleted). In an empty
+    // table next is atLeast + 1, so a caller whose IDs start at 0 passes -1.
     static SqlResult NextId(const QString &dataSource, const QString &table, const QString &column,
                             qint64 &next, qint64 atLeast = 0);
 };

@@ -79,7 +79,9 @@ private:
     // Writes the schedule's recipients and send times (and its row, when asked) in one step.
     bool WriteChildRows(const CScheduledEvent &schedule, const std::vector<CEventTiming> &timings);
     QDateTime LatestPendingTime(int eventID) const; // list lock held
-    void SendScheduledEvent(const CScheduledEvent &schedule) const;
+    // 0 when the interface manager took the job; CEIManager::NotStarted before it started, else
+    // the manager's code.
+    int SendScheduledEvent(const CScheduledEvent &schedule) const;
     void MarkTimingDone(int timeID);
     int SaveFiredTimings();
     int RefreshEventStatus();

@@ -1,7 +1,7 @@
 #include "scheduler.h"
 
-#include "invoketimes.h"
 #include "eim/interfaceroute.h"
+#include "invoketimes.h"
 #include "scheduletables.h"
 
 #include "core/resourcehandler.h"
@@ -14,29 +14,85 @@
 
 using vexa::platform::Database;
 
+namespace {
+
+// Send times of one schedule a pass passed over unsent, for one reason: logged once per pass.
+struct PassedOver
+{
+    int eventID = 0;
+    bool notStarted = false; // else: the time had gone by
+    QString name;
+    int count = 0;
+    QDateTime first;
+    QDateTime last;
+};
+
+void NotePassedOver(std::vector<PassedOver> &passed, int eventID, bool notStarted,
+                    const QString &name, const QDateTime &time)
+{
+    auto entry = std::find_if(passed.begin(), passed.end(), [&](const PassedOver &p) {
+        return p.eventID == eventID && p.notStarted == notStarted;
+    });
+    if (entry == passed.end())
+        entry = passed.insert(passed.end(), PassedOver{eventID, notStarted, name, 0, time, time});
+    ++entry->count;
+    entry->first = std::min(entry->first, time);
+    entry->last = std::max(entry->last, time);
+}
+
+void LogPassedOver(const PassedOver &passed)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString times
+        = passed.count == 1 ? passed.first.toString(format)
+                            : QStringLiteral("%1 to %2")
+                                  .arg(passed.first.toString(format), passed.last.toString(format));
+    const QString why = passed.notStarted
+                            ? QStringLiteral("the external interface manager had not started")
+                            : QStringLiteral("they went by while nothing was sending");
+    CResourceHandler::GetInstance()->Log(
+        CDebugTool::Attention, QStringLiteral("Schedule \"%1\": %2 send time(s) passed over "
+                                              "unsent (%3): %4")
+                                   .arg(passed.name)
+                                   .arg(passed.count)
+                                   .arg(times, why));
+}
+
+} // namespace
+
 void CScheduler::RunLoopPass()
 {
     const QDateTime now = vexa::platform::Clock::Now();
-    std::lock_guard listLock(m_listLock);
-    for (CEventTiming &timing : m_timings) {
-        if (timing.Status != CEventTiming::Pending)
-            continue;
-        const TimingDecision decision = DecideTiming(timing.InvokeTime, now);
-        if (decision == TimingDecision::Wait)
-            continue;
-        if (decision == TimingDecision::Due) {
+    std::vector<PassedOver> passed;
+    {
+        std::lock_guard listLock(m_listLock);
+        for (CEventTiming &timing : m_timings) {
+            if (timing.Status != CEventTiming::Pending)
+                continue;
+            const TimingDecision decision = DecideTiming(timing.InvokeTime, now);
+            if (decision == TimingDecision::Wait)
+                continue;
             const auto schedule = std::find_if(
                 m_schedules.begin(), m_schedules.end(),
                 [&](const CScheduledEvent &s) { return s.EventID == timing.EventID; });
-            if (schedule != m_schedules.end())
-                SendScheduledEvent(*schedule);
+            // A time whose schedule is gone is dropped; it was never going to be sent.
+            if (schedule != m_schedules.end()) {
+                if (decision == TimingDecision::Gone)
+                    NotePassedOver(passed, timing.EventID, false, schedule->EventName,
+                                   timing.InvokeTime);
+                else if (SendScheduledEvent(*schedule) == CEIManager::NotStarted)
+                    NotePassedOver(passed, timing.EventID, true, schedule->EventName,
+                                   timing.InvokeTime);
+            }
+            MarkTimingDone(timing.TimeID);
+            timing.Status = CEventTiming::Handled;
         }
-        MarkTimingDone(timing.TimeID);
-        timing.Status = CEventTiming::Handled;
     }
+    for (const PassedOver &each : passed)
+        LogPassedOver(each);
 }
 
-void CScheduler::SendScheduledEvent(const CScheduledEvent &schedule) const
+int CScheduler::SendScheduledEvent(const CScheduledEvent &schedule) const
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     JOB_HEADER header;
@@ -69,8 +125,10 @@ void CScheduler::SendScheduledEvent(const CScheduledEvent &schedule) const
     body.Priority = NormalPriority;
     body.Recipients.assign(schedule.Recipients.begin(), schedule.Recipients.end());
 
-    if (handler->IsEIManagerStarted())
-        handler->GetEIManager()->SubmitJob(header, body);
+    CEIManager *manager = handler->GetEIManager();
+    if (!manager || !manager->IsStarted())
+        return CEIManager::NotStarted;
+    return manager->SubmitJob(header, body);
 }
 
 void CScheduler::MarkTimingDone(int timeID)

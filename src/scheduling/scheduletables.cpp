@@ -1,11 +1,16 @@
 #include "scheduletables.h"
 
 #include "platform/database.h"
+#include "platform/schema.h"
 #include "tablehelpers.h"
 
 #include <QSqlQuery>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::SqlResult;
+using vexa::platform::TableSpec;
 
 namespace {
 
@@ -124,52 +129,53 @@ bool CScheduleSet::Delete(int eventID) const
         .ok;
 }
 
-CScheduleRecipientSet::CScheduleRecipientSet(QString dataSource, QString tableName)
-    : m_dataSource(std::move(dataSource)), m_tableName(std::move(tableName))
+CScheduleRecipientSet::CScheduleRecipientSet(QString dataSource, QString tableName,
+                                             QString keyColumn)
+    : m_dataSource(std::move(dataSource)), m_tableName(std::move(tableName)),
+      m_keyColumn(std::move(keyColumn))
 {
 }
 
 QString CScheduleRecipientSet::Sql(const char *text) const
 {
-    return QString::fromLatin1(text).arg(QLatin1Char('"') + m_tableName + QLatin1Char('"'));
+    return QString::fromLatin1(text).arg(Schema::Quote(m_tableName), Schema::Quote(m_keyColumn));
 }
 
 bool CScheduleRecipientSet::EnsureTable(QString *error) const
 {
-    return EnsureTableSchema(m_dataSource,
-                             {Sql("CREATE TABLE IF NOT EXISTS %1 (\"EventID\" INTEGER, "
-                                  "\"RecipientType\" SMALLINT, \"RecipientID\" INTEGER)")},
-                             error);
+    const TableSpec table{m_tableName,
+                          {{m_keyColumn, ColumnKind::Integer},
+                           {QStringLiteral("RecipientType"), ColumnKind::SmallInteger},
+                           {QStringLiteral("RecipientID"), ColumnKind::Integer}},
+                          {}};
+    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
 }
 
-bool CScheduleRecipientSet::ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const
+SqlResult CScheduleRecipientSet::ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const
 {
     return Database::Select(m_dataSource,
-                            Sql("SELECT \"EventID\", \"RecipientType\", \"RecipientID\" "
-                                "FROM %1"),
-                            {},
-                            [&](const QSqlQuery &row) {
+                            Sql("SELECT %2, \"RecipientType\", \"RecipientID\" FROM %1 ORDER BY ")
+                                + Schema::InsertionOrder(m_dataSource),
+                            {}, [&](const QSqlQuery &row) {
                                 rows.emplace_back(row.value(0).toInt(),
                                                   CRecipient(quint8(row.value(1).toUInt()),
                                                              long(row.value(2).toLongLong())));
                                 return true;
-                            })
-        .ok;
+                            });
 }
 
-bool CScheduleRecipientSet::Insert(int eventID, const CRecipient &recipient) const
+SqlResult CScheduleRecipientSet::Insert(int eventID, const CRecipient &recipient) const
 {
-    return Database::Exec(m_dataSource,
-                          Sql("INSERT INTO %1 (\"EventID\", \"RecipientType\", "
-                              "\"RecipientID\") VALUES (?, ?, ?)"),
-                          {eventID, int(recipient.RecipientType), qlonglong(recipient.RecipientID)})
-        .ok;
+    return Database::Exec(
+        m_dataSource,
+        Sql("INSERT INTO %1 (%2, \"RecipientType\", \"RecipientID\") VALUES "
+            "(?, ?, ?)"),
+        {eventID, int(recipient.RecipientType), qlonglong(recipient.RecipientID)});
 }
 
-bool CScheduleRecipientSet::DeleteEvent(int eventID) const
+SqlResult CScheduleRecipientSet::DeleteEvent(int eventID) const
 {
-    return Database::Exec(m_dataSource, Sql("DELETE FROM %1 WHERE \"EventID\" = ?"), {eventID})
-        .ok;
+    return Database::Exec(m_dataSource, Sql("DELETE FROM %1 WHERE %2 = ?"), {eventID});
 }
 
 CScheduleTimingSet::CScheduleTimingSet(QString dataSource) : m_dataSource(std::move(dataSource)) {}

@@ -2,6 +2,8 @@
 
 #include "scheduledevent.h"
 
+#include "platform/database.h"
+
 #include <QString>
 #include <utility>
 #include <vector>
@@ -27,23 +29,28 @@ private:
 };
 
 // [ScheduleRecipient]: one row per recipient reference, in list order. Other owners of
-// recipient lists (date events) use the same three columns under a table name of their own.
+// recipient lists (date events, appointments) use the same columns under a table name of their
+// own, keyed by their own ID column.
 class CScheduleRecipientSet
 {
 public:
     explicit CScheduleRecipientSet(QString dataSource,
-                                   QString tableName = QStringLiteral("ScheduleRecipient"));
+                                   QString tableName = QStringLiteral("ScheduleRecipient"),
+                                   QString keyColumn = QStringLiteral("EventID"));
 
     bool EnsureTable(QString *error = nullptr) const;
-    // Every row in table order: the schedule's EventID and the reference.
-    bool ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const;
-    bool Insert(int eventID, const CRecipient &recipient) const;
-    bool DeleteEvent(int eventID) const;
+    // Every row in insertion order: the owner's ID and the reference.
+    vexa::platform::SqlResult ReadAll(std::vector<std::pair<int, CRecipient>> &rows) const;
+    vexa::platform::SqlResult Insert(int eventID, const CRecipient &recipient) const;
+    // Removes every row of that owner.
+    vexa::platform::SqlResult DeleteEvent(int eventID) const;
 
 private:
-    QString Sql(const char *text) const; // %1 becomes the quoted table name
+    // %1 becomes the quoted table name, %2 the quoted key column.
+    QString Sql(const char *text) const;
     QString m_dataSource;
-    QString m_tableName; // a fixed name from code, never outside input
+    QString m_tableName; // fixed names from code, never outside input
+    QString m_keyColumn;
 };
 
 // [ScheduleTiming]: one row per send time.

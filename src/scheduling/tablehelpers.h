@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,3 +11,29 @@ QString SchedulingSource();
 // Runs one CREATE TABLE IF NOT EXISTS (and any fixed rows) on the data source; the driver's text
 // goes to *error when it fails.
 bool EnsureTableSchema(const QString &dataSource, const QStringList &statements, QString *error);
+
+// A step that did all it had to.
+inline vexa::platform::SqlResult Succeeded()
+{
+    vexa::platform::SqlResult result;
+    result.ok = true;
+    return result;
+}
+
+// Runs the steps in order until one fails: the result of the failing step, or success.
+template <class... Steps> vexa::platform::SqlResult InOrder(Steps &&...steps)
+{
+    vexa::platform::SqlResult result = Succeeded();
+    ((result = steps(), result.ok) && ...);
+    return result;
+}
+
+// Runs the step for each item in order until one fails: the result of the failing step, or success.
+template <class Range, class Step>
+vexa::platform::SqlResult ForEach(const Range &items, Step &&step)
+{
+    for (const auto &item : items)
+        if (vexa::platform::SqlResult result = step(item); !result)
+            return result;
+    return Succeeded();
+}

@@ -1,5 +1,6 @@
 #include "vouchermanager.h"
 
+#include "addressbook/baseaddrbkmanager.h"
 #include "autoresponse/replyjob.h"
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
@@ -20,10 +21,16 @@ const QString VoucherColumns = QStringLiteral(
 
 QVariantList VoucherValues(const CVoucher &voucher)
 {
-    return {voucher.VoucherName,         voucher.Status,       voucher.Quantity,
-            Database::ToDb(voucher.ValidFrom), Database::ToDb(voucher.ValidTill),
-            voucher.Content,             voucher.DCS,          voucher.MaxVoucherPerMobile,
-            voucher.SerialPrefix,        voucher.CurNum};
+    return {voucher.VoucherName,
+            voucher.Status,
+            voucher.Quantity,
+            Database::ToDb(voucher.ValidFrom),
+            Database::ToDb(voucher.ValidTill),
+            voucher.Content,
+            voucher.DCS,
+            voucher.MaxVoucherPerMobile,
+            voucher.SerialPrefix,
+            voucher.CurNum};
 }
 
 CVoucher VoucherFromRow(const QSqlQuery &row)
@@ -204,8 +211,7 @@ QString CVoucherManager::SerialNumber(const QString &prefix, qint32 value)
            + QStringLiteral("%1").arg(magnitude, 6, 10, QLatin1Char('0'));
 }
 
-int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile,
-                                  const QString &senderID)
+int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile, const QString &senderID)
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     auto lock = handler->LockDatabase();
@@ -216,15 +222,14 @@ int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile,
         return DatabaseError;
     }
 
-    // The number's earlier claims, compared as stored apart from letter case.
+    // The number's earlier claims, numbers compared by the address book's rule, so "+65..." and
+    // the local form of the same mobile are one caller.
     int claims = 0;
     if (!Database::Select(Database::MainSource,
                           QStringLiteral("SELECT \"MobileNum\" FROM \"eVoucherItem\" "
                                          "WHERE \"VoucherID\" = ?"),
-                          {voucherID},
-                          [&](const QSqlQuery &row) {
-                              if (row.value(0).toString().compare(mobile, Qt::CaseInsensitive)
-                                  == 0)
+                          {voucherID}, [&](const QSqlQuery &row) {
+                              if (CBaseAddrBkManager::IsSameMobile(row.value(0).toString(), mobile))
                                   ++claims;
                               return true;
                           }))
@@ -260,13 +265,38 @@ int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile,
     const QLocale locale;
     const VoucherTags tags = ReadVoucherTags();
     QString text = voucher.Content;
-    CTemplateEditor::ReplaceMsgTag(text, tags.validFrom,
-                                   locale.toString(voucher.ValidFrom.date(), QLocale::ShortFormat),
-                                   0);
-    CTemplateEditor::ReplaceMsgTag(text, tags.validTill,
-                                   locale.toString(voucher.ValidTill.date(), QLocale::ShortFormat),
-                                   0);
+    CTemplateEditor::ReplaceMsgTag(
+        text, tags.validFrom, locale.toString(voucher.ValidFrom.date(), QLocale::ShortFormat), 0);
+    CTemplateEditor::ReplaceMsgTag(
+        text, tags.validTill, locale.toString(voucher.ValidTill.date(), QLocale::ShortFormat), 0);
     CTemplateEditor::ReplaceMsgTag(text, tags.serial, serial, 0);
-    SubmitReplyJob(mobile, text, voucher.DCS, senderID); // dropped while the EIM is not started
-    return Ok;
+    const int submitted = SubmitReplyJob(mobile, text, voucher.DCS, senderID);
+    if (submitted == 0)
+        return Ok;
+
+    // The voucher never left: the claim is refused after all, so its serial number is free again
+    // and the number's count stays as it was. The global lock is still held, so no other claim
+    // has taken the next serial meanwhile.
+    vexa::platform::Transaction undo(Database::MainSource);
+    const bool undone
+        = undo.IsActive()
+          && Database::Exec(Database::MainSource,
+                            QStringLiteral("DELETE FROM \"eVoucherItem\" WHERE \"VoucherID\" = ? "
+                                           "AND \"SerialNum\" = ? AND \"MobileNum\" = ?"),
+                            {voucherID, serial, mobile})
+          && Database::Exec(Database::MainSource,
+                            QStringLiteral("UPDATE \"eVoucher\" SET \"CurNum\" = ? "
+                                           "WHERE \"VoucherID\" = ? AND \"CurNum\" = ?"),
+                            {voucher.CurNum, voucherID, voucher.CurNum + 1})
+          && undo.Commit();
+    handler->Log(CDebugTool::Attention,
+                 undone ? QStringLiteral("Voucher claim of %1 refused: its SMS could not be "
+                                         "submitted (code %2)")
+                              .arg(mobile)
+                              .arg(submitted)
+                        : QStringLiteral("Voucher %1 of %2 not sent (code %3), and its issue could "
+                                         "not be taken back")
+                              .arg(serial, mobile)
+                              .arg(submitted));
+    return undone ? Ok : DatabaseError;
 }

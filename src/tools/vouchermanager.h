@@ -32,7 +32,10 @@ public:
 
     // Issues the next voucher to the number when the campaign allows it: serial number taken,
     // CurNum raised and the issue recorded in one transaction, then the voucher SMS submitted.
-    // Ok also when the claim is refused (nothing is then sent or written).
+    // A claim whose SMS cannot be submitted (no interface manager running, the number not a phone
+    // number, the job refused) is taken back and refused. Earlier claims of the number count by
+    // the address book's rule (the same mobile with or without its country code). Ok also when
+    // the claim is refused (nothing is then sent or written).
     int ClaimVoucher(qint32 voucherID, const QString &mobile, const QString &senderID);
 
     // "<prefix><value, at least six digits>": EV + 7 -> EV000007.

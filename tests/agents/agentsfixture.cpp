@@ -23,6 +23,8 @@ AgentsTest::AgentsTest()
 
 AgentsTest::~AgentsTest()
 {
+    if (log)
+        log->CleanUp();
     CResourceHandler *handler = CResourceHandler::GetInstance();
     handler->SetTransactionManager(nullptr);
     handler->SetAgentManager(nullptr);
@@ -38,7 +40,7 @@ void AgentsTest::Start()
     agents = std::make_unique<CAgentManager>();
     handler->SetAgentManager(agents.get());
     ASSERT_EQ(agents->LoadAgents(), 0);
-    log = std::make_unique<CTransactionManager>();
+    log = std::make_unique<CTransactionManager>(retryPeriod);
     handler->SetTransactionManager(log.get());
     ASSERT_EQ(log->Init(), 0);
 }

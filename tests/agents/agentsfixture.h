@@ -43,6 +43,7 @@ protected:
     std::unique_ptr<CEIManager> eim;
     std::unique_ptr<CAgentManager> agents;
     std::unique_ptr<CTransactionManager> log;
+    std::chrono::milliseconds retryPeriod{20}; // the log's, for rows it could not write
 };
 
 } // namespace vexa::test

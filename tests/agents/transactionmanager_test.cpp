@@ -4,11 +4,13 @@
 #include "agentsfixture.h"
 #include "core/resourcehandler.h"
 #include "platform/database.h"
+#include "support/waituntil.h"
 
 #include <QSqlQuery>
 #include <numeric>
 
 using vexa::test::AgentsTest;
+using vexa::test::WaitUntil;
 
 namespace {
 
@@ -127,13 +129,21 @@ TEST_F(AgentsTest, WritersOnSeveralThreadsNeverShareOrLoseAnID)
     EXPECT_EQ(log->GetLastTransactionID(), Threads * PerThread);
 }
 
-TEST_F(AgentsTest, DatabaseFailuresGive502AndBurnTheIDTaken)
+// A row the table cannot take is an SMS that would go unrecorded: it waits in the log, every
+// sender is held meanwhile, the user hears of it once, and the row is written as soon as the table
+// takes rows again, in order and with the ID it was given.
+TEST_F(AgentsTest, AFailedWriteHoldsSendingAndItsRowWaitsForTheTable)
 {
-    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    handler->GetDebugTool().SetOn(1);
     Start();
     ASSERT_EQ(log->AddRecord(0, 0, "m", "1", 1, "", {}), 0);
     Sql("ALTER TABLE \"TransactionRecord\" RENAME TO \"Away\"");
     EXPECT_EQ(log->AddRecord(0, 0, "m", "2", 1, "", {}), 502);
+    EXPECT_TRUE(handler->IsLogHeld());
+    EXPECT_TRUE(handler->IsSendingHeld(QTime(12, 0))) << "the modems' hold includes the log's";
+    EXPECT_EQ(log->AddRecord(0, 1, "m", "3", 1, "", {}), 502) << "waits behind the first";
+    EXPECT_EQ(log->GetWaitingRowCount(), 2u);
     CTransactionQueryResult out;
     EXPECT_EQ(log->GetRecord(1, out), 502);
     EXPECT_EQ(log->SetSuccess(1, 0), 502);
@@ -143,25 +153,37 @@ TEST_F(AgentsTest, DatabaseFailuresGive502AndBurnTheIDTaken)
     std::vector<CTransactionQueryResult> in, outList;
     EXPECT_EQ(log->Query(CTransactionQuery(), in, outList), 502);
     EXPECT_TRUE(in.empty() && outList.empty());
+    ASSERT_EQ(notices.Texts().size(), 1) << "told once, however many rows wait";
+    EXPECT_TRUE(notices.Texts()[0].startsWith("The transaction log cannot be written ("));
 
     Sql("ALTER TABLE \"Away\" RENAME TO \"TransactionRecord\"");
-    ASSERT_EQ(log->AddRecord(0, 0, "m", "3", 1, "", {}), 0);
-    EXPECT_EQ(StoredIDs(), (std::vector<long>{1, 3})) << "a failed add's ID is not given again";
-    EXPECT_TRUE(notices.Texts().isEmpty()) << "run-time failures show nothing";
+    ASSERT_TRUE(WaitUntil([&] { return !handler->IsLogHeld(); }));
+    EXPECT_EQ(log->GetWaitingRowCount(), 0u);
+    ASSERT_EQ(log->AddRecord(0, 0, "m", "4", 1, "", {}), 0);
+    EXPECT_EQ(StoredIDs(), (std::vector<long>{1, 2, 3, 4})) << "every row, each ID once";
+    ASSERT_EQ(log->GetRecord(3, out), 0);
+    EXPECT_EQ(out.PhoneNum, "3");
+    EXPECT_EQ(notices.Texts().size(), 1);
 
     // A data source that does not open stops start-up with its error shown.
     BreakMainDataSource();
     CTransactionManager fresh;
     EXPECT_EQ(fresh.Init(), 502);
-    EXPECT_EQ(notices.Texts().size(), 1);
-    EXPECT_EQ(log->AddRecord(0, 0, "m", "4", 1, "", {}), 502);
-    EXPECT_EQ(log->GetLastTransactionID(), 3) << "no ID is taken when the data source is away";
+    EXPECT_EQ(notices.Texts().size(), 2);
+    EXPECT_EQ(log->AddRecord(0, 0, "m", "5", 1, "", {}), 502);
+    EXPECT_EQ(log->GetLastTransactionID(), 4) << "no ID is taken when the data source is away";
+    EXPECT_EQ(notices.Texts().size(), 3) << "a new hold is told again";
 
-    // Its writers carry on whatever the result, so every row lost is in the debug log.
+    // Its writers carry on whatever the result, so every row not written is in the debug log,
+    // and so is one that is still waiting when the program ends.
+    log->CleanUp();
+    EXPECT_FALSE(handler->IsLogHeld());
     const QByteArray debugLog = folder.DebugLog();
     EXPECT_TRUE(debugLog.contains("ATTENTION: Transaction record not written (code 502): to 2"));
-    EXPECT_TRUE(debugLog.contains("ATTENTION: Transaction record not written (code 502): to 4"));
-    EXPECT_FALSE(debugLog.contains("to 3")) << "a row written is not logged";
+    EXPECT_TRUE(debugLog.contains("ATTENTION: Transaction record not written (code 502): to 5"));
+    EXPECT_TRUE(debugLog.contains("NOTE: The transaction log can be written again: 2 waiting"));
+    EXPECT_TRUE(debugLog.contains("CRITICAL: Transaction record lost: to 5, success 1: m"));
+    EXPECT_FALSE(debugLog.contains("to 4")) << "a row written at once is not logged";
 }
 
 TEST_F(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)

@@ -86,6 +86,7 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Transaction Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Event Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Auto Response Manager Init Completed\r\n"));
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Appt Book Manager Init Completed\r\n"));
     // The external interface manager starts last, on the default EIM.ini, without a modem.
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EI Manager Init Completed\r\n"));
     // The other default files are written beside the existing General.ini, which is kept.
@@ -96,6 +97,8 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EIReceiver Thread exited\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Auto Response Loop Thread exited\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Event Manager Worker Thread exited\r\n"));
+    EXPECT_TRUE(
+        DebugLog(data).contains("\tNOTE: Appointment Book Manager Worker Thread exited\r\n"));
 }
 
 TEST(Program, FillsAnEmptyDataFolder)

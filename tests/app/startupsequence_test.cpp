@@ -4,6 +4,7 @@
 // point of the sequence with test managers.
 #include "app/quitonsignal.h"
 #include "app/startupsequence.h"
+#include "core/icmp.h"
 #include "platform/clock.h"
 #include "platform/workerthread.h"
 #include "support/tempdatafolder.h"
@@ -355,6 +356,38 @@ TEST_F(StartupSequenceTest, CleanUpProgressStepsInterleaveWithTheManagers)
         "progress closed",
     };
     EXPECT_EQ(m_events, expected);
+}
+
+// A host monitor the handler holds goes with the event manager: stopped (its echo closed after
+// its worker left), deleted, and no longer held.
+TEST_F(StartupSequenceTest, CleanUpStopsAndDeletesAHeldHostMonitorAfterTheEventManager)
+{
+    class LoggingEcho : public IHostEcho
+    {
+    public:
+        explicit LoggingEcho(Events &events) : m_events(events) {}
+        ~LoggingEcho() override { m_events.push_back("monitor deleted"); }
+        unsigned Init() override { return 0; }
+        void SetDestinationAddr(const QByteArray &) override {}
+        int SendEcho() override { return 1; }
+        void CleanUp() override { m_events.push_back("monitor echo closed"); }
+
+    private:
+        Events &m_events;
+    };
+    ASSERT_EQ(Start(std::nullopt), 0);
+    auto *monitor = new CICMP(std::make_unique<LoggingEcho>(m_events), {});
+    ASSERT_EQ(monitor->Start(), 0u);
+    CResourceHandler::GetInstance()->SetHostMonitor(monitor);
+    m_events.clear();
+    m_sequence->CleanUp(*CResourceHandler::GetInstance());
+    const auto at = [this](const QString &event) {
+        return std::find(m_events.begin(), m_events.end(), event) - m_events.begin();
+    };
+    EXPECT_LT(at("stop Events"), at("monitor echo closed"));
+    EXPECT_EQ(at("monitor echo closed") + 1, at("monitor deleted"));
+    EXPECT_LT(at("monitor deleted"), at("text Cleaning up of Transaction Manager components..."));
+    EXPECT_EQ(CResourceHandler::GetInstance()->GetHostMonitor(), nullptr);
 }
 
 TEST_F(StartupSequenceTest, StartupLogin)

@@ -132,13 +132,53 @@ TEST_F(RuleLoopTest, SmsPostedTogetherAreAnsweredInPostingOrder)
         EXPECT_EQ(jobs[size_t(i)].body.Numbers, QStringList{QString::number(90000000 + i)});
 }
 
-TEST_F(RuleLoopTest, AVoiceCallIsMatchedLikeAnSms)
+// A voice call reaches the rules as an item from "Incoming Call"; networks also show senders by
+// name. Such an item is worked through like any SMS, but no reply is addressed to it: it would
+// leave as a failed SMS to a "number" no network knows. The caller reply of a voice call goes to
+// the caller's number.
+TEST_F(RuleLoopTest, NothingAnswersASenderThatIsNotAPhoneNumber)
 {
     Add(MakeRule("Anyone", {}, {Reply("We will call back")}));
     ars->SetFitNoRulesActive(1);
-    auto jobs = PostAndWait("Incoming Call", "Incoming call from 91234567", 1);
-    EXPECT_EQ(jobs[0].body.Numbers, QStringList{"Incoming Call"});
-    EXPECT_EQ(jobs[0].body.Message, "We will call back");
+    ars->SetEmptySMSActive(1);
+    for (const char *sender : {"Incoming Call", "MyBank", "+", "+65 9123"}) {
+        SMS_RCV_ITEM item;
+        item.Sender = sender;
+        item.Message = sender == QStringLiteral("MyBank") ? "" : "Incoming call from 91234567";
+        ars->PostReceivedSms(item);
+    }
+    const auto jobs = PostAndWait("+6591234567", "hello", 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].body.Numbers, QStringList{"+6591234567"});
+    EXPECT_EQ(DebugLog().count("Triggering Auto reply action!"), 4) << "the rule still ran";
+    EXPECT_TRUE(
+        DebugLog().contains("NOTE: Reply to \"Incoming Call\" not sent: not a phone number"));
+    EXPECT_TRUE(DebugLog().contains("NOTE: Reply to \"MyBank\" not sent: not a phone number"));
+
+    ars->SendReply("91234567", "Sorry we missed your call", 0);
+    const auto caller = TakeJobs();
+    ASSERT_EQ(caller.size(), 2u);
+    EXPECT_EQ(caller[1].body.Numbers, QStringList{"91234567"});
+}
+
+// A rule whose action kind is active but has no class in this program cannot do what it says:
+// the log shows it each time the rule runs.
+TEST_F(AutoResponseTest, AnActionWhoseKindHasNoClassIsLoggedWhenItsRuleRuns)
+{
+    StartInterfaces();
+    StartManager();
+    Sql("INSERT INTO \"ActionDetail\" (\"ActionID\", \"ActionName\", \"RequiredParam\", "
+        "\"IsActive\") VALUES (99, 'Teleport Sender', 0, 1)");
+    StartManager(); // the kinds are read at start-up
+    CAction teleport;
+    teleport.ActionID = 99;
+    CRule rule = MakeRule("Beam", {}, {teleport, Reply("done")});
+    ASSERT_EQ(ars->AddRule(rule), 0);
+    const auto jobs = PostAndWait("91234567", "beam me up", 1);
+    EXPECT_EQ(jobs[0].body.Message, "done") << "the rule's other actions still run";
+    EXPECT_TRUE(DebugLog().contains(
+        "ATTENTION: Rule \"Beam\": action \"Teleport Sender\" skipped: this program has no class "
+        "for it"));
 }
 
 TEST_F(RuleLoopTest, StopEndsTheLoopAndLogsIt)

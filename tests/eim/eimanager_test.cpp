@@ -12,6 +12,7 @@
 #include "support/waituntil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -470,6 +471,41 @@ TEST_F(EIManagerTest, InitReadsTheSettingsWithTheirDefaults)
     EXPECT_EQ(manager.GetAgentName(), "Front Desk");
     EXPECT_EQ(manager.GetEIMFileName(), "EIM.ini");
     manager.CleanUp();
+}
+
+// The pages show, and write back, the port the server side and the agent library really use.
+TEST_F(EIManagerTest, WithoutPortSettingsBothPortsAreTheLinksOwn1181)
+{
+    m_folder.WriteFile("EIM.ini", "[General]\n");
+    m_folder.WriteFile("Agent.ini", "[General]\n");
+    CEIManager manager;
+    ASSERT_EQ(manager.Init(), 0);
+    EXPECT_EQ(manager.GetServerPortNum(), 1181);
+    EXPECT_EQ(manager.GetAgentPortNum(), 1181);
+    manager.CleanUp();
+}
+
+TEST_F(EIManagerTest, TheMachineIsKeptAwakeFromInitToCleanUpOrOneLineSaysItIsNot)
+{
+    // A stand-in for systemd-inhibit that runs its command (the last argument) as the real one
+    // does once logind holds the lock, and notes when that command ended.
+    m_folder.WriteFile("inhibit", "#!/bin/sh\nwhile [ $# -gt 1 ]; do shift; done\n\"$1\"\n"
+                                  "echo ended > \"$0.ended\"\n");
+    QFile::setPermissions(m_folder.File("inhibit"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        CEIManager manager({}, m_folder.File("inhibit"));
+        ASSERT_EQ(manager.Init(), 0);
+        EXPECT_FALSE(QFile::exists(m_folder.File("inhibit.ended")));
+        manager.CleanUp();
+        EXPECT_TRUE(QFile::exists(m_folder.File("inhibit.ended"))) << "released at clean-up";
+    }
+    EXPECT_FALSE(DebugLog().contains("not kept awake"));
+
+    CEIManager without({}, m_folder.File("no-such-program"));
+    ASSERT_EQ(without.Init(), 0) << "the program runs without the lock";
+    without.CleanUp();
+    EXPECT_EQ(DebugLog().count("NOTE: The machine is not kept awake while Vexa runs: "), 1);
 }
 
 TEST_F(EIManagerTest, EachSetterHoldsTheValueAndWritesItsKeyAtOnce)

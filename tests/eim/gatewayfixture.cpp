@@ -80,6 +80,7 @@ std::unique_ptr<CHTTPSMSManager> GatewayTest::Make(std::chrono::milliseconds htt
         return id == 1 ? QString("<Name>") : id == 2 ? QString("<Number>") : QString();
     };
     services.addTransaction = [this](const HTTPSMS_TRANSACTION &row) { rows.Add(row); };
+    services.sendingHeld = [this] { return sendingHeld && sendingHeld(); };
     services.httpTimeout = httpTimeout;
     services.systemProxy = false;
     return std::make_unique<CHTTPSMSManager>(std::move(services));

@@ -61,6 +61,8 @@ protected:
     testing::HttpGateway gateway;
     std::shared_ptr<FakeContacts> contacts = std::make_shared<FakeContacts>();
     CMailBox<HTTPSMS_TRANSACTION> rows;
+    // Whether the transaction log holds the sending, asked before every number; never when empty.
+    std::function<bool()> sendingHeld;
 };
 
 } // namespace vexa::test

@@ -198,6 +198,34 @@ TEST_F(GatewayTest, EachNumberSentIsARowOfTheTransactionLog)
     EXPECT_EQ(second.AgentID, 42);
 }
 
+// While the transaction log cannot write its rows (a full disk) the gateway sends nothing, so no
+// SMS goes out unrecorded. The hold is looked at before every number: the rest of a pass waits,
+// in its order, ahead of what was queued later.
+TEST_F(GatewayTest, TheLogsHoldStopsTheSendingAtTheNextNumberAndItGoesOnAfter)
+{
+    auto manager = Make();
+    manager->PutOutBox(Item(NormalTextViaHTTP, "Hi", {"+1", "+2"}));
+    sendingHeld = [] { return true; };
+    manager->CheckOutBox();
+    EXPECT_EQ(gateway.RequestCount(), 0);
+
+    // The first row fails to be written: the hold begins before the second number.
+    sendingHeld = [this] { return rows.GetCount() >= 1; };
+    manager->CheckOutBox();
+    EXPECT_EQ(gateway.RequestCount(), 1);
+    manager->PutOutBox(Item(NormalTextViaHTTP, "Later", {"+3"}));
+    manager->CheckOutBox();
+    EXPECT_EQ(gateway.RequestCount(), 1);
+
+    sendingHeld = nullptr;
+    manager->CheckOutBox();
+    QStringList sent;
+    for (const HTTPSMS_TRANSACTION &row : rows.TakeAll())
+        sent << row.PhoneNum + " " + row.Message;
+    EXPECT_EQ(sent, QStringList({"+1 Hi", "+2 Hi", "+3 Later"}));
+    EXPECT_EQ(gateway.RequestCount(), 3);
+}
+
 TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
 {
     struct Case

@@ -81,8 +81,9 @@ TEST_P(SerialisedWriteTest, NextIdIsAboveTheTableAndAboveWhatTheCallerKnows)
         qint64 atLeast;
         qint64 expected;
     };
-    // The table is empty, then holds 1; the caller may know of a higher ID (a deleted row).
-    for (const Case &c : {Case{0, 1}, Case{0, 2}, Case{9, 10}, Case{3, 11}}) {
+    // The table is empty (IDs that start at 0 pass -1), then holds 0; the caller may know of a
+    // higher ID (a deleted row).
+    for (const Case &c : {Case{-1, 0}, Case{0, 1}, Case{0, 2}, Case{9, 10}, Case{3, 11}}) {
         qint64 id = 0;
         ASSERT_TRUE(AddItem(0, c.atLeast, &id));
         EXPECT_EQ(id, c.expected) << "at least " << c.atLeast;

@@ -177,8 +177,9 @@ TEST_F(SchedulerTest, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
     EXPECT_EQ(Jobs(0).size(), 2u);
 }
 
-TEST_F(SchedulerTest, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOver)
+TEST_F(SchedulerTest, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogged)
 {
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     CScheduler &scheduler = StartScheduler();
     CScheduledEvent soon = Once("soon", Morning.addSecs(5));
     ASSERT_EQ(scheduler.AddEvent(soon), 0);
@@ -190,6 +191,37 @@ TEST_F(SchedulerTest, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOver)
     StartEIManager();
     scheduler.RunLoopPass();
     EXPECT_TRUE(Jobs(0).empty());
+    EXPECT_EQ(m_folder.DebugLog().count("ATTENTION: Schedule \"soon\": 1 send time(s) passed over "
+                                        "unsent (2026-06-12 09:30:05): the external interface "
+                                        "manager had not started"),
+              1);
+}
+
+// Times that went by while the program was down are not sent late, but the shop must be able to
+// see that they were missed: one line per schedule, not one per time.
+TEST_F(SchedulerTest, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    StartEIManager();
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent daily;
+    daily.EventName = "daily";
+    daily.HasRegularInterval = 1;
+    daily.StartDateTime = Morning.addDays(-3).addSecs(-600);
+    daily.EndDateTime = Morning.addDays(1);
+    CScheduledEvent gone = Once("gone", Morning.addSecs(-60));
+    ASSERT_EQ(scheduler.AddEvent(daily), 0);
+    ASSERT_EQ(scheduler.AddEvent(gone), 0);
+    scheduler.RunLoopPass();
+    scheduler.RunLoopPass();
+    EXPECT_TRUE(Jobs(0).empty());
+    const QByteArray log = m_folder.DebugLog();
+    EXPECT_EQ(log.count("send time(s) passed over"), 2);
+    EXPECT_TRUE(log.contains("ATTENTION: Schedule \"daily\": 4 send time(s) passed over unsent "
+                             "(2026-06-09 09:20:00 to 2026-06-12 09:20:00): they went by while "
+                             "nothing was sending"));
+    EXPECT_TRUE(log.contains("ATTENTION: Schedule \"gone\": 1 send time(s) passed over unsent "
+                             "(2026-06-12 09:29:00)"));
 }
 
 TEST_F(SchedulerTest, TheThreadsSendAndRecordWithoutBeingAsked)

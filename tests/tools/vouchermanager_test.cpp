@@ -33,8 +33,9 @@ protected:
     VoucherTest()
     {
         vexa::platform::Notifier::Install(&m_notices);
-        m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=3\n[EINames]\nEI1=GSMTerminalManager\n"
-                                      "EI2=HTTPSMS\nEI3=VexaAgent\n");
+        m_folder.WriteFile("EIM.ini",
+                           "[ExtInterface]\nNumOfEI=3\n[EINames]\nEI1=GSMTerminalManager\n"
+                           "EI2=HTTPSMS\nEI3=VexaAgent\n");
         m_eim = std::make_unique<CEIManager>(
             m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"}));
         CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
@@ -121,8 +122,8 @@ TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     for (int claim = 0; claim < 4; ++claim)
         EXPECT_EQ(Vouchers().ClaimVoucher(id, "+6591234567", "Shop"), 0);
 
-    EXPECT_EQ(IssuedSerials(id),
-              QStringList({"EV000001 +6591234567", "EV000002 +6591234567", "EV000003 +6591234567"}));
+    EXPECT_EQ(IssuedSerials(id), QStringList({"EV000001 +6591234567", "EV000002 +6591234567",
+                                              "EV000003 +6591234567"}));
     EXPECT_EQ(Stored(id).CurNum, 4);
 
     const std::vector<SentVoucher> sent = Sent();
@@ -130,8 +131,7 @@ TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     const QLocale locale;
     const QString from = locale.toString(QDate(2026, 12, 10), QLocale::ShortFormat);
     const QString till = locale.toString(QDate(2026, 12, 14), QLocale::ShortFormat);
-    EXPECT_EQ(sent[2].body.Message,
-              QString("EV000003 from %1 till %2, EV000003").arg(from, till));
+    EXPECT_EQ(sent[2].body.Message, QString("EV000003 from %1 till %2, EV000003").arg(from, till));
     EXPECT_EQ(sent[0].interface, "GSMTerminalManager");
     EXPECT_EQ(sent[0].header.JobType, SMSJobType);
     EXPECT_EQ(sent[0].header.Origin, AutoResponseOrigin);
@@ -142,23 +142,39 @@ TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
     EXPECT_EQ(sent[0].body.Priority, HighPriority);
 }
 
-TEST_F(VoucherTest, EachNumberClaimsUpToItsLimitIgnoringCaseButNotThePlusSign)
+// One customer writing once with the country code and once without is one caller: the limit
+// compares numbers by the address book's last-digits rule.
+TEST_F(VoucherTest, EachCallerClaimsUpToItsLimitWithOrWithoutTheCountryCode)
 {
     StartInterfaces();
     const qint32 once = AddCampaign(100, 1);
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "abc123", ""), 0);
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "ABC123", ""), 0) << "same number, other case";
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "6591234567", ""), 0);
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "+6591234567", ""), 0) << "a different number";
-    EXPECT_EQ(Vouchers().ClaimVoucher(once, "+6591234567", ""), 0);
-    EXPECT_EQ(IssuedSerials(once), QStringList({"EV000001 abc123", "EV000002 6591234567",
-                                                "EV000003 +6591234567"}));
+    const struct
+    {
+        const char *number;
+        bool granted;
+    } cases[] = {
+        {"+6591234567", true}, {"91234567", false}, // the local form of the same mobile
+        {"6591234567", false},                      // without the plus sign
+        {"+6581234567", true},                      // another mobile
+        {"5551234", true},                          // seven digits or fewer compare whole
+        {"05551234", true},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Vouchers().ClaimVoucher(once, c.number, ""), 0);
+        if (c.granted)
+            expected << QStringLiteral("EV%1 %2")
+                            .arg(expected.size() + 1, 6, 10, QLatin1Char('0'))
+                            .arg(c.number);
+        EXPECT_EQ(IssuedSerials(once), expected);
+    }
 
     const qint32 none = AddCampaign(100, 0);
     EXPECT_EQ(Vouchers().ClaimVoucher(none, "555", ""), 0);
     EXPECT_TRUE(IssuedSerials(none).isEmpty());
     EXPECT_EQ(Stored(none).CurNum, 1);
-    EXPECT_EQ(Sent().size(), 3u);
+    EXPECT_EQ(Sent().size(), 4u);
 }
 
 TEST_F(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
@@ -220,13 +236,26 @@ TEST_F(VoucherTest, UnknownVoucherLeavesNoTrace)
     EXPECT_EQ(Stored(id).CurNum, 1);
 }
 
-TEST_F(VoucherTest, WithoutTheInterfaceManagerTheVoucherIsStillIssued)
+// A voucher whose SMS cannot leave must not use up a serial number nor count against the number:
+// the customer never got it and may claim again.
+TEST_F(VoucherTest, AClaimWhoseSMSCannotBeSubmittedIsRefusedAndRecordsNothing)
 {
-    const qint32 id = AddCampaign(5, 5);
-    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0);
-    EXPECT_EQ(IssuedSerials(id), QStringList{"EV000001 555"});
-    EXPECT_EQ(Stored(id).CurNum, 2);
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    const qint32 id = AddCampaign(5, 1);
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0) << "the interface manager not started";
+    StartInterfaces();
+    m_kinds.Built(0)->submitCode = CExtInterface::JobRefused;
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0) << "the job refused";
+    m_kinds.Built(0)->submitCode = 0;
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "Incoming Call", ""), 0) << "not a phone number";
+    EXPECT_TRUE(IssuedSerials(id).isEmpty());
+    EXPECT_EQ(Stored(id).CurNum, 1);
     EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(m_folder.DebugLog().count("ATTENTION: Voucher claim of "), 3);
+
+    EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0);
+    EXPECT_EQ(IssuedSerials(id), QStringList{"EV000001 555"}) << "the first serial, once sent";
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_F(VoucherTest, MessageTypeAndModeChooseTheInterface)
@@ -313,6 +342,7 @@ TEST_F(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
 
 TEST_F(VoucherTest, DeletingAVoucherDeletesOnlyItsIssuedVouchers)
 {
+    StartInterfaces();
     const qint32 gone = AddCampaign(5, 5);
     const qint32 kept = AddCampaign(5, 5);
     EXPECT_EQ(Vouchers().ClaimVoucher(gone, "555", ""), 0);

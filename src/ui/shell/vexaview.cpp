@@ -5,6 +5,7 @@
 #include "ui/addressbook/addressbookpage.h"
 #include "ui/addressbook/addressbooksheet.h"
 #include "ui/addressbook/genvirtualgrpdlg.h"
+#include "ui/tools/accountsdlg.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -30,6 +31,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
         QStringLiteral("actionGenerateVirtualGroup"), QStringLiteral("Generate Virtual Group"),
         QStringLiteral("Generate a contact group of consecutive mobile numbers"));
     connect(m_generateVirtualGroup, &QAction::triggered, this, &CVexaView::OnGenerateVirtualGroup);
+    m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
+                               QStringLiteral("Accounts System"), QString());
+    connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     m_liveSMSDialogueView->setEnabled(false); // never available in this edition
@@ -60,6 +64,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
+    tools->addAction(m_accountsSystem);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
@@ -106,4 +111,10 @@ void CVexaView::OnGenerateVirtualGroup()
         contacts.FillGroupList();
         contacts.OnClearEntries();
     }
+}
+
+void CVexaView::OnAccountsSystem()
+{
+    CAccountsDlg accounts(window());
+    accounts.exec();
 }

@@ -32,12 +32,14 @@ private:
     void OnPrintSetup();
     void OnAbout();
     void OnGenerateVirtualGroup();
+    void OnAccountsSystem();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
     QAction *m_printSetup;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
+    QAction *m_accountsSystem;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
 };

@@ -74,7 +74,7 @@ RecordForm CheckRecordForm(const QString &referenceNum, bool paymentTypeChosen,
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         const ItemLine &line = lines[i];
-        const bool typed = !line.typeName.isEmpty() || line.keptType;
+        const bool typed = !line.typeName.isEmpty() || line.typeID;
         if (!typed || line.description.isEmpty() || line.amount.isEmpty())
             continue;
         const std::optional<double> amount = ReadAmount(line.amount);
@@ -88,8 +88,8 @@ RecordForm CheckRecordForm(const QString &referenceNum, bool paymentTypeChosen,
         CAccountsSubItem item;
         item.Description = line.description;
         item.AmountPaid = *amount;
-        if (line.keptType) {
-            item.Type = *line.keptType;
+        if (line.typeID) {
+            item.Type = *line.typeID;
         } else {
             for (const auto &[id, name] : accountTypes)
                 if (name.compare(line.typeName, Qt::CaseInsensitive) == 0) {

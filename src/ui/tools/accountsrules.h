@@ -39,13 +39,13 @@ Balances SumBySlot(const std::vector<CAccountsItem> &records,
 // fraction, blanks around it allowed. "12abc", "abc" and "1,5" are not amounts.
 std::optional<double> ReadAmount(const QString &text);
 
-// One item line of the record dialog as typed: the type's name, the type the line had when it
-// was loaded and no other has been picked since (kept even when that type was deleted), the
-// description and the amount.
+// One item line of the record dialog as typed: the type's name; the type's ID where the line
+// knows it (the type chosen from the list, or the one the line was loaded with, kept even when
+// that type was deleted since and shows no name); the description and the amount.
 struct ItemLine
 {
     QString typeName;
-    std::optional<qint32> keptType;
+    std::optional<qint32> typeID;
     QString description;
     QString amount;
 };

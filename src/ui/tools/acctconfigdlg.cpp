@@ -10,6 +10,9 @@ CAcctConfigDlg::CAcctConfigDlg(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CAcctConfigDlg>())
 {
     m_ui->setupUi(this);
+    for (CShadeButton *button :
+         {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton, m_ui->clearButton})
+        button->SetShade(CShadeButton::HardBump, 8, 10, 0, Qt::black);
     for (QRadioButton *radio :
          {m_ui->descriptionRadio, m_ui->accountTypeRadio, m_ui->paymentTypeRadio})
         connect(radio, &QRadioButton::clicked, this, &CAcctConfigDlg::OnClear);

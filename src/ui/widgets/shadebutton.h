@@ -24,7 +24,7 @@ public:
     };
 
     explicit CShadeButton(const QString &text = {}, QWidget *parent = nullptr);
-    // As Designer forms create it.
+    // For windows laid out in Designer, which sets the text afterwards.
     explicit CShadeButton(QWidget *parent) : CShadeButton(QString(), parent) {}
 
     // effect: an Effect; granularity: the noise grain, which the shading here does not draw;

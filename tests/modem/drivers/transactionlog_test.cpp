@@ -9,11 +9,15 @@
 #include "modem/wcpdugsmterminal.h"
 #include "modemsim/modemsimulator.h"
 #include "platform/datafolder.h"
+#include "platform/notifier.h"
 #include "platform/workerthread.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
+#include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -38,6 +42,7 @@ protected:
             terminal->ClosePort();
         poll.Stop();
         terminal.reset();
+        log.CleanUp();
         CResourceHandler *handler = CResourceHandler::GetInstance();
         handler->SetTransactionManager(nullptr);
         handler->SetEIManager(nullptr);
@@ -58,17 +63,18 @@ protected:
     vexa::test::TempDataFolder folder;
     CAddressBookManager addressBook;
     CEIManager eim;
-    CTransactionManager log;
+    CTransactionManager log{20ms}; // rows it could not write are tried again every 20 ms
     vexa::modemsim::ModemSimulator modem;
     std::unique_ptr<CWcPDUGSMTerminal> terminal;
     vexa::platform::WorkerThread poll;
 };
 
-} // namespace
-
-TEST_F(TransactionLogTest, SentAndReceivedMessagesLeaveRowsInTheLog)
+// A driver on the simulator with the program's own services and short pauses, polled by a thread.
+std::unique_ptr<CWcPDUGSMTerminal> StartTerminal(vexa::test::TempDataFolder &folder,
+                                                 vexa::modemsim::ModemSimulator &modem,
+                                                 vexa::platform::WorkerThread &poll)
 {
-    ASSERT_TRUE(modem.Start());
+    EXPECT_TRUE(modem.Start());
     folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
                                     + "\n[GSMTerminal]\nCheckSignal=0\n");
     GSMTerminalServices services = GSMTerminalServices::Standard();
@@ -76,9 +82,51 @@ TEST_F(TransactionLogTest, SentAndReceivedMessagesLeaveRowsInTheLog)
     t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
     t.afterClose = t.afterSend = 10ms;
     t.inboxPeriod = t.outboxPeriod = 20ms;
-    terminal = std::make_unique<CWcPDUGSMTerminal>(services);
-    ASSERT_EQ(terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM"), 0);
-    poll.Start("poll", 5ms, [this] { terminal->ReadPort(); });
+    auto terminal = std::make_unique<CWcPDUGSMTerminal>(services);
+    EXPECT_EQ(terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM"), 0);
+    CWcPDUGSMTerminal *driver = terminal.get();
+    poll.Start("poll", 5ms, [driver] { driver->ReadPort(); });
+    return terminal;
+}
+
+SMS_ITEM Sms(const QString &text, const QString &number)
+{
+    SMS_ITEM item;
+    item.Message = text;
+    item.Numbers = {number};
+    return item;
+}
+
+// Files of this process may not grow past the limit while it is in force, as on a full disk: a
+// write past it fails (EFBIG) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        Lift();
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    void Lift() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+} // namespace
+
+TEST_F(TransactionLogTest, SentAndReceivedMessagesLeaveRowsInTheLog)
+{
+    terminal = StartTerminal(folder, modem, poll);
 
     SMS_ITEM item;
     item.Message = "see you at nine";
@@ -99,4 +147,50 @@ TEST_F(TransactionLogTest, SentAndReceivedMessagesLeaveRowsInTheLog)
     EXPECT_EQ(received.Message, "ok");
     EXPECT_EQ(received.PhoneNum, "+4577777777");
     EXPECT_EQ(received.IMSI, "240071234567890");
+}
+
+// On a full disk the modem must not send what the log cannot record: the user is told once, the
+// modem holds, and once the disk has room the waiting rows are written and the held SMS go out,
+// every one with its row. (The file size limit stands in for the full disk: it needs no mount.)
+TEST_F(TransactionLogTest, AFullDiskHoldsSendingUntilEverySentSmsHasItsRow)
+{
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    terminal = StartTerminal(folder, modem, poll);
+    terminal->PutOutBox(Sms("first", "+4511111111"));
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return Row(1).has_value(); }));
+
+    // The log's files may not grow any more: the next row fails.
+    const qint64 wal = QFileInfo(folder.File("VexaMain.db-wal")).size();
+    ASSERT_GT(wal, 0);
+    FileSizeLimit full{rlim_t(wal)};
+    terminal->PutOutBox(Sms("second", "+4522222222"));
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return handler->IsLogHeld(); }));
+    ASSERT_EQ(notices.Texts().size(), 1);
+    EXPECT_TRUE(notices.Texts()[0].startsWith("The transaction log cannot be written"));
+
+    // Held: the next SMS waits; a received one waits for its row too, without a second notice.
+    terminal->PutOutBox(Sms("third", "+4533333333"));
+    modem.InjectSms({"+4599999999", "reply", vexa::modemsim::Coding::Gsm7, {}, false});
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return log.GetWaitingRowCount() == 2; }));
+    EXPECT_EQ(modem.SentMessages().size(), 2) << "nothing sent while the log is held";
+    EXPECT_EQ(notices.Texts().size(), 1);
+
+    full.Lift();
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return !handler->IsLogHeld() && modem.SentMessages().size() == 3 && Row(4); }));
+    EXPECT_EQ(notices.Texts().size(), 1);
+    QStringList recorded;
+    for (long id = 1; id <= 4; ++id) {
+        const auto row = Row(id);
+        ASSERT_TRUE(row.has_value()) << id;
+        recorded << row->PhoneNum + " " + row->Message;
+    }
+    recorded.sort();
+    EXPECT_EQ(recorded, QStringList({"+4511111111 first", "+4522222222 second", "+4533333333 third",
+                                     "+4599999999 reply"}));
+    for (const auto &sent : modem.SentMessages())
+        EXPECT_TRUE(recorded.filter(sent.number).size() == 1) << sent.number.toStdString();
+    vexa::platform::Notifier::Install(nullptr);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "scheduling/apptbkmanager.h"
 #include "support/tempdatafolder.h"
 #include "tools/toolsmanager.h"
 #include "ui/support/modaldriver.h"
@@ -19,6 +21,10 @@ protected:
     AccountsDeskTest() { vexa::platform::Notifier::Install(&m_notices); }
     ~AccountsDeskTest() override
     {
+        if (m_books)
+            m_books->Stop();
+        CResourceHandler::GetInstance()->SetApptBkManager(nullptr);
+        CResourceHandler::GetInstance()->SetAddressBookManager(nullptr);
         CResourceHandler::GetInstance()->SetToolsManager(nullptr);
         CResourceHandler::Release();
         vexa::platform::Notifier::Install(nullptr);
@@ -39,6 +45,43 @@ protected:
         CResourceHandler::GetInstance()->LoadSettings();
     }
     CToolsManager &Tools() { return *m_tools; }
+    // Account types 1 "Consultation", 2 "Scaling", 3 "X-ray"; payment types 1 "Cash", 2 "NETS".
+    void AddTypesAndPayments()
+    {
+        for (const char *type : {"Consultation", "Scaling", "X-ray"})
+            ASSERT_EQ(Tools().AddAccountsType(type), 0);
+        for (const char *payment : {"Cash", "NETS"})
+            ASSERT_EQ(Tools().AddPaymentType(payment), 0);
+    }
+
+    // The appointment book manager with "Default" and the given books, as start-up leaves it
+    // (its reminder worker stopped: these windows only read the books).
+    void StartBooks(const QStringList &names)
+    {
+        m_books = std::make_unique<CApptBkManager>();
+        ASSERT_EQ(m_books->Start(), 0);
+        m_books->Stop();
+        for (const QString &name : names) {
+            CApptBookItem book;
+            book.ApptBookName = name;
+            ASSERT_EQ(m_books->AddApptBook(book), 0);
+        }
+        CResourceHandler::GetInstance()->SetApptBkManager(m_books.get());
+    }
+    // The address book with the given contacts' names.
+    void StartAddressBook(const QStringList &names)
+    {
+        m_addressBook = std::make_unique<CAddressBookManager>();
+        ASSERT_EQ(m_addressBook->Init(), 0);
+        int mobile = 91234500;
+        for (const QString &name : names) {
+            CUser contact;
+            contact.ContactInfoStr[0] = name;
+            contact.ContactInfoStr[1] = QString::number(mobile++);
+            ASSERT_EQ(m_addressBook->AddContact(contact), 0);
+        }
+        CResourceHandler::GetInstance()->SetAddressBookManager(m_addressBook.get());
+    }
 
     // Renames a table away so that every statement on it fails, as a database fault would.
     static void BreakTable(const QString &table)
@@ -53,5 +96,7 @@ protected:
     vexa::platform::FixedClock m_clock{QDateTime(QDate(2026, 3, 12), QTime(14, 30))};
     vexa::platform::ScopedClock m_useClock{&m_clock};
     std::unique_ptr<CToolsManager> m_tools;
+    std::unique_ptr<CApptBkManager> m_books;
+    std::unique_ptr<CAddressBookManager> m_addressBook;
     vexa::test::ModalDriver m_driver;
 };

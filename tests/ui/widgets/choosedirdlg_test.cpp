@@ -144,6 +144,20 @@ TEST_F(ChooseDirTest, AFolderRemovedAfterItWasListedIsReported)
     EXPECT_EQ(dialog.GetSelectedPath(), Path("Data/Zeta"));
 }
 
+// A path node the user collapsed and double-clicks becomes the current folder with its
+// subfolders listed once: the chain that hung below it does not stay beside them.
+TEST_F(ChooseDirTest, ACollapsedPathNodeListsEachSubfolderOnce)
+{
+    CChooseDirDlg dialog(nullptr, Path("Data/Reports"));
+    QTreeWidgetItem *data = Find(*dialog.Tree(), "Data");
+    ASSERT_TRUE(data);
+    data->setExpanded(false);
+    DoubleClick(*dialog.Tree(), "Data");
+    EXPECT_EQ(Below(*dialog.Tree(), m_root.path() + "/Data"),
+              QStringList({"s archive", "s Reports", "s Zeta"}));
+    EXPECT_EQ(dialog.GetSelectedPath(), Path("Data"));
+}
+
 TEST_F(ChooseDirTest, ADriveThatCannotBeReadIsRefusedAndAReadableOneIsShownFromItsRoot)
 {
     QTemporaryDir gone;

@@ -1,0 +1,5 @@
+#include "apptresponseitem.h"
+
+#include "platform/clock.h"
+
+CApptResponseItem::CApptResponseItem() : RcvDate(vexa::platform::Clock::Now()) {}
