@@ -41,7 +41,7 @@ PieceLimits LimitsFor(quint8 dcs)
 QStringList Pieces(const QString &text, quint8 dcs, bool concatenate)
 {
     const PieceLimits limits = LimitsFor(dcs);
-    return vexa::eim::CutIntoNumberedParts(text, limits.whole, limits.part, concatenate);
+    return vexa::eim::CutIntoNumberedParts(text, dcs, limits.whole, limits.part, concatenate);
 }
 
 CBaseAddrBkManager *AddressBook()

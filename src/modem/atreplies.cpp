@@ -1,12 +1,12 @@
 #include "atreplies.h"
 
+#include <cctype>
+
 namespace vexa::modem {
 
 namespace {
 
 const QString Terminator = QStringLiteral("\r\n");
-const QString ListingSeparator = QStringLiteral("\r\n+CMGL:");
-const QString ListingEnd = QStringLiteral("\r\n\r\nOK");
 
 // The leading decimal digits after any blanks; 0 when there are none.
 int LeadingNumber(QStringView text)
@@ -17,6 +17,14 @@ int LeadingNumber(QStringView text)
            && text[digits].unicode() < 128)
         ++digits;
     return digits ? text.left(digits).toInt() : 0;
+}
+
+bool IsHexText(QStringView text)
+{
+    for (const QChar c : text)
+        if (!std::isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -64,39 +72,74 @@ std::optional<QString> ParseClip(QStringView line)
     return rest.left(quote).toString();
 }
 
+std::optional<FinalResult> ParseFinalResult(QStringView line)
+{
+    line = line.trimmed();
+    if (line == u"OK")
+        return FinalResult{FinalResult::Ok, 0};
+    if (line == u"ERROR")
+        return FinalResult{FinalResult::Error, 0};
+    for (const auto &[prefix, kind] : {std::pair{u"+CMS ERROR:", FinalResult::CmsError},
+                                       std::pair{u"+CME ERROR:", FinalResult::CmeError}}) {
+        const QStringView head(prefix);
+        if (line.startsWith(head))
+            return FinalResult{kind, LeadingNumber(line.mid(head.size()))};
+    }
+    return std::nullopt;
+}
+
+std::optional<StoredMessage> ParseCmti(QStringView line)
+{
+    line = line.trimmed();
+    if (!line.startsWith(u"+CMTI:"))
+        return std::nullopt;
+    const QStringView rest = line.mid(6).trimmed();
+    const qsizetype comma = rest.lastIndexOf(u',');
+    if (comma < 0)
+        return std::nullopt;
+    const QStringView indexText = rest.mid(comma + 1).trimmed();
+    bool ok = false;
+    const int index = indexText.toInt(&ok);
+    if (!ok || index < 1)
+        return std::nullopt;
+    QStringView memory = rest.left(comma).trimmed();
+    if (memory.size() >= 2 && memory.startsWith(u'"') && memory.endsWith(u'"'))
+        memory = memory.mid(1, memory.size() - 2);
+    return StoredMessage{memory.toString(), index};
+}
+
+bool IsUnsolicited(QStringView line)
+{
+    line = line.trimmed();
+    static const char16_t *const prefixes[]
+        = {u"+CMT:",   u"+CMTI:", u"+CDS:",   u"+CDSI:", u"+CBM:", u"+CLIP:",
+           u"+CRING:", u"+CREG:", u"+CGREG:", u"+CUSD:", u"^"};
+    for (const char16_t *prefix : prefixes)
+        if (line.startsWith(QStringView(prefix)))
+            return true;
+    return line == u"RING" || line == u"NO CARRIER" || line == u"BUSY" || line == u"NO ANSWER";
+}
+
 std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayout &layout)
 {
     const qsizetype end = stream.indexOf(Terminator);
     if (end < 0)
         return std::nullopt;
     ModemResponse response;
-    response.line = stream.left(end).toString();
+    QStringView line = stream.left(end);
+    // The send prompt ends no line: what the modem prints after it shares the prompt's line.
+    while (line.startsWith(u"> "))
+        line = line.mid(2);
+    response.line = line.toString();
     const QStringView rest = stream.mid(end + 2);
+    const bool received = response.line.contains(u"+CMT:");
     if (response.line.isEmpty()) {
         response.kind = ModemResponse::Empty;
-        response.consumed = 2;
-    } else if (response.line.contains(u"+CMGL:")) {
-        // The PDU runs to the next listed message or to the listing's end, whichever comes first,
-        // so a later listing never swallows this one's end marker.
-        const qsizetype separator = rest.indexOf(ListingSeparator);
-        const qsizetype marker = rest.indexOf(ListingEnd);
-        if (separator < 0 && marker < 0)
-            return std::nullopt;
-        const bool last = marker >= 0 && (separator < 0 || marker < separator);
-        if (last) {
-            // The marker's own line terminator must have arrived too.
-            if (rest.size() < marker + ListingEnd.size() + 2)
-                return std::nullopt;
-            response.pdu = rest.left(marker).toString();
-            response.consumed = int(end + 2 + marker + ListingEnd.size() + 2);
-        } else {
-            response.pdu = rest.left(separator).toString();
-            response.consumed = int(end + 2 + separator + 2);
-        }
-        response.kind = ModemResponse::Listed;
-    } else if (response.line.contains(u"+CMT:")) {
+        response.consumed = int(end + 2);
+    } else if (received || response.line.contains(u"+CMGL:") || response.line.contains(u"+CMGR:")) {
+        // In PDU mode the PDU is the one line after its header; an empty one stays empty.
         qsizetype start = 0;
-        if (layout.blankLineBeforeCmtPdu) {
+        if (received && layout.blankLineBeforeCmtPdu) {
             if (rest.size() < 2)
                 return std::nullopt;
             if (rest.startsWith(Terminator))
@@ -105,9 +148,18 @@ std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayo
         const qsizetype pduEnd = rest.indexOf(Terminator, start);
         if (pduEnd < 0)
             return std::nullopt;
-        response.pdu = rest.mid(start, pduEnd - start).toString();
-        response.kind = ModemResponse::Received;
-        response.consumed = int(end + 2 + pduEnd + 2);
+        const QStringView pdu = rest.mid(start, pduEnd - start).trimmed();
+        response.kind = received                            ? ModemResponse::Received
+                        : response.line.contains(u"+CMGL:") ? ModemResponse::Listed
+                                                            : ModemResponse::ReadBack;
+        if (IsHexText(pdu)) {
+            response.pdu = pdu.toString();
+            response.consumed = int(end + 2 + pduEnd + 2);
+        } else {
+            // A record without its PDU line (an emptied slot): the next line is the modem's own,
+            // a final result or the next header, and is left for the next call.
+            response.consumed = int(end + 2);
+        }
     } else {
         response.kind = ModemResponse::Status;
         response.consumed = int(end + 2);

@@ -23,6 +23,39 @@ std::optional<int> ParseCsq(QStringView line);
 // no "+CLIP: \"" or the number has no closing quote.
 std::optional<QString> ParseClip(QStringView line);
 
+// The line that ends a command's answer (V.250 verbose result codes, 3GPP TS 27.005/27.007 errors).
+struct FinalResult
+{
+    enum Kind
+    {
+        Ok,
+        Error,    // a plain ERROR
+        CmsError, // +CMS ERROR: <code>, the SMS commands' refusal
+        CmeError  // +CME ERROR: <code>, the equipment's refusal
+    };
+    Kind kind = Ok;
+    int code = 0; // the number after +CMS/+CME ERROR: (0 when it is not a number)
+    bool operator==(const FinalResult &) const = default;
+};
+
+// The final result the whole line is (blanks around it ignored); nothing for any other line, an
+// echo of a command or a vendor line included.
+std::optional<FinalResult> ParseFinalResult(QStringView line);
+
+// "+CMTI: \"<mem>\",<index>": a message stored in memory mem at index. Nothing when the line is
+// not one or the index is not a positive number.
+struct StoredMessage
+{
+    QString memory;
+    int index = 0;
+    bool operator==(const StoredMessage &) const = default;
+};
+std::optional<StoredMessage> ParseCmti(QStringView line);
+
+// Whether the line is one a modem prints on its own, never as part of a command's answer: new
+// message and status reports, calls, and vendor lines ("^BOOT:...", "^RSSI:...").
+bool IsUnsolicited(QStringView line);
+
 // One response taken from the front of a modem's stream of text.
 struct ModemResponse
 {
@@ -31,6 +64,7 @@ struct ModemResponse
         Empty,    // an empty line
         Listed,   // a +CMGL: header with its PDU line
         Received, // a +CMT: header with its PDU line
+        ReadBack, // a +CMGR: header with its PDU line
         Status    // any other line: results, prompts, echoes, unsolicited reports
     };
     Kind kind = Empty;
@@ -46,8 +80,9 @@ struct ResponseLayout
     bool blankLineBeforeCmtPdu = false;
 };
 
-// Takes one complete response from the front of the stream: one line, or a +CMT:/+CMGL: header
-// with its PDU. Nothing while the response has not fully arrived; what follows it waits.
+// Takes one complete response from the front of the stream: one line, or a +CMT:, +CMGL: or
+// +CMGR: header with its PDU line. Nothing while the response has not fully arrived; what follows
+// it waits. A line that starts with the send prompt ("> ", which ends no line) is taken without it.
 std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayout &layout = {});
 
 } // namespace vexa::modem

@@ -2,10 +2,25 @@
 
 #include "core/debugtool.h"
 
+#include <array>
 #include <chrono>
 
-CGSMTerminal::CGSMTerminal(GSMTerminalServices services) : m_services(std::move(services))
+namespace {
+
+// What one read takes from the port: the read buffer size of the drivers.
+constexpr int ReadChunk = 5000;
+
+} // namespace
+
+CGSMTerminal::CGSMTerminal(GSMTerminalServices services)
+    : m_services(std::move(services)),
+      m_channel({[this](const QByteArray &bytes) {
+                     return m_port.SendData(bytes.constData(), int(bytes.size())) == bytes.size();
+                 },
+                 [this] { PumpPort(); },
+                 [this](int level, const QString &text) { Log(level, text); }})
 {
+    m_channel.SetProbeWait(m_services.timings.replyTimeout);
     m_pauseGate.Set();
     m_sendWindow.Set();
 }
@@ -28,7 +43,7 @@ int CGSMTerminal::CheckSignal()
 int CGSMTerminal::GetPendingCount() const
 {
     return m_outBox.GetCount() + m_outBoxWorkCount.load() + m_sysOutBox.GetCount()
-           + m_sysOutBoxWorkCount.load();
+           + m_sysOutBoxWorkCount.load() + m_deferredCount.load();
 }
 
 void CGSMTerminal::ReopenPort()
@@ -37,6 +52,7 @@ void CGSMTerminal::ReopenPort()
     m_port.Close();
     Log(CDebugTool::Routine, QString("Closing COM port %1").arg(m_comPort));
     const int result = OpenPort();
+    m_working = result == 0;
     Log(CDebugTool::Routine,
         QString("Reopening COM port %1 %2").arg(m_comPort).arg(result == 0 ? "SUCCESS" : "FAILED"));
 }
@@ -80,17 +96,42 @@ void CGSMTerminal::GetTraffic(std::vector<QString> &out) const
         out.insert(out.end(), m_traffic.begin(), m_traffic.end());
     }
     appendQueued(m_outBox);
+    // Last, the recipients that wait for a later try or for the modem.
+    std::lock_guard lock(m_trafficLock);
+    out.insert(out.end(), m_deferredTraffic.begin(), m_deferredTraffic.end());
 }
 
-bool CGSMTerminal::SendingAllowed(int fromHour, int fromMin, int toHour, int toMin, int hour,
-                                  int minute)
+bool CGSMTerminal::OpenDevice()
 {
-    const unsigned from = unsigned(fromHour * 100 + fromMin);
-    const unsigned to = unsigned(toHour * 100 + toMin);
-    const unsigned now = unsigned(hour * 100 + minute);
-    if (toHour < fromHour)
-        return now < from && now > to;
-    return now < from || now > to;
+    return m_port.Open(m_comPort, m_baud, quint8(m_dataBits), quint8(m_stopBits), quint8(m_parity),
+                       true, 1);
+}
+
+vexa::modem::AtResult CGSMTerminal::Command(const QByteArray &command,
+                                            std::chrono::milliseconds wait,
+                                            std::chrono::milliseconds drain,
+                                            const vexa::platform::StopEvent *stop, bool log)
+{
+    return m_channel.Exchange(command, wait, drain, stop, log);
+}
+
+void CGSMTerminal::PumpPort()
+{
+    std::lock_guard lock(m_readLock);
+    std::array<char, ReadChunk> buffer;
+    const int count = m_port.ReadData(buffer.data(), buffer.size());
+    if (count <= 0)
+        return;
+    QString shown;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(buffer[size_t(i)]);
+        // Line noise is shown by its code, so the log stays one text line per entry.
+        shown += byte < 0x20 && byte != '\r' && byte != '\n'
+                     ? QStringLiteral("<%1>").arg(byte, 2, 16, QLatin1Char('0'))
+                     : QString(QChar(byte));
+    }
+    Log(CDebugTool::Routine, QString("Receiving command %1").arg(shown));
+    Feed(buffer.data(), count);
 }
 
 bool CGSMTerminal::WaitForGate(const vexa::platform::StopEvent &gate,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atchannel.h"
 #include "eim/mailbox.h"
 #include "eim/queueitems.h"
 #include "gsmterminalservices.h"
@@ -13,9 +14,10 @@
 #include <mutex>
 #include <vector>
 
-// One GSM modem on one serial port: the queues, the traffic lists, the pause gate and the send
-// window every driver shares. Opening, reading, the AT commands and the two threads are the
-// driver's.
+// One GSM modem on one serial port: the queues, the traffic lists, the pause gate, the send window
+// and the command channel every driver shares: every modem family writes its commands through
+// Command, one at a time, each answer paired with its own command. The opening dialogue, the
+// decoder and the two threads are the driver's.
 class CGSMTerminal : public IDecoderOwner
 {
 public:
@@ -47,17 +49,25 @@ public:
     void SetSendWindow(bool allowed);
     void Pause();
     void Resume();
-    int IsRunning() const { return m_running.load(); }
+    // 1 while sending is not paused and the modem answers; 0 when paused or while it is away.
+    int IsRunning() const { return m_running.load() && m_working.load() ? 1 : 0; }
     void GetTraffic(std::vector<QString> &out) const;
     int GetAutoDelete() const { return m_autoDelete; }
     int GetAutoReopenCOM() const { return m_autoReopenCOM; }
 
-    // Whether sending is allowed at hhmm = hour * 100 + minute in the forbidden period from-to
-    // (both ends inside the period); the hours alone tell whether it runs over midnight.
-    static bool SendingAllowed(int fromHour, int fromMin, int toHour, int toMin, int hour,
-                               int minute);
-
 protected:
+    // Opens the configured port with the stored settings.
+    bool OpenDevice();
+    // One command on the line (the caller holds the port lock): see CAtChannel::Exchange.
+    vexa::modem::AtResult Command(const QByteArray &command, std::chrono::milliseconds wait,
+                                  std::chrono::milliseconds drain,
+                                  const vexa::platform::StopEvent *stop = nullptr, bool log = true);
+    // Reads what the port holds and hands it to the decoder, which takes every complete
+    // response. Any thread may call it: reads are taken and appended in order.
+    void PumpPort();
+    // The driver's decoder takes the bytes of one read and decodes what is complete.
+    virtual void Feed(const char *bytes, int count) = 0;
+
     // Waits at the gate until it opens; false when the stop event was set first.
     bool WaitForGate(const vexa::platform::StopEvent &gate,
                      const vexa::platform::StopEvent &stop) const;
@@ -70,6 +80,7 @@ protected:
     vexa::platform::CSerialComm m_port;
     int m_index = 0;
     std::atomic<int> m_running{1};
+    std::atomic<bool> m_working{true}; // the modem answered its opening dialogue
     QString m_model;
     int m_comPort = 0;
     int m_baud = 0;
@@ -89,13 +100,18 @@ protected:
     // The items the outbox thread is sending; counted from other threads.
     std::atomic<int> m_outBoxWorkCount{0};
     std::atomic<int> m_sysOutBoxWorkCount{0};
+    // Recipients waiting in the driver for a later try or for the modem.
+    std::atomic<int> m_deferredCount{0};
     // The recipients of the batch being sent that are not yet done, the current one first.
     mutable std::mutex m_trafficLock;
     QStringList m_traffic;
     mutable std::mutex m_sysTrafficLock;
     QStringList m_sysTraffic;
+    QStringList m_deferredTraffic; // under m_trafficLock
 
     std::mutex m_portLock; // every exchange that writes to the port, with its pause
+    std::mutex m_readLock; // one read and its hand-over to the decoder at a time, in order
+    vexa::modem::CAtChannel m_channel;
     vexa::platform::StopEvent m_pauseGate;
     vexa::platform::StopEvent m_sendWindow;
 };

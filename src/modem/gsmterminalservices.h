@@ -2,6 +2,7 @@
 
 #include "eim/gatewaycontacts.h"
 #include "eim/queueitems.h"
+#include "refusals.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,7 @@ struct GSMTerminalTimings
     std::chrono::milliseconds afterSignal{2000};      // after the signal query's reply time-out
     std::chrono::milliseconds confirmationWait{1000}; // one of the waits for +CMGS:
     int confirmationWaits = 30;
+    int openTries = 3; // "AT" must be answered within this many tries of replyTimeout
     std::chrono::milliseconds afterSend{1000};
     std::chrono::milliseconds inboxPeriod{3000};
     std::chrono::milliseconds outboxPeriod{500};
@@ -68,6 +70,8 @@ struct GSMTerminalServices
     std::function<void(int level, const QString &text)> log;
     std::shared_ptr<IGatewayContacts> contacts;
     GSMTerminalTimings timings;
+    // Which refusals of a send are for good, for this modem family.
+    vexa::modem::RefusalTable refusals = vexa::modem::RefusalTable::Standard();
 
     // The program's own neighbours.
     static GSMTerminalServices Standard();

@@ -1,5 +1,6 @@
 #include "jobtextparts.h"
 
+#include "codec/smslength.h"
 #include "eim/numberedparts.h"
 
 namespace vexa::modem {
@@ -28,8 +29,10 @@ TextLimits LimitsFor(int dcs)
 
 QStringList CutJobText(const QString &text, int dcs, bool concatenation)
 {
-    const TextLimits limits = LimitsFor(dcs);
-    return vexa::eim::CutIntoNumberedParts(text, limits.whole, limits.part, concatenation);
+    // A 7-bit text the alphabet cannot carry goes out as UCS2: it is cut by UCS2's limits.
+    const int coding = vexa::smscodec::EffectiveCoding(text, dcs);
+    const TextLimits limits = LimitsFor(coding);
+    return vexa::eim::CutIntoNumberedParts(text, coding, limits.whole, limits.part, concatenation);
 }
 
 } // namespace vexa::modem

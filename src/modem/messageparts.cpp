@@ -1,28 +1,29 @@
 #include "messageparts.h"
 
+#include "codec/smslength.h"
+
 namespace vexa::modem {
 
-int SinglePartLimit(int dcs)
+using namespace vexa::smscodec;
+
+int SinglePartLimit(int coding)
 {
-    return dcs == 1 ? 140 : dcs == 2 ? 70 : 160;
+    return coding == Data8Coding ? 140 : coding == Ucs2Coding ? 70 : 160;
 }
 
-int ConcatPartLength(int dcs)
+int ConcatPartLength(int coding)
 {
-    return dcs == 1 ? 134 : dcs == 2 ? 67 : 153;
+    return coding == Data8Coding ? 134 : coding == Ucs2Coding ? 67 : 153;
 }
 
-QStringList SplitIntoParts(const QString &text, int dcs, bool supportConcat)
+QStringList SplitIntoParts(const QString &text, int coding, bool supportConcat)
 {
-    if (!supportConcat || text.size() <= SinglePartLimit(dcs))
+    if (!supportConcat || SmsLength(text, coding) <= SinglePartLimit(coding))
         return {text};
     QStringList parts;
-    const int length = ConcatPartLength(dcs);
+    const int length = ConcatPartLength(coding);
     for (qsizetype at = 0; at < text.size();) {
-        qsizetype take = length;
-        // A character outside the BMP is never split between two parts.
-        if (at + take < text.size() && text[at + take - 1].isHighSurrogate())
-            --take;
+        const qsizetype take = FittingPrefix(QStringView(text).mid(at), coding, length);
         parts.append(text.mid(at, take));
         at += take;
     }

@@ -6,14 +6,16 @@
 
 namespace vexa::modem {
 
-// Characters one part may hold by coding (1 8-bit data, 2 UCS2, any other 7-bit): the longest
-// text sent whole, and the length of the pieces a longer text is cut into.
-int SinglePartLimit(int dcs);
-int ConcatPartLength(int dcs);
+// What one part may hold by coding (1 8-bit data, 2 UCS2, any other 7-bit), in the coding's unit
+// (septets, octets, UTF-16 units): the longest text sent whole, and the size of the pieces a longer
+// text is cut into when a concatenation header takes room.
+int SinglePartLimit(int coding);
+int ConcatPartLength(int coding);
 
-// The parts one recipient's text is sent in: with concatenation on and the text over the single
-// limit, pieces of the part length cut from the front; otherwise the whole text.
-QStringList SplitIntoParts(const QString &text, int dcs, bool supportConcat);
+// The parts one recipient's text is sent in, in the coding it goes out in: with concatenation on
+// and the text over the single limit, the fewest pieces of at most the part length, cut from the
+// front, never through an escape pair or a surrogate pair; otherwise the whole text.
+QStringList SplitIntoParts(const QString &text, int coding, bool supportConcat);
 
 // The sizes of the concatenated groups n parts go out in, at most maxPerGroup parts each. A limit
 // below 1 counts as 1.

@@ -1,11 +1,47 @@
 // The outbox thread's send cycle of the PDU-mode driver.
+//
+// Every part leaves a transaction row per try, and every failed row a log line saying why. A part
+// is tried again only when it surely never went out: refused for now (after 30 s, 2 min, 10 min,
+// ...), or held back because the modem line was not ready (then it waits for the modem and leaves
+// no row). A part the modem took without saying so is never sent again by itself.
+#include "codec/smslength.h"
 #include "core/debugtool.h"
+#include "eim/jobs.h"
 #include "messageparts.h"
+#include "platform/clock.h"
+#include "refusals.h"
 #include "wcpdugsmterminal.h"
 
+#include <QRegularExpression>
 #include <thread>
 
+using vexa::modem::AtResult;
+using vexa::modem::FinalResult;
 using vexa::platform::StopEvent;
+
+namespace {
+
+QString Shown(const FinalResult &final)
+{
+    switch (final.kind) {
+    case FinalResult::CmsError:
+        return QString("+CMS ERROR: %1").arg(final.code);
+    case FinalResult::CmeError:
+        return QString("+CME ERROR: %1").arg(final.code);
+    case FinalResult::Error:
+        return "ERROR";
+    case FinalResult::Ok:
+        break;
+    }
+    return "OK";
+}
+
+QString Which(const PendingSend &send, int part)
+{
+    return QString("SMS part %1/%2 to %3").arg(part + 1).arg(send.parts.size()).arg(send.Number());
+}
+
+} // namespace
 
 int CWcPDUGSMTerminal::CheckOutBox()
 {
@@ -17,10 +53,22 @@ int CWcPDUGSMTerminal::SendSysMessages()
     return SendQueue(m_sysOutBox, m_sysOutBoxWorkCount, m_sysTrafficLock, m_sysTraffic, true);
 }
 
+bool CWcPDUGSMTerminal::ReadyForRecipient(bool system)
+{
+    const StopEvent &stop = m_outboxThread.StopSignal();
+    if (!WaitForGate(m_pauseGate, stop))
+        return false;
+    // The forbidden period is looked at before every recipient, so sending stops when it begins
+    // rather than at the next periodic check.
+    while ((m_services.sendingHeld && m_services.sendingHeld()) || !m_sendWindow.IsSet())
+        if (stop.Wait(m_services.timings.outboxPeriod))
+            return false;
+    return system || SendSysMessages() != 1;
+}
+
 int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &workCount,
                                  std::mutex &trafficLock, QStringList &traffic, bool system)
 {
-    const StopEvent &stop = m_outboxThread.StopSignal();
     const std::vector<SMS_ITEM> work = box.TakeAll();
     workCount = int(work.size());
     {
@@ -30,9 +78,21 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
     }
     if (!system && SendSysMessages() == 1)
         return 1;
+    const auto giveBack = [&](size_t i, qsizetype n) {
+        PutBack(box, work, i, n);
+        workCount = 0;
+        std::lock_guard lock(trafficLock);
+        traffic.clear();
+    };
+    if (const int deferred = SendDeferred(system)) {
+        if (deferred < 0)
+            giveBack(0, 0);
+        return deferred > 0 ? 1 : 0;
+    }
     const bool server = m_services.serverMode && m_services.serverMode();
     for (size_t i = 0; i < work.size(); ++i) {
         const SMS_ITEM &item = work[i];
+        bool codingLogged = false;
         for (qsizetype n = 0; n < item.Numbers.size(); ++n) {
             const QString &number = item.Numbers[n];
             {
@@ -40,14 +100,7 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
                 traffic = item.Numbers.mid(n);
                 AppendNumbers(traffic, work, i + 1);
             }
-            if (!WaitForGate(m_pauseGate, stop))
-                return 1;
-            // The forbidden period is looked at before every recipient, so sending stops when it
-            // begins rather than at the next periodic check.
-            while ((m_services.sendingHeld && m_services.sendingHeld()) || !m_sendWindow.IsSet())
-                if (stop.Wait(m_services.timings.outboxPeriod))
-                    return 1;
-            if (!system && SendSysMessages() == 1)
+            if (!ReadyForRecipient(system))
                 return 1;
             if (item.IgnoreDNC != 1 && m_services.contacts) {
                 long userID = 0;
@@ -55,85 +108,271 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
                     && !m_services.contacts->IsSMSSubscribed(userID))
                     continue;
             }
-            bool success = true;
-            if (SendToRecipient(item, number, success) == 1)
+            PendingSend send = Prepare(item, number, codingLogged);
+            switch (Continue(send)) {
+            case SendProgress::Stopped:
                 return 1;
-            if (server && m_services.reportSendResult && item.JobID != 0
-                && !item.Requester.isEmpty())
-                m_services.reportSendResult(item, success);
+            case SendProgress::Waiting:
+                // The modem cannot take it now: this recipient and the rest of the batch wait.
+                Defer(std::move(send), true);
+                giveBack(i, n + 1);
+                return 0;
+            case SendProgress::Deferred:
+                Defer(std::move(send), false);
+                break;
+            case SendProgress::Done:
+                Finish(send, server);
+                break;
+            }
         }
     }
     workCount = 0;
     return 0;
 }
 
-int CWcPDUGSMTerminal::SendToRecipient(const SMS_ITEM &item, const QString &number, bool &success)
+int CWcPDUGSMTerminal::SendDeferred(bool system)
 {
-    QString text = item.Message;
-    PersonalizeMessage(text, number);
-    const bool concat = m_services.supportConcat && m_services.supportConcat();
-    const int retries = m_services.numOfRetry ? m_services.numOfRetry() : 0;
-    const int maxPerGroup = m_services.totalSubMsg ? m_services.totalSubMsg() : 1;
-    const QStringList parts = vexa::modem::SplitIntoParts(text, item.DCS, concat);
-    int budget = retries;
-    qsizetype next = 0;
-    for (const int groupSize : vexa::modem::GroupSizes(int(parts.size()), maxPerGroup)) {
-        for (int sequence = 1; sequence <= groupSize; ++sequence) {
-            const QString &part = parts[next++];
-            for (;;) {
-                const int sent = SendPart(part, number, char(item.DCS), groupSize,
-                                          m_concatReference, sequence);
-                if (sent < 0)
-                    return 1;
-                if (m_services.addTransaction)
-                    m_services.addTransaction(
-                        {item.JobID, 0, part, number, sent, m_imsi, QDateTime()});
-                if (sent == 1) {
-                    if (m_services.addSentCount)
-                        m_services.addSentCount(m_imsi);
-                    budget = retries;
-                    break;
-                }
-                if (budget > 0) {
-                    --budget;
-                    continue;
-                }
-                budget = retries;
-                success = false;
-                break;
-            }
+    // The due ones are taken out first: the system outbox's turn before each of them may defer
+    // recipients of its own meanwhile.
+    std::vector<PendingSend> due;
+    const QDateTime now = vexa::platform::Clock::Now();
+    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
+        const bool mine = (it->item.Priority == HighPriority) == system;
+        if (mine && (!it->due.isValid() || it->due <= now)) {
+            due.push_back(std::move(*it));
+            it = m_deferred.erase(it);
+        } else {
+            ++it;
         }
-        ++m_concatReference; // wraps from 255 to 0
     }
-    return 0;
+    if (due.empty())
+        return 0;
+    m_deferredInFlight += int(due.size());
+    const bool server = m_services.serverMode && m_services.serverMode();
+    int result = 0;
+    size_t k = 0;
+    for (; k < due.size(); ++k) {
+        if (!ReadyForRecipient(system)) {
+            result = 1;
+            break;
+        }
+        const SendProgress progress = Continue(due[k]);
+        if (progress == SendProgress::Stopped || progress == SendProgress::Waiting) {
+            result = progress == SendProgress::Stopped ? 1 : -1;
+            break;
+        }
+        --m_deferredInFlight;
+        if (progress == SendProgress::Deferred)
+            m_deferred.push_back(std::move(due[k]));
+        else
+            Finish(due[k], server);
+    }
+    // What was not finished goes back to the front, in its order.
+    m_deferred.insert(m_deferred.begin(), std::make_move_iterator(due.begin() + qsizetype(k)),
+                      std::make_move_iterator(due.end()));
+    m_deferredInFlight -= int(due.size() - k);
+    UpdateDeferredView();
+    return result;
 }
 
-int CWcPDUGSMTerminal::SendPart(const QString &part, const QString &number, char coding, int total,
-                                unsigned char reference, int sequence)
+PendingSend CWcPDUGSMTerminal::Prepare(const SMS_ITEM &item, const QString &number,
+                                       bool &codingLogged)
+{
+    PendingSend send;
+    send.item = item;
+    send.item.Numbers = QStringList{number};
+    QString text = item.Message;
+    PersonalizeMessage(text, number);
+    send.coding = char(vexa::smscodec::EffectiveCoding(text, item.DCS));
+    if (send.coding != char(item.DCS) && !codingLogged) {
+        codingLogged = true;
+        Log(CDebugTool::Note, QString("SMS to %1 holds characters outside the GSM alphabet: sent "
+                                      "as Unicode")
+                                  .arg(number));
+    }
+    const bool concat = m_services.supportConcat && m_services.supportConcat();
+    const int maxPerGroup = m_services.totalSubMsg ? m_services.totalSubMsg() : 1;
+    send.parts = vexa::modem::SplitIntoParts(text, send.coding, concat);
+    send.groups = vexa::modem::GroupSizes(int(send.parts.size()), maxPerGroup);
+    return send;
+}
+
+CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
+{
+    const int numOfRetry = m_services.numOfRetry ? m_services.numOfRetry() : 0;
+    const int retries = vexa::modem::TemporaryRetries(numOfRetry);
+    while (!send.Finished()) {
+        // Where the part stands in its group; a group takes its reference with its first part.
+        int group = 0;
+        int sequence = send.next + 1;
+        while (sequence > send.groups[size_t(group)])
+            sequence -= send.groups[size_t(group++)];
+        if (int(send.references.size()) <= group)
+            send.references.push_back(m_concatReference++); // wraps from 255 to 0
+        const int part = send.next;
+        FinalResult refusal;
+        const PartOutcome outcome
+            = SendPart(send.parts[part], send.Number(), send.coding, send.groups[size_t(group)],
+                       quint8(send.references[size_t(group)]), sequence, refusal);
+        switch (outcome) {
+        case PartOutcome::Stopped:
+            return SendProgress::Stopped;
+        case PartOutcome::NotWritten:
+            Log(CDebugTool::Note, Which(send, part) + " waits: the modem line is not ready");
+            return SendProgress::Waiting;
+        case PartOutcome::Sent:
+            Record(send, part, 1);
+            if (m_services.addSentCount)
+                m_services.addSentCount(m_imsi);
+            send.retries = 0;
+            ++send.next;
+            break;
+        case PartOutcome::Unconfirmed:
+            Log(CDebugTool::Attention,
+                Which(send, part)
+                    + " is unconfirmed: written, but the modem never answered; not sent again "
+                      "by itself");
+            Record(send, part, 0);
+            send.success = false;
+            send.retries = 0;
+            ++send.next;
+            break;
+        case PartOutcome::NotBuilt: {
+            static const QRegularExpression validNumber("^\\+?[0-9]{3,20}$");
+            const QString why = validNumber.match(send.Number()).hasMatch()
+                                    ? "the text does not fit one SMS"
+                                    : "the number is not valid";
+            Log(CDebugTool::Attention, Which(send, part) + " failed: " + why);
+            Record(send, part, 0);
+            FailRest(send, part + 1, why);
+            return SendProgress::Done;
+        }
+        case PartOutcome::Refused: {
+            const vexa::modem::Refusal kind = m_services.refusals.Classify(refusal);
+            if (kind == vexa::modem::Refusal::Permanent) {
+                Log(CDebugTool::Attention,
+                    Which(send, part) + " failed: refused for good (" + Shown(refusal) + ")");
+                Record(send, part, 0);
+                FailRest(send, part + 1, "refused for good");
+                return SendProgress::Done;
+            }
+            if (++send.retries > retries) {
+                Log(CDebugTool::Attention,
+                    Which(send, part)
+                        + QString(" failed: still refused after %1 tries (%2)")
+                              .arg(send.retries)
+                              .arg(Shown(refusal)));
+                Record(send, part, 0);
+                FailRest(send, part + 1, "refused");
+                return SendProgress::Done;
+            }
+            const auto delay = vexa::modem::RetryDelay(send.retries);
+            send.due = vexa::platform::Clock::Now().addSecs(delay.count());
+            Log(CDebugTool::Attention,
+                Which(send, part)
+                    + QString(" refused for now (%1): tried again in %2 s, retry %3 of %4")
+                          .arg(Shown(refusal))
+                          .arg(delay.count())
+                          .arg(send.retries)
+                          .arg(retries));
+            Record(send, part, 0);
+            return SendProgress::Deferred;
+        }
+        }
+    }
+    return SendProgress::Done;
+}
+
+void CWcPDUGSMTerminal::FailRest(PendingSend &send, int from, const QString &why)
+{
+    send.success = false;
+    for (int part = from; part < int(send.parts.size()); ++part) {
+        Log(CDebugTool::Attention,
+            Which(send, part)
+                + QString(" not sent: part %1 %2, so the message stops there").arg(from).arg(why));
+        Record(send, part, 0);
+    }
+    send.next = int(send.parts.size());
+}
+
+void CWcPDUGSMTerminal::Record(const PendingSend &send, int part, int success)
+{
+    if (m_services.addTransaction)
+        m_services.addTransaction(
+            {send.item.JobID, 0, send.parts[part], send.Number(), success, m_imsi, QDateTime()});
+}
+
+void CWcPDUGSMTerminal::Finish(const PendingSend &send, bool server)
+{
+    if (server && m_services.reportSendResult && send.item.JobID != 0
+        && !send.item.Requester.isEmpty())
+        m_services.reportSendResult(send.item, send.success);
+}
+
+void CWcPDUGSMTerminal::PutBack(CMailBox<SMS_ITEM> &box, const std::vector<SMS_ITEM> &work,
+                                size_t i, qsizetype n)
+{
+    std::vector<SMS_ITEM> rest;
+    for (size_t k = i; k < work.size(); ++k) {
+        SMS_ITEM item = work[k];
+        if (k == i)
+            item.Numbers = item.Numbers.mid(n);
+        if (!item.Numbers.isEmpty())
+            rest.push_back(std::move(item));
+    }
+    box.WithLock([&rest](std::vector<SMS_ITEM> &items) {
+        items.insert(items.begin(), rest.begin(), rest.end());
+    });
+}
+
+void CWcPDUGSMTerminal::Defer(PendingSend send, bool front)
+{
+    if (front)
+        m_deferred.insert(m_deferred.begin(), std::move(send));
+    else
+        m_deferred.push_back(std::move(send));
+    UpdateDeferredView();
+}
+
+void CWcPDUGSMTerminal::UpdateDeferredView()
+{
+    m_deferredCount = int(m_deferred.size()) + m_deferredInFlight;
+    std::lock_guard lock(m_trafficLock);
+    m_deferredTraffic.clear();
+    for (const PendingSend &send : m_deferred)
+        m_deferredTraffic << send.Number();
+}
+
+CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendPart(const QString &part,
+                                                           const QString &number, char coding,
+                                                           int total, unsigned char reference,
+                                                           int sequence, FinalResult &refusal)
 {
     if (!PackSMS(part, number, coding, total, reference, sequence))
-        return 0;
-    const StopEvent &stop = m_outboxThread.StopSignal();
+        return PartOutcome::NotBuilt;
     const GSMTerminalTimings &t = m_services.timings;
+    const auto wait = t.confirmationWait * t.confirmationWaits;
     std::lock_guard lock(m_portLock);
-    const auto confirmation = m_decoder.SendConfirmation();
-    if (confirmation)
-        confirmation->Reset(); // a reply that came too late for the last send confirms nothing
-    Send(m_encoder.GetCommand(), true);
-    int sent = 0;
-    for (int wait = 0; wait < t.confirmationWaits; ++wait) {
-        if (confirmation) {
-            if (const auto verdict = confirmation->Wait(t.confirmationWait)) {
-                // A refusal ends the wait at once: the modem will not confirm this send.
-                sent = *verdict == vexa::modem::CSendConfirmation::Confirmed;
-                break;
-            }
-        }
-        if (stop.IsSet())
-            return -1;
+    // A send whose answer is late is given as long again before it counts as unconfirmed.
+    const AtResult result
+        = Command(m_encoder.GetCommand(), wait, wait, &m_outboxThread.StopSignal());
+    PartOutcome outcome = PartOutcome::Unconfirmed;
+    switch (result.outcome) {
+    case AtResult::Stopped:
+        return PartOutcome::Stopped;
+    case AtResult::NotWritten:
+        return PartOutcome::NotWritten;
+    case AtResult::NoAnswer:
+        // +CMGS: without its final OK still says the modem took the message.
+        outcome = result.Line(u"+CMGS:") ? PartOutcome::Sent : PartOutcome::Unconfirmed;
+        break;
+    case AtResult::Answered:
+        outcome = result.final.kind == FinalResult::Ok ? PartOutcome::Sent : PartOutcome::Refused;
+        refusal = result.final;
+        break;
     }
     std::this_thread::sleep_for(t.afterSend);
-    return sent;
+    return outcome;
 }
 
 int CWcPDUGSMTerminal::PackSMS(const QString &text, const QString &number, char coding, int total,

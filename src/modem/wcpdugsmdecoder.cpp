@@ -1,5 +1,6 @@
 #include "wcpdugsmdecoder.h"
 
+#include "core/debugtool.h"
 #include "platform/clock.h"
 
 using namespace vexa::modem;
@@ -14,57 +15,73 @@ CWcPDUGSMDecoder::CWcPDUGSMDecoder(const GSMTerminalServices &services, DecoderV
 {
 }
 
-int CWcPDUGSMDecoder::Init(IDecoderOwner *owner)
+int CWcPDUGSMDecoder::Init(IDecoderOwner *owner, CAtChannel *channel)
 {
     std::lock_guard lock(m_lock);
     m_owner = owner;
-    m_confirmation = std::make_shared<CSendConfirmation>();
+    m_channel = channel;
     m_unpacker.BuildGSMAlphabet();
     return 0;
 }
 
-void CWcPDUGSMDecoder::AppendData(const char *bytes)
+void CWcPDUGSMDecoder::AppendData(const char *bytes, int count)
 {
+    QString text;
+    text.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 ? byte != 0x7F : byte == '\r' || byte == '\n')
+            text += QChar(byte); // one byte one character: a read may end inside any sequence
+    }
     std::lock_guard lock(m_lock);
-    m_stream += QString::fromLocal8Bit(bytes);
+    m_stream += text;
 }
 
 void CWcPDUGSMDecoder::Reset()
 {
     std::lock_guard lock(m_lock);
-    m_confirmation.reset();
+    m_channel = nullptr;
 }
 
-std::shared_ptr<CSendConfirmation> CWcPDUGSMDecoder::SendConfirmation() const
-{
-    std::lock_guard lock(m_lock);
-    return m_confirmation;
-}
-
-void CWcPDUGSMDecoder::Decode()
+bool CWcPDUGSMDecoder::Decode()
 {
     std::lock_guard lock(m_lock);
     const std::optional<ModemResponse> response = TakeResponse(m_stream, m_variant.layout);
     if (!response)
-        return;
+        return false;
     m_stream.remove(0, response->consumed);
     switch (response->kind) {
     case ModemResponse::Empty:
         break;
     case ModemResponse::Listed:
+    case ModemResponse::ReadBack:
+        // The header belongs to the listing or read command's answer.
+        if (m_channel)
+            m_channel->OnLine(response->line);
+        Deliver(response->pdu, response->line);
+        break;
     case ModemResponse::Received:
-        Deliver(response->pdu);
+        Deliver(response->pdu, response->line);
         break;
     case ModemResponse::Status:
         ParseStatusLine(response->line);
         break;
     }
+    return true;
 }
 
-void CWcPDUGSMDecoder::Deliver(const QString &pdu)
+void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header)
 {
     SMS_RCV_ITEM item;
     m_unpacker.UnpackPDU(pdu, item.Message, item.Sender, item.ReceivedTime);
+    if (item.Sender.isEmpty()) {
+        // An emptied record or a damaged PDU: nobody to hand it to, nobody to answer.
+        if (m_services.log)
+            m_services.log(CDebugTool::Attention,
+                           QStringLiteral("Received entry skipped, it does not decode: %1 %2")
+                               .arg(header, pdu));
+        return;
+    }
     item.AgentID = m_services.routeAgent ? m_services.routeAgent(item.Message) : -1;
     if (m_owner)
         m_owner->PutInBox(item);
@@ -74,24 +91,24 @@ void CWcPDUGSMDecoder::ParseStatusLine(const QString &line)
 {
     if (line.isEmpty())
         return;
-    if (OnSendResult(line) == 0 || OnSignal(line) == 0)
+    if (const std::optional<FinalResult> final = ParseFinalResult(line)) {
+        if (m_channel)
+            m_channel->OnFinal(*final, line);
         return;
-    if (m_variant.answersCalls)
-        OnIncomingCall(line);
-}
-
-int CWcPDUGSMDecoder::OnSendResult(const QString &line)
-{
-    std::optional<CSendConfirmation::Verdict> verdict;
-    if (ParseCmgs(line))
-        verdict = CSendConfirmation::Confirmed;
-    else if (ParseCmsError(line))
-        verdict = CSendConfirmation::Refused;
-    if (!verdict)
-        return 1;
-    if (m_confirmation)
-        m_confirmation->Signal(*verdict);
-    return 0;
+    }
+    if (IsUnsolicited(line)) {
+        if (const std::optional<StoredMessage> stored = ParseCmti(line)) {
+            if (m_owner)
+                m_owner->OnStoredMessage(*stored);
+        } else if (m_variant.answersCalls) {
+            OnIncomingCall(line);
+        }
+        return;
+    }
+    // Part of the answer to the command waiting: +CMGS:, +CSQ:, echoes and the rest.
+    OnSignal(line);
+    if (m_channel)
+        m_channel->OnLine(line);
 }
 
 int CWcPDUGSMDecoder::OnSignal(const QString &line)

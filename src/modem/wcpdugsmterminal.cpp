@@ -3,7 +3,6 @@
 #include "core/configmanager.h"
 #include "core/debugtool.h"
 
-#include <array>
 #include <thread>
 
 using vexa::platform::StopEvent;
@@ -58,9 +57,14 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
     m_autoDelete = autoDelete != 0;
     m_checkSignal = config.ReadInt(section, "CheckSignal", 0, checkSignal) ? 1 : checkSignal != 0;
 
-    if (const int result = OpenPort())
-        return result;
-    const int decoderResult = m_decoder.Init(this);
+    // The decoder takes the answers of the opening dialogue, so it is ready before the port opens.
+    const int decoderResult = m_decoder.Init(this, &m_channel);
+    if (!OpenDevice())
+        return 204;
+    m_working = StartDialogue();
+    if (!m_working)
+        Log(CDebugTool::Attention,
+            QString("The modem on COM port %1 does not answer AT").arg(m_comPort));
 
     const QString terminal = QString::number(m_index);
     m_inboxThread.Start(
@@ -80,29 +84,44 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
 
 int CWcPDUGSMTerminal::OpenPort()
 {
-    if (!m_port.Open(m_comPort, m_baud, quint8(m_dataBits), quint8(m_stopBits), quint8(m_parity),
-                     true, 1))
+    if (!OpenDevice())
         return 204;
+    return StartDialogue() ? 0 : 204;
+}
+
+bool CWcPDUGSMTerminal::StartDialogue()
+{
+    using namespace std::chrono;
     const GSMTerminalTimings &t = m_services.timings;
-    const std::pair<const QByteArray &, std::chrono::milliseconds> opening[]
+    // A reopened port owes nothing: whatever the old line still had to say is not awaited.
+    m_channel.Reset();
+    bool answered = false;
+    for (int attempt = 0; attempt < t.openTries && !answered; ++attempt)
+        answered = Command("AT\r", t.replyTimeout, milliseconds(0), nullptr, false).outcome
+                   == vexa::modem::AtResult::Answered;
+    if (!answered)
+        return false;
+    // Each command waits for its own answer; the pauses the modem is given stay as long as
+    // before, counted from the write.
+    const std::pair<const QByteArray &, milliseconds> opening[]
         = {{EchoOff, t.afterEchoOff},
            {PduMode, t.afterPduMode},
            {RouteNewMessages, t.afterIndications},
            {ShowCaller, t.afterCallerId},
-           {ListUnread, std::chrono::milliseconds(0)}};
+           {ListUnread, milliseconds(0)}};
     for (const auto &[command, pause] : opening) {
-        Send(command, false);
-        std::this_thread::sleep_for(pause);
+        const auto written = steady_clock::now();
+        Command(command, t.replyTimeout, t.replyTimeout, nullptr, false);
+        std::this_thread::sleep_until(written + pause);
     }
-    return 0;
+    return true;
 }
 
 void CWcPDUGSMTerminal::ClosePort()
 {
     {
         std::lock_guard lock(m_portLock);
-        Send(StopRouting, true);
-        std::this_thread::sleep_for(m_services.timings.afterClose);
+        Command(StopRouting, m_services.timings.afterClose, std::chrono::milliseconds(0));
     }
     // Joined here rather than only told to stop, so the owner may destroy the driver next.
     m_inboxThread.Stop();
@@ -112,44 +131,44 @@ void CWcPDUGSMTerminal::ClosePort()
         m_port.Close();
 }
 
+void CWcPDUGSMTerminal::Feed(const char *bytes, int count)
+{
+    m_decoder.AppendData(bytes, count);
+    while (m_decoder.Decode()) {
+    }
+}
+
 void CWcPDUGSMTerminal::ReadPort()
 {
-    // A buffer of the call's own: the port may be closed by another thread meanwhile.
-    std::array<char, ReadBufferSize> buffer{};
-    const int count = m_port.ReadData(buffer.data(), buffer.size() - 1); // keeps the final NUL
-    if (count > 0) {
-        Log(CDebugTool::Routine,
-            QString("Receiving command %1").arg(QString::fromLocal8Bit(buffer.data(), count)));
-        m_decoder.AppendData(buffer.data());
-    }
-    m_decoder.Decode();
+    PumpPort();
     if (m_hangUpPending)
         TryHangUp();
 }
 
 int CWcPDUGSMTerminal::DeleteMessages(char mode)
 {
+    const GSMTerminalTimings &t = m_services.timings;
     std::lock_guard lock(m_portLock);
-    Send(DeleteCommand(mode), true);
-    return m_inboxThread.StopSignal().Wait(m_services.timings.replyTimeout) ? 1 : 0;
+    const auto result
+        = Command(DeleteCommand(mode), t.replyTimeout, t.replyTimeout, &m_inboxThread.StopSignal());
+    return result.outcome == vexa::modem::AtResult::Stopped ? 1 : 0;
 }
 
 int CWcPDUGSMTerminal::CheckSignal()
 {
+    const GSMTerminalTimings &t = m_services.timings;
     std::lock_guard lock(m_portLock);
-    Send(SignalQuery, true);
-    const int result = m_inboxThread.StopSignal().Wait(m_services.timings.replyTimeout) ? 1 : 0;
-    std::this_thread::sleep_for(m_services.timings.afterSignal);
-    return result;
+    const auto result
+        = Command(SignalQuery, t.replyTimeout, t.replyTimeout, &m_inboxThread.StopSignal());
+    std::this_thread::sleep_for(t.afterSignal);
+    return result.outcome == vexa::modem::AtResult::Stopped ? 1 : 0;
 }
 
 void CWcPDUGSMTerminal::HangUp()
 {
-    // Called by the decoder on the polling thread. Waiting here for a send that holds the port
-    // would stop the polling, so the send's own +CMGS: could not be read: the send would time out
-    // and go out again. The hang-up waits for the port on later polls instead.
+    // Called by the decoder, on whichever thread read the port, perhaps one that holds the port
+    // for a send it waits on: the hang-up waits for the port on later polls instead.
     m_hangUpPending = true;
-    TryHangUp();
 }
 
 void CWcPDUGSMTerminal::TryHangUp()
@@ -157,15 +176,10 @@ void CWcPDUGSMTerminal::TryHangUp()
     std::unique_lock lock(m_portLock, std::try_to_lock);
     if (!lock.owns_lock() || !m_hangUpPending.exchange(false))
         return;
-    Send(HangUpCall, false);
-    std::this_thread::sleep_for(m_services.timings.afterHangUp);
-}
-
-void CWcPDUGSMTerminal::Send(const QByteArray &command, bool log)
-{
-    m_port.SendData(command.constData(), int(command.size()));
-    if (log)
-        Log(CDebugTool::Routine, QString("Sending command %1").arg(QString::fromLatin1(command)));
+    const auto pause = m_services.timings.afterHangUp;
+    const auto written = std::chrono::steady_clock::now();
+    Command(HangUpCall, pause, std::chrono::milliseconds(0), nullptr, false);
+    std::this_thread::sleep_until(written + pause);
 }
 
 void CWcPDUGSMTerminal::InboxCycle()

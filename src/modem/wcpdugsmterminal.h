@@ -2,6 +2,7 @@
 
 #include "codec/packsmscommand.h"
 #include "gsmterminal.h"
+#include "pendingsend.h"
 #include "platform/workerthread.h"
 #include "wcpdugsmdecoder.h"
 
@@ -28,11 +29,13 @@ public:
     int DeleteMessages(char mode) override;
     int CheckSignal() override;
     int GetSignal() override { return m_decoder.GetSignal(); }
+    // Called by the decoder: the hang-up is written by the next ReadPort that finds the port free.
     void HangUp() override;
 
     // One pass of each thread.
     virtual void CheckInBox();
-    // 0 when the cycle is done, 1 when a stop of the outbox thread was seen.
+    // 0 when the cycle is done, 1 when a stop of the outbox thread was seen. Recipients refused for
+    // now, or whose part could not reach the modem, wait in the driver and count as pending.
     virtual int CheckOutBox();
     int SendSysMessages();
     void PersonalizeMessage(QString &text, const QString &number) const;
@@ -44,28 +47,63 @@ public:
         HangUpCall, SignalQuery;
     static QByteArray DeleteCommand(char mode);
 
+protected:
+    void Feed(const char *bytes, int count) override;
+    // The opening dialogue on an open port: "AT" answered within a few tries, then the commands of
+    // the family. False when the modem did not answer "AT".
+    virtual bool StartDialogue();
+
 private:
+    // What one attempt at one part came to.
+    enum class PartOutcome
+    {
+        Sent,        // +CMGS: came
+        Refused,     // ERROR, +CMS ERROR or +CME ERROR
+        Unconfirmed, // written, but no answer within the wait and the drain
+        NotBuilt,    // the encoder refused the part: nothing written
+        NotWritten,  // the line was out of step or the write failed: nothing reached the modem
+        Stopped
+    };
+    // Where one recipient's message stands after a go.
+    enum class SendProgress
+    {
+        Done,     // every part sent, or the message failed for good
+        Deferred, // a part was refused for now: it waits for its next try
+        Waiting,  // a part could not reach the modem: it waits for the modem
+        Stopped
+    };
+
     // The send cycle over one queue; the outbox checks the system outbox before each recipient.
     int SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &workCount, std::mutex &trafficLock,
                   QStringList &traffic, bool system);
-    // Sends one recipient's text; 0 done, 1 a stop was seen. success is cleared when a part is
-    // given up.
-    int SendToRecipient(const SMS_ITEM &item, const QString &number, bool &success);
-    // One attempt at one part: 1 sent, 0 not sent, -1 a stop was seen.
-    int SendPart(const QString &part, const QString &number, char coding, int total,
-                 unsigned char reference, int sequence);
-    void Send(const QByteArray &command, bool log);
-    bool SleepUnlessStopped(std::chrono::milliseconds pause,
-                            const vexa::platform::StopEvent &stop) const;
+    // Gate, send window and (for the outbox) the system outbox before a recipient: false on stop.
+    bool ReadyForRecipient(bool system);
+    // Tries again the waiting recipients of the queue whose time has come. 1 stop, -1 the modem
+    // is not ready (the cycle ends), 0 done.
+    int SendDeferred(bool system);
+    PendingSend Prepare(const SMS_ITEM &item, const QString &number, bool &codingLogged);
+    SendProgress Continue(PendingSend &send);
+    // The parts from `from` on are not sent: a failed row and a log line each.
+    void FailRest(PendingSend &send, int from, const QString &why);
+    void Record(const PendingSend &send, int part, int success);
+    void Finish(const PendingSend &send, bool server);
+    // Puts what is left of the batch, from number n of item i on, back at the front of the box.
+    static void PutBack(CMailBox<SMS_ITEM> &box, const std::vector<SMS_ITEM> &work, size_t i,
+                        qsizetype n);
+    void Defer(PendingSend send, bool front);
+    void UpdateDeferredView();
+    // One attempt at one part; the final result of a refusal in refusal.
+    PartOutcome SendPart(const QString &part, const QString &number, char coding, int total,
+                         unsigned char reference, int sequence, vexa::modem::FinalResult &refusal);
     void InboxCycle();
     void TryHangUp();
 
     CWcPDUGSMDecoder m_decoder;
     CPackSMSCommand m_encoder;
-    QByteArray m_readBuffer;
-    static constexpr int ReadBufferSize = 5000;
     vexa::platform::WorkerThread m_inboxThread;
     vexa::platform::WorkerThread m_outboxThread;
+    std::vector<PendingSend> m_deferred; // the outbox thread's own
+    int m_deferredInFlight = 0;          // taken out of m_deferred for a try
     int m_reopenCounter = 0;
     int m_deleteCounter = 0;
     int m_signalCounter = 0;

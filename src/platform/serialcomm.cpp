@@ -103,6 +103,7 @@ bool CSerialComm::Open(int port, int baud, unsigned char dataBits, unsigned char
     std::unique_lock lock(m_lock);
     if (m_fd >= 0)
         return false;
+    ++m_openAttempts;
     const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -174,12 +175,20 @@ int CSerialComm::ReadData(char *buffer, unsigned long size)
     if (m_fd < 0 || size == 0)
         return 0;
     for (;;) {
+        ++m_deviceReads;
         const ssize_t n = ::read(m_fd, buffer, std::min<unsigned long>(size, INT_MAX));
         if (n > 0)
             return int(n);
         if (n < 0 && errno == EINTR)
             continue;
-        return 0; // nothing waiting, or the device went away
+        if (n < 0 && errno != EAGAIN)
+            return -1; // EIO: the far end is gone
+        // With VMIN and VTIME 0 an empty read returns 0 both when nothing is waiting and when
+        // the line was hung up (a USB modem pulled out); only the hang-up flag tells them apart.
+        pollfd state{m_fd, POLLIN, 0};
+        if (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return -1;
+        return 0;
     }
 }
 

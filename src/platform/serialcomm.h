@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <shared_mutex>
 
@@ -48,8 +49,15 @@ public:
     // Writes all the bytes unless the port is closed or stops taking data for several seconds;
     // returns the number written, or -1 when the port is not open.
     int SendData(const char *bytes, int count);
-    // Never waits: the bytes that have arrived, at most size of them; 0 when there are none.
+    // Never waits: the bytes that have arrived, at most size of them; 0 when there are none or the
+    // port is closed; -1 when the device has gone (unplugged, hung up, its far end closed).
     int ReadData(char *buffer, unsigned long size);
+
+    // How often the device was opened (tried) and read since construction, so a caller can show
+    // that nothing hammers a device that is away. A read of a closed port touches no device and
+    // is not counted.
+    quint64 OpenAttempts() const { return m_openAttempts.load(); }
+    quint64 DeviceReads() const { return m_deviceReads.load(); }
 
     // The device of a port number by EIM.ini in the data folder.
     static QString DevicePath(int port);
@@ -62,6 +70,8 @@ public:
 private:
     mutable std::shared_mutex m_lock; // shared by reads and writes, exclusive for open and close
     int m_fd = -1;
+    std::atomic<quint64> m_openAttempts{0};
+    std::atomic<quint64> m_deviceReads{0};
 };
 
 } // namespace vexa::platform

@@ -3,6 +3,7 @@
 #include "smspdu.h"
 
 #include <QTimeZone>
+#include <utility>
 
 namespace vexa::modemsim {
 
@@ -132,20 +133,38 @@ QByteArray AtEngine::Unsolicited(const QByteArray &text) const
 
 // ---- input ----
 
+void AtEngine::Put(Piece::Kind kind, const QByteArray &command, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (!m_pieces.isEmpty() && m_pieces.last().kind == kind && m_pieces.last().command == command)
+        m_pieces.last().bytes += bytes;
+    else
+        m_pieces.append({kind, command, bytes});
+}
+
 QByteArray AtEngine::Feed(const QByteArray &bytes)
 {
     QByteArray out;
+    for (const Piece &piece : FeedPieces(bytes))
+        out += piece.bytes;
+    return out;
+}
+
+QList<AtEngine::Piece> AtEngine::FeedPieces(const QByteArray &bytes)
+{
     for (char c : bytes) {
         if (m_inBody) {
             if (c == kCtrlZ || c == kEsc) {
-                out += FinishBody(c == kEsc);
+                FinishBody(c == kEsc);
                 continue;
             }
             if (m_echo)
-                out += c;
+                Put(Piece::Echo, {}, QByteArray(1, c));
             if (m_cmgf == 1 && c == '\r') {
                 m_body += '\n';
-                out += "\r\n> "; // text mode: a new line of the message, prompted again
+                // text mode: a new line of the message, prompted again
+                Put(Piece::Prompt, m_bodyCommand, "\r\n> ");
             } else if (m_cmgf == 1 || (c != '\r' && c != '\n' && c != ' ')) {
                 if (!(m_cmgf == 1 && c == '\n'))
                     m_body += c;
@@ -154,16 +173,16 @@ QByteArray AtEngine::Feed(const QByteArray &bytes)
         }
         if (c == '\r') {
             if (m_echo)
-                out += c;
+                Put(Piece::Echo, {}, QByteArray(1, c));
             const QByteArray line = m_line;
             m_line.clear();
-            out += ExecuteLine(line);
+            ExecuteLine(line);
             continue;
         }
         if (c == '\n' && m_line.isEmpty())
             continue; // the LF of a CR LF ends nothing
         if (m_echo)
-            out += c;
+            Put(Piece::Echo, {}, QByteArray(1, c));
         if (c == '\b') {
             m_line.chop(1);
             continue;
@@ -171,15 +190,15 @@ QByteArray AtEngine::Feed(const QByteArray &bytes)
         if (m_line.size() < 4096)
             m_line += c;
     }
-    return out;
+    return std::exchange(m_pieces, {});
 }
 
-QByteArray AtEngine::ExecuteLine(const QByteArray &rawLine)
+void AtEngine::ExecuteLine(const QByteArray &rawLine)
 {
     // Anything before "AT" is noise on the line (V.250 looks for the prefix).
     const int start = rawLine.toUpper().indexOf("AT");
     if (start < 0)
-        return {};
+        return;
     const QByteArray line = rawLine.mid(start);
     m_commandLines.append(line);
 
@@ -277,12 +296,13 @@ QByteArray AtEngine::ExecuteLine(const QByteArray &rawLine)
     if (last.final == Final::Prompt) {
         m_inBody = true;
         m_body.clear();
-        return Frame({info, Final::Prompt, 0});
+        m_bodyCommand = line;
+        Put(Piece::Unsolicited, {}, std::exchange(m_beforePrompt, {}));
+        Put(Piece::Prompt, line, Frame({info, Final::Prompt, 0}));
+        return;
     }
-    QByteArray out = Frame({info, last.final, last.code});
-    out += m_afterResult;
-    m_afterResult.clear();
-    return out;
+    Put(Piece::Answer, line, Frame({info, last.final, last.code}));
+    Put(Piece::Unsolicited, {}, std::exchange(m_afterResult, {}));
 }
 
 AtEngine::Outcome AtEngine::ExecuteBasic(char command, int value, bool hasValue)
@@ -665,14 +685,18 @@ AtEngine::Outcome AtEngine::StartSend(Form form, const QList<Argument> &args)
     return {{}, Final::Prompt, 0};
 }
 
-QByteArray AtEngine::FinishBody(bool cancelled)
+void AtEngine::FinishBody(bool cancelled)
 {
     m_inBody = false;
     const QByteArray body = m_body;
     m_body.clear();
-    if (cancelled)
-        return Frame({});
-    return m_cmgf == 0 ? SendPdu(body) : SendText(body);
+    if (cancelled) {
+        Put(Piece::Answer, m_bodyCommand, Frame({}));
+        return;
+    }
+    // Whatever the network says while the message goes out comes before the modem's answer.
+    Put(Piece::Unsolicited, {}, std::exchange(m_afterBody, {}));
+    Put(Piece::Answer, m_bodyCommand, m_cmgf == 0 ? SendPdu(body) : SendText(body));
 }
 
 QByteArray AtEngine::SendPdu(const QByteArray &body)
@@ -692,8 +716,6 @@ QByteArray AtEngine::SendPdu(const QByteArray &body)
     // The declared length counts the octets after the service-centre address.
     if (!decoded || !decoded->submit || decoded->tpduLength != m_bodyLength)
         sent.cmsError = kInvalidPduParameter;
-    else
-        sent.cmsError = m_refuseSend;
     return Complete(sent);
 }
 
@@ -702,6 +724,18 @@ QByteArray AtEngine::Complete(SentSms sent)
     if (sent.cmsError != 0) {
         m_sent.append(sent);
         return Frame({{}, Final::CmsError, sent.cmsError});
+    }
+    if (m_refusalsLeft != 0 && !m_sendRefusal.isEmpty() && m_acceptFirst > 0)
+        --m_acceptFirst;
+    else if (m_refusalsLeft != 0 && !m_sendRefusal.isEmpty()) {
+        if (m_refusalsLeft > 0)
+            --m_refusalsLeft;
+        sent.refusal = m_sendRefusal;
+        if (m_sendRefusal.startsWith("+CMS ERROR:"))
+            sent.cmsError = m_sendRefusal.mid(11).trimmed().toInt();
+        m_sent.append(sent);
+        return m_verbose ? QByteArray("\r\n" + m_sendRefusal + "\r\n")
+                         : QByteArray(m_sendRefusal + "\r");
     }
     sent.accepted = true;
     sent.messageReference = m_nextReference;
@@ -735,7 +769,6 @@ QByteArray AtEngine::SendText(const QByteArray &body)
                   : (dcs & 0x0c) == 0x04 ? Coding::Data8
                                          : Coding::Gsm7;
     sent.text = DecodeBodyText(body, sent.coding);
-    sent.cmsError = m_refuseSend;
     return Complete(sent);
 }
 
@@ -761,6 +794,8 @@ QByteArray AtEngine::Deliver(const QByteArray &pdu)
     // switched off (mode 0) it is stored instead, as it would be lost otherwise.
     if (mt == 2 && mode != 0) {
         const auto decoded = SmsPdu::Decode(pdu);
+        if (m_storeRoutedCopies)
+            StoreReceived(pdu, 0); // some modems keep what they route, unread
         if (m_cmgf == 0)
             return Unsolicited("+CMT: ," + QByteArray::number(decoded ? decoded->tpduLength : 0)
                                + (m_options.blankLineBeforeCmtPdu ? "\r\n\r\n" : "\r\n") + pdu);

@@ -24,6 +24,9 @@ struct ModemOptions
     int signal = 17;   // rssi answered to +CSQ
     // iWOW modems put an empty line between a +CMT: header and its PDU.
     bool blankLineBeforeCmtPdu = false;
+    // The simulator's device is reached through a symlink at this path (when not empty), as a
+    // USB modem is through /dev/serial/by-id; it moves to a new pseudo-terminal on a replug.
+    QString linkPath;
 };
 
 // The command interpreter of a GSM modem (ITU-T V.250 with the SMS commands of 3GPP TS 27.005 and
@@ -34,8 +37,26 @@ class AtEngine
 public:
     explicit AtEngine(ModemOptions options = {});
 
+    // One piece of what the modem says, with the command that made it say it, so a simulator can
+    // time answers apart from echoes, prompts and unsolicited reports.
+    struct Piece
+    {
+        enum Kind
+        {
+            Echo,
+            Prompt,     // "> " of a send
+            Answer,     // a command's information text and final result
+            Unsolicited // reports of the modem's own, interjections
+        };
+        Kind kind = Answer;
+        QByteArray command; // the command line a prompt or answer belongs to
+        QByteArray bytes;
+    };
+
     // Interprets the bytes the terminal sent; returns what the modem answers (echo included).
     QByteArray Feed(const QByteArray &bytes);
+    // The same, in pieces in the order the modem says them.
+    QList<Piece> FeedPieces(const QByteArray &bytes);
 
     // An SMS from the network: routed to the terminal or stored on the SIM as +CNMI says, or
     // held back while the SIM is full. Returns the unsolicited output; false in ok when the text
@@ -46,7 +67,34 @@ public:
     // Fills every free SIM slot with an unread message; returns how many were stored.
     int FillSim();
     // Refuse every send with +CMS ERROR: code (0 accepts again).
-    void SetRefuseSend(int cmsError) { m_refuseSend = cmsError; }
+    void SetRefuseSend(int cmsError)
+    {
+        SetSendRefusal(cmsError ? "+CMS ERROR: " + QByteArray::number(cmsError) : QByteArray());
+    }
+    // Answer sends with this final result line ("ERROR", "+CME ERROR: 10", "+CMS ERROR: 38")
+    // instead of +CMGS:, the next `count` sends or every one (count -1), once `acceptFirst` more
+    // sends have been taken; an empty line accepts.
+    void SetSendRefusal(const QByteArray &finalLine, int count = -1, int acceptFirst = 0)
+    {
+        m_sendRefusal = finalLine;
+        m_refusalsLeft = finalLine.isEmpty() ? 0 : count;
+        m_acceptFirst = acceptFirst;
+    }
+    // Bytes said once, at the next send: before its "> " prompt, or after its body and before
+    // its answer.
+    void InterjectBeforePrompt(const QByteArray &bytes) { m_beforePrompt += bytes; }
+    void InterjectAfterBody(const QByteArray &bytes) { m_afterBody += bytes; }
+    // A routed (+CMT) message also stays on the SIM, unread, as some modems keep one.
+    void SetStoreRoutedCopies(bool store) { m_storeRoutedCopies = store; }
+    // Settings as after power-on (a replugged modem); the SIM's messages and the records stay.
+    void PowerCycle()
+    {
+        ResetSettings();
+        m_line.clear();
+        m_inBody = false;
+        m_body.clear();
+        m_afterResult.clear();
+    }
 
     const QList<SentSms> &Sent() const { return m_sent; }
     const QList<QByteArray> &CommandLines() const { return m_commandLines; }
@@ -92,9 +140,10 @@ private:
 
     void RegisterCommands();
     void ResetSettings();
-    QByteArray ExecuteLine(const QByteArray &line);
+    void ExecuteLine(const QByteArray &line);
     Outcome ExecuteBasic(char command, int value, bool hasValue);
-    QByteArray FinishBody(bool cancelled);
+    void FinishBody(bool cancelled);
+    void Put(Piece::Kind kind, const QByteArray &command, const QByteArray &bytes);
     QByteArray Frame(const Outcome &outcome) const;
     QByteArray Unsolicited(const QByteArray &text) const;
 
@@ -148,7 +197,14 @@ private:
     QList<QByteArray> m_commandLines;
     int m_nextReference = 0;
     int m_nextConcatReference = 1;
-    int m_refuseSend = 0;
+    QByteArray m_sendRefusal;
+    int m_refusalsLeft = 0;
+    int m_acceptFirst = 0;
+    QByteArray m_beforePrompt;
+    QByteArray m_afterBody;
+    bool m_storeRoutedCopies = false;
+    QByteArray m_bodyCommand; // the AT+CMGS line whose body is being typed
+    QList<Piece> m_pieces;    // output of the current FeedPieces
     bool m_callActive = false;
 };
 

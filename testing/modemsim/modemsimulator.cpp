@@ -1,5 +1,6 @@
 #include "modemsimulator.h"
 
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,41 +11,99 @@
 
 namespace vexa::modemsim {
 
-ModemSimulator::ModemSimulator(ModemOptions options) : m_engine(std::move(options)) {}
+using Clock = std::chrono::steady_clock;
+
+ModemSimulator::ModemSimulator(ModemOptions options)
+    : m_linkPath(options.linkPath), m_engine(std::move(options))
+{
+}
 
 ModemSimulator::~ModemSimulator()
 {
     Stop();
+    if (!m_linkPath.isEmpty())
+        QFile::remove(m_linkPath);
 }
 
-bool ModemSimulator::Start(QString *error)
+bool ModemSimulator::OpenDevice(QString *error)
 {
     auto fail = [&](const char *what) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(QLatin1String(what),
                                                   QString::fromLocal8Bit(std::strerror(errno)));
-        Stop();
+        CloseDevice();
         return false;
     };
-    if (m_master >= 0)
-        return true;
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0)
+            ::close(master);
         return fail("posix_openpt");
+    }
     char name[128] = {};
-    if (::ptsname_r(m_master, name, sizeof name) != 0)
+    if (::ptsname_r(master, name, sizeof name) != 0) {
+        ::close(master);
         return fail("ptsname");
-    m_device = QString::fromLocal8Bit(name);
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings{};
-    if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0)
+    if (slave < 0 || ::tcgetattr(slave, &settings) != 0) {
+        ::close(master);
+        if (slave >= 0)
+            ::close(slave);
         return fail("open the terminal side");
+    }
     ::cfmakeraw(&settings); // a modem line has no echo or line editing of its own
-    ::tcsetattr(m_slave, TCSANOW, &settings);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0)
+    ::tcsetattr(slave, TCSANOW, &settings);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        ::close(master);
+        ::close(slave);
         return fail("eventfd");
+    }
+    if (!m_linkPath.isEmpty()) {
+        // A new link renamed over the old path, so the path never names nothing while it moves.
+        const QByteArray link = m_linkPath.toLocal8Bit();
+        const QByteArray staging = link + ".new";
+        ::unlink(staging.constData());
+        if (::symlink(name, staging.constData()) != 0
+            || ::rename(staging.constData(), link.constData()) != 0) {
+            ::close(master);
+            ::close(slave);
+            ::close(wake);
+            return fail("symlink");
+        }
+    }
+    std::lock_guard lock(m_lock);
+    m_master = master;
+    m_slave = slave;
+    m_wake = wake;
+    m_device = QString::fromLocal8Bit(name);
+    return true;
+}
+
+void ModemSimulator::CloseDevice()
+{
+    std::lock_guard lock(m_lock);
+    for (int *fd : {&m_master, &m_slave, &m_wake}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    m_output.clear();
+    m_frontStarted = false;
+}
+
+bool ModemSimulator::Start(QString *error)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_master >= 0)
+            return true;
+    }
+    if (!OpenDevice(error))
+        return false;
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -56,40 +115,108 @@ void ModemSimulator::Stop()
     Wake();
     if (m_thread.joinable())
         m_thread.join();
-    for (int *fd : {&m_master, &m_slave, &m_wake}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    CloseDevice();
+}
+
+void ModemSimulator::Unplug()
+{
+    Stop();
+    if (!m_linkPath.isEmpty())
+        QFile::remove(m_linkPath);
+    std::lock_guard lock(m_lock);
+    m_engine.PowerCycle();
+}
+
+bool ModemSimulator::Replug(QString *error)
+{
+    return Start(error);
+}
+
+bool ModemSimulator::IsPlugged() const
+{
+    std::lock_guard lock(m_lock);
+    return m_master >= 0;
+}
+
+QString ModemSimulator::DevicePath() const
+{
+    if (!m_linkPath.isEmpty())
+        return m_linkPath;
+    std::lock_guard lock(m_lock);
+    return m_device;
 }
 
 void ModemSimulator::Wake()
 {
+    std::lock_guard lock(m_lock);
     if (m_wake >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
     }
 }
 
-void ModemSimulator::QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay)
+void ModemSimulator::QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay,
+                                 bool answer)
 {
-    if (bytes.isEmpty() || m_silent)
+    if (bytes.isEmpty() || m_silent || m_master < 0)
         return;
-    m_output.push_back({std::chrono::steady_clock::now() + delay, bytes});
-    Wake();
+    auto due = Clock::now() + delay;
+    if (answer) {
+        // A modem answers its commands one after the other: a late answer holds back the next.
+        due = std::max(due, m_lastAnswerDue);
+        m_lastAnswerDue = due;
+    }
+    // Earlier output goes first, but never into the middle of output partly written.
+    auto at = m_output.begin() + (m_frontStarted && !m_output.empty() ? 1 : 0);
+    while (at != m_output.end() && at->due <= due)
+        ++at;
+    m_output.insert(at, {due, bytes});
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+}
+
+std::chrono::milliseconds ModemSimulator::DelayForLocked(const QByteArray &command) const
+{
+    std::chrono::milliseconds delay = m_delay;
+    const QByteArray upper = command.toUpper();
+    for (const auto &[prefix, extra] : m_commandDelays)
+        if (upper.startsWith(prefix))
+            delay = std::max(delay, extra);
+    return delay;
+}
+
+void ModemSimulator::QueuePiecesLocked(const QList<AtEngine::Piece> &pieces)
+{
+    using Piece = AtEngine::Piece;
+    for (const Piece &piece : pieces) {
+        switch (piece.kind) {
+        case Piece::Answer:
+            QueueLocked(piece.bytes, DelayForLocked(piece.command), true);
+            break;
+        case Piece::Prompt:
+            QueueLocked(piece.bytes, std::chrono::milliseconds(0), true);
+            break;
+        case Piece::Echo:
+        case Piece::Unsolicited:
+            QueueLocked(piece.bytes, std::chrono::milliseconds(0));
+            break;
+        }
+    }
 }
 
 void ModemSimulator::Flush()
 {
     std::lock_guard lock(m_lock);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
     while (!m_output.empty() && m_output.front().due <= now) {
         QByteArray &bytes = m_output.front().bytes;
         const ssize_t n = ::write(m_master, bytes.constData(), size_t(bytes.size()));
         if (n < 0)
             return; // the terminal side is full: poll says when it drains
+        m_transcript.append({now, true, bytes.left(n)});
         bytes.remove(0, n);
-        if (!bytes.isEmpty())
+        m_frontStarted = !bytes.isEmpty();
+        if (m_frontStarted)
             return;
         m_output.pop_front();
     }
@@ -98,33 +225,44 @@ void ModemSimulator::Flush()
 void ModemSimulator::Run()
 {
     using namespace std::chrono;
+    int master = -1;
+    int wake = -1;
+    {
+        std::lock_guard lock(m_lock);
+        master = m_master;
+        wake = m_wake;
+    }
     while (!m_stop) {
         int timeout = -1;
         bool dueNow = false;
         {
             std::lock_guard lock(m_lock);
             if (!m_output.empty()) {
-                const auto wait
-                    = duration_cast<milliseconds>(m_output.front().due - steady_clock::now());
+                const auto wait = duration_cast<milliseconds>(m_output.front().due - Clock::now());
                 dueNow = wait.count() <= 0;
                 timeout = dueNow ? -1 : int(wait.count()) + 1;
             }
         }
-        pollfd fds[2]
-            = {{m_master, short(POLLIN | (dueNow ? POLLOUT : 0)), 0}, {m_wake, POLLIN, 0}};
+        pollfd fds[2] = {{master, short(POLLIN | (dueNow ? POLLOUT : 0)), 0}, {wake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
             break;
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
-            [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+            [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof count);
         }
         if (fds[0].revents & POLLIN) {
             char buffer[4096];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0) {
                 std::lock_guard lock(m_lock);
+                const QByteArray bytes(buffer, int(n));
+                m_transcript.append({Clock::now(), false, bytes});
+                if (m_refuseUntil && Clock::now() >= *m_refuseUntil) {
+                    m_engine.SetSendRefusal({});
+                    m_refuseUntil.reset();
+                }
                 if (!m_silent) // a silent modem hears nothing and says nothing
-                    QueueLocked(m_engine.Feed(QByteArray(buffer, int(n))), m_delay);
+                    QueuePiecesLocked(m_engine.FeedPieces(bytes));
                 m_received += n;
             }
         }
@@ -168,6 +306,55 @@ void ModemSimulator::SetRefuseSend(int cmsError)
 {
     std::lock_guard lock(m_lock);
     m_engine.SetRefuseSend(cmsError);
+    m_refuseUntil.reset();
+}
+
+void ModemSimulator::SetCommandDelay(const QByteArray &commandPrefix,
+                                     std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_lock);
+    if (delay.count() > 0)
+        m_commandDelays[commandPrefix.toUpper()] = delay;
+    else
+        m_commandDelays.erase(commandPrefix.toUpper());
+}
+
+void ModemSimulator::SetSendRefusal(const QByteArray &finalLine, int count, int acceptFirst)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetSendRefusal(finalLine, count, acceptFirst);
+    m_refuseUntil.reset();
+}
+
+void ModemSimulator::RefuseSendsFor(const QByteArray &finalLine, std::chrono::milliseconds period)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetSendRefusal(finalLine, -1);
+    m_refuseUntil = Clock::now() + period;
+}
+
+void ModemSimulator::InterjectBeforePrompt(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.InterjectBeforePrompt(bytes);
+}
+
+void ModemSimulator::InterjectAfterBody(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.InterjectAfterBody(bytes);
+}
+
+void ModemSimulator::Emit(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_lock);
+    QueueLocked(bytes, std::chrono::milliseconds(0));
+}
+
+void ModemSimulator::SetStoreRoutedCopies(bool store)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetStoreRoutedCopies(store);
 }
 
 QList<SentSms> ModemSimulator::SentMessages() const
@@ -192,6 +379,32 @@ int ModemSimulator::PendingCount() const
 {
     std::lock_guard lock(m_lock);
     return m_engine.PendingCount();
+}
+
+QList<TranscriptEntry> ModemSimulator::Transcript() const
+{
+    std::lock_guard lock(m_lock);
+    return m_transcript;
+}
+
+QString ModemSimulator::TranscriptText() const
+{
+    QString text;
+    for (const TranscriptEntry &entry : Transcript()) {
+        QString shown;
+        for (const char c : entry.bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            shown += byte == '\r'   ? QStringLiteral("<CR>")
+                     : byte == '\n' ? QStringLiteral("<LF>")
+                     : byte < 0x20 || byte > 0x7E
+                         ? QStringLiteral("<%1>").arg(byte, 2, 16, QLatin1Char('0'))
+                         : QString(QLatin1Char(c));
+        }
+        const auto ms
+            = std::chrono::duration_cast<std::chrono::milliseconds>(entry.at - m_started).count();
+        text += QStringLiteral("+%1 %2 %3\n").arg(ms).arg(entry.fromModem ? "<" : ">", shown);
+    }
+    return text;
 }
 
 } // namespace vexa::modemsim

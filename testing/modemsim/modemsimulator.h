@@ -5,14 +5,30 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
 namespace vexa::modemsim {
 
+// One stretch of bytes on the line, as the simulator saw it, with when it passed.
+struct TranscriptEntry
+{
+    std::chrono::steady_clock::time_point at;
+    bool fromModem = false; // else from the terminal
+    QByteArray bytes;
+};
+
 // A GSM modem on a pseudo-terminal: a terminal opens DevicePath() like a serial port and talks
 // AT commands to it, while a test (or the vexa-modemsim program) plays the network and the
 // modem's moods through the control calls. All calls are thread-safe.
+//
+// It is scripted the way real modems misbehave: an answer can come late (per command, or all of
+// them), unsolicited lines and noise at chosen moments, sends refused with any final result for a
+// number of sends or for a time, routed messages kept on the SIM as well, and the device can
+// vanish and come back at the same path (ModemOptions::linkPath, a symlink that moves to a new
+// pseudo-terminal, as a USB modem's /dev/serial/by-id entry does). Transcript() holds everything
+// that passed in both directions with its time.
 class ModemSimulator
 {
 public:
@@ -24,7 +40,8 @@ public:
     // Opens the pseudo-terminal and starts answering; false with a reason when that fails.
     bool Start(QString *error = nullptr);
     void Stop();
-    QString DevicePath() const { return m_device; }
+    // The path a terminal opens: the link when there is one, else the pseudo-terminal.
+    QString DevicePath() const;
 
     // The network side. InjectSms is false when the text cannot be encoded in its coding.
     bool InjectSms(const IncomingSms &sms);
@@ -36,11 +53,39 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay);
     void SetRefuseSend(int cmsError);
 
+    // Answers to commands that begin with the prefix ("AT+CMGS", "AT+CSQ", case ignored) come
+    // this much later; echoes, prompts and unsolicited lines do not wait, so they can come
+    // between a command and its late answer. Answers keep their order. 0 removes the rule.
+    void SetCommandDelay(const QByteArray &commandPrefix, std::chrono::milliseconds delay);
+    // Sends are answered with this final line ("ERROR", "+CME ERROR: 10", "+CMS ERROR: 38")
+    // instead of +CMGS:, for the next `count` sends (-1 every one) once `acceptFirst` more sends
+    // have been taken; an empty line accepts again.
+    void SetSendRefusal(const QByteArray &finalLine, int count = -1, int acceptFirst = 0);
+    // The same for a time: sends are accepted again once it has passed.
+    void RefuseSendsFor(const QByteArray &finalLine, std::chrono::milliseconds period);
+    // Said once, at the next send: before its "> " prompt, or between its PDU and its answer.
+    void InterjectBeforePrompt(const QByteArray &bytes);
+    void InterjectAfterBody(const QByteArray &bytes);
+    // Bytes said now, as they stand: noise (NUL), vendor lines ("\r\n^BOOT:1\r\n"), reports.
+    void Emit(const QByteArray &bytes);
+    // A routed (+CMT) message also stays on the SIM, unread.
+    void SetStoreRoutedCopies(bool store);
+
+    // The device leaves: its terminal side sees a hang-up, the link goes, the modem powers off
+    // (messages from the network wait on the SIM). Replug brings it back on a new pseudo-terminal
+    // behind the same link, with the settings of a modem just switched on.
+    void Unplug();
+    bool Replug(QString *error = nullptr);
+    bool IsPlugged() const;
+
     QList<SentSms> SentMessages() const;
     QList<QByteArray> CommandLines() const; // every command line received, without its CR
     int StoredCount() const;
     int PendingCount() const;
     qint64 ReceivedBytes() const { return m_received; } // all that arrived, heard or not
+    QList<TranscriptEntry> Transcript() const;
+    // The transcript one entry a line, "+<ms> <direction> <bytes shown>", for failure messages.
+    QString TranscriptText() const;
 
 private:
     struct Output
@@ -49,16 +94,28 @@ private:
         QByteArray bytes;
     };
 
+    bool OpenDevice(QString *error);
+    void CloseDevice();
     void Run();
-    void QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay);
+    // Queues bytes to go out after `delay`; an answer also waits for the answers before it.
+    void QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay, bool answer = false);
+    void QueuePiecesLocked(const QList<AtEngine::Piece> &pieces);
+    std::chrono::milliseconds DelayForLocked(const QByteArray &command) const;
     void Wake();
     void Flush();
 
-    mutable std::mutex m_lock; // guards the engine and the output queue
+    const QString m_linkPath;
+    const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    mutable std::mutex m_lock; // guards the engine, the output queue, the moods and the record
     AtEngine m_engine;
-    std::deque<Output> m_output;
+    std::deque<Output> m_output; // in order of due time
+    bool m_frontStarted = false; // the first output is partly written: nothing goes before it
+    std::chrono::steady_clock::time_point m_lastAnswerDue;
     bool m_silent = false;
     std::chrono::milliseconds m_delay{0};
+    std::map<QByteArray, std::chrono::milliseconds> m_commandDelays; // upper-case prefixes
+    std::optional<std::chrono::steady_clock::time_point> m_refuseUntil;
+    QList<TranscriptEntry> m_transcript;
 
     int m_master = -1;
     int m_slave = -1; // held open so the master never sees a hang-up between terminals

@@ -36,6 +36,7 @@ struct SentSms
     bool accepted = false;     // answered +CMGS (else a +CMS ERROR)
     int messageReference = -1; // the <mr> answered
     int cmsError = 0;          // the error answered when refused
+    QByteArray refusal;        // the final line it was refused with, when a test asked for one
     // The concatenation header of a part of a longer message; 0 when there is none.
     int concatReference = 0;
     int concatTotal = 0;

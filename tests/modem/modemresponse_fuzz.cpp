@@ -30,16 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             stream.remove(0, response->consumed);
         }
     }
-    // The decoder, fed in chunks whose lengths the first byte chooses.
+    // The decoder with the command channel it hands answers to, fed in chunks whose lengths the
+    // first byte chooses.
     static GSMTerminalServices services;
     CountingOwner owner;
+    vexa::modem::CAtChannel channel({[](const QByteArray &) { return true; }, {}, {}});
     CWcPDUGSMDecoder decoder(services);
-    decoder.Init(&owner);
+    decoder.Init(&owner, &channel);
     const qsizetype chunk = size ? 1 + data[0] % 64 : 1;
     for (qsizetype at = 0; at < input.size(); at += chunk) {
-        decoder.AppendData(input.mid(at, chunk).constData());
-        for (int pass = 0; pass < 8; ++pass)
-            decoder.Decode();
+        const QByteArray piece = input.mid(at, chunk);
+        decoder.AppendData(piece.constData(), int(piece.size()));
+        for (int pass = 0; pass < 8 && decoder.Decode(); ++pass) {
+        }
     }
     return 0;
 }

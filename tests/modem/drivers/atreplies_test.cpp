@@ -54,7 +54,7 @@ QStringList TakeAll(QString stream, ResponseLayout layout = {})
 {
     QStringList taken;
     while (const auto response = TakeResponse(stream, layout)) {
-        const char *kinds[] = {"empty", "listed", "received", "status"};
+        const char *kinds[] = {"empty", "listed", "received", "readback", "status"};
         taken << QString("%1:%2|%3").arg(kinds[response->kind], response->line, response->pdu);
         stream.remove(0, response->consumed);
     }
@@ -64,6 +64,45 @@ QStringList TakeAll(QString stream, ResponseLayout layout = {})
 }
 
 } // namespace
+
+TEST(AtReplies, FinalResultsStoredNoticesAndUnsolicitedLines)
+{
+    using K = FinalResult;
+    struct Case
+    {
+        const char *line;
+        std::optional<FinalResult> final;
+        std::optional<StoredMessage> stored;
+        bool unsolicited;
+    };
+    const Case cases[] = {
+        {"OK", K{K::Ok, 0}, {}, false},
+        {" OK ", K{K::Ok, 0}, {}, false},
+        {"ERROR", K{K::Error, 0}, {}, false},
+        {"+CMS ERROR: 38", K{K::CmsError, 38}, {}, false},
+        {"+CME ERROR: 10", K{K::CmeError, 10}, {}, false},
+        {"+CME ERROR: SIM not inserted", K{K::CmeError, 0}, {}, false},
+        {"OK then", {}, {}, false}, // a vendor's text that begins like a result is no result
+        {"AT+CMGS=17", {}, {}, false},
+        {"+CMGS: 12", {}, {}, false},
+        {"+CMTI: \"SM\",3", {}, StoredMessage{"SM", 3}, true},
+        {"+CMTI: \"ME\", 12", {}, StoredMessage{"ME", 12}, true},
+        {"+CMTI: \"SM\",0", {}, {}, true},
+        {"+CMT: ,24", {}, {}, true},
+        {"^BOOT:12345,0,0,0,72", {}, {}, true},
+        {"^RSSI:14", {}, {}, true},
+        {"RING", {}, {}, true},
+        {"+CLIP: \"+4512345678\",145", {}, {}, true},
+        {"+CSQ: 17,99", {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(ParseFinalResult(line), c.final);
+        EXPECT_EQ(ParseCmti(line), c.stored);
+        EXPECT_EQ(IsUnsolicited(line), c.unsolicited);
+    }
+}
 
 TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
 {
@@ -77,10 +116,10 @@ TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
     const Case cases[] = {
         {"a send: prompt, then confirmation",
          "\r\n> \r\n+CMGS: 12\r\n\r\nOK\r\n",
-         {"empty:|", "status:> |", "status:+CMGS: 12|", "empty:|", "status:OK|"}},
+         {"empty:|", "empty:|", "status:+CMGS: 12|", "empty:|", "status:OK|"}},
         {"an unsolicited +CMTI and a vendor line in the middle of a send",
          "\r\n> \r\n+CMTI: \"SM\",3\r\n^BOOT:1,0\r\n+CMS ERROR: 500\r\n",
-         {"empty:|", "status:> |", "status:+CMTI: \"SM\",3|", "status:^BOOT:1,0|",
+         {"empty:|", "empty:|", "status:+CMTI: \"SM\",3|", "status:^BOOT:1,0|",
           "status:+CMS ERROR: 500|"}},
         {"a +CMT: whose PDU has not arrived", "+CMT: ,24\r\n0791", {"left:+CMT: ,24\r\n0791"}},
         {"a +CMT: with its PDU",
@@ -90,15 +129,22 @@ TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
          "+CMT: ,24\r\n\r\n0791AB\r\n\r\n",
          {"received:+CMT: ,24|0791AB", "empty:|"},
          true},
-        {"a listing of three",
+        {"a listing of three, its final result a line of its own",
          "+CMGL: 1,0,,3\r\nAA\r\n+CMGL: 2,0,,3\r\nBB\r\n+CMGL: 3,0,,3\r\nCC\r\n\r\nOK\r\n",
-         {"listed:+CMGL: 1,0,,3|AA", "listed:+CMGL: 2,0,,3|BB", "listed:+CMGL: 3,0,,3|CC"}},
-        {"a listing without its end holds back the signal reply",
+         {"listed:+CMGL: 1,0,,3|AA", "listed:+CMGL: 2,0,,3|BB", "listed:+CMGL: 3,0,,3|CC",
+          "empty:|", "status:OK|"}},
+        {"a listed entry is taken as soon as its PDU line is complete",
          "+CMGL: 1,0,,3\r\nAA\r\n+CSQ: 17,99\r\n",
-         {"left:+CMGL: 1,0,,3\r\nAA\r\n+CSQ: 17,99\r\n"}},
-        {"a listing's end is found before a later listing's header",
-         "+CMGL: 1,0,,3\r\nAA\r\n\r\nOK\r\n+CMGL: 4,0,,3\r\nDD\r\n\r\nOK\r\n",
-         {"listed:+CMGL: 1,0,,3|AA", "listed:+CMGL: 4,0,,3|DD"}},
+         {"listed:+CMGL: 1,0,,3|AA", "status:+CSQ: 17,99|"}},
+        {"an emptied record without a PDU line leaves the final result alone",
+         "+CMGL: 1,0,,0\r\nOK\r\n",
+         {"listed:+CMGL: 1,0,,0|", "status:OK|"}},
+        {"a read message",
+         "\r\n+CMGR: 0,,3\r\nAABBCC\r\n\r\nOK\r\n",
+         {"empty:|", "readback:+CMGR: 0,,3|AABBCC", "empty:|", "status:OK|"}},
+        {"a line that shares the send prompt's line",
+         "\r\n> +CMTI: \"SM\",4\r\n",
+         {"empty:|", "status:+CMTI: \"SM\",4|"}},
         {"a line without terminator waits", "+CSQ: 17,9", {"left:+CSQ: 17,9"}},
     };
     for (const Case &c : cases) {
@@ -111,7 +157,7 @@ TEST(AtReplies, SplitAtEveryOffsetGivesTheSameResponses)
 {
     const QString stream
         = "\r\n> \r\n+CMTI: \"SM\",1\r\n+CMGS: 7\r\n\r\nOK\r\n+CMT: ,22\r\nAABB\r\n"
-          "+CMGL: 1,0,,3\r\nCC\r\n\r\nOK\r\n";
+          "+CMGL: 1,0,,3\r\nCC\r\n\r\nOK\r\n+CMGR: 1,,3\r\nDD\r\n\r\nOK\r\n";
     const QStringList whole = TakeAll(stream);
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         // What the first half allows is taken, the rest waits; then the second half arrives.

@@ -1,30 +1,9 @@
-// What every driver shares: the forbidden period's window (a wrong comparison sends at night or
-// never), the pause switch and the counts the traffic view and the exit warning read.
+// What every driver shares: the pause switch and the counts the traffic view and the exit warning
+// read.
 #include "modem/wcpdugsmterminal.h"
 #include "support/tempdatafolder.h"
 
 #include <gtest/gtest.h>
-
-TEST(GSMTerminal, ForbiddenPeriodIncludesBothEnds)
-{
-    struct Case
-    {
-        int fromHour, fromMin, toHour, toMin, hour, minute;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {22, 0, 6, 0, 21, 59, true},    {22, 0, 6, 0, 22, 0, false},  {22, 0, 6, 0, 23, 30, false},
-        {22, 0, 6, 0, 5, 59, false},    {22, 0, 6, 0, 6, 0, false},   {22, 0, 6, 0, 6, 1, true},
-        {9, 0, 17, 30, 8, 59, true},    {9, 0, 17, 30, 17, 31, true}, {9, 0, 17, 30, 12, 0, false},
-        {10, 30, 10, 10, 10, 20, true}, {10, 30, 10, 10, 0, 0, true},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(CGSMTerminal::SendingAllowed(c.fromHour, c.fromMin, c.toHour, c.toMin, c.hour,
-                                               c.minute),
-                  c.allowed)
-            << c.fromHour << ":" << c.fromMin << "-" << c.toHour << ":" << c.toMin << " at "
-            << c.hour << ":" << c.minute;
-}
 
 TEST(GSMTerminal, FreshDriverCountsItemsNotRecipientsAndPauseToggles)
 {

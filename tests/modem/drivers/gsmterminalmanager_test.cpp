@@ -29,18 +29,56 @@ TEST(JobTextParts, CutsOnlyWhatDoesNotFitAndNeverLeavesAnEmptyPart)
         bool concat;
         QStringList parts;
     } cases[] = {
-        {"161 plain, concatenation off", QString(161, 'a'), 0, false,
+        {"161 plain, concatenation off",
+         QString(161, 'a'),
+         0,
+         false,
          {h1of2 + QString(148, 'a'), h2of2 + QString(13, 'a')}},
         {"161 plain, concatenation on", QString(161, 'a'), 0, true, {QString(161, 'a')}},
         {"160 plain fits", QString(160, 'a'), 0, false, {QString(160, 'a')}},
-        {"296 plain: two full parts", QString(296, 'a'), 0, false,
+        {"296 plain: two full parts",
+         QString(296, 'a'),
+         0,
+         false,
          {h1of2 + QString(148, 'a'), h2of2 + QString(148, 'a')}},
         {"70 UCS2 fits", QString(70, u'é'), 2, false, {QString(70, u'é')}},
-        {"71 UCS2", QString(71, u'é'), 2, false,
+        {"71 UCS2",
+         QString(71, u'é'),
+         2,
+         false,
          {h1of2 + QString(50, u'é'), h2of2 + QString(21, u'é')}},
-        {"141 8-bit", QString(141, 'b'), 1, false,
+        {"141 8-bit",
+         QString(141, 'b'),
+         1,
+         false,
          {h1of2 + QString(120, 'b'), h2of2 + QString(21, 'b')}},
         {"empty text", QString(), 0, false, {QString()}},
+        // Counted in septets: the euro sign takes two and stays with its escape.
+        {"158 letters and a euro fit whole",
+         QString(158, 'a') + u"€",
+         0,
+         false,
+         {QString(158, 'a') + u"€"}},
+        {"159 letters and a euro: 161 septets",
+         QString(159, 'a') + u"€",
+         0,
+         false,
+         {h1of2 + QString(148, 'a'), h2of2 + QString(11, 'a') + u"€"}},
+        {"the euro is not cut from its escape",
+         QString(147, 'a') + u"€" + QString(20, 'b'),
+         0,
+         false,
+         {h1of2 + QString(147, 'a'), h2of2 + u"€" + QString(20, 'b')}},
+        {"a letter outside the alphabet: UCS2's limits",
+         u"ë"_qs + QString(70, 'a'),
+         0,
+         false,
+         {h1of2 + u"ë"_qs + QString(49, 'a'), h2of2 + QString(21, 'a')}},
+        {"a surrogate pair is never cut",
+         QString(49, 'a') + u"😀"_qs + QString(30, 'b'),
+         2,
+         false,
+         {h1of2 + QString(49, 'a'), h2of2 + u"😀"_qs + QString(30, 'b')}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CutJobText(c.text, c.dcs, c.concat), c.parts) << c.what;
@@ -101,8 +139,8 @@ protected:
 TEST_F(GSMTerminalManagerTest, JobsLeaveTheModemCutPerNumberAndReceivedSmsGetTheirReply)
 {
     ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\nIMSI1=240071234567890\n"), 0);
-    const auto manager =
-        std::dynamic_pointer_cast<CGSMTerminalManager>(eim.GetExtInterface("GSMTerminalManager"));
+    const auto manager
+        = std::dynamic_pointer_cast<CGSMTerminalManager>(eim.GetExtInterface("GSMTerminalManager"));
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->GetCount(), 1);
     EXPECT_EQ(manager->GetTerminalStatus(0), 1);
@@ -181,16 +219,16 @@ TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
         int code;
     } cases[] = {
         {"no modem listed", "NumOfTerminals=0\n", "SupportPDU=1\n", 210},
-        {"model without a driver", "NumOfTerminals=1\nComPort1=1\nModel1=Nokia\n",
-         "SupportPDU=1\n", 203},
+        {"model without a driver", "NumOfTerminals=1\nComPort1=1\nModel1=Nokia\n", "SupportPDU=1\n",
+         203},
         {"text mode has no driver here", "NumOfTerminals=1\nComPort1=1\n", "SupportPDU=0\n", 203},
         {"port that cannot open", "NumOfTerminals=1\nComPort1=9\n", "SupportPDU=1\n", 204},
     };
     for (const Case &c : cases) {
         CGSMTerminalManager manager(services);
-        folder.WriteFile("EIM.ini", "[General]\n" + c.general + "[SerialPorts]\nCOM9="
-                                        + folder.Path().toUtf8() + "/none\n[GSMTerminals]\n"
-                                        + c.terminals);
+        folder.WriteFile("EIM.ini", "[General]\n" + c.general
+                                        + "[SerialPorts]\nCOM9=" + folder.Path().toUtf8()
+                                        + "/none\n[GSMTerminals]\n" + c.terminals);
         EXPECT_EQ(manager.Init("EIM.ini"), c.code) << c.what;
         manager.CleanUp();
         EXPECT_EQ(manager.GetCount(), 0) << c.what;

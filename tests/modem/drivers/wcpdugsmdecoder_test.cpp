@@ -24,12 +24,12 @@ protected:
         services.routeAgent = [](const QString &text) { return text.startsWith("sales") ? 7 : -1; };
         services.replyToCaller = [this](const QString &number) { replies << number; };
     }
-    // Feeds the text and decodes it as the polling thread would, one response per pass.
+    // Feeds the bytes and decodes every complete response, as a read of the port does.
     static void Feed(CWcPDUGSMDecoder &decoder, const QByteArray &bytes)
     {
-        decoder.AppendData(bytes.constData());
-        for (int pass = 0; pass < 50; ++pass)
-            decoder.Decode();
+        decoder.AppendData(bytes.constData(), int(bytes.size()));
+        while (decoder.Decode()) {
+        }
     }
     static QByteArray DeliverPdu(const QString &sender, const QString &text)
     {
@@ -45,29 +45,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(DecoderTest, SendVerdictReleasesOneWaitAndNoiseChangesNothing)
-{
-    CWcPDUGSMDecoder decoder(services);
-    ASSERT_EQ(decoder.Init(&owner), 0);
-    const auto confirmation = decoder.SendConfirmation();
-    ASSERT_TRUE(confirmation);
-
-    Feed(decoder, "\r\n> \r\n+CMTI: \"SM\",3\r\n^BOOT:1,0\r\n+CMGS: 12\r\n\r\nOK\r\n");
-    EXPECT_EQ(confirmation->Wait(std::chrono::milliseconds(0)),
-              vexa::modem::CSendConfirmation::Confirmed);
-    EXPECT_FALSE(confirmation->Wait(std::chrono::milliseconds(0))); // auto-reset
-    EXPECT_TRUE(owner.inbox.empty());
-
-    Feed(decoder, "\r\n> \r\n+CMS ERROR: 500\r\n");
-    EXPECT_EQ(confirmation->Wait(std::chrono::milliseconds(0)),
-              vexa::modem::CSendConfirmation::Refused);
-
-    decoder.Reset();
-    EXPECT_FALSE(decoder.SendConfirmation());
-    Feed(decoder, "+CMGS: 13\r\n"); // consumed without effect after a reset
-    EXPECT_FALSE(confirmation->Wait(std::chrono::milliseconds(0)));
-}
 
 TEST_F(DecoderTest, ReceivedMessagesReachTheInboxOnceWithTheirAgent)
 {
@@ -111,8 +88,7 @@ TEST_F(DecoderTest, IncomingCallHangsUpRecordsAndRepliesUnlessTheFamilyIgnoresCa
     noCalls.answersCalls = false;
     CWcPDUGSMDecoder quiet(services, noCalls);
     quiet.Init(&other);
-    quiet.AppendData("+CLIP: \"+4512345678\",145\r\n");
-    quiet.Decode();
+    Feed(quiet, "+CLIP: \"+4512345678\",145\r\n");
     EXPECT_EQ(other.hangUps, 0);
     EXPECT_TRUE(other.inbox.empty());
 }

@@ -1,6 +1,7 @@
 // The PDU-mode driver against a modem on a real pseudo-terminal: the opening and closing
 // dialogue, received messages handed on with their transaction rows, and the send loop's parts,
 // confirmations, refusals, retries and priorities, read back from what the modem was asked to send.
+#include "platform/clock.h"
 #include "support/waituntil.h"
 #include "terminalfixture.h"
 
@@ -25,9 +26,10 @@ QStringList Lines(const QList<QByteArray> &lines)
 TEST_F(TerminalTest, OpensInPduModeAndClosesWithItsCommandAndBothThreadsEnded)
 {
     ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 5; }));
-    EXPECT_EQ(Lines(modem.CommandLines()).mid(0, 5),
-              (QStringList{"ATE0", "AT+CMGF=0", "AT+CNMI=2,2,0,0,0", "AT+CLIP=1", "AT+CMGL=0"}));
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 6; }));
+    EXPECT_EQ(
+        Lines(modem.CommandLines()).mid(0, 6),
+        (QStringList{"AT", "ATE0", "AT+CMGF=0", "AT+CNMI=2,2,0,0,0", "AT+CLIP=1", "AT+CMGL=0"}));
     Stop();
     EXPECT_EQ(Lines(modem.CommandLines()).last(), "AT+CNMI=0,0,0,0,0");
     EXPECT_TRUE(Logged().contains("GSMCheckInBox Thread of Terminal 0 exited"));
@@ -105,26 +107,40 @@ TEST_F(TerminalTest, LongTextGoesOutAsOneConcatenatedGroupPerRecipient)
     EXPECT_TRUE(WaitUntil([&] { return terminal->GetPendingCount() == 0; }));
 }
 
-TEST_F(TerminalTest, RefusedSendIsRetriedAndEachAttemptLeavesAFailedRow)
+TEST_F(TerminalTest, RefusedSendIsTriedAgainOnItsScheduleAndEachAttemptLeavesAFailedRow)
 {
+    vexa::platform::FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    const vexa::platform::ScopedClock useClock(&clock);
     ASSERT_EQ(Start(), 0);
-    retries = 2;
+    retries = 2; // fewer than the schedule's three: the schedule holds
     modem.SetRefuseSend(500);
     terminal->PutOutBox(Item("hello", {"+4555555555"}));
-    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3; }));
-    EXPECT_EQ(modem.SentMessages().size(), 3);
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 1; }));
+    // Refused for now: no second write until its time has come.
+    for (const int seconds : {30, 120, 600}) {
+        EXPECT_EQ(modem.SentMessages().size(), Rows().size());
+        EXPECT_EQ(terminal->GetPendingCount(), 1);
+        const size_t before = Rows().size();
+        clock.AdvanceSecs(seconds);
+        ASSERT_TRUE(WaitUntil([&] { return Rows().size() == before + 1; })) << seconds;
+    }
+    EXPECT_EQ(modem.SentMessages().size(), 4);
     for (const GSM_TRANSACTION &row : Rows())
         EXPECT_EQ(row.Success, 0);
+    EXPECT_TRUE(WaitUntil([&] { return terminal->GetPendingCount() == 0; }));
+    EXPECT_EQ(Logged().filter("failed: still refused after 4 tries").size(), 1);
     EXPECT_EQ(sentCount, 0);
 
-    // A number the encoder refuses never reaches the port: one failed row per attempt.
+    // A number the encoder refuses never reaches the port, and is not tried again.
     retries = 0;
     modem.SetRefuseSend(0);
     terminal->PutOutBox(Item("hello", {"12a45"}));
-    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 4; }));
-    EXPECT_EQ(Rows()[3].PhoneNum, "12a45");
-    EXPECT_EQ(Rows()[3].Success, 0);
-    EXPECT_EQ(modem.SentMessages().size(), 3);
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 5; }));
+    EXPECT_EQ(Rows()[4].PhoneNum, "12a45");
+    EXPECT_EQ(Rows()[4].Success, 0);
+    EXPECT_EQ(modem.SentMessages().size(), 4);
+    EXPECT_EQ(Logged().filter("SMS part 1/1 to 12a45 failed: the number is not valid").size(), 1);
+    Stop(); // the driver's threads read the clock: they end before it goes
 }
 
 TEST_F(TerminalTest, HighPriorityGoesFirstAndPausedOrHeldSendingWaits)
@@ -221,7 +237,7 @@ TEST_F(TerminalTest, UnsubscribedContactsAreSkippedAndServerModeReportsEachRecip
 TEST_F(TerminalTest, SilentModemFailsTheAttemptAfterTheWaitsAndTheNextPartStillGoes)
 {
     ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 6; }));
     modem.SetSilent(true);
     terminal->PutOutBox(Item("one", {"+4588888888"}));
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 1; }));
@@ -292,9 +308,10 @@ TEST_F(TerminalTest, ReopenLogsFailureThenSucceedsAndDeleteSendsItsFlags)
 
 TEST_F(TerminalTest, CallDuringAPortExchangeNeitherStopsReadingNorIsForgotten)
 {
-    services.timings.replyTimeout = 3s; // the delete holds the port this long
+    services.timings.replyTimeout = 3s;
     ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 6; }));
+    modem.SetReplyDelay(2s); // the delete holds the port while it waits for its late answer
     std::atomic<bool> deleteDone{false};
     std::thread exchange([&] {
         terminal->DeleteMessages(1);

@@ -1,0 +1,250 @@
+#include "atchannel.h"
+
+#include "core/debugtool.h"
+#include "platform/stopevent.h"
+
+namespace vexa::modem {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a waiting command reads the port itself: short enough that an answer is taken
+// promptly, long enough not to spin.
+constexpr std::chrono::milliseconds PumpSlice{10};
+
+} // namespace
+
+const QByteArray CAtChannel::Probe = "AT+CMGF?\r";
+
+std::optional<QString> AtResult::Line(QStringView prefix) const
+{
+    for (const QString &line : lines)
+        if (QStringView(line).trimmed().startsWith(prefix))
+            return line;
+    return std::nullopt;
+}
+
+CAtChannel::CAtChannel(Io io) : m_io(std::move(io)) {}
+
+QString CAtChannel::Shown(const QByteArray &command)
+{
+    // The command line alone: a send's PDU and Ctrl-Z follow its CR.
+    const qsizetype cr = command.indexOf('\r');
+    return QString::fromLatin1(cr < 0 ? command : command.left(cr));
+}
+
+void CAtChannel::Log(int level, const QString &text) const
+{
+    if (m_io.log)
+        m_io.log(level, text);
+}
+
+void CAtChannel::SetProbeWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard lock(m_lock);
+    m_probeWait = wait;
+}
+
+void CAtChannel::Reset()
+{
+    std::lock_guard lock(m_lock);
+    m_state = State::Idle;
+    m_command.clear();
+    m_lines.clear();
+    m_final.reset();
+    m_probeOwed = m_probeHeard = false;
+    m_failures = 0;
+    m_changed.notify_all();
+}
+
+int CAtChannel::ConsecutiveFailures() const
+{
+    std::lock_guard lock(m_lock);
+    return m_failures;
+}
+
+bool CAtChannel::InStep() const
+{
+    std::lock_guard lock(m_lock);
+    return m_state == State::Idle;
+}
+
+bool CAtChannel::AwaitChange(State from, Clock::time_point deadline,
+                             const vexa::platform::StopEvent *stop)
+{
+    for (;;) {
+        if (m_io.pump)
+            m_io.pump(); // never under the lock: the decoder calls back into OnLine
+        std::unique_lock lock(m_lock);
+        if (m_state != from)
+            return true;
+        if (stop && stop->IsSet())
+            return false;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return true;
+        m_changed.wait_for(lock, std::min<Clock::duration>(deadline - now, PumpSlice));
+        if (m_state != from)
+            return true;
+    }
+}
+
+bool CAtChannel::CatchUp(const vexa::platform::StopEvent *stop, bool &stopped)
+{
+    bool writeProbe = false;
+    std::chrono::milliseconds probeWait;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_state == State::Idle)
+            return true;
+        if (m_state == State::Waiting) // only one command at a time: a caller's fault
+            return false;
+        if (!m_probeOwed) {
+            m_probeOwed = true;
+            m_probeHeard = false;
+            writeProbe = true;
+        }
+        probeWait = m_probeWait;
+    }
+    if (writeProbe) {
+        Log(CDebugTool::Routine,
+            QStringLiteral("Sending command %1").arg(QString::fromLatin1(Probe)));
+        if (!m_io.write(Probe)) {
+            std::lock_guard lock(m_lock);
+            m_probeOwed = false;
+            ++m_failures;
+            return false;
+        }
+    }
+    if (!AwaitChange(State::Behind, Clock::now() + probeWait, stop)) {
+        stopped = true;
+        return false;
+    }
+    std::lock_guard lock(m_lock);
+    if (m_state == State::Idle)
+        return true;
+    ++m_failures;
+    Log(CDebugTool::Note,
+        QStringLiteral("No answer to %1 after %2: nothing is written until it comes")
+            .arg(Shown(Probe), m_command));
+    return false;
+}
+
+AtResult CAtChannel::Exchange(const QByteArray &command, std::chrono::milliseconds wait,
+                              std::chrono::milliseconds drain,
+                              const vexa::platform::StopEvent *stop, bool log)
+{
+    AtResult result;
+    bool stopped = false;
+    if (!CatchUp(stop, stopped)) {
+        result.outcome = stopped ? AtResult::Stopped : AtResult::NotWritten;
+        return result;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_state = State::Waiting;
+        m_command = Shown(command);
+        m_lines.clear();
+        m_final.reset();
+    }
+    if (log)
+        Log(CDebugTool::Routine,
+            QStringLiteral("Sending command %1").arg(QString::fromLatin1(command)));
+    if (!m_io.write(command)) {
+        // Part of the command may have reached the modem and may yet draw an answer.
+        std::lock_guard lock(m_lock);
+        m_state = State::Behind;
+        ++m_failures;
+        Log(CDebugTool::Note,
+            QStringLiteral("%1 could not be written to the modem").arg(m_command));
+        return result;
+    }
+    if (!AwaitChange(State::Waiting, Clock::now() + wait, stop)) {
+        std::lock_guard lock(m_lock);
+        m_state = State::Behind;
+        result.outcome = AtResult::Stopped;
+        result.lines = m_lines;
+        return result;
+    }
+    bool drained = false;
+    {
+        std::lock_guard lock(m_lock);
+        drained = m_state == State::Waiting;
+    }
+    if (drained && drain.count() > 0 && !AwaitChange(State::Waiting, Clock::now() + drain, stop)) {
+        std::lock_guard lock(m_lock);
+        m_state = State::Behind;
+        result.outcome = AtResult::Stopped;
+        result.lines = m_lines;
+        return result;
+    }
+    std::lock_guard lock(m_lock);
+    result.lines = m_lines;
+    if (m_final) {
+        result.outcome = AtResult::Answered;
+        result.final = *m_final;
+        result.late = drained;
+        m_failures = 0;
+        if (drained)
+            Log(CDebugTool::Note, QStringLiteral("Late answer to %1 taken while the line was "
+                                                 "drained")
+                                      .arg(m_command));
+    } else {
+        result.outcome = AtResult::NoAnswer;
+        m_state = State::Behind;
+        ++m_failures;
+        Log(CDebugTool::Note,
+            QStringLiteral("No answer to %1: abandoned; a late answer will not be taken for the "
+                           "next command")
+                .arg(m_command));
+    }
+    return result;
+}
+
+void CAtChannel::OnLine(const QString &line)
+{
+    std::lock_guard lock(m_lock);
+    switch (m_state) {
+    case State::Waiting:
+        m_lines << line;
+        break;
+    case State::Behind:
+        if (m_probeOwed && QStringView(line).trimmed().startsWith(u"+CMGF:"))
+            m_probeHeard = true;
+        else
+            Log(CDebugTool::Note, QStringLiteral("Late answer to %1: %2").arg(m_command, line));
+        break;
+    case State::Idle:
+        Log(CDebugTool::Note, QStringLiteral("Answer with no command waiting: %1").arg(line));
+        break;
+    }
+}
+
+void CAtChannel::OnFinal(const FinalResult &final, const QString &line)
+{
+    std::lock_guard lock(m_lock);
+    switch (m_state) {
+    case State::Waiting:
+        m_final = final;
+        m_state = State::Idle;
+        m_changed.notify_all();
+        break;
+    case State::Behind:
+        if (m_probeHeard) {
+            m_state = State::Idle;
+            m_probeOwed = m_probeHeard = false;
+            m_changed.notify_all();
+            Log(CDebugTool::Note,
+                QStringLiteral("The modem is in step again after %1").arg(m_command));
+        } else {
+            Log(CDebugTool::Note, QStringLiteral("Late answer to %1: %2").arg(m_command, line));
+        }
+        break;
+    case State::Idle:
+        Log(CDebugTool::Note, QStringLiteral("Answer with no command waiting: %1").arg(line));
+        break;
+    }
+}
+
+} // namespace vexa::modem

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "atreplies.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace vexa::platform {
+class StopEvent;
+}
+
+namespace vexa::modem {
+
+// What one command came to.
+struct AtResult
+{
+    enum Outcome
+    {
+        Answered,   // its final result came (possibly during the drain)
+        NoAnswer,   // no final result within the wait and the drain: the command is abandoned
+        NotWritten, // never reached the modem: the line was out of step or the write failed
+        Stopped     // the thread was asked to stop while it waited
+    };
+    Outcome outcome = NotWritten;
+    FinalResult final; // when Answered
+    QStringList lines; // the command's own information lines, in arrival order
+    bool late = false; // the final result came only during the drain
+
+    bool IsOk() const { return outcome == Answered && final.kind == FinalResult::Ok; }
+    // The first information line that starts with prefix ("+CMGS:"), if one came.
+    std::optional<QString> Line(QStringView prefix) const;
+};
+
+// One command at a time on one modem line, each answer paired with its own command.
+//
+// A command is written only when the line is in step: the previous command's final result has
+// come, or the line has been drained once its wait ran out. Modems answer in order, so what
+// arrives while a command waits belongs to it; what arrives after an abandoned command, up to
+// the answer of a probe (AT+CMGF?, whose "+CMGF:" line nothing else prints), is that abandoned
+// command's late answer: logged, never taken for the next command.
+//
+// The reading side (the decoder, on whichever thread read the port) hands in the lines that are
+// not unsolicited; the writing side (the driver's threads, one at a time under the driver's port
+// lock) calls Exchange. While it waits, Exchange reads the port itself through the pump, so an
+// answer is read even when no other thread is reading.
+class CAtChannel
+{
+public:
+    struct Io
+    {
+        std::function<bool(const QByteArray &bytes)> write; // true when every byte was written
+        std::function<void()> pump;                         // reads the port and decodes it
+        std::function<void(int level, const QString &text)> log;
+    };
+
+    explicit CAtChannel(Io io);
+    CAtChannel(const CAtChannel &) = delete;
+    CAtChannel &operator=(const CAtChannel &) = delete;
+
+    // Writes the command (bytes ending in CR, or a whole send with its PDU and Ctrl-Z) when the
+    // line is in step, then waits up to `wait` for its final result and, when that runs out, a
+    // further `drain` without writing anything. A stop seen during the waits ends them. When
+    // the line is out of step, a probe is written first (and awaited for probeWait); while the
+    // probe goes unanswered nothing else is written.
+    AtResult Exchange(const QByteArray &command, std::chrono::milliseconds wait,
+                      std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
+                      bool log = true);
+
+    // Reading side. An information line, or a final result, that is not unsolicited.
+    void OnLine(const QString &line);
+    void OnFinal(const FinalResult &final, const QString &line);
+
+    // After the port was (re)opened: nothing is owed, the line is in step, no failures counted.
+    void Reset();
+    // Commands and probes in a row that got no answer or could not be written.
+    int ConsecutiveFailures() const;
+    bool InStep() const;
+
+    void SetProbeWait(std::chrono::milliseconds wait);
+    static const QByteArray Probe; // "AT+CMGF?" and CR
+
+private:
+    enum class State
+    {
+        Idle,    // in step, nothing written is unanswered
+        Waiting, // a command waits for its final result
+        Behind   // a command was abandoned; its late answer may still come
+    };
+
+    // Waits until the state leaves `from` or the deadline passes, pumping the port. False when
+    // the stop was seen first.
+    bool AwaitChange(State from, std::chrono::steady_clock::time_point deadline,
+                     const vexa::platform::StopEvent *stop);
+    // Gets the line in step before a command: true when it is.
+    bool CatchUp(const vexa::platform::StopEvent *stop, bool &stopped);
+    void Log(int level, const QString &text) const;
+    static QString Shown(const QByteArray &command);
+
+    Io m_io;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    State m_state = State::Idle;
+    QString m_command;   // the command waiting, or the one abandoned
+    QStringList m_lines; // information lines of the waiting command
+    std::optional<FinalResult> m_final;
+    bool m_probeOwed = false;  // a probe was written and its answer has not come
+    bool m_probeHeard = false; // its "+CMGF:" line came; its final result ends the catching up
+    int m_failures = 0;
+    std::chrono::milliseconds m_probeWait{3000};
+};
+
+} // namespace vexa::modem
