@@ -174,6 +174,7 @@ void CVexaAgentWrapper::HeartBeatPass()
         const double elapsed = since.isValid() ? since.msecsTo(Clock::Now()) / 1000.0 : 0;
         const qint64 limit = qint64(m_heartBeatPeriod) * m_expiredMultiplier / 1000;
         if (elapsed > limit || !m_agent.IsConnected()) {
+            TakeReceived();
             m_agent.CleanUp();
             Pause();
             m_state = Connecting;
@@ -185,14 +186,27 @@ void CVexaAgentWrapper::HeartBeatPass()
 
 void CVexaAgentWrapper::Poll()
 {
-    if (m_state != Connected)
-        return;
+    if (m_state == Connected)
+        ReceiveOne();
+}
+
+bool CVexaAgentWrapper::ReceiveOne()
+{
     QString first;
     QString second;
     const unsigned code = m_agent.RcvMsg(first, second);
     if (code == CVexaAgent::ReceivedIncomingMsg || code == CVexaAgent::ReceivedSendReport
         || code == CVexaAgent::ReceivedHeartBeatResponse)
         PutInBox(INCOMING_JOB{qint32(code), first, second, Clock::Now()});
+    return code != 0 || !first.isEmpty() || !second.isEmpty();
+}
+
+void CVexaAgentWrapper::TakeReceived()
+{
+    // What the server sent before the link went (a routed SMS, a report) is still in the
+    // connection's buffer: it is taken before the connection goes. Bounded, as a buffer is.
+    for (int frames = 0; frames < MaxFramesTaken && ReceiveOne(); ++frames) {
+    }
 }
 
 void CVexaAgentWrapper::PutInBox(const INCOMING_JOB &job)
@@ -398,6 +412,7 @@ void CVexaAgentWrapper::CleanUp()
 {
     m_outboxThread.Stop();
     m_heartBeatThread.Stop();
+    TakeReceived();
     m_agent.CleanUp();
     // What was received is recorded and handed on; messages still awaiting their report, and
     // those that never left the outbox, count as failed.

@@ -48,6 +48,7 @@ public:
     static constexpr int SettlePauseMs = 1000; // after closing or opening a connection
     // Pieces (one text part for one number) the outbox holds while the link is down.
     static constexpr int OutboxCapacity = 10000;
+    static constexpr int MaxFramesTaken = 100000; // taken at once as a connection goes
 
     explicit CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host);
     ~CVexaAgentWrapper() override; // stops the threads if CleanUp did not
@@ -78,7 +79,9 @@ public:
     static QString ErrorText(unsigned code);
 
 private:
-    void HandleInbox(); // records and hands on what the server sent
+    void HandleInbox();  // records and hands on what the server sent
+    bool ReceiveOne();   // one frame into the inbox; false when none was waiting
+    void TakeReceived(); // every frame still waiting, before the connection goes
     void HandleIncomingSMS(const INCOMING_JOB &job);
     void HandleSendReport(const QString &messageId, const QString &result);
     void HandleHeartBeatResponse(const QString &echoedTime);

@@ -244,17 +244,20 @@ TEST_F(AgentLinkTest, ARoutedSMSReachesItsAgentWithoutTheKeyword)
     EXPECT_EQ("Desk1x stays whole", m_host->received.GetAt(1)->Message);
 }
 
-TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
+// A routed SMS is in [ServerJob] from the moment it waits for its agent until it reaches it: a
+// server that stops, or crashes, in between delivers it after its restart, once.
+TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobUntilDelivered)
 {
     StartServer();
     for (const char *text : {"one", "two", "three"})
         m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                              AGENT_ROUTE_JOB{Desk1ID, text, "+15550009"});
+    EXPECT_TRUE(WaitUntil([] { return ServerJobRows() == 3; })) << "written while running";
     StopServer();
     EXPECT_EQ(3, ServerJobRows());
 
     StartServer();
-    EXPECT_EQ(0, ServerJobRows()) << "read back and removed";
+    EXPECT_EQ(3, ServerJobRows()) << "read back, kept until delivered";
     WriteAgentIni("Desk1", nullptr);
     StartAgent();
     ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 3; }));
@@ -262,6 +265,68 @@ TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
     for (int i = 0; i < 3; ++i)
         texts << m_host->received.GetAt(i)->Message;
     EXPECT_EQ((QStringList{"one", "two", "three"}), texts);
+    EXPECT_TRUE(WaitUntil([] { return ServerJobRows() == 0; })) << "gone once delivered";
+    StopServer();
+    StartServer();
+    EXPECT_EQ(3, m_host->received.GetCount()) << "nothing delivered twice";
+}
+
+// A refused login is answered "ERR" and its connection closed at once, so a wrong agent code,
+// a stranger or a second copy of a connected agent neither waits for a time-out nor holds a slot.
+TEST_F(AgentLinkTest, ARefusedLoginIsAnsweredERRAndItsConnectionClosed)
+{
+    StartServer("AgentCode=s3cret-code\n");
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_EQ("OK", desk1.LogIn("s3cret-code", "Desk1"));
+    struct Case
+    {
+        const char *name;
+        const char *code;
+        const char *agentName;
+    };
+    const Case cases[] = {
+        {"wrong code", "wrong", "Desk2"},
+        {"the code's first part", "s3cret", "Desk2"},
+        {"the code and more", "s3cret-code!", "Desk2"},
+        {"no code", "", "Desk2"},
+        {"a name not in the agent list", "s3cret-code", "Desk9"},
+        {"a name already connected", "s3cret-code", "DESK1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vexa::test::RawAgent agent(m_server->GetListeningPort());
+        EXPECT_EQ("ERR", agent.LogIn(c.code, c.agentName));
+        EXPECT_TRUE(WaitUntil([&] { return agent.Closed(); })) << "closed by the server";
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Connections().size() == 1; })) << "only Desk1 holds a slot";
+    StopServer();
+    EXPECT_EQ(6, DebugLog().count("ATTENTION: Agent login from 127.0.0.1 refused"));
+    EXPECT_FALSE(DebugLog().contains("s3cret")) << "the agent code is never logged";
+}
+
+// An agent sends its own send requests and heart beats; anything else is dropped, and the log
+// shows it once for the connection rather than once per frame.
+TEST_F(AgentLinkTest, FramesAnAgentMayNotSendAreLoggedOncePerConnection)
+{
+    StartServer();
+    vexa::test::RawAgent before(m_server->GetListeningPort());
+    before.Send({"HeartBeatMsg", "December 12, 2026 09:00:00", "Desk1"});
+    before.Send({"SendTextMsg", "x1", "Desk1", "not logged in", "+15550001", "0", "0"});
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
+    desk1.Send({"IncomingMsg", "1", "forged", "+15550666"});
+    desk1.Send({"SMSSendReport", "Desk2", "Desk2x", "OK"});
+    desk1.Send({"Mystery", "a", "b"});
+    desk1.Send({"SendTextMsg", "Desk2x", "Desk2", "for another", "+15550001", "0", "0"});
+    desk1.Send({"SendTextMsg", "Desk1x", "Desk1", "own", "+15550002", "0", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    EXPECT_EQ("own", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
+    const QByteArray log = DebugLog();
+    EXPECT_EQ(2, log.count("sent a frame it may not send"));
+    EXPECT_TRUE(log.contains("Agent connection from 127.0.0.1 (not logged in) sent a frame it may "
+                             "not send (\"HeartBeatMsg\")"));
+    EXPECT_TRUE(log.contains("Agent connection from 127.0.0.1 (agent Desk1) sent a frame it may "
+                             "not send (\"IncomingMsg\")"));
 }
 
 TEST_F(AgentLinkTest, AConnectedAgentCannotActForAnotherAgent)
@@ -278,7 +343,7 @@ TEST_F(AgentLinkTest, AConnectedAgentCannotActForAnotherAgent)
     const QString desk1Id = std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Requester;
 
     vexa::test::RawAgent desk2(m_server->GetListeningPort());
-    ASSERT_TRUE(desk2.LogIn("VexaAgent", "Desk2"));
+    ASSERT_EQ("OK", desk2.LogIn("VexaAgent", "Desk2"));
     desk2.Send({"IncomingMsg", QString::number(Desk1ID), "DESK1 forged", "+15550666"});
     desk2.Send({"SMSSendReport", "Desk1", desk1Id, "OK"});
     desk2.Send({"SendTextMsg", "Desk1x", "Desk1", "charged to Desk1", "+15550666", "0", "0"});
@@ -357,7 +422,7 @@ TEST_F(AgentLinkTest, SendRequestsGoToTheInterfaceOfTheirMessageTypeAndMode)
 {
     StartServer();
     vexa::test::RawAgent desk1(m_server->GetListeningPort());
-    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
     struct Case
     {
         int mode;
@@ -388,7 +453,7 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
     vexa::platform::ScopedClock useClock(&clock);
     StartServer();
     vexa::test::RawAgent desk1(m_server->GetListeningPort());
-    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
     desk1.Send({"HeartBeatMsg", "December 12, 2026 09:00:00", "Desk1"});
     ASSERT_TRUE(WaitUntil([&] {
         const auto list = Connections();
@@ -396,7 +461,7 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
     }));
     clock.AdvanceSecs(60);
     vexa::test::RawAgent second(m_server->GetListeningPort());
-    EXPECT_FALSE(second.LogIn("VexaAgent", "Desk1")) << "still connected at 60 s";
+    EXPECT_EQ("ERR", second.LogIn("VexaAgent", "Desk1")) << "still connected at 60 s";
     clock.AdvanceSecs(1);
     ASSERT_TRUE(WaitUntil([&] {
         for (const AGENT_CONNECTION &line : Connections()) {
@@ -406,7 +471,7 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
         return true;
     }));
     vexa::test::RawAgent third(m_server->GetListeningPort());
-    EXPECT_TRUE(third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
+    EXPECT_EQ("OK", third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
 }
 
 TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
@@ -459,7 +524,7 @@ TEST_F(AgentLinkTest, AServerThatCannotStartSaysWhy)
     Database::CloseThreadConnections();
     Database::ReloadConfig();
     CVexaServer noDatabase;
-    EXPECT_EQ(CVexaServer::ReloadFailed, noDatabase.Init("Second.ini"));
+    EXPECT_EQ(CVexaServer::DatabaseNotOpened, noDatabase.Init("Second.ini"));
     EXPECT_EQ(1u, notices.Texts().size()) << "the database's error is shown";
     noDatabase.CleanUp();
     vexa::platform::Notifier::Install(nullptr);

@@ -29,7 +29,7 @@ void RawAgent::Send(const QStringList &fields)
     EXPECT_EQ(0u, m_connection->SendToSocket(wire.constData(), int(wire.size())));
 }
 
-bool RawAgent::LogIn(const QString &code, const QString &name)
+QString RawAgent::LogIn(const QString &code, const QString &name)
 {
     Send({QStringLiteral("AuthenMsg"), code, name});
     QString frame;
@@ -39,7 +39,13 @@ bool RawAgent::LogIn(const QString &code, const QString &name)
             return !frame.isEmpty();
         },
         std::chrono::seconds(2));
-    return frame == QStringLiteral("AuthenResult") + QChar(0x10) + QStringLiteral("OK");
+    const QString key = QStringLiteral("AuthenResult") + QChar(0x10);
+    return frame.startsWith(key) ? frame.mid(key.size()) : QString();
+}
+
+bool RawAgent::Closed() const
+{
+    return m_connection->GetState() != CWinSock::StateConnected;
 }
 
 AgentLinkTest::AgentLinkTest()

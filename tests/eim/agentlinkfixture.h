@@ -39,9 +39,12 @@ class RawAgent
 public:
     explicit RawAgent(unsigned port);
     ~RawAgent();
-    // Sends "AuthenMsg" and waits for the answer; true when it was "AuthenResult" with "OK".
-    bool LogIn(const QString &code, const QString &name);
+    // Sends "AuthenMsg" and waits for the answer: the field of "AuthenResult" ("OK", "ERR"), or
+    // empty when none came.
+    QString LogIn(const QString &code, const QString &name);
     void Send(const QStringList &fields); // key first, the terminator added
+    // The server closed the connection.
+    bool Closed() const;
 
 private:
     std::unique_ptr<CWinSockDirectClient> m_connection;
