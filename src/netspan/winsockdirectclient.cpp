@@ -261,6 +261,18 @@ void CWinSockDirectClient::SetConnectedTime(const QDateTime &time)
     m_connectedTime = time;
 }
 
+QDateTime CWinSockDirectClient::GetRegisteredTime() const
+{
+    std::lock_guard lock(m_dataLock);
+    return m_registeredTime;
+}
+
+void CWinSockDirectClient::SetRegisteredTime(const QDateTime &time)
+{
+    std::lock_guard lock(m_dataLock);
+    m_registeredTime = time;
+}
+
 void CWinSockDirectClient::JoinWorkers()
 {
     std::thread receiveWorker;
@@ -316,6 +328,7 @@ void CWinSockDirectClient::Close(bool byPeer)
         m_clientName.clear();
         m_lastActivity = QDateTime();
         m_connectedTime = QDateTime();
+        m_registeredTime = QDateTime();
     }
     if (!byPeer) {
         // The owner closed it: nothing more is read from it. Closed by the peer, the frames
