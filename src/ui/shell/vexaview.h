@@ -32,10 +32,12 @@ private:
     void OnPrintSetup();
     void OnAbout();
     void OnAccountsSystem();
+    void OnPrintReceipt();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
     QAction *m_printSetup;
+    QAction *m_printReceipt;
     QAction *m_exit;
     QAction *m_accountsSystem;
     QAction *m_liveSMSDialogueView;
