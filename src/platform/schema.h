@@ -8,7 +8,8 @@ namespace vexa::platform {
 
 // The kinds of column the engines store. Each driver gets its own type name for a kind, so no
 // engine writes a type name of one driver.
-enum class ColumnKind {
+enum class ColumnKind
+{
     Integer,      // 32-bit signed
     SmallInteger, // 16-bit signed
     BigInteger,   // 64-bit signed
@@ -24,6 +25,7 @@ struct Column
     QString name;
     ColumnKind kind = ColumnKind::Integer;
     int length = 255; // Text only
+    bool notNull = false;
 };
 
 struct TableSpec

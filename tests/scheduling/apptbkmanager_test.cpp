@@ -8,6 +8,7 @@
 #include "support/waituntil.h"
 
 #include <QDir>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <thread>
@@ -347,6 +348,69 @@ TEST_P(ApptBkTest, TheWorkerSendsAtStartAndLogsItsEnd)
     for (const QString &name : QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}))
         log += m_folder.ReadFile(name);
     EXPECT_TRUE(log.contains("NOTE: Appointment Book Manager Worker Thread exited"));
+}
+
+// The worker, the auto-response loop storing replies and the windows editing all work on the same
+// lists at once. Whatever interleaving they take, memory and tables stay in step (a restart loads
+// what memory held) and no reminder goes out twice. Run under ThreadSanitizer this is the race
+// check of the manager's locks.
+TEST_P(ApptBkTest, EditsRacingTheWorkerLeaveMemoryAndTablesInStep)
+{
+    StartEIManager();
+    for (int i = 1; i <= 5; ++i)
+        AddContact(QString("C%1").arg(i), QString("+659100000%1").arg(i));
+    m_clock.Set(QDateTime(QDate(2026, 6, 19), QTime(10, 0)));
+    CApptBkManager &appts = StartAppts(true);
+    constexpr int Rounds = 40;
+    std::atomic<bool> done{false};
+    std::thread worker([&] { // more passes than the 10-second worker would make
+        while (!done)
+            appts.ProcessReminders();
+    });
+    std::thread replies([&] {
+        for (int i = 0; i < Rounds; ++i) {
+            CApptResponseItem reply;
+            reply.SenderNumber = QString("+659100000%1").arg(1 + i % 5);
+            reply.Response = quint8(1 + i % 2);
+            EXPECT_EQ(appts.StoreResponses(reply, {1 + i % 7, 2 + i % 5}), 0);
+        }
+    });
+    for (int i = 0; i < Rounds; ++i) {
+        CApptItem appt = Appt(QString("A%1").arg(i), QDate(2026, 6, 20 + i % 3));
+        appt.IsSecondSMS = 1;
+        appt.SecondNum = 1;
+        appt.Recipients = {CRecipient(CRecipient::Contact, 1 + i % 5),
+                           CRecipient(CRecipient::Contact, 1 + (i + 1) % 5)};
+        ASSERT_EQ(appts.AddAppointment(appt), 0);
+        appt.Subject = "edited";
+        appt.SecondPreferHour = quint8(i % 12);
+        EXPECT_EQ(appts.UpdateAppointment(appt.ApptID, appt), 0);
+        if (i % 3 == 0)
+            EXPECT_EQ(appts.ChangeAppointmentDate(appt.ApptID, 0, 2026, 6, 21, 11, 0, 12, 0), 0);
+        if (i % 4 == 0)
+            EXPECT_EQ(appts.DeleteAppointment(appt.ApptID - 1), 0);
+        appts.SetSendSubsequentReminder(quint8(i % 3));
+        std::vector<CApptItem> found;
+        appts.FindAppointments("edit", 1, true, true, found);
+        std::vector<CPrintApptBkItem> pages;
+        appts.PrepareApptBookPrint(QDate(2026, 6, 1), QDate(2026, 6, 30), {0}, {0}, pages);
+    }
+    replies.join();
+    done = true;
+    worker.join();
+    appts.ProcessReminders();
+
+    std::vector<CApptItem> before;
+    appts.GetAllAppointments(before);
+    const auto sentTexts = SentTexts();
+    std::vector<CApptItem> after;
+    StartAppts().GetAllAppointments(after);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(Fields(after[i]), Fields(before[i])) << i;
+    // Each appointment's two reminders went out at most once each, however the passes fell
+    // (a moved appointment's reminders are pending again, so they may go out once more).
+    EXPECT_LE(sentTexts.size(), qsizetype(Rounds * 2 + (Rounds / 3 + 1) * 2));
 }
 
 VEXA_INSTANTIATE_ON_BACKENDS(ApptBkTest);

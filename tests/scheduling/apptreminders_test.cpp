@@ -322,9 +322,16 @@ TEST_P(ReminderTest, TagsAreFilledThroughTheSchedulersTemplateEditorOnly)
     CApptItem filled = plain;
     ASSERT_EQ(appts.AddAppointment(filled), 0);
     appts.ProcessReminders();
+    // A tag without a text in the tag table leaves its place in the message as it is.
+    ExecSql("DELETE FROM \"MsgTag\" WHERE \"MsgTagID\" = 8");
+    StartScheduler();
+    CApptItem untagged = plain;
+    ASSERT_EQ(appts.AddAppointment(untagged), 0);
+    appts.ProcessReminders();
     EXPECT_EQ(SentTexts(),
               (QStringList{"Checkup {ApptName} on {ApptDate} at {ApptTime}, {ApptName}: " + A,
-                           "Checkup Checkup on 20/6/2026 at 09:05, Checkup: " + A}));
+                           "Checkup Checkup on 20/6/2026 at 09:05, Checkup: " + A,
+                           "Checkup Checkup on 20/6/2026 at {ApptTime}, Checkup: " + A}));
 }
 
 TEST_P(ReminderTest, NothingChangesWhileTheInterfaceManagerIsNotStarted)

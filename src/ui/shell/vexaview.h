@@ -31,6 +31,7 @@ private:
     QAction *Command(const QString &objectName, const QString &text, const QString &prompt);
     void OnPrintSetup();
     void OnAbout();
+    void OnGenerateVirtualGroup();
     void OnAccountsSystem();
     void OnPrintReceipt();
 
@@ -39,6 +40,7 @@ private:
     QAction *m_printSetup;
     QAction *m_printReceipt;
     QAction *m_exit;
+    QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
