@@ -5,33 +5,17 @@
 #include "agentapi/ipcmsghandler.h"
 #include "agentlinkfixture.h"
 #include "platform/clock.h"
+#include "support/rawconnect.h"
 #include "support/waituntil.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using vexa::test::AgentLinkTest;
 using vexa::test::RawAgent;
+using vexa::test::RawConnect;
 using vexa::test::WaitUntil;
 
 namespace {
-
-// A plain connection to the server on the loopback address; -1 when it fails.
-int Connect(unsigned port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
 
 bool Listed(const std::vector<AGENT_CONNECTION> &connections, const QString &name)
 {
@@ -49,7 +33,7 @@ TEST_F(AgentLinkTest, AfterABurstOfConnectAndCloseAListedAgentLogsInWithinTwoSec
 {
     StartServer();
     for (int i = 0; i < 2000; ++i) {
-        const int fd = Connect(m_server->GetListeningPort());
+        const int fd = RawConnect(m_server->GetListeningPort());
         ASSERT_GE(fd, 0) << i;
         close(fd);
     }
@@ -64,13 +48,13 @@ TEST_F(AgentLinkTest, FiveHundredHeldConnectionsDoNotKeepAListedAgentOut)
     StartServer();
     std::vector<int> strangers;
     for (int i = 0; i < 500; ++i) {
-        strangers.push_back(Connect(m_server->GetListeningPort()));
+        strangers.push_back(RawConnect(m_server->GetListeningPort()));
         ASSERT_GE(strangers.back(), 0) << i;
     }
     RawAgent desk1(m_server->GetListeningPort());
     EXPECT_EQ("OK", desk1.LogIn(CIPCMsgHandler::DefaultAgentCode, "Desk1"));
     for (int i = 0; i < 200; ++i)
-        strangers.push_back(Connect(m_server->GetListeningPort()));
+        strangers.push_back(RawConnect(m_server->GetListeningPort()));
     RawAgent desk2(m_server->GetListeningPort());
     EXPECT_EQ("OK", desk2.LogIn(CIPCMsgHandler::DefaultAgentCode, "Desk2"));
     EXPECT_TRUE(Listed(Connections(), "Desk1")) << "a logged-in agent is never given way";
