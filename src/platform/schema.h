@@ -8,7 +8,8 @@ namespace vexa::platform {
 
 // The kinds of column the engines store. Each driver gets its own type name for a kind, so no
 // engine writes a type name of one driver.
-enum class ColumnKind {
+enum class ColumnKind
+{
     Integer,      // 32-bit signed
     SmallInteger, // 16-bit signed
     BigInteger,   // 64-bit signed
@@ -51,6 +52,9 @@ public:
                                const QStringList &columns, bool unique = false);
     // The ORDER BY expression that gives rows in the order they were inserted.
     static QString InsertionOrder(const QString &dataSource);
+    // The same for a table another program made, which has no sequence column of ours: the
+    // storage order on SQLite, else empty (no ORDER BY: the database's own order).
+    static QString ForeignTableOrder(const QString &dataSource);
 };
 
 } // namespace vexa::platform
