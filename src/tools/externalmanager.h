@@ -35,6 +35,7 @@ public:
     int Start();
     // Ends both threads, joins them, then puts the rows still queued back to waiting.
     void Stop();
+    bool IsRunning() const { return m_scanThread.IsRunning() || m_sendThread.IsRunning(); }
 
     // One pass of each thread. ScanExternal: 0, or 904 when the table cannot be read.
     int ScanExternal();

@@ -30,6 +30,7 @@ public:
     void Start();
     // Ends the thread after its current pass (bounded by the time-out) and joins it.
     void Stop();
+    bool IsRunning() const { return m_thread.IsRunning(); }
     // Reads the service address and key from General.ini.
     void LoadSettings();
     // One pass. No request is made while the external interface manager has not started: what

@@ -43,6 +43,8 @@ public:
     int Load();
     // Writes LastSurveyID, ends both threads and joins them.
     void Stop();
+    // Whether either thread runs.
+    bool IsRunning() const { return m_retrievalThread.IsRunning() || m_sendThread.IsRunning(); }
 
     // Definitions. AddSurvey gives the record its new ID and LastRetrieveDate 1900-01-01.
     // UpdateSurvey writes every field but the ID and LastRetrieveDate; an unknown ID changes
