@@ -11,6 +11,15 @@
 
 using vexa::platform::Transaction;
 
+namespace {
+
+// Every write transaction of the address book holds this lock: two programs sharing one database
+// server then number new contacts and groups one after the other, and a read-then-write pass of
+// one never overwrites the other's change unseen. On SQLite the file's write lock does the same.
+const QString WriteLock = QStringLiteral("Vexa address book");
+
+} // namespace
+
 // --- the write pass ------------------------------------------------------------------------------
 
 bool CAddrBkEngine::WriteRows(const std::vector<Change> &changes, const QString &operation)
@@ -57,7 +66,7 @@ void CAddrBkEngine::ApplyToCache(const std::vector<Change> &changes)
 int CAddrBkEngine::ChangeContacts(const QString &operation, const Collector &collect)
 {
     auto dbLock = LockDatabase();
-    Transaction transaction(Table().DataSource());
+    Transaction transaction(Table().DataSource(), WriteLock);
     if (!Begun(transaction, operation))
         return DatabaseFailed;
     std::vector<Change> changes;
@@ -73,7 +82,7 @@ bool CAddrBkEngine::WriteChanges(const std::vector<Change> &changes, const QStri
 {
     if (changes.empty())
         return true;
-    Transaction transaction(Table().DataSource());
+    Transaction transaction(Table().DataSource(), WriteLock);
     return Begun(transaction, operation) && WriteRows(changes, operation)
            && Finish(transaction, operation);
 }
@@ -104,7 +113,7 @@ bool CAddrBkEngine::CheckDuplicateMobile(CUser &contact, QString &error)
 // "Date Added" only when every row was written.
 int CAddrBkEngine::AddNewContacts(std::vector<CUser> &added, const QString &operation)
 {
-    Transaction transaction(Table().DataSource());
+    Transaction transaction(Table().DataSource(), WriteLock);
     if (!Begun(transaction, operation))
         return DatabaseFailed;
     long first = 0;
@@ -386,7 +395,7 @@ int CAddrBkEngine::GroupPass(const QString &operation,
 {
     auto dbLock = LockDatabase();
     std::vector<Change> changes;
-    Transaction transaction(Table().DataSource());
+    Transaction transaction(Table().DataSource(), WriteLock);
     QString error;
     if (!transaction.IsActive() || !writeGroupRow(&error)) {
         ReportDatabaseError(operation, transaction.IsActive() ? error : transaction.Error());
@@ -410,7 +419,7 @@ int CAddrBkEngine::GroupPass(const QString &operation,
 }
 
 int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
-                            const std::vector<long> &members)
+                            const std::vector<long> &members, long *newGrpID)
 {
     CUserGrp group(0, name, description);
     // Each listing of a member adds the group once more, as the member list says.
@@ -418,7 +427,7 @@ int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
     for (long userID : members)
         ++listings[userID];
     QSet<long> seen;
-    return GroupPass(
+    const int result = GroupPass(
         QStringLiteral("Adding a group"),
         [&](QString *error) {
             if (!AllocateGrpID(group.GrpID))
@@ -435,6 +444,9 @@ int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
             return groups;
         },
         [&] { Groups.push_back(group); });
+    if (result == Ok && newGrpID)
+        *newGrpID = group.GrpID;
+    return result;
 }
 
 int CAddrBkEngine::UpdateGroup(long grpID, const QString &name, const QString &description,
@@ -501,7 +513,7 @@ int CAddrBkEngine::DeleteContacts(std::vector<long> &userIDs)
     const QString operation = QStringLiteral("Deleting contacts");
     auto dbLock = LockDatabase();
     {
-        Transaction transaction(Table().DataSource());
+        Transaction transaction(Table().DataSource(), WriteLock);
         if (!Begun(transaction, operation))
             return DatabaseFailed;
         for (long userID : userIDs) {
@@ -589,7 +601,7 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
     std::vector<CUser> rows;
     if (!Cached()) {
         QString error;
-        transaction.emplace(Table().DataSource());
+        transaction.emplace(Table().DataSource(), WriteLock);
         if (!Begun(*transaction, QStringLiteral("Importing the do-not-call list")))
             return DatabaseFailed;
         if (!Table().ReadAll(rows, &error)) {

@@ -45,12 +45,20 @@ void CAddressBookManager::CleanUp()
 }
 
 // The counter reaches AddressBook.ini with every allocation, so an ID is never handed out twice,
-// even after a run that ended without clean-up.
+// even after a run that ended without clean-up. The new IDs lie above the table's highest too: on
+// a database another program shares, it may have added rows since this one started. The caller's
+// write transaction holds the address book's lock, so no other program numbers meanwhile.
 bool CAddressBookManager::AllocateUserIDs(long count, long &first)
 {
+    long stored = 0;
+    QString error;
+    if (!Table().MaxUserID(stored, &error)) {
+        ReportDatabaseError(QStringLiteral("Numbering new contacts"), error);
+        return false;
+    }
     std::lock_guard cache(CacheLock);
-    first = HighestID + 1;
-    HighestID += count;
+    first = std::max(HighestID, stored) + 1;
+    HighestID = first + count - 1;
     if (count > 0)
         SetHighestID(HighestID);
     return true;
@@ -58,8 +66,14 @@ bool CAddressBookManager::AllocateUserIDs(long count, long &first)
 
 bool CAddressBookManager::AllocateGrpID(long &grpID)
 {
+    long stored = 0;
+    QString error;
+    if (!Table().MaxGrpID(stored, &error)) {
+        ReportDatabaseError(QStringLiteral("Numbering a new group"), error);
+        return false;
+    }
     std::lock_guard cache(CacheLock);
-    grpID = ++HighestGrpID;
+    grpID = HighestGrpID = std::max(HighestGrpID, stored) + 1;
     SetHighestGrpID(HighestGrpID);
     return true;
 }

@@ -2,10 +2,14 @@
 
 #include "grpidlist.h"
 #include "platform/database.h"
+#include "platform/schema.h"
 
 #include <QSqlQuery>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::TableSpec;
 
 namespace {
 
@@ -34,6 +38,11 @@ const QStringList &DataColumns()
 QString SelectUsersSql()
 {
     return QStringLiteral("SELECT \"UserID\", %1 FROM \"User\"").arg(DataColumns().join(u", "));
+}
+
+QString InOrder(const QString &dataSource)
+{
+    return QStringLiteral(" ORDER BY ") + Schema::InsertionOrder(dataSource);
 }
 
 QVariantList DataValues(const CUser &user)
@@ -77,22 +86,31 @@ void SetError(QString *error, const QString &text)
 
 bool CUserSet::EnsureTables(QString *error) const
 {
-    QStringList userColumns{QStringLiteral("\"UserID\" INTEGER NOT NULL")};
+    TableSpec user{
+        QStringLiteral("User"), {{QStringLiteral("UserID"), ColumnKind::Integer, 0, true}}, {}};
     for (unsigned i = 0; i < CUser::StrColumns; ++i)
-        userColumns << Quoted(StrColumnName(i)) + QStringLiteral(" VARCHAR(255)");
+        user.columns.push_back({StrColumnName(i), ColumnKind::Text, 255});
     for (unsigned i = 0; i < CUser::IntColumns; ++i)
-        userColumns << Quoted(IntColumnName(i)) + QStringLiteral(" INTEGER");
+        user.columns.push_back({IntColumnName(i), ColumnKind::Integer});
     for (unsigned i = 0; i < CUser::DateColumns; ++i)
-        userColumns << Quoted(DateColumnName(i)) + QStringLiteral(" TIMESTAMP");
+        user.columns.push_back({DateColumnName(i), ColumnKind::DateTime});
     // Text rather than 255 characters: a contact in many groups must not lose its membership.
-    userColumns << QStringLiteral("\"GrpIDList\" TEXT");
+    user.columns.push_back({QStringLiteral("GrpIDList"), ColumnKind::LongText});
+    const TableSpec groups{QStringLiteral("UserGrp"),
+                           {{QStringLiteral("UserGrpName"), ColumnKind::Text, 255},
+                            {QStringLiteral("Description"), ColumnKind::Text, 255},
+                            {QStringLiteral("UserGrpID"), ColumnKind::Integer, 0, true}},
+                           {}};
+    const TableSpec members{QStringLiteral("UserGrpMembers"),
+                            {{QStringLiteral("UserGrpID"), ColumnKind::Integer},
+                             {QStringLiteral("UserID"), ColumnKind::Integer}},
+                            {}};
     const QStringList statements{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"User\" (%1)").arg(userColumns.join(u", ")),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"UserByUserID\" ON \"User\" (\"UserID\")"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"UserGrp\" (\"UserGrpName\" VARCHAR(255), "
-                       "\"Description\" VARCHAR(255), \"UserGrpID\" INTEGER NOT NULL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"UserGrpMembers\" (\"UserGrpID\" INTEGER, "
-                       "\"UserID\" INTEGER)"),
+        Schema::CreateTable(m_dataSource, user),
+        Schema::CreateIndex(QStringLiteral("User"), QStringLiteral("UserByUserID"),
+                            {QStringLiteral("UserID")}),
+        Schema::CreateTable(m_dataSource, groups),
+        Schema::CreateTable(m_dataSource, members),
     };
     const auto result = Database::EnsureSchema(m_dataSource, statements);
     SetError(error, result.error);
@@ -102,11 +120,11 @@ bool CUserSet::EnsureTables(QString *error) const
 bool CUserSet::ReadAll(std::vector<CUser> &users, QString *error) const
 {
     std::vector<CUser> rows;
-    const auto result
-        = Database::Select(m_dataSource, SelectUsersSql(), {}, [&](const QSqlQuery &row) {
-              rows.push_back(UserFromRow(row));
-              return true;
-          });
+    const auto result = Database::Select(m_dataSource, SelectUsersSql() + InOrder(m_dataSource), {},
+                                         [&](const QSqlQuery &row) {
+                                             rows.push_back(UserFromRow(row));
+                                             return true;
+                                         });
     SetError(error, result.error);
     if (!result.ok)
         return false;
@@ -135,7 +153,8 @@ bool CUserSet::ReadGroups(std::vector<CUserGrp> &groups, QString *error) const
     std::vector<CUserGrp> rows;
     const auto result = Database::Select(
         m_dataSource,
-        QStringLiteral("SELECT \"UserGrpID\", \"UserGrpName\", \"Description\" FROM \"UserGrp\""),
+        QStringLiteral("SELECT \"UserGrpID\", \"UserGrpName\", \"Description\" FROM \"UserGrp\"")
+            + InOrder(m_dataSource),
         {}, [&](const QSqlQuery &row) {
             rows.emplace_back(long(row.value(0).toLongLong()), row.value(1).toString(),
                               row.value(2).toString());

@@ -12,7 +12,8 @@
 
 // One TCP connection of the agent/server link, on either end. Once connected, a receive worker
 // appends what arrives (UTF-16LE text) to the receive buffer and a network-event worker cleans the
-// connection up when the peer closes it. Readers take whole frames out of the buffer by delimiter.
+// connection up when the peer closes it, keeping what the peer sent before. Readers take whole
+// frames out of the buffer by delimiter.
 class NETSPAN_EXPORT CWinSockDirectClient : public CWinSock
 {
 public:
@@ -48,6 +49,10 @@ public:
     // When the server accepted this connection; an unauthenticated slot expires from it.
     QDateTime GetConnectedTime() const;
     void SetConnectedTime(const QDateTime &time);
+    // When the owner registered the peer (its login); a registered slot's silence counts from it
+    // until the first activity. Null when the owner did not say: the connected time stands in.
+    QDateTime GetRegisteredTime() const;
+    void SetRegisteredTime(const QDateTime &time);
 
 protected:
     // Appends received bytes as UTF-16LE, carrying an odd last byte over to the next read.
@@ -58,6 +63,8 @@ protected:
 private:
     // Wakes both workers and joins every one but the calling thread.
     void JoinWorkers();
+    // Closes the connection; closed by the peer, what it sent before is kept for the reader.
+    void Close(bool byPeer);
 
     int m_receivePeriodMs = 500;
     netspan::WakeEvent m_networkEvent; // set by CleanUp: wakes both workers; lives with the object
@@ -67,6 +74,7 @@ private:
     QString m_clientName;
     QDateTime m_lastActivity;
     QDateTime m_connectedTime;
+    QDateTime m_registeredTime;
 
     std::mutex m_receiveLock; // lives as long as the object: readers may hold it during clean-up
     QString m_receiveBuffer;

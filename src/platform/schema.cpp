@@ -42,7 +42,8 @@ QString Schema::CreateTable(const QString &dataSource, const TableSpec &table)
     QStringList parts;
     for (const Column &column : table.columns)
         parts << Quote(column.name) + QLatin1Char(' ')
-                     + TypeName(dataSource, column.kind, column.length);
+                     + TypeName(dataSource, column.kind, column.length)
+                     + (column.notNull ? QStringLiteral(" NOT NULL") : QString());
     if (!Database::IsSqlite(dataSource))
         parts << Quote(QLatin1String(SequenceColumn)) + QStringLiteral(" BIGSERIAL");
     if (!table.primaryKey.isEmpty()) {

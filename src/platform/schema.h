@@ -25,6 +25,7 @@ struct Column
     QString name;
     ColumnKind kind = ColumnKind::Integer;
     int length = 255; // Text only
+    bool notNull = false;
 };
 
 struct TableSpec

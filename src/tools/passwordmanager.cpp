@@ -2,12 +2,18 @@
 
 #include "platform/database.h"
 #include "platform/random.h"
+#include "platform/schema.h"
+#include "platform/serialisedwrite.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QSqlRecord>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::SerialisedWrite;
+using vexa::platform::TableSpec;
 
 namespace {
 
@@ -34,19 +40,26 @@ bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b)
     return difference == 0;
 }
 
+QString InsertSql()
+{
+    return QStringLiteral("INSERT INTO \"Password\" (\"PasswordID\", \"Password\") VALUES (?, ?)");
+}
+
 } // namespace
 
 bool CPasswordManager::CreateTable()
 {
-    if (!Database::EnsureSchema(Database::MainSource,
-                                {QStringLiteral("CREATE TABLE IF NOT EXISTS Password ("
-                                                "PasswordID INTEGER PRIMARY KEY, "
-                                                "Password VARCHAR(255))")}))
+    const QString source = QString::fromLatin1(Database::MainSource);
+    const TableSpec table{QStringLiteral("Password"),
+                          {{QStringLiteral("PasswordID"), ColumnKind::Integer},
+                           {QStringLiteral("Password"), ColumnKind::Text, 255}},
+                          {QStringLiteral("PasswordID")}};
+    if (!Database::EnsureSchema(source, {Schema::CreateTable(source, table)}))
         return false;
     // A driver that cannot list the columns gives an empty record: the table is then taken as
     // it is, and reading it tells.
     const QSqlRecord columns
-        = Database::Connection(Database::MainSource).record(QStringLiteral("Password"));
+        = Database::Connection(source).record(Schema::Quote(QStringLiteral("Password")));
     return columns.isEmpty() || columns.indexOf(QStringLiteral("PasswordID")) >= 0 || AddRowKey();
 }
 
@@ -58,21 +71,19 @@ bool CPasswordManager::AddRowKey()
     vexa::platform::Transaction transaction(Database::MainSource);
     QVariantList passwords;
     if (!transaction.IsActive()
-        || !Database::Select(Database::MainSource, QStringLiteral("SELECT Password FROM Password"),
-                             {},
+        || !Database::Select(Database::MainSource,
+                             QStringLiteral("SELECT \"Password\" FROM \"Password\""), {},
                              [&passwords](const QSqlQuery &query) {
                                  passwords << query.value(0);
                                  return true;
                              })
-        || !Database::Exec(Database::MainSource,
-                           QStringLiteral("ALTER TABLE Password ADD COLUMN PasswordID INTEGER"))
-        || !Database::Exec(Database::MainSource, QStringLiteral("DELETE FROM Password")))
+        || !Database::Exec(
+            Database::MainSource,
+            QStringLiteral("ALTER TABLE \"Password\" ADD COLUMN \"PasswordID\" INTEGER"))
+        || !Database::Exec(Database::MainSource, QStringLiteral("DELETE FROM \"Password\"")))
         return false;
     for (qsizetype i = 0; i < passwords.size(); ++i)
-        if (!Database::Exec(Database::MainSource,
-                            QStringLiteral("INSERT INTO Password (PasswordID, Password) "
-                                           "VALUES (?, ?)"),
-                            {i + 1, passwords[i]}))
+        if (!Database::Exec(Database::MainSource, InsertSql(), {i + 1, passwords[i]}))
             return false;
     return transaction.Commit().ok;
 }
@@ -114,8 +125,9 @@ int CPasswordManager::LoadPasswords()
     std::vector<Row> rows;
     const auto result = Database::Select(
         Database::MainSource,
-        QStringLiteral("SELECT PasswordID, Password FROM Password ORDER BY PasswordID"), {},
-        [&rows](const QSqlQuery &query) {
+        QStringLiteral("SELECT \"PasswordID\", \"Password\" FROM \"Password\" ORDER BY "
+                       "\"PasswordID\""),
+        {}, [&rows](const QSqlQuery &query) {
             rows.push_back({query.value(0).toLongLong(), query.value(1).toString()});
             return true;
         });
@@ -149,19 +161,15 @@ int CPasswordManager::ChangePassword(const QString &oldPassword, const QString &
         return Rewrite(index, Hash(newPassword)) ? Ok : DatabaseError;
     }
     // Appended: the new password's index is the list's length, whatever index was asked for.
-    qint64 highest = 0;
-    const auto found = Database::Select(Database::MainSource,
-                                        QStringLiteral("SELECT MAX(PasswordID) FROM Password"), {},
-                                        [&highest](const QSqlQuery &query) {
-                                            highest = query.value(0).toLongLong();
-                                            return false;
-                                        });
-    if (!found)
-        return DatabaseError;
-    const Row row{highest + 1, Hash(newPassword)};
-    if (!Database::Exec(Database::MainSource,
-                        QStringLiteral("INSERT INTO Password (PasswordID, Password) VALUES (?, ?)"),
-                        {row.id, row.stored}))
+    // Numbered in the database, so a program on another PC adding one at once gets another ID.
+    const QString source = QString::fromLatin1(Database::MainSource);
+    Row row{0, Hash(newPassword)};
+    const auto added = SerialisedWrite::Run(source, QStringLiteral("Password"), [&] {
+        auto next = SerialisedWrite::NextId(source, QStringLiteral("Password"),
+                                            QStringLiteral("PasswordID"), row.id);
+        return next ? Database::Exec(source, InsertSql(), {row.id, row.stored}) : next;
+    });
+    if (!added)
         return DatabaseError;
     m_rows.push_back(row);
     return Ok;
@@ -172,7 +180,8 @@ bool CPasswordManager::Rewrite(int position, const QString &stored)
     Row &row = m_rows[position];
     const auto result = Database::Exec(
         Database::MainSource,
-        QStringLiteral("UPDATE Password SET Password = ? WHERE PasswordID = ?"), {stored, row.id});
+        QStringLiteral("UPDATE \"Password\" SET \"Password\" = ? WHERE \"PasswordID\" = ?"),
+        {stored, row.id});
     if (!result || result.rowsAffected != 1)
         return false;
     row.stored = stored;

@@ -6,12 +6,19 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/schema.h"
+#include "platform/serialisedwrite.h"
 #include "scheduling/templateeditor.h"
 #include "scheduling/templatetables.h"
 
 #include <QLocale>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::SerialisedWrite;
+using vexa::platform::SqlResult;
+using vexa::platform::TableSpec;
 
 namespace {
 
@@ -81,20 +88,18 @@ VoucherTags ReadVoucherTags()
     return texts;
 }
 
-bool FindVoucher(qint32 voucherID, CVoucher &voucher, bool &found)
+SqlResult FindVoucher(qint32 voucherID, CVoucher &voucher, bool &found)
 {
     found = false;
     return Database::Select(Database::MainSource,
                             QStringLiteral("SELECT \"VoucherID\", ") + VoucherColumns
                                 + QStringLiteral(" FROM \"eVoucher\" WHERE \"VoucherID\" = ? "
                                                  "ORDER BY \"VoucherID\" LIMIT 1"),
-                            {voucherID},
-                            [&](const QSqlQuery &row) {
+                            {voucherID}, [&](const QSqlQuery &row) {
                                 voucher = VoucherFromRow(row);
                                 found = true;
                                 return false;
-                            })
-        .ok;
+                            });
 }
 
 } // namespace
@@ -102,19 +107,30 @@ bool FindVoucher(qint32 voucherID, CVoucher &voucher, bool &found)
 int CVoucherManager::Init()
 {
     auto lock = CResourceHandler::GetInstance()->LockDatabase();
-    return Code(Database::EnsureSchema(
-                    Database::MainSource,
-                    {QStringLiteral("CREATE TABLE IF NOT EXISTS \"eVoucher\" ("
-                                    "\"VoucherID\" INTEGER PRIMARY KEY, "
-                                    "\"VoucherName\" VARCHAR(255), \"Status\" SMALLINT, "
-                                    "\"Quantity\" INTEGER, \"ValidFrom\" TIMESTAMP, "
-                                    "\"ValidTill\" TIMESTAMP, \"Content\" VARCHAR(255), "
-                                    "\"DCS\" SMALLINT, \"MaxVoucherPerMobile\" INTEGER, "
-                                    "\"SerialPrefix\" VARCHAR(255), \"CurNum\" INTEGER)"),
-                     QStringLiteral("CREATE TABLE IF NOT EXISTS \"eVoucherItem\" ("
-                                    "\"VoucherItemID\" INTEGER PRIMARY KEY, "
-                                    "\"VoucherID\" INTEGER, \"SerialNum\" VARCHAR(255), "
-                                    "\"MobileNum\" VARCHAR(255), \"DateTime\" TIMESTAMP)")})
+    const QString source = QString::fromLatin1(Database::MainSource);
+    // The IDs are numbered by the database as rows are added.
+    const TableSpec vouchers{QStringLiteral("eVoucher"),
+                             {{QStringLiteral("VoucherID"), ColumnKind::AutoKey},
+                              {QStringLiteral("VoucherName"), ColumnKind::Text},
+                              {QStringLiteral("Status"), ColumnKind::SmallInteger},
+                              {QStringLiteral("Quantity"), ColumnKind::Integer},
+                              {QStringLiteral("ValidFrom"), ColumnKind::DateTime},
+                              {QStringLiteral("ValidTill"), ColumnKind::DateTime},
+                              {QStringLiteral("Content"), ColumnKind::Text},
+                              {QStringLiteral("DCS"), ColumnKind::SmallInteger},
+                              {QStringLiteral("MaxVoucherPerMobile"), ColumnKind::Integer},
+                              {QStringLiteral("SerialPrefix"), ColumnKind::Text},
+                              {QStringLiteral("CurNum"), ColumnKind::Integer}},
+                             {}};
+    const TableSpec items{QStringLiteral("eVoucherItem"),
+                          {{QStringLiteral("VoucherItemID"), ColumnKind::AutoKey},
+                           {QStringLiteral("VoucherID"), ColumnKind::Integer},
+                           {QStringLiteral("SerialNum"), ColumnKind::Text},
+                           {QStringLiteral("MobileNum"), ColumnKind::Text},
+                           {QStringLiteral("DateTime"), ColumnKind::DateTime}},
+                          {}};
+    return Code(Database::EnsureSchema(source, {Schema::CreateTable(source, vouchers),
+                                                Schema::CreateTable(source, items)})
                     .ok);
 }
 
@@ -166,7 +182,7 @@ int CVoucherManager::GetVoucher(qint32 voucherID, CVoucher &voucher)
 {
     auto lock = CResourceHandler::GetInstance()->LockDatabase();
     bool found = false;
-    return Code(FindVoucher(voucherID, voucher, found));
+    return Code(FindVoucher(voucherID, voucher, found).ok);
 }
 
 int CVoucherManager::GetAllVouchers(std::vector<CVoucher> &vouchers)
@@ -222,45 +238,57 @@ int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile, const
         return DatabaseError;
     }
 
-    // The number's earlier claims, numbers compared by the address book's rule, so "+65..." and
-    // the local form of the same mobile are one caller.
-    int claims = 0;
-    if (!Database::Select(Database::MainSource,
-                          QStringLiteral("SELECT \"MobileNum\" FROM \"eVoucherItem\" "
-                                         "WHERE \"VoucherID\" = ?"),
-                          {voucherID}, [&](const QSqlQuery &row) {
-                              if (CBaseAddrBkManager::IsSameMobile(row.value(0).toString(), mobile))
-                                  ++claims;
-                              return true;
-                          }))
-        return DatabaseError;
-
+    // The claim is read and written as one serialised write: a program on another PC claiming the
+    // same voucher at once waits, so no serial is issued twice and the quantity is never passed.
+    const QString source = QString::fromLatin1(Database::MainSource);
     const QDateTime now = vexa::platform::Clock::Now();
     CVoucher voucher;
-    bool found = false;
-    if (!FindVoucher(voucherID, voucher, found))
+    QString serial;
+    bool issued = false;
+    const SqlResult claimed
+        = SerialisedWrite::Run(source, QStringLiteral("eVoucher"), [&]() -> SqlResult {
+              issued = false;
+              // The number's earlier claims, numbers compared by the address book's rule, so
+              // "+65..." and the local form of the same mobile are one caller.
+              int claims = 0;
+              SqlResult step = Database::Select(
+                  source,
+                  QStringLiteral("SELECT \"MobileNum\" FROM \"eVoucherItem\" "
+                                 "WHERE \"VoucherID\" = ?"),
+                  {voucherID}, [&](const QSqlQuery &row) {
+                      if (CBaseAddrBkManager::IsSameMobile(row.value(0).toString(), mobile))
+                          ++claims;
+                      return true;
+                  });
+              bool found = false;
+              if (step)
+                  step = FindVoucher(voucherID, voucher, found);
+              // Whole days: a claim at any moment of the first or the last day counts.
+              if (!step || !found || voucher.Quantity < voucher.CurNum
+                  || now.date() < voucher.ValidFrom.date() || now.date() > voucher.ValidTill.date()
+                  || claims >= voucher.MaxVoucherPerMobile)
+                  return step; // refused: nothing sent, written or answered
+              serial = SerialNumber(voucher.SerialPrefix, voucher.CurNum);
+              // The serial value is used up and the issue recorded together, before anything is
+              // sent: a voucher SMS never carries a serial number the table does not hold.
+              step = Database::Exec(source,
+                                    QStringLiteral("UPDATE \"eVoucher\" SET \"CurNum\" = ? "
+                                                   "WHERE \"VoucherID\" = ?"),
+                                    {voucher.CurNum + 1, voucherID});
+              if (step)
+                  step = Database::Exec(source,
+                                        QStringLiteral("INSERT INTO \"eVoucherItem\" "
+                                                       "(\"VoucherID\", \"SerialNum\", "
+                                                       "\"MobileNum\", \"DateTime\") "
+                                                       "VALUES (?, ?, ?, ?)"),
+                                        {voucherID, serial, mobile, Database::ToDb(now)});
+              issued = step.ok;
+              return step;
+          });
+    if (!claimed)
         return DatabaseError;
-    // Whole days: a claim at any moment of the first or the last day counts.
-    if (!found || voucher.Quantity < voucher.CurNum || now.date() < voucher.ValidFrom.date()
-        || now.date() > voucher.ValidTill.date() || claims >= voucher.MaxVoucherPerMobile)
-        return Ok; // refused: nothing sent, written or answered
-
-    const QString serial = SerialNumber(voucher.SerialPrefix, voucher.CurNum);
-    // The serial value is used up and the issue recorded together, before anything is sent: a
-    // voucher SMS never carries a serial number the table does not hold.
-    vexa::platform::Transaction transaction(Database::MainSource);
-    if (!transaction.IsActive()
-        || !Database::Exec(Database::MainSource,
-                           QStringLiteral("UPDATE \"eVoucher\" SET \"CurNum\" = ? "
-                                          "WHERE \"VoucherID\" = ?"),
-                           {voucher.CurNum + 1, voucherID})
-        || !Database::Exec(Database::MainSource,
-                           QStringLiteral("INSERT INTO \"eVoucherItem\" (\"VoucherID\", "
-                                          "\"SerialNum\", \"MobileNum\", \"DateTime\") "
-                                          "VALUES (?, ?, ?, ?)"),
-                           {voucherID, serial, mobile, Database::ToDb(now)})
-        || !transaction.Commit())
-        return DatabaseError;
+    if (!issued)
+        return Ok;
 
     const QLocale locale;
     const VoucherTags tags = ReadVoucherTags();
@@ -277,7 +305,7 @@ int CVoucherManager::ClaimVoucher(qint32 voucherID, const QString &mobile, const
     // The voucher never left: the claim is refused after all, so its serial number is free again
     // and the number's count stays as it was. The global lock is still held, so no other claim
     // has taken the next serial meanwhile.
-    vexa::platform::Transaction undo(Database::MainSource);
+    vexa::platform::Transaction undo(Database::MainSource, QStringLiteral("eVoucher"));
     const bool undone
         = undo.IsActive()
           && Database::Exec(Database::MainSource,

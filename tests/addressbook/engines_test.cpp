@@ -4,8 +4,10 @@
 #include "addrbkfixture.h"
 #include "addressbook/serveraddrbkmanager.h"
 #include "platform/database.h"
+#include "support/backend.h"
 
 using vexa::platform::Database;
+using vexa::test::Backend;
 
 namespace {
 
@@ -14,10 +16,22 @@ constexpr unsigned FirstName = 2, UserIDText = 5, Points = 12, ReferrerMobile = 
                    Remarks1 = 19;               // text columns
 constexpr unsigned DateAdded = 1, Remarks4 = 3; // date columns
 
-template <class Engine> class EngineRules : public vexa::test::AddrBkTest
+// One engine on one database server.
+template <class EngineType, Backend OnBackend> struct EngineOn
+{
+    using Engine = EngineType;
+    static constexpr Backend backend = OnBackend;
+};
+
+template <class Case> class EngineRules : public vexa::test::AddrBkTest
 {
 protected:
-    void SetUp() override { engine = Start<Engine>(); }
+    using Engine = typename Case::Engine;
+    void SetUp() override
+    {
+        VEXA_USE_BACKEND(Case::backend, folder.Path());
+        engine = Start<Engine>();
+    }
     long Add(const QString &name, const QString &mobile,
              const std::function<void(CUser &)> &fill = {})
     {
@@ -38,8 +52,22 @@ protected:
     std::unique_ptr<Engine> engine;
 };
 
-using Engines = ::testing::Types<CAddressBookManager, CServerAddrBkManager>;
-TYPED_TEST_SUITE(EngineRules, Engines);
+using Engines = ::testing::Types<EngineOn<CAddressBookManager, Backend::Sqlite>,
+                                 EngineOn<CServerAddrBkManager, Backend::Sqlite>,
+                                 EngineOn<CAddressBookManager, Backend::PostgreSql>,
+                                 EngineOn<CServerAddrBkManager, Backend::PostgreSql>>;
+// Test names end in the engine and the backend: .../LocalOnSqlite, .../ServerOnPostgreSql.
+class EngineNames
+{
+public:
+    template <class Case> static std::string GetName(int)
+    {
+        return std::string(std::is_same_v<typename Case::Engine, CAddressBookManager> ? "Local"
+                                                                                      : "Server")
+               + (Case::backend == Backend::Sqlite ? "OnSqlite" : "OnPostgreSql");
+    }
+};
+TYPED_TEST_SUITE(EngineRules, Engines, EngineNames);
 
 } // namespace
 
@@ -285,8 +313,10 @@ TYPED_TEST(EngineRules, GroupWrites)
     const long staff = e.GetHighestGrpID();
     EXPECT_EQ(this->Stored(a).GrpIDs, (std::vector<long>{staff, staff}))
         << "listed twice, joined twice";
-    ASSERT_EQ(e.AddGroup("staff", "again", {}), 0);
+    long again = 0;
+    ASSERT_EQ(e.AddGroup("staff", "again", {}, &again), 0);
     EXPECT_EQ(e.GetHighestGrpID(), staff + 1) << "a known name is no obstacle";
+    EXPECT_EQ(again, staff + 1) << "the new group's GrpID is handed back";
     long found = 0;
     EXPECT_TRUE(e.FindGroupIDByName(found, "STAFF"));
     EXPECT_EQ(found, staff);
@@ -317,7 +347,7 @@ TYPED_TEST(EngineRules, StoredGroupTextsAreRewrittenByTheirItems)
         this->Source(),
         "INSERT INTO \"User\" (\"UserID\", \"ContactInfoStr1\", \"GrpIDList\") VALUES "
         "(501, 'open', '3;5'), (502, 'zero', '0;4;9;'), (503, 'plain', '0;9;')"));
-    this->engine = this->template Start<TypeParam>();
+    this->engine = this->template Start<typename TypeParam::Engine>();
     auto &fresh = *this->engine;
     (void)e;
     ASSERT_EQ(fresh.UpdateGroup(3, "Three", "", {501}), 0);
@@ -387,7 +417,7 @@ TYPED_TEST(EngineRules, DeletingContacts)
     e.GetAllContacts(all);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].UserID, b);
-    if constexpr (std::is_same_v<TypeParam, CAddressBookManager>)
+    if constexpr (std::is_same_v<typename TypeParam::Engine, CAddressBookManager>)
         EXPECT_EQ(e.GetHighestID(), c) << "the counter is not lowered";
     else
         EXPECT_EQ(e.GetHighestID(), b) << "the server engine reads the table";

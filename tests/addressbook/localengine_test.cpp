@@ -4,12 +4,13 @@
 #include "addrbkfixture.h"
 #include "platform/database.h"
 #include "platform/progress.h"
+#include "support/backend.h"
 
 using vexa::platform::Database;
 
 namespace {
 
-class LocalEngine : public vexa::test::AddrBkTest
+class LocalEngineFixture : public vexa::test::AddrBkTest
 {
 protected:
     void SetUp() override { engine = Start(); }
@@ -34,26 +35,23 @@ protected:
 
     std::unique_ptr<CAddressBookManager> engine;
 };
+using LocalEngine = vexa::test::OnEachBackend<LocalEngineFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(LocalEngine);
 
 } // namespace
 
-TEST_F(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
+TEST_P(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
 {
     host.points = 5;
     host.cacheLock = &engine->CacheLock; // and no write asks for the database lock under it
+    const QString source = Database::MainSource;
+    ASSERT_TRUE(vexa::test::RefuseRowChanges(
+        source, "User", "UPDATE",
+        "NEW.\"ContactInfoStr1\" = 'FAIL' OR NEW.\"ContactInfoStr2\" = 'FAIL'"));
     ASSERT_TRUE(
-        Database::Exec(Database::MainSource,
-                       "CREATE TRIGGER \"RefuseFail\" BEFORE UPDATE ON \"User\" "
-                       "WHEN NEW.\"ContactInfoStr1\" = 'FAIL' OR NEW.\"ContactInfoStr2\" = 'FAIL' "
-                       "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
-    ASSERT_TRUE(Database::Exec(Database::MainSource,
-                               "CREATE TRIGGER \"RefuseInsert\" BEFORE INSERT ON \"User\" "
-                               "WHEN NEW.\"ContactInfoStr1\" = 'FAIL' "
-                               "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
-    ASSERT_TRUE(Database::Exec(Database::MainSource,
-                               "CREATE TRIGGER \"RefuseDelete\" BEFORE DELETE ON \"User\" "
-                               "WHEN OLD.\"ContactInfoStr1\" = 'Keep' "
-                               "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+        vexa::test::RefuseRowChanges(source, "User", "INSERT", "NEW.\"ContactInfoStr1\" = 'FAIL'"));
+    ASSERT_TRUE(
+        vexa::test::RefuseRowChanges(source, "User", "DELETE", "OLD.\"ContactInfoStr1\" = 'Keep'"));
     auto &e = *engine;
     const long ann = Add(e, "Ann", "91234567", [](CUser &c) { c.ContactInfoStr[5] = "A-1"; });
     ExpectTableEqualsCache("AddContact");
@@ -123,7 +121,7 @@ TEST_F(LocalEngine, EveryWriteLeavesTheCacheEqualToTheTable)
     EXPECT_EQ(host.takenUnderCacheLock, 0) << "the database lock comes first, then the cache lock";
 }
 
-TEST_F(LocalEngine, CountersComeFromTheIniAndTheTable)
+TEST_P(LocalEngine, CountersComeFromTheIniAndTheTable)
 {
     engine->CleanUp();
     const struct
@@ -144,7 +142,7 @@ TEST_F(LocalEngine, CountersComeFromTheIniAndTheTable)
     }
 }
 
-TEST_F(LocalEngine, AnEmptyBookStartsAtOneAndNoIDIsHandedOutTwiceAfterACrash)
+TEST_P(LocalEngine, AnEmptyBookStartsAtOneAndNoIDIsHandedOutTwiceAfterACrash)
 {
     const long first = Add(*engine, "First", "1");
     EXPECT_EQ(first, 1);
@@ -164,7 +162,7 @@ TEST_F(LocalEngine, AnEmptyBookStartsAtOneAndNoIDIsHandedOutTwiceAfterACrash)
     EXPECT_TRUE(folder.ReadFile("AddressBook.ini").contains("HighestID=3"));
 }
 
-TEST_F(LocalEngine, EveryWriteTakesTheDatabaseLock)
+TEST_P(LocalEngine, EveryWriteTakesTheDatabaseLock)
 {
     const long id = Add(*engine, "A", "91234567");
     const int before = host.lockTakings;
@@ -179,7 +177,7 @@ TEST_F(LocalEngine, EveryWriteTakesTheDatabaseLock)
     EXPECT_EQ(host.lockTakings, before + 1);
 }
 
-TEST_F(LocalEngine, LookupsFollowTheCacheOrderThroughChanges)
+TEST_P(LocalEngine, LookupsFollowTheCacheOrderThroughChanges)
 {
     const long a = Add(*engine, "A", "91234567");
     const long b = Add(*engine, "B", "6591234567");
@@ -206,7 +204,7 @@ TEST_F(LocalEngine, LookupsFollowTheCacheOrderThroughChanges)
 // A do-not-call import runs entries times contacts comparisons; the sending threads ask the cache
 // for every recipient meanwhile, so the import must not hold the cache between entries, nor
 // while it drives the progress window.
-TEST_F(LocalEngine, ADoNotCallImportLeavesTheCacheFreeBetweenEntries)
+TEST_P(LocalEngine, ADoNotCallImportLeavesTheCacheFreeBetweenEntries)
 {
     class CheckingProgress : public vexa::platform::SilentProgress
     {
@@ -228,7 +226,7 @@ TEST_F(LocalEngine, ADoNotCallImportLeavesTheCacheFreeBetweenEntries)
     EXPECT_FALSE(engine->IsSMSSubscribed(id));
 }
 
-TEST_F(LocalEngine, ReadersOnOtherThreadsSeeWholeWrites)
+TEST_P(LocalEngine, ReadersOnOtherThreadsSeeWholeWrites)
 {
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
@@ -255,7 +253,7 @@ TEST_F(LocalEngine, ReadersOnOtherThreadsSeeWholeWrites)
     EXPECT_EQ(engine->GetContactCount(), 30);
 }
 
-TEST_F(LocalEngine, OperationsOnUnmappedSpecialFieldsDoNothingAndSaySo)
+TEST_P(LocalEngine, OperationsOnUnmappedSpecialFieldsDoNothingAndSaySo)
 {
     host.points = 5;
     const long id = Add(*engine, "A", "91234567", [](CUser &c) {

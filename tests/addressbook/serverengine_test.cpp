@@ -4,6 +4,7 @@
 #include "addressbook/serveraddrbkmanager.h"
 #include "platform/database.h"
 #include "platform/progress.h"
+#include "support/backend.h"
 
 #include <QSqlQuery>
 
@@ -11,16 +12,18 @@ using vexa::platform::Database;
 
 namespace {
 
-class ServerEngine : public vexa::test::AddrBkTest
+class ServerEngineFixture : public vexa::test::AddrBkTest
 {
 protected:
     void SetUp() override { engine = Start<CServerAddrBkManager>(); }
     std::unique_ptr<CServerAddrBkManager> engine;
 };
+using ServerEngine = vexa::test::OnEachBackend<ServerEngineFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(ServerEngine);
 
 } // namespace
 
-TEST_F(ServerEngine, SeesOtherProgramsRowsAndNumbersFromTheTable)
+TEST_P(ServerEngine, SeesOtherProgramsRowsAndNumbersFromTheTable)
 {
     EXPECT_EQ(engine->GetHighestID(), 0);
     EXPECT_EQ(engine->GetHighestGrpID(), 0);
@@ -43,7 +46,7 @@ TEST_F(ServerEngine, SeesOtherProgramsRowsAndNumbersFromTheTable)
     EXPECT_TRUE(engine->Contacts.empty()) << "and keeps no cache";
 }
 
-TEST_F(ServerEngine, AnUnreachableDatabaseIsReportedAndSendsNothing)
+TEST_F(ServerEngineFixture, AnUnreachableDatabaseIsReportedAndSendsNothing)
 {
     Add(*engine, "A", "91234567");
     folder.WriteFile("General.ini", "[Database]\nVexaExtDriver=QNOSUCHDRIVER\n");
@@ -60,7 +63,7 @@ TEST_F(ServerEngine, AnUnreachableDatabaseIsReportedAndSendsNothing)
 
 // Other programs write the shared book while an import scans it. Their change must either wait or
 // be refused: never accepted and then silently overwritten by the import's whole-row write.
-TEST_F(ServerEngine, AnotherProgramsChangeDuringAnImportIsNeverOverwrittenUnseen)
+TEST_P(ServerEngine, AnotherProgramsChangeDuringAnImportIsNeverOverwrittenUnseen)
 {
     const long id = Add(*engine, "Before", "91234567");
     class RenamingProgress : public vexa::platform::SilentProgress

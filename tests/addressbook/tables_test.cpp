@@ -3,6 +3,7 @@
 #include "addrbkfixture.h"
 #include "addressbook/userset.h"
 #include "platform/database.h"
+#include "support/backend.h"
 
 using vexa::platform::Database;
 
@@ -26,11 +27,13 @@ CUser EveryColumnSet()
 
 } // namespace
 
-class AddrBkTables : public vexa::test::AddrBkTest
+class AddrBkTablesFixture : public vexa::test::AddrBkTest
 {
 };
+using AddrBkTables = vexa::test::OnEachBackend<AddrBkTablesFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(AddrBkTables);
 
-TEST_F(AddrBkTables, AContactRoundTripsThroughTheTableAndARestart)
+TEST_P(AddrBkTables, AContactRoundTripsThroughTheTableAndARestart)
 {
     auto engine = Start();
     CUser user = EveryColumnSet();
@@ -60,7 +63,7 @@ TEST_F(AddrBkTables, AContactRoundTripsThroughTheTableAndARestart)
     EXPECT_TRUE(restarted->Contacts[0].GrpIDList.isEmpty());
 }
 
-TEST_F(AddrBkTables, RowsWrittenElsewhereLoadWithTheirGroups)
+TEST_P(AddrBkTables, RowsWrittenElsewhereLoadWithTheirGroups)
 {
     CUserSet table(Database::MainSource);
     ASSERT_TRUE(table.EnsureTables());
@@ -79,7 +82,7 @@ TEST_F(AddrBkTables, RowsWrittenElsewhereLoadWithTheirGroups)
     EXPECT_EQ(engine->GetHighestID(), 35);
 }
 
-TEST_F(AddrBkTables, AnUnusableDatabaseStopsTheStartWith102)
+TEST_F(AddrBkTablesFixture, AnUnusableDatabaseStopsTheStartWith102)
 {
     folder.WriteFile("General.ini", "[Database]\nVexaMainDriver=QNOSUCHDRIVER\n");
     Database::ReloadConfig();
@@ -88,7 +91,7 @@ TEST_F(AddrBkTables, AnUnusableDatabaseStopsTheStartWith102)
     EXPECT_EQ(notices.Notices().size(), 1u) << "the user is told why";
 }
 
-TEST_F(AddrBkTables, AMisspelledAlgorithmStopsTheStartWith105)
+TEST_F(AddrBkTablesFixture, AMisspelledAlgorithmStopsTheStartWith105)
 {
     folder.WriteFile("AddressBook.ini",
                      "[SearchAlgo]\nNumOfAlgo=1\n[AlgoNames]\nAlgo1=Begins With\n");

@@ -1,12 +1,17 @@
 // The program as a user starts it: an empty data folder is filled with its default settings, the
 // debug log lands there, a second copy on the same data folder refuses to run beside the first,
 // and a stopped program still runs its shutdown.
+#include "platform/database.h"
+#include "platform/datafolder.h"
+#include "platform/inifile.h"
+#include "support/backend.h"
 #include "app/defaultfiles.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -149,6 +154,76 @@ TEST(Program, RefusesAnUnknownMode)
     ASSERT_TRUE(vexa.Process().waitForFinished(30000));
     EXPECT_NE(vexa.Process().exitCode(), 0);
     EXPECT_TRUE(vexa.Process().readAllStandardError().contains("--mode"));
+}
+
+namespace {
+
+// The tables of the data source, as the database lists them.
+QStringList Tables(const QString &dataSource)
+{
+    using vexa::platform::Database;
+    const QString sql = Database::IsSqlite(dataSource)
+                            ? "SELECT name FROM sqlite_master WHERE type = 'table'"
+                            : "SELECT table_name FROM information_schema.tables WHERE "
+                              "table_schema = current_schema()";
+    QStringList names;
+    const auto result = Database::Select(dataSource, sql, {}, [&](const QSqlQuery &row) {
+        names << row.value(0).toString();
+        return true;
+    });
+    EXPECT_TRUE(result) << result.error.toStdString();
+    return names;
+}
+
+using ProgramOnBackend = vexa::test::BackendTest;
+VEXA_INSTANTIATE_ON_BACKENDS(ProgramOnBackend);
+
+} // namespace
+
+// A shop that keeps its data on a database server starts the program on an empty database: every
+// engine creates its tables there, and a stop by the service manager still runs the shutdown.
+TEST_P(ProgramOnBackend, CreatesEveryTableOnAnEmptyDatabaseAndStopsOnSigterm)
+{
+    const QString data = m_dataFolder.Path();
+    ASSERT_TRUE(vexa::platform::IniFile::Write(data + "/General.ini", "Debug", "DebugOn", "1"));
+    Program vexa({"--data", data});
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return DebugLog(data).contains("\tNOTE: Resource Handler Init Completed\r\n"); },
+        std::chrono::seconds(30)))
+        << DebugLog(data).constData() << vexa.Process().readAllStandardError().constData();
+    EXPECT_EQ(vexa.Terminate(), 0) << vexa.Process().readAllStandardError().constData();
+    EXPECT_TRUE(DebugLog(data).endsWith("\tNOTE: Address Book CleanUp Completed\r\n"));
+    EXPECT_FALSE(DebugLog(data).contains("ERROR")) << DebugLog(data).constData();
+
+    const QStringList tables = Tables(vexa::platform::Database::MainSource);
+    for (const char *table : {"User",
+                              "UserGrp",
+                              "UserGrpMembers",
+                              "Agent",
+                              "TransactionRecord",
+                              "Event",
+                              "EventRecipient",
+                              "Schedule",
+                              "ScheduleRecipient",
+                              "ScheduleTiming",
+                              "Template",
+                              "MsgTag",
+                              "AutoResponse",
+                              "AutoResponseSender",
+                              "AutoResponseMsgPattern",
+                              "AutoResponseAction",
+                              "PatternDetail",
+                              "ActionDetail",
+                              "eVoucher",
+                              "eVoucherItem",
+                              "Password",
+                              "Accounts",
+                              "AccountsItem",
+                              "AccountsDesc",
+                              "AccountsType",
+                              "AccountsPaymentType",
+                              "AccountTimeSettings"})
+        EXPECT_TRUE(tables.contains(table, Qt::CaseSensitive)) << table;
 }
 
 // A data folder the program may only read (installed by root, run by a user) must be named as

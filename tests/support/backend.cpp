@@ -2,9 +2,12 @@
 
 #include "pgserver.h"
 #include "platform/database.h"
+#include "platform/datafolder.h"
 #include "platform/inifile.h"
+#include "platform/schema.h"
 
 #include <QDir>
+#include <atomic>
 
 using vexa::platform::Database;
 using vexa::platform::IniFile;
@@ -60,6 +63,32 @@ QString UseBackend(Backend backend, const QString &dataFolder)
             return reason;
     }
     return {};
+}
+
+QString CurrentDataFolder()
+{
+    return platform::DataFolder::Path();
+}
+
+bool RefuseRowChanges(const QString &dataSource, const QString &table, const QString &event,
+                      const QString &condition)
+{
+    static std::atomic<int> counter{0};
+    const QString trigger = QStringLiteral("Refuse%1").arg(++counter);
+    const QString quotedTable = platform::Schema::Quote(table);
+    if (Database::IsSqlite(dataSource))
+        return Database::Exec(dataSource,
+                              QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON %3 WHEN %4 BEGIN "
+                                             "SELECT RAISE(ABORT, 'injected failure'); END")
+                                  .arg(trigger, event, quotedTable, condition))
+            .ok;
+    return Database::Exec(dataSource,
+                          "CREATE OR REPLACE FUNCTION vexa_refuse() RETURNS trigger LANGUAGE "
+                          "plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$")
+           && Database::Exec(dataSource,
+                             QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON %3 FOR EACH ROW "
+                                            "WHEN (%4) EXECUTE FUNCTION vexa_refuse()")
+                                 .arg(trigger, event, quotedTable, condition));
 }
 
 void BackendTest::SetUp()

@@ -31,6 +31,12 @@ QString UseBackend(Backend backend, const QString &dataFolder);
 QString UseBackendFor(Backend backend, const QString &dataFolder, const QString &dataSource,
                       const QString &database = {});
 
+// Makes the database refuse, with the text "injected failure", every row change of the event
+// (INSERT, UPDATE or DELETE) on the table for which the condition holds (SQL over NEW or OLD), as
+// a fault of the database would: a trigger on either backend.
+bool RefuseRowChanges(const QString &dataSource, const QString &table, const QString &event,
+                      const QString &condition);
+
 // A test with a temporary data folder whose data sources lie on the test's backend.
 class BackendTest : public ::testing::TestWithParam<Backend>
 {
@@ -40,6 +46,22 @@ protected:
 
     TempDataFolder m_dataFolder;
 };
+
+// An existing fixture run on each backend: the data folder its constructor installed is switched
+// to the backend before the fixture's own SetUp starts any engine.
+//     class ThingFixture : public ::testing::Test { TempDataFolder m_folder; ... };
+//     using ThingTest = vexa::test::OnEachBackend<ThingFixture>;
+//     VEXA_INSTANTIATE_ON_BACKENDS(ThingTest);
+//     TEST_P(ThingTest, KeepsWhatWasWritten) { ... }
+template <class Fixture>
+class OnEachBackend : public Fixture, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    void SetUp() override;
+};
+
+// The data folder installed now (the one a TempDataFolder made).
+QString CurrentDataFolder();
 
 } // namespace vexa::test
 
@@ -57,3 +79,9 @@ protected:
         Backends, Suite,                                                                           \
         ::testing::Values(::vexa::test::Backend::Sqlite, ::vexa::test::Backend::PostgreSql),       \
         ::vexa::test::BackendName)
+
+template <class Fixture> void vexa::test::OnEachBackend<Fixture>::SetUp()
+{
+    VEXA_USE_BACKEND(this->GetParam(), CurrentDataFolder());
+    Fixture::SetUp();
+}

@@ -2,7 +2,7 @@
 // database, must compare exactly, and a change must never be reported done when it was not
 // stored. Older databases hold it in clear: those rows must keep working and be hashed on use.
 #include "platform/database.h"
-#include "support/tempdatafolder.h"
+#include "support/backend.h"
 #include "tools/toolsmanager.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ namespace {
 QStringList StoredRows()
 {
     QStringList rows;
-    Database::Select(Database::MainSource, "SELECT Password FROM Password ORDER BY PasswordID", {},
+    Database::Select(Database::MainSource,
+                     "SELECT \"Password\" FROM \"Password\" ORDER BY \"PasswordID\"", {},
                      [&rows](const QSqlQuery &q) {
                          rows << q.value(0).toString();
                          return true;
@@ -22,7 +23,7 @@ QStringList StoredRows()
     return rows;
 }
 
-class PasswordStoreTest : public ::testing::Test
+class PasswordStoreFixture : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_EQ(m_tools.Init(), 0); }
@@ -39,9 +40,12 @@ protected:
     CToolsManager m_tools;
 };
 
+using PasswordStoreTest = vexa::test::OnEachBackend<PasswordStoreFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(PasswordStoreTest);
+
 } // namespace
 
-TEST_F(PasswordStoreTest, EmptyStoreLetsEverythingThroughUntilTheFirstChange)
+TEST_P(PasswordStoreTest, EmptyStoreLetsEverythingThroughUntilTheFirstChange)
 {
     EXPECT_EQ(Store().CheckPassword("", 0), 1);
     EXPECT_EQ(Store().CheckPassword("anything", 0), 1);
@@ -57,7 +61,7 @@ TEST_F(PasswordStoreTest, EmptyStoreLetsEverythingThroughUntilTheFirstChange)
     EXPECT_EQ(next->CheckPassword("SECRET", 0), 0);
 }
 
-TEST_F(PasswordStoreTest, StoresOnlySaltedHashes)
+TEST_P(PasswordStoreTest, StoresOnlySaltedHashes)
 {
     ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);
     ASSERT_EQ(Store().ChangePassword("", "Secret", 1), 0); // the same password twice
@@ -70,7 +74,7 @@ TEST_F(PasswordStoreTest, StoresOnlySaltedHashes)
     EXPECT_NE(rows[0], rows[1]) << "each hash has its own salt";
 }
 
-TEST_F(PasswordStoreTest, ChangeNeedsTheOldPassword)
+TEST_P(PasswordStoreTest, ChangeNeedsTheOldPassword)
 {
     ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);
     EXPECT_EQ(Store().ChangePassword("secret", "Other", 0), 1) << "wrong case is a wrong password";
@@ -83,7 +87,7 @@ TEST_F(PasswordStoreTest, ChangeNeedsTheOldPassword)
     EXPECT_EQ(StoredRows().size(), 1) << "replaced, not added";
 }
 
-TEST_F(PasswordStoreTest, AChangeBeyondTheListAppends)
+TEST_P(PasswordStoreTest, AChangeBeyondTheListAppends)
 {
     ASSERT_EQ(Store().ChangePassword("", "First", 0), 0);
     EXPECT_EQ(Store().ChangePassword("ignored", "Second", 5), 0);
@@ -94,10 +98,11 @@ TEST_F(PasswordStoreTest, AChangeBeyondTheListAppends)
     EXPECT_EQ(next->CheckPassword("Second", 1), 1);
 }
 
-TEST_F(PasswordStoreTest, ClearTextRowFromAnOlderDatabaseIsAcceptedOnceAndRewritten)
+TEST_P(PasswordStoreTest, ClearTextRowFromAnOlderDatabaseIsAcceptedOnceAndRewritten)
 {
-    ASSERT_TRUE(Database::Exec(Database::MainSource,
-                               "INSERT INTO Password (PasswordID, Password) VALUES (1, 'Legacy')"));
+    ASSERT_TRUE(Database::Exec(
+        Database::MainSource,
+        "INSERT INTO \"Password\" (\"PasswordID\", \"Password\") VALUES (1, 'Legacy')"));
     const auto store = Reloaded();
     EXPECT_EQ(store->CheckPassword("legacy", 0), 0);
     EXPECT_TRUE(StoredRows() == QStringList{"Legacy"}) << "a wrong guess rewrites nothing";
@@ -137,10 +142,10 @@ TEST(PasswordStore, OlderTableWithoutAKeyIsTakenOverInTableOrder)
         EXPECT_TRUE(CPasswordManager::IsHashed(row)) << row.toStdString();
 }
 
-TEST_F(PasswordStoreTest, DatabaseErrorIsReportedAndChangesNothing)
+TEST_P(PasswordStoreTest, DatabaseErrorIsReportedAndChangesNothing)
 {
     ASSERT_EQ(Store().ChangePassword("", "Secret", 0), 0);
-    ASSERT_TRUE(Database::Exec(Database::MainSource, "DROP TABLE Password"));
+    ASSERT_TRUE(Database::Exec(Database::MainSource, "DROP TABLE \"Password\""));
     EXPECT_EQ(Store().ChangePassword("Secret", "Other", 0), 902);
     EXPECT_EQ(Store().CheckPassword("Secret", 0), 1) << "the list is unchanged";
     EXPECT_EQ(Store().ChangePassword("", "Other", 3), 902);

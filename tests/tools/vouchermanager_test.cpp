@@ -7,7 +7,7 @@
 #include "platform/database.h"
 #include "platform/notifier.h"
 #include "recordingsenders.h"
-#include "support/tempdatafolder.h"
+#include "support/backend.h"
 #include "tools/toolsmanager.h"
 
 #include <QLocale>
@@ -22,15 +22,12 @@ using SentVoucher = vexa::test::SentJob;
 
 // A started tools manager, a fixed clock at noon on 12 December 2026 and an external interface
 // manager whose interfaces record what they get (started only when a test says so).
-class VoucherTest : public ::testing::Test
+class VoucherFixture : public ::testing::Test
 {
 protected:
-    VoucherTest()
-    {
-        vexa::platform::Notifier::Install(&m_notices);
-        EXPECT_EQ(m_tools.Init(), 0);
-    }
-    ~VoucherTest() override
+    VoucherFixture() { vexa::platform::Notifier::Install(&m_notices); }
+    void SetUp() override { ASSERT_EQ(m_tools.Init(), 0); }
+    ~VoucherFixture() override
     {
         m_tools.Stop();
         m_senders.reset();
@@ -87,9 +84,12 @@ protected:
     CToolsManager m_tools;
 };
 
+using VoucherTest = vexa::test::OnEachBackend<VoucherFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(VoucherTest);
+
 } // namespace
 
-TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
+TEST_P(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
 {
     StartInterfaces();
     CResourceHandler::GetInstance()->SetIgnoreDNCARS(1);
@@ -119,7 +119,7 @@ TEST_F(VoucherTest, QuantityLimitsTheClaimsAndEachGetsTheNextSerial)
 
 // One customer writing once with the country code and once without is one caller: the limit
 // compares numbers by the address book's last-digits rule.
-TEST_F(VoucherTest, EachCallerClaimsUpToItsLimitWithOrWithoutTheCountryCode)
+TEST_P(VoucherTest, EachCallerClaimsUpToItsLimitWithOrWithoutTheCountryCode)
 {
     StartInterfaces();
     const qint32 once = AddCampaign(100, 1);
@@ -152,7 +152,7 @@ TEST_F(VoucherTest, EachCallerClaimsUpToItsLimitWithOrWithoutTheCountryCode)
     EXPECT_EQ(Sent().size(), 4u);
 }
 
-TEST_F(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
+TEST_P(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
 {
     StartInterfaces();
     const qint32 id = AddCampaign(100, 100);
@@ -179,7 +179,7 @@ TEST_F(VoucherTest, ClaimsCountFromTheFirstToTheEndOfTheLastDay)
     EXPECT_EQ(items[1].DateTime, cases[2].at) << "the claim's own time is recorded";
 }
 
-TEST_F(VoucherTest, SimultaneousClaimsNeverShareASerialNorPassTheQuantity)
+TEST_P(VoucherTest, SimultaneousClaimsNeverShareASerialNorPassTheQuantity)
 {
     StartInterfaces();
     const qint32 id = AddCampaign(5, 1);
@@ -201,7 +201,7 @@ TEST_F(VoucherTest, SimultaneousClaimsNeverShareASerialNorPassTheQuantity)
     EXPECT_EQ(Sent().size(), 5u);
 }
 
-TEST_F(VoucherTest, UnknownVoucherLeavesNoTrace)
+TEST_P(VoucherTest, UnknownVoucherLeavesNoTrace)
 {
     StartInterfaces();
     const qint32 id = AddCampaign(5, 5);
@@ -213,7 +213,7 @@ TEST_F(VoucherTest, UnknownVoucherLeavesNoTrace)
 
 // A voucher whose SMS cannot leave must not use up a serial number nor count against the number:
 // the customer never got it and may claim again.
-TEST_F(VoucherTest, AClaimWhoseSMSCannotBeSubmittedIsRefusedAndRecordsNothing)
+TEST_P(VoucherTest, AClaimWhoseSMSCannotBeSubmittedIsRefusedAndRecordsNothing)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     const qint32 id = AddCampaign(5, 1);
@@ -233,7 +233,7 @@ TEST_F(VoucherTest, AClaimWhoseSMSCannotBeSubmittedIsRefusedAndRecordsNothing)
     EXPECT_EQ(Sent().size(), 1u);
 }
 
-TEST_F(VoucherTest, MessageTypeAndModeChooseTheInterface)
+TEST_P(VoucherTest, MessageTypeAndModeChooseTheInterface)
 {
     StartInterfaces();
     const struct
@@ -262,7 +262,7 @@ TEST_F(VoucherTest, MessageTypeAndModeChooseTheInterface)
     CResourceHandler::GetInstance()->SetMode(CResourceHandler::Standalone);
 }
 
-TEST_F(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
+TEST_P(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
 {
     CVoucher fresh;
     EXPECT_EQ(fresh.CurNum, 1);
@@ -315,7 +315,7 @@ TEST_F(VoucherTest, DefinitionsRoundTripAndUpdateKeepsTheSerialCounter)
     EXPECT_EQ(Vouchers().UpdateVoucher(changed), 0) << "no such row is no error";
 }
 
-TEST_F(VoucherTest, DeletingAVoucherDeletesOnlyItsIssuedVouchers)
+TEST_P(VoucherTest, DeletingAVoucherDeletesOnlyItsIssuedVouchers)
 {
     StartInterfaces();
     const qint32 gone = AddCampaign(5, 5);
@@ -339,7 +339,7 @@ TEST(VoucherSerialTest, PadsToSixDigitsAndNeverCuts)
     EXPECT_EQ(CVoucherManager::SerialNumber("X", -7), "X-000007");
 }
 
-TEST_F(VoucherTest, UnreachableDatabaseGives906AndShowsWhy)
+TEST_F(VoucherFixture, UnreachableDatabaseGives906AndShowsWhy)
 {
     const qint32 id = AddCampaign(5, 5);
     m_folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
