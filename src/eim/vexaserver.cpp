@@ -10,11 +10,18 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/schema.h"
 
 using vexa::platform::Clock;
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::TableSpec;
 
 namespace {
+
+// Held by every transaction on [ServerJob].
+const QString ServerJobLock = QStringLiteral("ServerJob");
 
 constexpr quint8 SlotConnected = 2;
 constexpr quint8 SlotRegistered = 3;
@@ -139,16 +146,22 @@ unsigned CVexaServer::GetListeningPort()
 // are deleted in the same transaction that read them, so a failed start loses nothing.
 int CVexaServer::ReloadUndelivered()
 {
-    const auto schema = Database::EnsureSchema(
-        Database::MainSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"ServerJob\" (\"AgentID\" INTEGER, "
-                        "\"RcvTime\" TIMESTAMP, \"ExpiredTime\" TIMESTAMP, \"Message\" TEXT, "
-                        "\"Sender\" VARCHAR(255))")});
+    const QString source = QString::fromLatin1(Database::MainSource);
+    const TableSpec table{QStringLiteral("ServerJob"),
+                          {{QStringLiteral("AgentID"), ColumnKind::Integer},
+                           {QStringLiteral("RcvTime"), ColumnKind::DateTime},
+                           {QStringLiteral("ExpiredTime"), ColumnKind::DateTime},
+                           {QStringLiteral("Message"), ColumnKind::LongText},
+                           {QStringLiteral("Sender"), ColumnKind::Text}},
+                          {}};
+    const auto schema = Database::EnsureSchema(source, {Schema::CreateTable(source, table)});
     if (!schema) {
         vexa::platform::Notifier::Post(schema.error);
         return ReloadFailed;
     }
-    vexa::platform::Transaction transaction(Database::MainSource);
+    // Under the table's lock: a row another program saves meanwhile is neither deleted unread nor
+    // read twice.
+    vexa::platform::Transaction transaction(source, ServerJobLock);
     if (!transaction.IsActive()) {
         vexa::platform::Notifier::Post(transaction.Error());
         return ReloadFailed;
@@ -157,7 +170,8 @@ int CVexaServer::ReloadUndelivered()
     const auto read = Database::Select(
         Database::MainSource,
         QStringLiteral("SELECT \"AgentID\", \"RcvTime\", \"ExpiredTime\", \"Message\", "
-                       "\"Sender\" FROM \"ServerJob\""),
+                       "\"Sender\" FROM \"ServerJob\" ORDER BY ")
+            + Schema::InsertionOrder(source),
         {}, [&rows](const QSqlQuery &row) {
             INCOMING_SMS sms;
             sms.AgentID = row.value(0).toInt();
@@ -182,7 +196,8 @@ void CVexaServer::SaveUndelivered()
     const std::vector<INCOMING_SMS> left = m_undelivered.TakeAll();
     if (left.empty())
         return;
-    vexa::platform::Transaction transaction(Database::MainSource);
+    vexa::platform::Transaction transaction(QString::fromLatin1(Database::MainSource),
+                                            ServerJobLock);
     bool saved = transaction.IsActive();
     for (const INCOMING_SMS &sms : left) {
         if (!saved)
