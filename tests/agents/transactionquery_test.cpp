@@ -78,7 +78,6 @@ protected:
 using TransactionQueryTest = vexa::test::OnEachBackend<TransactionQueryFixture>;
 VEXA_INSTANTIATE_ON_BACKENDS(TransactionQueryTest);
 
-
 const QStringList AllIn{"I3", "I2", "I1"};
 const QStringList AllOut{"O3", "O2", "O1"};
 

@@ -2,8 +2,8 @@
 // sent twice after an edit or a restart, or a group member texted twice is what the customer
 // sees. These tests run the manager on real tables, a real address book and a real external
 // interface manager whose modem interface records the jobs.
-#include "support/backend.h"
 #include "schedulerfixture.h"
+#include "support/backend.h"
 
 #include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
@@ -80,7 +80,6 @@ protected:
 };
 using EventManagerTest = vexa::test::OnEachBackend<EventManagerFixture>;
 VEXA_INSTANTIATE_ON_BACKENDS(EventManagerTest);
-
 
 TEST_P(EventManagerTest, EventsAndTheirRecipientsSurviveARestartAndIDsAreNeverReused)
 {

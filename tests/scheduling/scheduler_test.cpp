@@ -2,8 +2,8 @@
 // sent twice, a time sent after it has gone, a schedule or a recipient lost over a restart, or
 // a tag left unfilled reaches real people. These tests run a real external interface manager
 // whose interfaces record the jobs, with the clock standing still.
-#include "support/backend.h"
 #include "schedulerfixture.h"
+#include "support/backend.h"
 
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"

@@ -1,9 +1,9 @@
 // Every sender fills its message tags with ReplaceMsgTag: a wrong cut puts half a name into a
 // customer's SMS, and a replacement that searches its own value loops or mangles the text. The
 // templates live in the database: an ID given twice after a restart would merge two templates.
-#include "support/backend.h"
 #include "core/resourcehandler.h"
 #include "scheduling/templateeditor.h"
+#include "support/backend.h"
 #include "support/tempdatafolder.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,6 @@ protected:
 };
 using TemplateEditorTest = vexa::test::OnEachBackend<TemplateEditorFixture>;
 VEXA_INSTANTIATE_ON_BACKENDS(TemplateEditorTest);
-
 
 TEST_P(TemplateEditorTest, TemplatesSurviveARestartAndIDsAreNeverGivenTwice)
 {
