@@ -18,8 +18,8 @@ public:
     int AddContacts(std::vector<CUser> &contacts, quint8 referralKind) override;
     int AddContact(CUser &contact) override;
     int AddVirtualGroupContacts(const CVirtualUser &group) override;
-    int AddGroup(const QString &name, const QString &description,
-                 const std::vector<long> &members) override;
+    int AddGroup(const QString &name, const QString &description, const std::vector<long> &members,
+                 long *newGrpID = nullptr) override;
     int DeleteContacts(std::vector<long> &userIDs) override;
     int DeleteGroup(long grpID) override;
     int UpdateContact(const CUser &contact) override;

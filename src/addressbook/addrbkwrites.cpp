@@ -419,7 +419,7 @@ int CAddrBkEngine::GroupPass(const QString &operation,
 }
 
 int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
-                            const std::vector<long> &members)
+                            const std::vector<long> &members, long *newGrpID)
 {
     CUserGrp group(0, name, description);
     // Each listing of a member adds the group once more, as the member list says.
@@ -427,7 +427,7 @@ int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
     for (long userID : members)
         ++listings[userID];
     QSet<long> seen;
-    return GroupPass(
+    const int result = GroupPass(
         QStringLiteral("Adding a group"),
         [&](QString *error) {
             if (!AllocateGrpID(group.GrpID))
@@ -444,6 +444,9 @@ int CAddrBkEngine::AddGroup(const QString &name, const QString &description,
             return groups;
         },
         [&] { Groups.push_back(group); });
+    if (result == Ok && newGrpID)
+        *newGrpID = group.GrpID;
+    return result;
 }
 
 int CAddrBkEngine::UpdateGroup(long grpID, const QString &name, const QString &description,

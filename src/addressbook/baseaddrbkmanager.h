@@ -61,8 +61,9 @@ public:
     virtual int AddContacts(std::vector<CUser> &contacts, quint8 referralKind) = 0;
     virtual int AddContact(CUser &contact) = 0;
     virtual int AddVirtualGroupContacts(const CVirtualUser &group) = 0;
+    // The new group's GrpID goes to newGrpID when given (only when the group was stored).
     virtual int AddGroup(const QString &name, const QString &description,
-                         const std::vector<long> &members)
+                         const std::vector<long> &members, long *newGrpID = nullptr)
         = 0;
     virtual int DeleteContacts(std::vector<long> &userIDs) = 0;
     virtual int DeleteGroup(long grpID) = 0;

@@ -9,6 +9,7 @@
 #include "actionrandomssretrieval.h"
 #include "actionsavetotext.h"
 #include "actionsmsforum.h"
+#include "actionsmsvote.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ std::unique_ptr<CActionItem> MakeKind(int position)
         return std::make_unique<CActionAutoShutdown>();
     case 4:
         return std::make_unique<CActionSaveToText>();
+    case 8:
+        return std::make_unique<CActionSMSVote>();
     case 9:
         return std::make_unique<CActionInfoRetrieval>();
     case 10:

@@ -36,6 +36,8 @@ int CAutoResponseManager::Init()
         return code;
     if (const int code = LoadActionDetails())
         return code;
+    if (const int code = LoadCampaigns())
+        return code;
     if (const int code = m_patternManager.Init(m_patternDetails))
         return code;
     if (const int code = m_actionFactory.Init(m_actionDetails))

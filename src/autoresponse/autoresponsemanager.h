@@ -2,6 +2,8 @@
 
 #include "actiondetail.h"
 #include "actionfactory.h"
+#include "campaigninfo.h"
+#include "campaignresult.h"
 #include "core/resourcehandler.h"
 #include "eim/mailbox.h"
 #include "eim/queueitems.h"
@@ -102,6 +104,26 @@ public:
     static void ParseSenderList(QString &groupIDs, QString &contactIDs,
                                 std::vector<CRecipient> &out);
 
+    // Campaigns. Writes return 0 or 402; on 402 nothing changed, in memory or in the tables, and
+    // an ID without a row changes nothing. Each writer writes its rows in one transaction first
+    // and changes the list after; locks in this order: the database lock, then the campaign lock.
+    // Fills the list and the highest IDs from the tables, creating them when missing; Init.
+    int LoadCampaigns();
+    // Gives info the next CampaignID (written back) and appends it to the list.
+    int AddCampaign(CCampaignInfo &info);
+    // Rewrites the campaign; it moves to the end of the list until the next start.
+    int UpdateCampaign(const CCampaignInfo &info);
+    int DeleteCampaign(long campaignID); // with all its votes
+    void GetCampaign(long campaignID, CCampaignInfo &out) const; // out untouched when none
+    void GetCampaignList(std::vector<CCampaignInfo> &out) const;
+    // The campaign's votes in the order they were added; out untouched on 402.
+    int GetCampaignResults(long campaignID, std::vector<CCampaignResult> &out) const;
+    int UpdateCampaignResults(const std::vector<long> &resultIDs, int validity);
+    // One vote row under the next ResultID; the caller's object is not changed.
+    int AddCampaignResult(const CCampaignResult &result);
+    // Every vote of the number (case ignored) in the campaign.
+    int DeleteVoterResults(long campaignID, const QString &voterNum);
+
 private:
     void Store(std::atomic<int> &member, const char *section, const char *key, int value);
     void Store(std::atomic<quint8> &member, const char *section, const char *key, quint8 value);
@@ -143,6 +165,11 @@ private:
     // Filled before the loop starts and never changed after, so read without a lock.
     std::vector<CMsgPatternDetail> m_patternDetails;
     std::vector<CActionDetail> m_actionDetails;
+
+    mutable std::mutex m_campaignLock; // the campaign list and the highest CampaignID
+    std::vector<CCampaignInfo> m_campaigns;
+    long m_highestCampaignID = 0;
+    long m_highestResultID = 0; // under the database lock
 
     CMailBox<SMS_RCV_ITEM> m_inbox;
     std::vector<SMS_RCV_ITEM> m_workList; // loop thread only

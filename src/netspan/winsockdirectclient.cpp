@@ -261,6 +261,18 @@ void CWinSockDirectClient::SetConnectedTime(const QDateTime &time)
     m_connectedTime = time;
 }
 
+QDateTime CWinSockDirectClient::GetRegisteredTime() const
+{
+    std::lock_guard lock(m_dataLock);
+    return m_registeredTime;
+}
+
+void CWinSockDirectClient::SetRegisteredTime(const QDateTime &time)
+{
+    std::lock_guard lock(m_dataLock);
+    m_registeredTime = time;
+}
+
 void CWinSockDirectClient::JoinWorkers()
 {
     std::thread receiveWorker;
@@ -302,6 +314,7 @@ void CWinSockDirectClient::CleanUp()
         m_clientName.clear();
         m_lastActivity = QDateTime();
         m_connectedTime = QDateTime();
+        m_registeredTime = QDateTime();
     }
     {
         // Nothing more is read from a closed connection.

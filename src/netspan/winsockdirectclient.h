@@ -48,6 +48,10 @@ public:
     // When the server accepted this connection; an unauthenticated slot expires from it.
     QDateTime GetConnectedTime() const;
     void SetConnectedTime(const QDateTime &time);
+    // When the owner registered the peer (its login); a registered slot's silence counts from it
+    // until the first activity. Null when the owner did not say: the connected time stands in.
+    QDateTime GetRegisteredTime() const;
+    void SetRegisteredTime(const QDateTime &time);
 
 protected:
     // Appends received bytes as UTF-16LE, carrying an odd last byte over to the next read.
@@ -67,6 +71,7 @@ private:
     QString m_clientName;
     QDateTime m_lastActivity;
     QDateTime m_connectedTime;
+    QDateTime m_registeredTime;
 
     std::mutex m_receiveLock; // lives as long as the object: readers may hold it during clean-up
     QString m_receiveBuffer;

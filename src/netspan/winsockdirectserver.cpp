@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -63,6 +64,8 @@ unsigned CWinSockDirectServer::StartServer()
         CloseSocket(false);
         return NETSPAN_LISTEN_FAILED;
     }
+    // Each pass accepts until nothing is pending: accept must then say so, not block.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     return NETSPAN_OK;
 }
 
@@ -92,7 +95,7 @@ void CWinSockDirectServer::Run()
     do {
         Listen();
         UpdateClient();
-    } while (!m_stopEvent.Wait(m_periodMs));
+    } while (m_morePending ? !m_stopEvent.IsSet() : !m_stopEvent.Wait(m_periodMs));
 }
 
 unsigned CWinSockDirectServer::Listen()
@@ -107,36 +110,76 @@ unsigned CWinSockDirectServer::Listen()
         return NETSPAN_OK; // nothing to accept, or stopping
     }
 
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const int accepted
-        = accept4(listener, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
-    if (accepted < 0)
-        return NETSPAN_ACCEPT_FAILED;
-
-    std::lock_guard lock(m_slotsLock);
-    for (auto &slot : m_slots) {
-        if (slot->GetState() != StateFree)
-            continue;
-        slot = std::make_unique<CWinSockDirectClient>(); // a full reset of the slot
-        // Init takes a socket of 0 for none, but accept can return descriptor 0 (when standard
-        // input is closed): the socket is stored on its own.
-        if (slot->Init(QString(), m_port, 0) != NETSPAN_OK) {
-            close(accepted);
+    // Every connection pending now, not one per pass: a burst of connections that open and close
+    // must not queue agents behind it for minutes. A pass takes a bounded number, so the slots
+    // are freed (UpdateClient) between passes of a flood that does not stop.
+    m_morePending = false;
+    for (int taken = 0; taken < MaxAcceptsPerPass; ++taken) {
+        if (m_stopEvent.IsSet())
             return NETSPAN_OK;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int accepted
+            = accept4(listener, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+        if (accepted < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? NETSPAN_OK : NETSPAN_ACCEPT_FAILED;
         }
-        slot->InitSocketNum(accepted);
-        slot->InitNotify();
-        slot->SetState(StateConnected);
-        const auto *bytes = reinterpret_cast<const quint8 *>(&peer.sin_addr.s_addr);
-        slot->SetSideAddress(bytes[0], bytes[1], bytes[2], bytes[3]);
-        slot->SetConnectedTime(Now());
-        slot->StartListener();
-        return NETSPAN_OK;
+        // A peer that has gone already (connect and close) needs no slot and no workers.
+        pollfd gone{accepted, POLLRDHUP, 0};
+        if (poll(&gone, 1, 0) == 1 && (gone.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            close(accepted);
+            continue;
+        }
+        std::lock_guard lock(m_slotsLock);
+        Place(accepted, peer);
     }
-    // No free slot: close at once rather than leave the peer hanging and the descriptor open.
-    close(accepted);
+    m_morePending = true; // the pass stopped at its bound: the next one follows at once
     return NETSPAN_OK;
+}
+
+void CWinSockDirectServer::Place(int accepted, const sockaddr_in &peer)
+{
+    std::unique_ptr<CWinSockDirectClient> *target = nullptr;
+    QDateTime oldest;
+    for (auto &slot : m_slots) {
+        const quint8 state = slot->GetState();
+        // A slot whose connection ended is as good as free: a burst of connections that open
+        // and close must not leave every slot closed until the next pass frees them.
+        if (state == StateFree || state == StateClosed) {
+            target = &slot;
+            break;
+        }
+        // The connection that has had longest to log in gives way.
+        const QDateTime connected = slot->GetConnectedTime();
+        if (state == StateConnected && (!target || connected < oldest)) {
+            target = &slot;
+            oldest = connected;
+        }
+    }
+    if (!target) {
+        // Every slot holds an agent: close at once rather than leave the peer hanging.
+        close(accepted);
+        return;
+    }
+    auto &slot = *target;
+    if (slot->GetState() == StateConnected)
+        slot->CleanUp();
+    slot = std::make_unique<CWinSockDirectClient>(); // a full reset of the slot
+    // Init takes a socket of 0 for none, but accept can return descriptor 0 (when standard input
+    // is closed): the socket is stored on its own.
+    if (slot->Init(QString(), m_port, 0) != NETSPAN_OK) {
+        close(accepted);
+        return;
+    }
+    slot->InitSocketNum(accepted);
+    slot->InitNotify();
+    slot->SetState(StateConnected);
+    const auto *bytes = reinterpret_cast<const quint8 *>(&peer.sin_addr.s_addr);
+    slot->SetSideAddress(bytes[0], bytes[1], bytes[2], bytes[3]);
+    slot->SetConnectedTime(Now());
+    slot->StartListener();
 }
 
 unsigned CWinSockDirectServer::UpdateClient()
@@ -148,8 +191,14 @@ unsigned CWinSockDirectServer::UpdateClient()
         if (state == StateClosed) {
             slot->SetState(StateFree);
         } else if (state == StateRegistered) {
-            const QDateTime last = slot->GetLastActivity();
-            if (last.isValid() && last.msecsTo(now) > ExpirySeconds * 1000)
+            // Silence counts from the last heart beat, or from the login when none came yet: an
+            // agent that logs in and never beats, or whose link died without a close, is freed.
+            QDateTime since = slot->GetLastActivity();
+            const QDateTime login = slot->GetRegisteredTime();
+            const QDateTime from = login.isValid() ? login : slot->GetConnectedTime();
+            if (!since.isValid() || (from.isValid() && from > since))
+                since = from;
+            if (since.isValid() && since.msecsTo(now) > ExpirySeconds * 1000)
                 slot->CleanUp();
         } else if (state == StateConnected) {
             const QDateTime connected = slot->GetConnectedTime();

@@ -11,14 +11,24 @@
 #include <thread>
 #include <vector>
 
+struct sockaddr_in;
+
 // The listening end of the agent/server link: binds a TCP port on all local IPv4 addresses,
 // accepts on its own thread into a fixed number of connection slots, frees slots whose connection
 // ended and expires slots that fell silent.
+//
+// Strangers must not keep agents out: every pending connection is accepted on each pass, a
+// connection that has not logged in gets a few seconds to do so, and when every slot is taken a
+// newcomer takes the slot of the oldest connection that has not logged in (registered agents
+// keep theirs); only when every slot holds a registered agent is the newcomer closed at once.
 class NETSPAN_EXPORT CWinSockDirectServer : public CWinSock
 {
 public:
-    static constexpr int ExpirySeconds = 60;                // registered slot: silence allowed
-    static constexpr int UnauthenticatedExpirySeconds = 30; // connected slot that never registers
+    // A registered slot's allowed silence, counted from its last activity or, before any, from
+    // its login.
+    static constexpr int ExpirySeconds = 60;
+    static constexpr int UnauthenticatedExpirySeconds = 5; // to send the login after connecting
+    static constexpr int MaxAcceptsPerPass = 256;
 
     explicit CWinSockDirectServer(unsigned port = CWinSockDirectClient::DefaultPort);
     // Stops the server thread and every slot if the owner did not clean up.
@@ -45,8 +55,12 @@ protected:
 private:
     void Run();
     QDateTime Now() const;
+    // Puts an accepted connection into a free slot, or the slot of the oldest connection not
+    // logged in; closes it when there is none. Slots lock held.
+    void Place(int accepted, const sockaddr_in &peer);
 
     int m_periodMs = 50;
+    bool m_morePending = false; // on the server thread: the last pass left connections waiting
     netspan::WakeEvent m_stopEvent;
     std::thread m_serverThread;
     mutable std::mutex m_clockLock;

@@ -7,6 +7,7 @@
 #include "support/waituntil.h"
 
 #include <QDate>
+#include <future>
 
 namespace vexa::test {
 
@@ -126,6 +127,19 @@ std::vector<ReceivedJob> AutoResponseTest::PostAndWait(const QString &sender, co
 QByteArray AutoResponseTest::DebugLog() const
 {
     return folder.ReadFile(CDebugTool::FileNameFor(clock.Now().date()));
+}
+
+void LockCheckingNotifier::Notify(const platform::Notice &notice)
+{
+    texts << notice.text;
+    // Another thread tries the lock without waiting for it.
+    lockFree = std::async(std::launch::async, [] {
+                   std::recursive_mutex &lock = CResourceHandler::GetInstance()->GetDatabaseLock();
+                   if (!lock.try_lock())
+                       return false;
+                   lock.unlock();
+                   return true;
+               }).get();
 }
 
 CMsgPattern Pattern(long kind, const QString &words)

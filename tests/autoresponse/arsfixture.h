@@ -62,6 +62,16 @@ protected:
     std::vector<ReceivedJob> m_taken;
 };
 
+// Records each notice and whether another thread could take the global database lock at that
+// moment: the user must be told with the lock already free again.
+class LockCheckingNotifier : public platform::INotifier
+{
+public:
+    void Notify(const platform::Notice &notice) override;
+    QStringList texts;
+    bool lockFree = false;
+};
+
 // Rule-building helpers.
 CMsgPattern Pattern(long kind, const QString &words);
 CAction Reply(const QString &text, int msgType = 0, const QString &senderID = QString());

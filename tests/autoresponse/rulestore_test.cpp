@@ -4,8 +4,6 @@
 #include "core/resourcehandler.h"
 #include "support/backend.h"
 
-#include <future>
-
 using namespace vexa::test;
 
 namespace {
@@ -188,24 +186,7 @@ TEST_P(RuleStoreTest, AnUnusableDatabaseGives402AndChangesNothing)
     EXPECT_EQ(Ids(*store), (std::vector<long>{kept.AutoResponseID}));
 
     // The driver's text reaches the user with the global database lock already free again.
-    struct LockCheckingNotifier : vexa::platform::INotifier
-    {
-        void Notify(const vexa::platform::Notice &notice) override
-        {
-            texts << notice.text;
-            // Another thread tries the lock without waiting for it.
-            lockFree = std::async(std::launch::async, [] {
-                           std::recursive_mutex &lock
-                               = CResourceHandler::GetInstance()->GetDatabaseLock();
-                           if (!lock.try_lock())
-                               return false;
-                           lock.unlock();
-                           return true;
-                       }).get();
-        }
-        QStringList texts;
-        bool lockFree = false;
-    } notifier;
+    LockCheckingNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
     BreakMainDataSource();
     EXPECT_EQ(store->AddRule(failed), 402);

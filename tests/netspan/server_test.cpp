@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ TEST(Server, ConnectionsBeyondTheSlotsAreClosedAtOnce)
     for (const unsigned slots : {0u, 1u}) {
         LoopbackServer loopback(slots);
         auto first = loopback.Connect();
+        if (slots > 0) {
+            // A registered agent keeps its slot: the next connection has nowhere to go.
+            ASSERT_TRUE(
+                WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+            loopback.Slot(0).SetState(CWinSock::StateRegistered);
+        }
         auto extra = slots == 0 ? nullptr : loopback.Connect();
         CWinSockDirectClient &refused = extra ? *extra : *first;
         // The refused peer's network worker sees the server's close.
@@ -60,44 +67,14 @@ TEST(Server, AFreedSlotIsReusedFirst)
     c->CleanUp();
 }
 
-TEST(Server, ARegisteredSlotExpiresAfterMoreThanSixtySecondsOfSilence)
+// A connection gets a few seconds to log in: strangers that connect and say nothing must not
+// hold slots for long.
+TEST(Server, AConnectionThatNeverRegistersIsFreedAfterAFewSeconds)
 {
     LoopbackServer loopback(1);
     auto client = loopback.Connect();
     ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
-    {
-        std::lock_guard lock(loopback.Server().m_slotsLock);
-        loopback.Server().m_slots[0]->SetState(CWinSock::StateRegistered);
-        loopback.Server().m_slots[0]->SetLastActivity(loopback.Clock().Now());
-    }
-    loopback.Clock().AdvanceSecs(60);
-    loopback.Server().UpdateClient();
-    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
-
-    loopback.Clock().AdvanceSecs(1);
-    loopback.Server().UpdateClient();
-    EXPECT_NE(loopback.SlotState(0), CWinSock::StateRegistered);
-    EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
-}
-
-TEST(Server, ARegisteredSlotWithoutActivityNeverExpires)
-{
-    LoopbackServer loopback(1);
-    auto client = loopback.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
-    loopback.Slot(0).SetState(CWinSock::StateRegistered);
-    loopback.Clock().AdvanceSecs(3600);
-    loopback.Server().UpdateClient();
-    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
-    client->CleanUp();
-}
-
-TEST(Server, AConnectionThatNeverRegistersIsFreedAfterThirtySeconds)
-{
-    LoopbackServer loopback(1);
-    auto client = loopback.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
-    loopback.Clock().AdvanceSecs(30);
+    loopback.Clock().AdvanceSecs(CWinSockDirectServer::UnauthenticatedExpirySeconds);
     loopback.Server().UpdateClient();
     EXPECT_EQ(loopback.SlotState(0), CWinSock::StateConnected);
 
@@ -105,6 +82,45 @@ TEST(Server, AConnectionThatNeverRegistersIsFreedAfterThirtySeconds)
     loopback.Server().UpdateClient();
     EXPECT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateFree; }));
     EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
+}
+
+// A registered slot is freed after more than 60 seconds of silence, counted from its last heart
+// beat, or from its login until the first one: an agent that logs in and never beats, or whose
+// link died without a close, must not hold its slot for ever.
+TEST(Server, ARegisteredSlotExpiresAfterMoreThanSixtySecondsOfSilence)
+{
+    enum Stamp
+    {
+        HeartBeat,
+        Login,
+        Neither
+    };
+    for (const Stamp stamp : {HeartBeat, Login, Neither}) {
+        SCOPED_TRACE(stamp == HeartBeat ? "a heart beat"
+                     : stamp == Login   ? "a login, no heart beat"
+                                        : "no times: the connection's stands in for the login");
+        LoopbackServer loopback(1);
+        auto client = loopback.Connect();
+        ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+        loopback.Clock().AdvanceSecs(2);
+        {
+            std::lock_guard lock(loopback.Server().m_slotsLock);
+            CWinSockDirectClient &slot = *loopback.Server().m_slots[0];
+            slot.SetState(CWinSock::StateRegistered);
+            if (stamp == HeartBeat)
+                slot.SetLastActivity(loopback.Clock().Now());
+            if (stamp == Login)
+                slot.SetRegisteredTime(loopback.Clock().Now());
+        }
+        loopback.Clock().AdvanceSecs(stamp == Neither ? 58 : 60);
+        loopback.Server().UpdateClient();
+        EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered);
+
+        loopback.Clock().AdvanceSecs(1);
+        loopback.Server().UpdateClient();
+        EXPECT_NE(loopback.SlotState(0), CWinSock::StateRegistered);
+        EXPECT_TRUE(WaitUntil([&] { return client->GetState() == CWinSock::StateClosed; }));
+    }
 }
 
 // Descriptor 0 is an ordinary descriptor: a server whose standard input is closed gets it from
@@ -249,4 +265,96 @@ TEST(Library, TheClassesComeFromTheSharedLibrary)
         << info.dli_fname;
     // Internal helpers stay hidden.
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "_ZN7netspan9WakeEvent3SetEv"), nullptr);
+}
+
+namespace {
+
+// A plain connection to the server on the loopback address; -1 when it fails.
+int RawConnect(unsigned port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// True once the frame sent by the peer has arrived in some slot of the server, within 2 s.
+bool FrameArrives(LoopbackServer &loopback, CWinSockDirectClient &peer, const QString &text)
+{
+    const QByteArray wire = Utf16Le(text + Terminator);
+    if (peer.SendToSocket(wire.constData(), int(wire.size())) != 0)
+        return false;
+    return WaitUntil(
+        [&] {
+            std::lock_guard lock(loopback.Server().m_slotsLock);
+            for (const auto &slot : loopback.Server().m_slots) {
+                QString frame;
+                slot->GetBufferTillDelimeter(frame, Terminator);
+                if (frame == text)
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(2));
+}
+
+} // namespace
+
+// A burst of connections that open and close at once must not shut agents out: every pending
+// connection is accepted on each pass (one per pass once kept agents out for minutes).
+TEST(Server, AfterABurstOfConnectAndCloseANewPeerIsServedWithinTwoSeconds)
+{
+    LoopbackServer loopback(8);
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = RawConnect(loopback.Port());
+        ASSERT_GE(fd, 0) << i;
+        close(fd);
+    }
+    auto agent = loopback.Connect();
+    EXPECT_TRUE(FrameArrives(loopback, *agent, QStringLiteral("AuthenMsg")));
+    agent->CleanUp();
+}
+
+// Strangers that connect and hold every slot without logging in give way to a newcomer, oldest
+// first; a registered agent keeps its slot, and with every slot registered a newcomer is closed.
+TEST(Server, StrangersHoldingTheSlotsGiveWayToANewcomerButAgentsKeepTheirs)
+{
+    LoopbackServer loopback(8);
+    auto agent = loopback.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) == CWinSock::StateConnected; }));
+    loopback.Slot(0).SetState(CWinSock::StateRegistered);
+
+    std::vector<int> strangers;
+    for (int i = 0; i < 500; ++i) {
+        strangers.push_back(RawConnect(loopback.Port()));
+        ASSERT_GE(strangers.back(), 0) << i;
+    }
+    auto newcomer = loopback.Connect();
+    EXPECT_TRUE(FrameArrives(loopback, *newcomer, QStringLiteral("AuthenMsg")));
+    EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered) << "the agent kept its slot";
+    EXPECT_EQ(agent->GetState(), CWinSock::StateConnected);
+    // The strangers that gave way were closed by the server: their connections read the end.
+    int closedByServer = 0;
+    for (const int fd : strangers) {
+        pollfd ready{fd, POLLIN, 0};
+        char byte = 0;
+        if (poll(&ready, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) == 0)
+            ++closedByServer;
+    }
+    EXPECT_GE(closedByServer, 500 - 7);
+
+    for (int i = 1; i < 8; ++i)
+        loopback.Slot(i).SetState(CWinSock::StateRegistered);
+    auto refused = loopback.Connect();
+    EXPECT_TRUE(WaitUntil([&] { return refused->GetState() == CWinSock::StateClosed; }));
+    for (const int fd : strangers)
+        close(fd);
+    agent->CleanUp();
+    newcomer->CleanUp();
 }

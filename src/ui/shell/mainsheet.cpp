@@ -48,6 +48,11 @@ CMainSheet::CMainSheet(int mode, const MainSheetPages &pages, QWidget *parent) :
     tabFont.setItalic(true);
     tabBar()->setFont(tabFont);
     setIconSize(QSize(20, 20));
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *page = widget(index);
+        if (page && page->metaObject()->indexOfMethod("OnSetActive()") >= 0)
+            QMetaObject::invokeMethod(page, "OnSetActive", Qt::DirectConnection);
+    });
 
     for (const PageInfo &info : PageOrder) {
         if (info.page == MainPage::AgentManager && mode != CResourceHandler::Server)
@@ -65,6 +70,12 @@ CMainSheet::CMainSheet(int mode, const MainSheetPages &pages, QWidget *parent) :
     }
     if (count() > 0)
         setCurrentIndex(0);
+}
+
+// The pages leave the sheet as they are destroyed; none is activated on the way.
+CMainSheet::~CMainSheet()
+{
+    blockSignals(true);
 }
 
 void CMainSheet::ShowTransactionPage()

@@ -30,12 +30,14 @@ using MainSheetPages = std::vector<MainSheetPage>;
 // Every page built so far, in any order. A new page joins the sheet by adding its entry here.
 MainSheetPages StandardMainSheetPages();
 
-// The tabbed work area of the main window.
+// The tabbed work area of the main window. A page brought to the front (the first one as the
+// sheet is built) is activated: its invokable OnSetActive(), where it has one, runs.
 class CMainSheet : public QTabWidget
 {
     Q_OBJECT
 public:
     CMainSheet(int mode, const MainSheetPages &pages, QWidget *parent = nullptr);
+    ~CMainSheet() override;
 
     static QString Caption(MainPage page);
     // The tab of the transaction page, -1 while there is none.

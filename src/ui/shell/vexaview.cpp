@@ -2,6 +2,9 @@
 
 #include "nvaboutdlg.h"
 #include "shellpictures.h"
+#include "ui/addressbook/addressbookpage.h"
+#include "ui/addressbook/addressbooksheet.h"
+#include "ui/addressbook/genvirtualgrpdlg.h"
 #include "ui/tools/accountsdlg.h"
 
 #include <QAction>
@@ -24,6 +27,10 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                      QStringLiteral("Quit the application; prompts to save documents"));
     connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
+    m_generateVirtualGroup = Command(
+        QStringLiteral("actionGenerateVirtualGroup"), QStringLiteral("Generate Virtual Group"),
+        QStringLiteral("Generate a contact group of consecutive mobile numbers"));
+    connect(m_generateVirtualGroup, &QAction::triggered, this, &CVexaView::OnGenerateVirtualGroup);
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
@@ -56,6 +63,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
     QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
+    tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
     tools->addAction(m_liveSMSDialogueView);
 
@@ -90,6 +98,19 @@ void CVexaView::OnAbout()
 {
     CNvAboutDlg about(window());
     about.exec();
+}
+
+void CVexaView::OnGenerateVirtualGroup()
+{
+    CGenVirtualGrpDlg generate(window());
+    if (generate.exec() != QDialog::Accepted)
+        return;
+    if (auto *page = m_sheet->findChild<CAddressBookPage *>(); page && page->m_pSheet) {
+        CUserPage &contacts = page->m_pSheet->m_contactPage;
+        contacts.UpdateContactCount();
+        contacts.FillGroupList();
+        contacts.OnClearEntries();
+    }
 }
 
 void CVexaView::OnAccountsSystem()

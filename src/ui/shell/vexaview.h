@@ -31,12 +31,14 @@ private:
     QAction *Command(const QString &objectName, const QString &text, const QString &prompt);
     void OnPrintSetup();
     void OnAbout();
+    void OnGenerateVirtualGroup();
     void OnAccountsSystem();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
     QAction *m_printSetup;
     QAction *m_exit;
+    QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;

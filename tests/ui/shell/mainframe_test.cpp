@@ -179,8 +179,9 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                 items << "  " + item->text() + (item->isEnabled() ? "" : " (greyed)");
     }
     EXPECT_EQ(items, QStringList({"&File", "  Print Setup...", "  E&xit", "Tools",
-                                  "  Accounts System", "  Live SMS Dialogue View (greyed)", "&View",
-                                  "  &Toolbar", "  &Status Bar", "&Help", "  &About ..."}));
+                                  "  Generate Virtual Group", "  Accounts System",
+                                  "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
+                                  "  &Status Bar", "&Help", "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "addressbook/usergrp.h"
+
+#include <vector>
+
+class CBaseAddrBkManager;
+class CShadeButton;
+class QTimer;
+
+namespace vexa::ui {
+
+// The address book engine, asked of the resource handler at each use.
+CBaseAddrBkManager &AddressBook();
+
+// Every group, sorted by name as the sorted group lists show them.
+std::vector<CUserGrp> GroupsByName();
+
+// The contact and group pages' edit buttons: shaded, with their icon pairs, and enabled by
+// whether a contact or group is shown (Add off, Delete and Update on) or a new one is begun.
+struct EditButtons
+{
+    CShadeButton *add, *remove, *update, *clear, *search;
+};
+void StyleEditButtons(const EditButtons &buttons);
+void SetEditButtons(const EditButtons &buttons, bool itemShown);
+
+// The 10-minute refresh of the pages, only on the server address book.
+void StartServerRefresh(QTimer &timer);
+inline constexpr int ServerRefreshMs = 600000;
+
+} // namespace vexa::ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class QWidget;
+
+namespace vexa::ui {
+
+// What long work on a worker thread reports, and how it learns that the user cancelled.
+class WorkProgress
+{
+public:
+    void SetTotal(int total) { m_total = total; }
+    void SetDone(int done) { m_done = done; }
+    bool Cancelled() const { return m_cancelled; }
+
+    int Total() const { return m_total; }
+    int Done() const { return m_done; }
+    void Cancel() { m_cancelled = true; }
+
+private:
+    std::atomic<int> m_total{0};
+    std::atomic<int> m_done{0};
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Runs the work on a worker thread while a modal progress window with Cancel shows how far it
+// is; the window stays responsive and returns once the work has ended (after a Cancel too, when
+// the work has noticed it). The work must not touch widgets. False when the user cancelled.
+bool RunWithProgress(QWidget *parent, const QString &title, const QString &text,
+                     const std::function<void(WorkProgress &)> &work);
+
+} // namespace vexa::ui
