@@ -313,8 +313,10 @@ TYPED_TEST(EngineRules, GroupWrites)
     const long staff = e.GetHighestGrpID();
     EXPECT_EQ(this->Stored(a).GrpIDs, (std::vector<long>{staff, staff}))
         << "listed twice, joined twice";
-    ASSERT_EQ(e.AddGroup("staff", "again", {}), 0);
+    long again = 0;
+    ASSERT_EQ(e.AddGroup("staff", "again", {}, &again), 0);
     EXPECT_EQ(e.GetHighestGrpID(), staff + 1) << "a known name is no obstacle";
+    EXPECT_EQ(again, staff + 1) << "the new group's GrpID is handed back";
     long found = 0;
     EXPECT_TRUE(e.FindGroupIDByName(found, "STAFF"));
     EXPECT_EQ(found, staff);

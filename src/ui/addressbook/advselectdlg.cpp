@@ -113,6 +113,7 @@ void CAdvSelectDlg::InitCriteriaGrid()
     grid->setRowCount(CriteriaRows);
     grid->setColumnCount(CriteriaCols);
     grid->horizontalHeader()->hide(); // row 0 is the grid's own header row
+    grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
     grid->setShowGrid(true);
     QPalette colours = grid->palette();

@@ -1,6 +1,7 @@
 #include "contactfieldgrid.h"
 
 #include "addressbook/contactinfo.h"
+#include "platform/clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -55,7 +56,7 @@ public:
             combo->setCurrentIndex(combo->findText(index.data().toString(), Qt::MatchExactly));
         } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
             const QDateTime value = index.data(CContactFieldGrid::DateRole).toDateTime();
-            date->setDate(value.isValid() ? value.date() : QDate::currentDate());
+            date->setDate(value.isValid() ? value.date() : vexa::platform::Clock::Now().date());
         } else if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
             text->setPlainText(index.data().toString());
         } else {
@@ -122,7 +123,7 @@ void CContactFieldGrid::SetupFieldGrid(const QList<CContactField> &fields)
     setRowCount(int(m_fields.size()));
     setColumnWidth(0, NameColumnWidth);
     setColumnWidth(1, ValueColumnWidth);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vexa::platform::Clock::Now();
     for (int row = 0; row < rowCount(); ++row) {
         const CContactField &field = m_fields[row];
         auto *name = new QTableWidgetItem(field.Name);

@@ -238,7 +238,7 @@ void CUserPage::OnChangeMobile()
 
 void CUserPage::OnSendTest()
 {
-    // The button is hidden; the page never offers the test-send dialog.
+    // The button stays hidden, and no test-send dialog is wired to it.
 }
 
 void CUserPage::OnSetActive()
