@@ -220,6 +220,10 @@ TEST_P(Scheduler, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
     ASSERT_EQ(scheduler.AddEvent(gone), 0);
     scheduler.RunLoopPass();
     scheduler.RunLoopPass();
+    // The scheduler's own loop thread may be the one that passes them over: its log lines then
+    // come a moment later.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_folder.DebugLog().count("send time(s) passed over") >= 2; }));
     EXPECT_TRUE(Jobs(0).empty());
     const QByteArray log = m_folder.DebugLog();
     EXPECT_EQ(log.count("send time(s) passed over"), 2);
