@@ -101,6 +101,9 @@ int CVexaServer::Init(const QString &eimFileName)
         m_socketServer->SetClock([] { return Clock::Now(); });
         if (m_socketServer->Init(unsigned(2 * AgentCapacity)) != 0)
             return SocketServerFailed;
+        // The port actually bound: the kernel's choice when EIM.ini gives 0.
+        Log(CDebugTool::Note,
+            QStringLiteral("Vexa Server listening on port %1").arg(m_socketServer->GetBoundPort()));
     }
     m_mailboxThread.Start(
         QStringLiteral("ServerCheckMailBox"), std::chrono::milliseconds(MailBoxPeriodMs),
