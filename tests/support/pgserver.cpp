@@ -13,6 +13,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +165,26 @@ void StopWhenThisProcessEnds(const QString &bin, const QString &folder)
     close(pipeFds[0]); // the write end stays open until this process ends
 }
 
+// Kills the server of that data folder when its stop did not end it: the postmaster named in its
+// pid file, when that process is still a postgres of this folder. Its children end with it.
+void KillServer(const QString &data)
+{
+    QFile pidFile(data + "/postmaster.pid");
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = pid_t(pidFile.readLine().trimmed().toLong());
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (pid <= 0 || !commandLine.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    if (arguments.isEmpty() || !arguments[0].endsWith("postgres")
+        || !arguments.contains(data.toLocal8Bit()))
+        return;
+    kill(pid, SIGKILL);
+}
+
+std::atomic<PgServer *> g_shared{nullptr}; // set once Shared() has been called
+
 } // namespace
 
 PgServer &PgServer::Shared()
@@ -171,6 +192,7 @@ PgServer &PgServer::Shared()
     static PgServer server;
     static std::once_flag started;
     std::call_once(started, [] {
+        g_shared = &server;
         const QString stateDir = qEnvironmentVariable("VEXA_TEST_PGSERVER");
         if (stateDir.isEmpty() || !server.Attach(stateDir)) {
             if (server.Start())
@@ -247,8 +269,11 @@ void PgServer::Stop()
     if (m_folder.isEmpty())
         return;
     const QString bin = BinDir();
-    if (m_port > 0 && !bin.isEmpty())
-        Run({bin + "/pg_ctl", "-D", m_folder + "/data", "-m", "immediate", "-w", "stop"});
+    const QString data = m_folder + "/data";
+    // The server goes before its folder, and surely: a server whose stop is slow is killed.
+    if (m_port > 0 && !bin.isEmpty()
+        && !Run({bin + "/pg_ctl", "-D", data, "-m", "immediate", "-w", "-t", "30", "stop"}))
+        KillServer(data);
     QDir(m_folder).removeRecursively();
     m_folder.clear();
     m_port = 0;
@@ -261,7 +286,28 @@ bool PgServer::CreateDatabase(QString &name, QString *error)
     if (!RunAdmin(QStringLiteral("CREATE DATABASE ") + candidate, error))
         return false;
     name = candidate;
+    std::lock_guard lock(m_createdLock);
+    m_created << candidate;
     return true;
+}
+
+void PgServer::DropCreatedDatabases()
+{
+    QStringList created;
+    {
+        std::lock_guard lock(m_createdLock);
+        created.swap(m_created);
+    }
+    // FORCE ends the connections this program still holds open to them.
+    for (const QString &name : created)
+        RunAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+void PgServer::DropSharedDatabases()
+{
+    // A server of this process's own goes whole at its end.
+    if (PgServer *shared = g_shared; shared && shared->m_folder.isEmpty())
+        shared->DropCreatedDatabases();
 }
 
 bool PgServer::RunAdmin(const QString &sql, QString *error)
