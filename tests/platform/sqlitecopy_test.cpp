@@ -5,13 +5,12 @@
 // write-ahead log of the database it replaces.
 #include "platform/database.h"
 #include "platform/sqlitecopy.h"
+#include "support/sqlitefile.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -23,22 +22,10 @@ namespace {
 
 const QString Main = QString::fromLatin1(Database::MainSource);
 
-// The numbers of table T in the database file, read through a connection of its own.
+// The numbers of table T in a database file.
 QList<int> Numbers(const QString &file)
 {
-    QList<int> numbers;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
-        db.setDatabaseName(file);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        EXPECT_TRUE(db.open());
-        QSqlQuery query(db);
-        EXPECT_TRUE(query.exec("SELECT n FROM T ORDER BY n"));
-        while (query.next())
-            numbers << query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase("reader");
-    return numbers;
+    return vexa::test::SqliteNumbers(file, "SELECT n FROM T ORDER BY n");
 }
 
 void ExpectCopied(const SqliteCopy::Result &result)

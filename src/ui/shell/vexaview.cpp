@@ -6,8 +6,11 @@
 #include "ui/addressbook/addressbooksheet.h"
 #include "ui/addressbook/genvirtualgrpdlg.h"
 #include "ui/tools/accountsdlg.h"
+#include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
+#include "ui/tools/medicationdlg.h"
 #include "ui/tools/printreceiptdlg.h"
+#include "ui/tools/restoredbdlg.h"
 #include "ui/tools/toolsprintouts.h"
 
 #include <QAction>
@@ -40,6 +43,16 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
+    m_medicalRecords
+        = Command(QStringLiteral("actionMedicalRecords"), QStringLiteral("Medical / X-ray Records"),
+                  QStringLiteral("Invokes Medication / X-Ray records"));
+    connect(m_medicalRecords, &QAction::triggered, this, &CVexaView::OnMedicalRecords);
+    m_backupDatabase = Command(QStringLiteral("actionBackupDatabase"),
+                               QStringLiteral("Backup Database"), QString());
+    connect(m_backupDatabase, &QAction::triggered, this, &CVexaView::OnBackupDatabase);
+    m_restoreDatabase = Command(QStringLiteral("actionRestoreDatabase"),
+                                QStringLiteral("Restore Database"), QString());
+    connect(m_restoreDatabase, &QAction::triggered, this, &CVexaView::OnRestoreDatabase);
     m_callCentreSurvey = Command(QStringLiteral("actionCallCentreSurvey"),
                                  QStringLiteral("Call Centre Survey"), QString());
     connect(m_callCentreSurvey, &QAction::triggered, this, &CVexaView::OnCallCentreSurvey);
@@ -66,6 +79,8 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 {
     QMenu *file = menuBar.addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
+    file->addAction(m_backupDatabase);
+    file->addAction(m_restoreDatabase);
     QMenu *printing = file->addMenu(QStringLiteral("Printing ..."));
     printing->setObjectName(QStringLiteral("menuPrinting"));
     printing->addAction(m_printReceipt);
@@ -77,6 +92,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_liveSMSDialogueView);
 
@@ -138,6 +154,28 @@ void CVexaView::OnAccountsSystem()
 {
     CAccountsDlg accounts(window());
     accounts.exec();
+}
+
+void CVexaView::OnMedicalRecords()
+{
+    CMedicationDlg records(window());
+    records.exec();
+}
+
+void CVexaView::OnBackupDatabase()
+{
+    if (!vexa::ui::MainDatabaseIsAFile(window(), QStringLiteral("Backup Database")))
+        return;
+    CBackupDBDlg backup(window());
+    backup.exec();
+}
+
+void CVexaView::OnRestoreDatabase()
+{
+    if (!vexa::ui::MainDatabaseIsAFile(window(), QStringLiteral("Restore Database")))
+        return;
+    CRestoreDBDlg restore(window());
+    restore.exec();
 }
 
 void CVexaView::OnCallCentreSurvey()

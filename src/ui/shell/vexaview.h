@@ -33,6 +33,9 @@ private:
     void OnAbout();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnMedicalRecords();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
     void OnCallCentreSurvey();
     void OnPrintReceipt();
 
@@ -43,6 +46,9 @@ private:
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_medicalRecords;
+    QAction *m_backupDatabase;
+    QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
