@@ -178,10 +178,12 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
             if (!item->isSeparator())
                 items << "  " + item->text() + (item->isEnabled() ? "" : " (greyed)");
     }
-    EXPECT_EQ(items, QStringList({"&File", "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
+    EXPECT_EQ(items, QStringList({"&File", "  Import Address Book", "  Export Address Book",
+                                  "  Export for DNC checks", "  Import DNC results",
+                                  "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
                                   "  Generate Virtual Group", "  Accounts System",
-                                  "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
-                                  "  &Status Bar", "&Help", "  &About ..."}));
+                                  "  Transfer DB (Admin)", "  Live SMS Dialogue View (greyed)",
+                                  "&View", "  &Toolbar", "  &Status Bar", "&Help", "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {
