@@ -38,6 +38,7 @@ private:
     void OnPrintLabel();
     template <class Dialog> void RunDialog();
     void RefreshContactPage(bool groups);
+    void OnCallCentreSurvey();
     void OnPrintReceipt();
 
     CMainSheet *m_sheet;
@@ -57,6 +58,7 @@ private:
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
 };

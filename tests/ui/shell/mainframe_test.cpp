@@ -182,8 +182,9 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  Export for DNC checks", "  Import DNC results",
                                   "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
                                   "  Generate Virtual Group", "  Accounts System",
-                                  "  Transfer DB (Admin)", "  Live SMS Dialogue View (greyed)",
-                                  "&View", "  &Toolbar", "  &Status Bar", "&Help", "  &About ..."}));
+                                  "  Call Centre Survey", "  Transfer DB (Admin)",
+                                  "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
+                                  "  &Status Bar", "&Help", "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {
