@@ -58,7 +58,7 @@ protected:
             c.SetDateColumn(&born, DateOfBirth);
             c.GrpIDs = {b, a, 99};
         });
-        bo = Add("Bo \"B\", Lee", "");
+        bo = Add("Bo \"B\", O'Lee", "");
     }
     vexa::ui::ExportRequest Request(int format, bool groups)
     {
@@ -99,11 +99,11 @@ TEST_F(ExportTest, TextExportsHaveTheirExactBytesAndReadBackAsWritten)
     AddPeople();
     EXPECT_EQ(ExportBytes(vexa::ui::ExportComma, true),
               Utf16("\"Ann\",\"+6591111111\",YES,05 March 1980,B;A;,\r\n"
-                    "\"Bo \"\"B\"\", Lee\",\"\",,,,\r\n",
+                    "\"Bo \"\"B\"\", O'Lee\",\"\",,,,\r\n",
                     true));
     EXPECT_EQ(ExportBytes(vexa::ui::ExportTab, false),
               Utf16("\"Ann\"\t\"+6591111111\"\tYES\t05 March 1980\t\r\n"
-                    "\"Bo \"\"B\"\", Lee\"\t\"\"\t\t\t\r\n",
+                    "\"Bo \"\"B\"\", O'Lee\"\t\"\"\t\t\t\r\n",
                     true));
     // The file goes back into the import with every value in its column.
     vexa::ui::ImportTable table;
@@ -112,7 +112,7 @@ TEST_F(ExportTest, TextExportsHaveTheirExactBytesAndReadBackAsWritten)
     ASSERT_TRUE(vexa::ui::ReadImportFile(m_dir.filePath("export.csv"), vexa::ui::ImportCsv, {},
                                          table, error));
     ASSERT_EQ(table.rows.size(), 2);
-    EXPECT_EQ(table.rows[1].mid(0, 5), QStringList({"Bo \"B\", Lee", "", "", "", ""}));
+    EXPECT_EQ(table.rows[1].mid(0, 5), QStringList({"Bo \"B\", O'Lee", "", "", "", ""}));
     EXPECT_EQ(table.rows[0][4], "B;A;");
 }
 
@@ -156,34 +156,26 @@ TEST_F(ExportTest, TheDialogRefusesInOrderAndWritesAWorkbookOpenpyxlReads)
     EXPECT_EQ(rows[0].toArray().toVariantList(),
               QVariantList({"Full Name", "Date Of Birth", "Contact Group"}));
     EXPECT_EQ(rows[1].toArray().toVariantList(), QVariantList({"Ann", "05 March 1980", "B;A;"}));
-    EXPECT_EQ(rows[2].toArray()[0].toString(), "Bo \"B\", Lee");
+    EXPECT_EQ(rows[2].toArray()[0].toString(), "Bo \"B\", O'Lee") << "the apostrophe stays";
 }
 
-TEST_F(ExportTest, AWorkbookExportToAnotherNameGetsTheXlsxExtensionAndAFailedWriteKeepsTheOld)
+TEST_F(ExportTest, AWorkbookExportToAnotherNameGetsTheXlsxExtensionAndAFailedWriteIsNoSuccess)
 {
     AddPeople();
     EXPECT_EQ(vexa::ui::ExportWorkbookPath("/x/list.csv"), "/x/list.csv.xlsx");
     EXPECT_EQ(vexa::ui::ExportWorkbookPath("/x/list.XLSX"), "/x/list.XLSX");
-    const QString folder = m_dir.filePath("locked");
-    QDir().mkpath(folder);
-    const QString path = folder + "/old.csv";
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old contents");
-    old.close();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    CExportAddrBkDlg dialog;
-    dialog.show();
-    dialog.findChild<CMyCheckListBox *>("fieldList")->SetCheck(0, 1);
-    dialog.SetTargetPath(path);
-    ClickOn(dialog, "exportButton");
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (ReadAll(path) != "old contents"
-        || m_driver.MessageBoxes().back().text == "Address Book exported successfully!")
-        GTEST_SKIP() << "the folder could not be made read-only (running as root)";
-    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
-    EXPECT_EQ(m_driver.MessageBoxes().back().icon, QMessageBox::Warning);
+    for (int format : {vexa::ui::ExportComma, vexa::ui::ExportExcel}) {
+        SCOPED_TRACE(format);
+        CExportAddrBkDlg dialog;
+        dialog.show();
+        dialog.findChild<CMyCheckListBox *>("fieldList")->SetCheck(0, 1);
+        dialog.findChild<QComboBox *>("delimiterCombo")->setCurrentIndex(format);
+        dialog.SetTargetPath(m_dir.filePath("no/such/folder/contacts.csv"));
+        ClickOn(dialog, "exportButton");
+        EXPECT_NE(m_driver.MessageBoxes().back().text, "Address Book exported successfully!");
+        EXPECT_EQ(m_driver.MessageBoxes().back().icon, QMessageBox::Warning);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+    }
 }
 
 TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)

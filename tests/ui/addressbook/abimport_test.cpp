@@ -309,6 +309,30 @@ TEST_F(ImportTest, CancelBeforeStoringStoresNothing)
     EXPECT_TRUE(Groups().empty());
 }
 
+TEST_F(ImportTest, CancelWhileStoringKeepsTheChunksStored)
+{
+    // The user cancels while the second chunk is stored: it is finished, the third is not begun.
+    class CancelAtSecondChunk : public vexa::platform::SilentProgress
+    {
+    public:
+        void SetPos(int pos) override { m_pos = pos; }
+        bool Cancelled() const override { return m_pos >= 2 * vexa::ui::ImportChunk; }
+
+    private:
+        int m_pos = 0;
+    } progress;
+    std::vector<CUser> passed(1200);
+    for (size_t i = 0; i < passed.size(); ++i)
+        passed[i].ContactInfoStr[0] = QStringLiteral("Row%1").arg(i);
+    const auto outcome = vexa::ui::StoreImport(Engine(), passed, {}, progress);
+    EXPECT_EQ(outcome.result, CBaseAddrBkManager::Cancelled);
+    EXPECT_EQ(outcome.stored, 1000);
+    EXPECT_EQ(Engine().GetContactCount(), 1000);
+    EXPECT_EQ(vexa::ui::StoreOutcomeText(outcome, passed),
+              "The import was cancelled: 1000 of the 1200 passed contacts were stored. The first "
+              "contact not stored is \"Row1000\" (passed contact 1001).");
+}
+
 TEST_F(ImportTest, AWorkbookBeyondRow65536ImportsEveryRow)
 {
     QList<QStringList> rows{{"Name", "Mobile", "Born"}};
