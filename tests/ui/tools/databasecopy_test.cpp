@@ -251,9 +251,12 @@ TEST_F(DatabaseCopyTest, TheFileMenuOffersBothAndAServerDatabaseIsLeftToItsServe
     QStringList commands;
     for (QAction *action : bar.findChild<QMenu *>("menuFile")->actions())
         commands << action->text();
-    ASSERT_GE(commands.size(), 3);
-    EXPECT_EQ(commands.mid(0, 3),
-              (QStringList{"Backup Database", "Restore Database", "Printing ..."}));
+    const qsizetype backup = commands.indexOf("Backup Database");
+    ASSERT_GE(backup, 1);
+    EXPECT_EQ(commands.mid(backup - 1, 4),
+              (QStringList{"Import DNC results", "Backup Database", "Restore Database", ""}))
+        << "after the do-not-call commands, before the printing ones";
+    EXPECT_EQ(commands.value(backup + 3), "Printing ...");
     const auto command = [&](const QString &text) {
         for (QAction *action : bar.findChild<QMenu *>("menuFile")->actions())
             if (action->text() == text)
