@@ -1,6 +1,8 @@
 #include "tablehelpers.h"
 
+#include "core/resourcehandler.h"
 #include "platform/database.h"
+#include "platform/notifier.h"
 
 using vexa::platform::Database;
 
@@ -15,4 +17,15 @@ bool EnsureTableSchema(const QString &dataSource, const QStringList &statements,
     if (error)
         *error = result.error;
     return result.ok;
+}
+
+int ReportedWrite(const QString &caption, const QString &text, const std::function<int()> &change)
+{
+    const int result = change();
+    if (result != 0) {
+        CResourceHandler::GetInstance()->Log(CDebugTool::Critical,
+                                             QStringLiteral("%1: %2").arg(caption, text));
+        vexa::platform::Notifier::Post(text, caption, vexa::platform::NoticeKind::Error);
+    }
+    return result;
 }
