@@ -71,22 +71,6 @@ protected:
         EXPECT_EQ(Find<QLabel>(page, "daysLabel")->isEnabled(), count);
         return count;
     }
-    // "Recipients...": ticks the groups and contacts in the picker and presses OK.
-    void PickRecipients(QWidget &page, const QStringList &groups, const std::vector<long> &contacts)
-    {
-        m_driver.OnNextDialog<CRecipientDlg>([groups, contacts](CRecipientDlg &dialog) {
-            for (const QString &group : groups)
-                dialog.m_groupList->findItems(group, Qt::MatchExactly)
-                    .front()
-                    ->setCheckState(Qt::Checked);
-            vexa::ui::CheckListModel &model = dialog.m_contactList->Model();
-            for (const long contact : contacts)
-                model.setData(model.index(model.FindItemData(contact)), Qt::Checked,
-                              Qt::CheckStateRole);
-            dialog.accept();
-        });
-        ClickOn(page, "recipientsButton");
-    }
     // A full form: a specific date in summer 2 days ahead of its send time, and a customized
     // interval every 5 days through July.
     void FillForm(QWidget &page)
@@ -130,10 +114,7 @@ protected:
     }
     static void Select(QWidget &page, const QString &name)
     {
-        auto *list = Find<CExtListBox>(page, "scheduleList");
-        const auto found = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        list->setCurrentItem(found.front());
+        vexa::test::SelectEntry(page, "scheduleList", name);
     }
 
     vexa::test::ScopedTimeZone m_london{"Europe/London"};
@@ -168,13 +149,7 @@ TEST_F(SchedulerPageTest, OpensReadyForANewSchedule)
     EXPECT_EQ(TextOf(*page, "statusEdit"), "");
 
     // The message box offers the tags this page's sender fills in.
-    const std::unique_ptr<QMenu> menu = Find<CExtEdit>(*page, "messageEdit")->CreateContextMenu();
-    QStringList tags;
-    for (const QAction *item : menu->actions())
-        if (item->menu() && item->text() == "Insert Message Tag")
-            for (const QAction *tag : item->menu()->actions())
-                tags << tag->text();
-    EXPECT_EQ(tags,
+    EXPECT_EQ(vexa::test::OfferedTags(*page),
               QStringList({"Recipient Name", "Recipient Mobile", "Schedule Date", "Schedule Time",
                            "Remarks 1", "Remarks 2", "Remarks 3", "Remarks 4", "Remarks 5"}));
     Find<QPlainTextEdit>(*page, "messageEdit")->setPlainText("A");

@@ -5,9 +5,13 @@
 // interface manager without interfaces, whose EIM.ini gives the default message type. The clock
 // stands still at a summer morning; message boxes are answered by the modal driver and the
 // engines' own reports are recorded.
+#include "ui/addressbook/checklistmodel.h"
+#include "ui/addressbook/contactchecklist.h"
+#include "ui/addressbook/recipientdlg.h"
 #include "ui/support/enginesfixture.h"
 #include "ui/support/modaldriver.h"
 #include "ui/widgets/extedit.h"
+#include "ui/widgets/mychecklistbox.h"
 
 #include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
@@ -22,17 +26,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
-#include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace vexa::test {
 
@@ -99,6 +98,23 @@ protected:
         return grpID;
     }
 
+    // "Recipients...": ticks the groups and contacts in the picker and presses OK.
+    void PickRecipients(QWidget &page, const QStringList &groups, const std::vector<long> &contacts)
+    {
+        m_driver.OnNextDialog<CRecipientDlg>([groups, contacts](CRecipientDlg &dialog) {
+            for (const QString &group : groups)
+                dialog.m_groupList->findItems(group, Qt::MatchExactly)
+                    .front()
+                    ->setCheckState(Qt::Checked);
+            ui::CheckListModel &model = dialog.m_contactList->Model();
+            for (const long contact : contacts)
+                model.setData(model.index(model.FindItemData(contact)), Qt::Checked,
+                              Qt::CheckStateRole);
+            dialog.accept();
+        });
+        ClickOn(page, QStringLiteral("recipientsButton"));
+    }
+
     platform::FixedClock m_clock{Now};
     platform::ScopedClock m_scopedClock{&m_clock};
     platform::RecordingNotifier notices;
@@ -122,6 +138,25 @@ inline QString TextOf(QWidget &page, const char *name)
         return box->toPlainText();
     ADD_FAILURE() << "no text control " << name;
     return {};
+}
+// Selects the list's entry with that text, as a click does.
+inline void SelectEntry(QWidget &page, const char *list, const QString &text)
+{
+    auto *entries = Find<QListWidget>(page, list);
+    const auto found = entries->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    entries->setCurrentItem(found.front());
+}
+// The labels of the message box's "Insert Message Tag" pop-up.
+inline QStringList OfferedTags(QWidget &page)
+{
+    const std::unique_ptr<QMenu> menu = Find<CExtEdit>(page, "messageEdit")->CreateContextMenu();
+    QStringList tags;
+    for (const QAction *item : menu->actions())
+        if (item->menu() && item->text() == QLatin1String("Insert Message Tag"))
+            for (const QAction *tag : item->menu()->actions())
+                tags << tag->text();
+    return tags;
 }
 inline QStringList ComboItems(QWidget &page, const char *name)
 {
