@@ -38,13 +38,7 @@ protected:
         ann = AddContact("Ann");
         staff = AddGroup("Staff");
     }
-    std::unique_ptr<CEventPage> Page()
-    {
-        auto page = std::make_unique<CEventPage>();
-        page->resize(940, 620);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<CEventPage> Page() { return vexa::test::Shown<CEventPage>(940, 620); }
     static QString Buttons(QWidget &page) { return vexa::test::EditButtonStates(page); }
     void PickRecipients(QWidget &page) { SchedulingUiTest::PickRecipients(page, {"Staff"}, {ann}); }
     static void FillCommon(QWidget &page, const QString &name)

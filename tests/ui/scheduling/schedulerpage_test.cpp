@@ -46,13 +46,7 @@ protected:
         bob = AddContact("Bob");
         staff = AddGroup("Staff");
     }
-    std::unique_ptr<CSchedulerPage> Page()
-    {
-        auto page = std::make_unique<CSchedulerPage>();
-        page->resize(980, 640);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<CSchedulerPage> Page() { return vexa::test::Shown<CSchedulerPage>(980, 640); }
     static QString Buttons(QWidget &page) { return vexa::test::EditButtonStates(page); }
     static void SetPickers(QWidget &page, const char *date, const char *time,
                            const QDateTime &value)

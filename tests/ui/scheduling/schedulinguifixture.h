@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace vexa::test {
 
@@ -138,6 +139,14 @@ inline QString TextOf(QWidget &page, const char *name)
         return box->toPlainText();
     ADD_FAILURE() << "no text control " << name;
     return {};
+}
+// A new page, shown at that size as the main sheet would show it.
+template <class Page> std::unique_ptr<Page> Shown(int width, int height)
+{
+    auto page = std::make_unique<Page>();
+    page->resize(width, height);
+    page->show();
+    return page;
 }
 // Selects the list's entry with that text, as a click does.
 inline void SelectEntry(QWidget &page, const char *list, const QString &text)

@@ -51,10 +51,7 @@ class TemplateEditorTest : public vexa::test::SchedulingUiTest
 protected:
     std::unique_ptr<CTemplateEditorPage> Page()
     {
-        auto page = std::make_unique<CTemplateEditorPage>();
-        page->resize(820, 420);
-        page->show();
-        return page;
+        return vexa::test::Shown<CTemplateEditorPage>(820, 420);
     }
     static CTemplateEdit *Content(QWidget &page)
     {
