@@ -66,6 +66,12 @@ QString CVexaAgent::GetAgentName() const
     return m_agentName;
 }
 
+bool CVexaAgent::IsConnected() const
+{
+    std::lock_guard lock(m_lock);
+    return m_connection && m_connection->GetState() == CWinSock::StateConnected;
+}
+
 unsigned CVexaAgent::InitConfig()
 {
     QString folder = m_settingsFolder;
@@ -132,18 +138,21 @@ int CVexaAgent::SendAuthenticationMsg()
         m_connection->SendToSocket(wire.constData(), int(wire.size()));
 
     // Wait up to one second per poll for an "AuthenResult"; other frames are dropped. The
-    // buffer is looked at often so a prompt answer is taken at once.
+    // buffer is looked at often so a prompt answer is taken at once. Only "OK" lets the agent in:
+    // a server refuses with "ERR" and closes the connection, and a closed connection answers
+    // nothing more.
     const int polls = m_authenTime > 0 ? m_authenTime : DefaultAuthenPolls;
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::milliseconds(qint64(polls) * AuthenPollMs);
     for (;;) {
+        const bool open = m_connection->GetState() == CWinSock::StateConnected;
         QString frame;
         m_connection->GetBufferTillDelimeter(frame, m_codec.m_terminator);
         QString fields;
         if (!frame.isEmpty() && m_codec.ParseMsg(frame, fields) == CIPCMsgHandler::AuthenResult)
-            return Ok;
+            return fields == QLatin1String("OK") ? int(Ok) : int(NoAuthenResult);
         // Checked after every frame, so a server that keeps sending others cannot hold Init.
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (!open || std::chrono::steady_clock::now() >= deadline)
             return NoAuthenResult;
         if (frame.isEmpty())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -175,11 +184,12 @@ unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QSt
     unsigned code = Ok;
     if (frame.isEmpty()) {
         code = EmptyFrame;
-    } else if (!m_connection) {
+    } else if (!m_connection || m_connection->GetState() != CWinSock::StateConnected) {
         code = NotConnected;
     } else {
+        // A send into a connection that broke unnoticed may still be lost: its report never comes.
         const QByteArray wire = CIPCMsgHandler::ToWire(frame);
-        m_connection->SendToSocket(wire.constData(), int(wire.size())); // a lost send is not seen
+        code = m_connection->SendToSocket(wire.constData(), int(wire.size()));
     }
     messageId = id;
     return code;

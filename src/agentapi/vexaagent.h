@@ -40,6 +40,9 @@ public:
     unsigned Init();
     unsigned InitConfig();
     int SendAuthenticationMsg();
+    // Sends one text; the message ID the server's report will carry goes to messageId. 0 when it
+    // was written to the connection; 220 without a connection (never opened, or closed by the
+    // server), a socket code when the write failed, 219 for a frame that cannot be composed.
     unsigned SendTextMsg(const QString &text, const QString &number, QString &messageId,
                          quint8 dataCoding, int priority);
     unsigned SendHeartBeatMsg();
@@ -47,6 +50,9 @@ public:
     void CleanUp();
 
     QString GetAgentName() const;
+    // Whether the connection is open: the server closing it (a refused login, a server stopped)
+    // ends it at once.
+    bool IsConnected() const;
 
     // Records the process's working directory as the folder of Agent.ini (library-wide).
     static void StoreCurrentDirectory();

@@ -1,31 +1,43 @@
 #include "actionfactory.h"
 
+#include "actionapptconfirm.h"
 #include "actionautoreply.h"
 #include "actionautoshutdown.h"
+#include "actionclaimvoucher.h"
+#include "actionfwdrecipients.h"
 #include "actioninfoinsert.h"
 #include "actioninforetrieval.h"
 #include "actioninvokeextapp.h"
 #include "actionmetrolan.h"
 #include "actionrandomssretrieval.h"
+#include "actionregistercontact.h"
 #include "actionsavetotext.h"
 #include "actionsmsforum.h"
+#include "actionsmssubscribe.h"
 #include "actionsmsvote.h"
 
 namespace {
 
-// The classes built so far, by position in ActionName::All; the others give no object yet, and
-// rules that use them skip that action.
+// The class of each kind, by position in ActionName::All.
 std::unique_ptr<CActionItem> MakeKind(int position)
 {
     switch (position) {
     case 0:
         return std::make_unique<CActionAutoReply>();
+    case 1:
+        return std::make_unique<CActionFwdRecipients>();
     case 2:
         return std::make_unique<CActionInvokeExtApp>();
     case 3:
         return std::make_unique<CActionAutoShutdown>();
     case 4:
         return std::make_unique<CActionSaveToText>();
+    case 5:
+        return std::make_unique<CActionSMSSubscribe>();
+    case 6:
+        return std::make_unique<CActionRegisterContact>();
+    case 7:
+        return std::make_unique<CActionApptConfirm>();
     case 8:
         return std::make_unique<CActionSMSVote>();
     case 9:
@@ -36,6 +48,8 @@ std::unique_ptr<CActionItem> MakeKind(int position)
         return std::make_unique<CActionMetrolan>();
     case 12:
         return std::make_unique<CActionInfoInsert>();
+    case 13:
+        return std::make_unique<CActionClaimVoucher>();
     case 14:
         return std::make_unique<CActionSMSForum>();
     default:

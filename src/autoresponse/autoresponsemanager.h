@@ -113,8 +113,10 @@ public:
     int AddCampaign(CCampaignInfo &info);
     // Rewrites the campaign; it moves to the end of the list until the next start.
     int UpdateCampaign(const CCampaignInfo &info);
-    int DeleteCampaign(long campaignID); // with all its votes
-    void GetCampaign(long campaignID, CCampaignInfo &out) const; // out untouched when none
+    // With all its votes.
+    int DeleteCampaign(long campaignID);
+    // Out untouched when there is none.
+    void GetCampaign(long campaignID, CCampaignInfo &out) const;
     void GetCampaignList(std::vector<CCampaignInfo> &out) const;
     // The campaign's votes in the order they were added; out untouched on 402.
     int GetCampaignResults(long campaignID, std::vector<CCampaignResult> &out) const;

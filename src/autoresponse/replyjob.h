@@ -3,6 +3,7 @@
 #include "eim/jobs.h"
 
 #include <QString>
+#include <vector>
 
 // Sends one text to one number as a high-priority auto-response job: the manager's fixed replies
 // and the actions that answer the sender. The text goes unchanged, an empty one included. 0 when
@@ -13,3 +14,9 @@
 // auto-response manager.
 int SubmitReplyJob(const QString &number, const QString &message, int msgType,
                    const QString &senderID = QString());
+
+// Sends one text to groups and contacts as a high-priority auto-response job (the forwarding
+// action): the header as for a reply, the job a recipient list. 0 when the external interface
+// manager took the job; CEIManager::NotStarted (logged) before it has started, else its own code.
+int SubmitRecipientJob(const QString &message, int msgType, const QString &senderID,
+                       const std::vector<CRecipient> &recipients);

@@ -1,6 +1,7 @@
 #include "agentlinkseams.h"
 
 #include "agents/transactionmanager.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
 
@@ -10,4 +11,15 @@ void CStandardAgentSideHost::AddTransaction(int transactionType, const QString &
     if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
         log->AddRecord(0, quint8(transactionType), message, phoneNum, success ? 1 : 0, QString(),
                        vexa::platform::Clock::Now());
+}
+
+void CStandardAgentSideHost::PostReceivedSms(const SMS_RCV_ITEM &item)
+{
+    if (CAutoResponseManager *rules = CResourceHandler::GetInstance()->GetAutoResponseManager())
+        rules->PostReceivedSms(item);
+}
+
+void CStandardAgentSideHost::Personalise(QString &text, const QString &mobile)
+{
+    m_tags.PersonalizeMessage(text, mobile);
 }

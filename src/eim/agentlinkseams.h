@@ -1,13 +1,12 @@
 #pragma once
 
 #include "queueitems.h"
+#include "scheduling/msgtagservice.h"
 
 #include <QString>
 
 // What the agent side hands on: transaction records, received SMS for the auto-response rules,
-// and the personalisation of a text for its recipient. The program's host writes the records to
-// the transaction log; the auto-response engine and the message tags are not part of this program
-// yet, so until they are, received SMS stop at the log and texts go out as written.
+// and the personalisation of a text for its recipient.
 class IAgentSideHost
 {
 public:
@@ -26,12 +25,16 @@ public:
 };
 
 // The program's host: records through the resource handler's transaction log (AgentID 0, no
-// IMSI, the current time; a failed write is ignored, as a record is never retried).
+// IMSI, the current time; a write that fails is logged by the log itself), posts received SMS to
+// the resource handler's auto-response manager and personalises through the message-tag service.
 class CStandardAgentSideHost : public IAgentSideHost
 {
 public:
     void AddTransaction(int transactionType, const QString &message, const QString &phoneNum,
                         bool success) override;
-    void PostReceivedSms(const SMS_RCV_ITEM &) override {}
-    void Personalise(QString &, const QString &) override {}
+    void PostReceivedSms(const SMS_RCV_ITEM &item) override;
+    void Personalise(QString &text, const QString &mobile) override;
+
+private:
+    CMsgTagService m_tags;
 };

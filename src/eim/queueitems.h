@@ -59,4 +59,5 @@ struct INCOMING_SMS
     QDateTime ExpiredTime; // dropped after this
     QString Message;
     QString Sender;
+    qint64 ServerJobID = 0; // its [ServerJob] row; 0 while it has none
 };

@@ -4,6 +4,7 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "eimanager.h"
+#include "netspan/winsock.h"
 #include "numberedparts.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
@@ -112,7 +113,7 @@ int CVexaAgentWrapper::Init(const QString &eimFileName)
         m_state = NotConnected;
         vexa::platform::Notifier::Post(GetErrorText());
     } else {
-        m_state = Connected;
+        LoggedIn();
     }
 
     const bool started = m_outboxThread.Start(QStringLiteral("AgentOutbox"),
@@ -135,13 +136,22 @@ void CVexaAgentWrapper::Pause()
     m_heartBeatThread.StopSignal().Wait(std::chrono::milliseconds(SettlePauseMs));
 }
 
+void CVexaAgentWrapper::LoggedIn()
+{
+    {
+        std::lock_guard lock(m_heartBeatLock);
+        m_loggedInAt = Clock::Now();
+    }
+    m_state = Connected;
+}
+
 bool CVexaAgentWrapper::Reconnect()
 {
     if (m_agent.Init() != 0) {
         m_state = Connecting;
         return false;
     }
-    m_state = Connected;
+    LoggedIn();
     m_agent.SendHeartBeatMsg();
     Pause();
     return true;
@@ -151,19 +161,23 @@ void CVexaAgentWrapper::HeartBeatPass()
 {
     if (m_state == Connected) {
         m_agent.SendHeartBeatMsg();
-        QDateTime last;
+        // The server's silence counts from the later of its last answer and the login, so a link
+        // that logged in and never answered is rebuilt too; a connection the server closed is
+        // rebuilt at once.
+        QDateTime since;
         {
             std::lock_guard lock(m_heartBeatLock);
-            last = m_lastHeartBeat;
+            since = m_loggedInAt;
+            if (m_lastHeartBeat.isValid() && (!since.isValid() || m_lastHeartBeat > since))
+                since = m_lastHeartBeat;
         }
-        if (last.isValid()) {
-            const double elapsed = last.msecsTo(Clock::Now()) / 1000.0;
-            const qint64 limit = qint64(m_heartBeatPeriod) * m_expiredMultiplier / 1000;
-            if (elapsed > limit) {
-                m_agent.CleanUp();
-                Pause();
-                m_state = Connecting;
-            }
+        const double elapsed = since.isValid() ? since.msecsTo(Clock::Now()) / 1000.0 : 0;
+        const qint64 limit = qint64(m_heartBeatPeriod) * m_expiredMultiplier / 1000;
+        if (elapsed > limit || !m_agent.IsConnected()) {
+            TakeReceived();
+            m_agent.CleanUp();
+            Pause();
+            m_state = Connecting;
         }
     }
     if (m_state != Connected && !m_heartBeatThread.StopSignal().IsSet())
@@ -172,14 +186,27 @@ void CVexaAgentWrapper::HeartBeatPass()
 
 void CVexaAgentWrapper::Poll()
 {
-    if (m_state != Connected)
-        return;
+    if (m_state == Connected)
+        ReceiveOne();
+}
+
+bool CVexaAgentWrapper::ReceiveOne()
+{
     QString first;
     QString second;
     const unsigned code = m_agent.RcvMsg(first, second);
     if (code == CVexaAgent::ReceivedIncomingMsg || code == CVexaAgent::ReceivedSendReport
         || code == CVexaAgent::ReceivedHeartBeatResponse)
         PutInBox(INCOMING_JOB{qint32(code), first, second, Clock::Now()});
+    return code != 0 || !first.isEmpty() || !second.isEmpty();
+}
+
+void CVexaAgentWrapper::TakeReceived()
+{
+    // What the server sent before the link went (a routed SMS, a report) is still in the
+    // connection's buffer: it is taken before the connection goes. Bounded, as a buffer is.
+    for (int frames = 0; frames < MaxFramesTaken && ReceiveOne(); ++frames) {
+    }
 }
 
 void CVexaAgentWrapper::PutInBox(const INCOMING_JOB &job)
@@ -193,6 +220,14 @@ void CVexaAgentWrapper::PutOutBox(const OUTGOING_JOB &job)
 }
 
 void CVexaAgentWrapper::CheckMailBox()
+{
+    HandleInbox();
+    // Without a connection the queued messages wait, oldest first, for the reconnection.
+    if (m_state == Connected)
+        SendOutbox(m_outbox.TakeAll());
+}
+
+void CVexaAgentWrapper::HandleInbox()
 {
     int received = 0;
     for (const INCOMING_JOB &job : m_inbox.TakeAll()) {
@@ -215,10 +250,6 @@ void CVexaAgentWrapper::CheckMailBox()
         if (CEIManager *manager = EIManager())
             manager->NotifyNewSMS(received);
     }
-    std::vector<OUTGOING_JOB> outgoing = m_outbox.TakeAll();
-    // Without a connection the queued messages are dropped, unsent and unrecorded.
-    if (m_state == Connected && !outgoing.empty())
-        SendOutbox(std::move(outgoing));
 }
 
 void CVexaAgentWrapper::HandleIncomingSMS(const INCOMING_JOB &job)
@@ -247,22 +278,37 @@ QString CVexaAgentWrapper::WithoutAgentName(const QString &text) const
 
 void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
 {
+    if (jobs.empty())
+        return;
     std::lock_guard lock(m_pendingLock);
     CBaseAddrBkManager *book = AddressBook();
-    for (OUTGOING_JOB &job : jobs) {
-        if (job.IgnoreDNC != 1 && book) {
+    for (auto job = jobs.begin(); job != jobs.end(); ++job) {
+        if (job->IgnoreDNC != 1 && book) {
             long userID = 0;
-            if (book->FindUserIDByMobile(userID, job.Mobile) && !book->IsSMSSubscribed(userID))
+            if (book->FindUserIDByMobile(userID, job->Mobile) && !book->IsSMSSubscribed(userID))
                 continue;
         }
-        m_host->Personalise(job.Message, job.Mobile);
+        QString text = job->Message;
+        m_host->Personalise(text, job->Mobile);
         QString messageId;
-        if (m_agent.SendTextMsg(job.Message, job.Mobile, messageId, job.DCS, job.Priority) == 0) {
+        const unsigned code
+            = m_agent.SendTextMsg(text, job->Mobile, messageId, job->DCS, job->Priority);
+        if (code == 0) {
             CPendingJob pending;
             pending.MsgID = messageId;
-            pending.Message = job.Message;
-            pending.Mobile = job.Mobile;
+            pending.Message = text;
+            pending.Mobile = job->Mobile;
             m_pending.push_back(pending);
+        } else if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
+            // The link broke: this job and the ones after it wait, in their order, in front of
+            // anything queued meanwhile, and the heart-beat thread rebuilds the link.
+            m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
+                queued.insert(queued.begin(), job, jobs.end());
+            });
+            m_state = Connecting;
+            return;
+        } else {
+            m_host->AddTransaction(IAgentSideHost::Outgoing, text, job->Mobile, false);
         }
     }
 }
@@ -334,10 +380,31 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         return JobRefused; // personalised sends (type 6) are not carried to the server
     }
     const QStringList pieces = Pieces(message, dcs, m_concat != 0);
+    std::vector<OUTGOING_JOB> jobs;
+    int empty = 0;
     for (const QString &number : numbers) {
+        if (number.trimmed().isEmpty()) {
+            ++empty;
+            continue;
+        }
         for (const QString &piece : pieces)
-            PutOutBox(OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin});
+            jobs.push_back(
+                OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin});
     }
+    // The outbox holds what waits for the link; a job that would overfill it is refused whole,
+    // and the interface manager records its numbers as failed.
+    bool taken = false;
+    m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
+        if (queued.size() + jobs.size() > size_t(OutboxCapacity))
+            return;
+        queued.insert(queued.end(), jobs.begin(), jobs.end());
+        taken = true;
+    });
+    if (!taken)
+        return JobRefused;
+    // A number job may carry an empty entry: it is nobody, and its row says the text failed.
+    for (int i = 0; i < empty; ++i)
+        m_host->AddTransaction(IAgentSideHost::Outgoing, message, QString(), false);
     return 0;
 }
 
@@ -345,13 +412,18 @@ void CVexaAgentWrapper::CleanUp()
 {
     m_outboxThread.Stop();
     m_heartBeatThread.Stop();
+    TakeReceived();
     m_agent.CleanUp();
-    // Messages still awaiting their report count as failed.
+    // What was received is recorded and handed on; messages still awaiting their report, and
+    // those that never left the outbox, count as failed.
+    HandleInbox();
     std::vector<CPendingJob> failed;
     {
         std::lock_guard lock(m_pendingLock);
         failed.swap(m_pending);
     }
     for (const CPendingJob &job : failed)
+        m_host->AddTransaction(IAgentSideHost::Outgoing, job.Message, job.Mobile, false);
+    for (const OUTGOING_JOB &job : m_outbox.TakeAll())
         m_host->AddTransaction(IAgentSideHost::Outgoing, job.Message, job.Mobile, false);
 }

@@ -46,6 +46,9 @@ public:
     static constexpr int DefaultHeartBeatPeriodMs = 5000;
     static constexpr int DefaultExpiredMultiplier = 10;
     static constexpr int SettlePauseMs = 1000; // after closing or opening a connection
+    // Pieces (one text part for one number) the outbox holds while the link is down.
+    static constexpr int OutboxCapacity = 10000;
+    static constexpr int MaxFramesTaken = 100000; // taken at once as a connection goes
 
     explicit CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host);
     ~CVexaAgentWrapper() override; // stops the threads if CleanUp did not
@@ -76,13 +79,17 @@ public:
     static QString ErrorText(unsigned code);
 
 private:
+    void HandleInbox();  // records and hands on what the server sent
+    bool ReceiveOne();   // one frame into the inbox; false when none was waiting
+    void TakeReceived(); // every frame still waiting, before the connection goes
     void HandleIncomingSMS(const INCOMING_JOB &job);
     void HandleSendReport(const QString &messageId, const QString &result);
     void HandleHeartBeatResponse(const QString &echoedTime);
     QString WithoutAgentName(const QString &text) const;
     void SendOutbox(std::vector<OUTGOING_JOB> jobs);
     bool Reconnect();
-    void Pause(); // the settle pause, cut short by CleanUp
+    void LoggedIn(); // the link is up: the server's silence counts from now
+    void Pause();    // the settle pause, cut short by CleanUp
 
     std::shared_ptr<IAgentSideHost> m_host;
     CVexaAgent m_agent;
@@ -92,6 +99,7 @@ private:
     std::atomic<int> m_concat{0};
     mutable std::mutex m_heartBeatLock; // guards the last heart beat (read by the window)
     QDateTime m_lastHeartBeat;          // null: none answered yet
+    QDateTime m_loggedInAt;             // the latest login
     CMailBox<INCOMING_JOB> m_inbox;
     CMailBox<OUTGOING_JOB> m_outbox;
     std::mutex m_pendingLock;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "serverjobset.h"
 
 using vexa::platform::Clock;
 using vexa::platform::Database;
@@ -90,8 +91,8 @@ int CVexaServer::Init(const QString &eimFileName)
                       QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode), code);
     m_agentCode = code;
 
-    if (ReloadUndelivered() != 0)
-        return ReloadFailed;
+    if (const int code = ReloadUndelivered())
+        return code;
 
     {
         std::lock_guard lock(m_serverLock);
@@ -100,6 +101,9 @@ int CVexaServer::Init(const QString &eimFileName)
         m_socketServer->SetClock([] { return Clock::Now(); });
         if (m_socketServer->Init(unsigned(2 * AgentCapacity)) != 0)
             return SocketServerFailed;
+        // The port actually bound: the kernel's choice when EIM.ini gives 0.
+        Log(CDebugTool::Note,
+            QStringLiteral("Vexa Server listening on port %1").arg(m_socketServer->GetBoundPort()));
     }
     m_mailboxThread.Start(
         QStringLiteral("ServerCheckMailBox"), std::chrono::milliseconds(MailBoxPeriodMs),
@@ -135,68 +139,40 @@ unsigned CVexaServer::GetListeningPort()
     return m_socketServer ? m_socketServer->GetBoundPort() : 0;
 }
 
-// The routed SMS left at the last shutdown come back into memory and leave the table. The rows
-// are deleted in the same transaction that read them, so a failed start loses nothing.
+// The routed SMS still held for agents (queued before a shutdown or a crash) come back into
+// memory; their rows stay until each is delivered or dropped.
 int CVexaServer::ReloadUndelivered()
 {
-    const auto schema = Database::EnsureSchema(
-        Database::MainSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"ServerJob\" (\"AgentID\" INTEGER, "
-                        "\"RcvTime\" TIMESTAMP, \"ExpiredTime\" TIMESTAMP, \"Message\" TEXT, "
-                        "\"Sender\" VARCHAR(255))")});
-    if (!schema) {
-        vexa::platform::Notifier::Post(schema.error);
-        return ReloadFailed;
+    QString error;
+    if (!Database::Connection(Database::MainSource, &error).isOpen()) {
+        vexa::platform::Notifier::Post(error);
+        return DatabaseNotOpened;
     }
-    vexa::platform::Transaction transaction(Database::MainSource);
-    if (!transaction.IsActive()) {
-        vexa::platform::Notifier::Post(transaction.Error());
-        return ReloadFailed;
-    }
+    const CServerJobSet table(Database::MainSource);
     std::vector<INCOMING_SMS> rows;
-    const auto read = Database::Select(
-        Database::MainSource,
-        QStringLiteral("SELECT \"AgentID\", \"RcvTime\", \"ExpiredTime\", \"Message\", "
-                       "\"Sender\" FROM \"ServerJob\""),
-        {}, [&rows](const QSqlQuery &row) {
-            INCOMING_SMS sms;
-            sms.AgentID = row.value(0).toInt();
-            sms.RcvTime = Database::DateFromDb(row.value(1));
-            sms.ExpiredTime = Database::DateFromDb(row.value(2));
-            sms.Message = row.value(3).toString();
-            sms.Sender = row.value(4).toString();
-            rows.push_back(std::move(sms));
-            return true;
-        });
-    if (!read || !Database::Exec(Database::MainSource, QStringLiteral("DELETE FROM \"ServerJob\""))
-        || !transaction.Commit())
+    if (!table.EnsureTable(error) || !table.ReadAll(rows)) {
+        Log(CDebugTool::Critical, QStringLiteral("[ServerJob] cannot be read: %1").arg(error));
         return ReloadFailed;
+    }
     m_undelivered.RemoveAll();
     for (const INCOMING_SMS &sms : rows)
-        PutIncomingSMS(sms);
+        m_undelivered.Add(sms);
     return 0;
 }
 
+// Rows are written as the SMS are queued; only those whose write failed then are tried again.
 void CVexaServer::SaveUndelivered()
 {
     const std::vector<INCOMING_SMS> left = m_undelivered.TakeAll();
-    if (left.empty())
-        return;
-    vexa::platform::Transaction transaction(Database::MainSource);
-    bool saved = transaction.IsActive();
-    for (const INCOMING_SMS &sms : left) {
-        if (!saved)
-            break;
-        saved = bool(Database::Exec(
-            Database::MainSource,
-            QStringLiteral("INSERT INTO \"ServerJob\" (\"AgentID\", \"RcvTime\", "
-                           "\"ExpiredTime\", \"Message\", \"Sender\") VALUES (?, ?, ?, ?, ?)"),
-            {sms.AgentID, Database::ToDb(sms.RcvTime), Database::ToDb(sms.ExpiredTime), sms.Message,
-             sms.Sender}));
+    const CServerJobSet table(Database::MainSource);
+    int lost = 0;
+    for (INCOMING_SMS sms : left) {
+        if (sms.ServerJobID == 0 && !table.Insert(sms))
+            ++lost;
     }
-    if (!saved || !transaction.Commit())
+    if (lost > 0)
         Log(CDebugTool::Attention,
-            QStringLiteral("Undelivered agent SMS could not be saved: %1 lost").arg(left.size()));
+            QStringLiteral("Undelivered agent SMS could not be saved: %1 lost").arg(lost));
 }
 
 void CVexaServer::PutCommand(const QString &command)
@@ -206,18 +182,46 @@ void CVexaServer::PutCommand(const QString &command)
 
 void CVexaServer::PutIncomingSMS(const INCOMING_SMS &sms)
 {
-    m_undelivered.Add(sms);
+    // Written through before it waits in memory, so a crash loses no routed SMS. A failed write
+    // keeps it in memory all the same, and shutdown tries again.
+    INCOMING_SMS held = sms;
+    if (held.ServerJobID == 0) {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        if (!CServerJobSet(Database::MainSource).Insert(held))
+            Log(CDebugTool::Attention,
+                QStringLiteral("Routed SMS from %1 for agent %2 not written to [ServerJob]; it "
+                               "is held in memory")
+                    .arg(held.Sender)
+                    .arg(held.AgentID));
+    }
+    m_undelivered.Add(held);
 }
 
-// The agent code must match exactly (it is a shared secret, compared without logging it) and the
-// name must be listed. An empty name is never accepted.
+// The agent code must match exactly (it is a shared secret, compared without logging it and in
+// a time that does not depend on how much of it was guessed right) and the name must be listed.
+// An empty name is never accepted.
 QString CVexaServer::Authenticate(const QString &fields) const
 {
     QString code;
     QString name;
-    if (!CutAt(fields, m_separator, code, name) || name.isEmpty() || code != m_agentCode)
+    if (!CutAt(fields, m_separator, code, name))
+        return {};
+    const bool codeMatches = SameSecret(code, m_agentCode);
+    if (!codeMatches || name.isEmpty())
         return {};
     return IsAgentName(name) ? name : QString();
+}
+
+bool CVexaServer::SameSecret(const QString &given, const QString &secret)
+{
+    const QByteArray a = given.toUtf8();
+    const QByteArray b = secret.toUtf8();
+    // Every byte of the given text is looked at, whatever matched before: the time depends only
+    // on its length. An empty secret matches only an empty text.
+    unsigned differ = unsigned(a.size() ^ b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differ |= unsigned(quint8(a[i]) ^ (b.isEmpty() ? quint8(0) : quint8(b[i % b.size()])));
+    return differ == 0;
 }
 
 bool CVexaServer::IsNameConnected(const QString &name) const
@@ -235,7 +239,8 @@ void CVexaServer::Poll()
     if (!m_socketServer || m_socketServer->GetState() != ServerListening)
         return;
     std::lock_guard slotsLock(m_socketServer->m_slotsLock);
-    for (const auto &slot : m_socketServer->m_slots) {
+    for (size_t index = 0; index < m_socketServer->m_slots.size(); ++index) {
+        CWinSockDirectClient *slot = m_socketServer->m_slots[index].get();
         if (!slot)
             continue;
         const quint8 state = slot->GetState();
@@ -245,24 +250,56 @@ void CVexaServer::Poll()
         slot->GetBufferTillDelimeter(frame, m_delimiter);
         if (frame.isEmpty())
             continue;
+        const Connection connection{int(index), slot->GetConnectedTime(), slot->GetSideAddress()};
         if (state == SlotRegistered) {
             // A slot closing meanwhile loses its name; its frame must not pass for one of ours.
             const QString agent = slot->GetClientName();
             if (!agent.isEmpty())
-                m_commands.Add(Command{frame, agent});
+                m_commands.Add(Command{frame, agent, connection});
             continue;
         }
         QString fields;
-        if (m_pollCodec.ParseMsg(frame, fields) != CIPCMsgHandler::AuthenMsg)
+        if (m_pollCodec.ParseMsg(frame, fields) != CIPCMsgHandler::AuthenMsg) {
+            WarnOnce(connection, QString(), frame);
             continue;
+        }
         const QString name = Authenticate(fields);
-        if (name.isEmpty() || IsNameConnected(name))
-            continue;
-        slot->SetState(SlotRegistered);
-        slot->SetClientName(name);
-        const QString ok = QStringLiteral("OK");
-        SendFrame(*slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &ok));
+        // A refused login (wrong code, a name not in the agent list, or one already connected)
+        // is told so and the connection ends at once: an unanswered one would sit in a slot.
+        const bool accepted = !name.isEmpty() && !IsNameConnected(name);
+        const QString result = accepted ? QStringLiteral("OK") : QStringLiteral("ERR");
+        if (accepted) {
+            slot->SetState(SlotRegistered);
+            slot->SetClientName(name);
+        }
+        SendFrame(*slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &result));
+        if (!accepted) {
+            Log(CDebugTool::Attention,
+                QStringLiteral("Agent login from %1 refused").arg(connection.address));
+            slot->CleanUp();
+        }
     }
+}
+
+void CVexaServer::WarnOnce(const Connection &connection, const QString &agentName,
+                           const QString &frame)
+{
+    {
+        std::lock_guard lock(m_warnedLock);
+        auto [warned, added] = m_warned.emplace(connection.slot, connection.since);
+        if (!added && warned->second == connection.since)
+            return;
+        warned->second = connection.since;
+    }
+    // The key only: the fields may hold anything, an agent code included.
+    const QString key = frame.section(m_separator, 0, 0).left(40);
+    Log(CDebugTool::Attention,
+        QStringLiteral("Agent connection from %1%2 sent a frame it may not send (\"%3\"); it is "
+                       "dropped, as are any more such frames on this connection")
+            .arg(connection.address,
+                 agentName.isEmpty() ? QStringLiteral(" (not logged in)")
+                                     : QStringLiteral(" (agent %1)").arg(agentName),
+                 key));
 }
 
 bool CVexaServer::SendFrame(CWinSockDirectClient &slot, const QString &frame)
@@ -298,23 +335,29 @@ void CVexaServer::CheckMailBox()
     for (const Command &command : m_commands.TakeAll()) {
         QString fields;
         const bool fromAgent = !command.fromAgent.isEmpty();
+        // What a connected agent may send: its own send requests and heart beats.
+        bool allowed = true;
         switch (m_codec.ParseMsg(command.frame, fields)) {
         case CIPCMsgHandler::SendTextMsg:
             Log(CDebugTool::Routine,
                 QStringLiteral("Received send sms command from client: %1").arg(fields));
-            HandleSendRequest(fields, command.fromAgent);
+            allowed = HandleSendRequest(fields, command.fromAgent);
             break;
         case CIPCMsgHandler::IncomingMsg:
             // Only this program routes SMS: an agent cannot make one for another agent.
-            if (fromAgent)
+            if (fromAgent) {
+                allowed = false;
                 break;
+            }
             Log(CDebugTool::Routine, QStringLiteral("Received incoming msg: %1").arg(fields));
             HandleRoutedSMS(fields);
             break;
         case CIPCMsgHandler::SMSSendReport: {
             // Only this program reports send results: an agent cannot forge one for another.
-            if (fromAgent)
+            if (fromAgent) {
+                allowed = false;
                 break;
+            }
             Log(CDebugTool::Routine,
                 QStringLiteral("Received send report command from client: %1").arg(fields));
             QString agentName;
@@ -326,43 +369,59 @@ void CVexaServer::CheckMailBox()
         }
         case CIPCMsgHandler::HeartBeatMsg:
             Log(CDebugTool::Routine, QStringLiteral("Received heartbeat msg: %1").arg(fields));
-            HandleHeartBeat(fields, command.fromAgent);
+            allowed = HandleHeartBeat(fields, command.fromAgent);
             break;
         default:
+            allowed = !fromAgent;
             break;
         }
+        if (!allowed)
+            WarnOnce(command.connection, command.fromAgent, command.frame);
     }
 
-    // Deliver the routed SMS whose agent is connected; drop the expired and the ownerless.
+    // Deliver the routed SMS whose agent is connected; drop the expired and the ownerless. Their
+    // rows go once they have left memory.
     std::vector<INCOMING_SMS> work = m_undelivered.TakeAll();
     std::vector<INCOMING_SMS> left;
+    std::vector<qint64> done;
     const QDateTime now = Clock::Now();
     for (const INCOMING_SMS &sms : work) {
-        if (sms.ExpiredTime < now)
-            continue;
-        const QString name = AgentName(sms.AgentID);
-        if (name.isEmpty())
-            continue;
+        const QString name = sms.ExpiredTime < now ? QString() : AgentName(sms.AgentID);
         const INCOMING_MSG message{sms.AgentID, sms.Message, sms.Sender};
-        if (!SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message)))
+        if (!name.isEmpty()
+            && !SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message)))
             left.push_back(sms);
+        else if (sms.ServerJobID != 0)
+            done.push_back(sms.ServerJobID);
     }
     // Those added meanwhile stay in front.
     m_undelivered.WithLock([&left](std::vector<INCOMING_SMS> &items) {
         items.insert(items.end(), left.begin(), left.end());
     });
+    if (done.empty())
+        return;
+    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    const CServerJobSet table(Database::MainSource);
+    for (qint64 id : done) {
+        // A row left behind is delivered again after a restart: twice rather than never.
+        if (!table.Delete(id))
+            Log(CDebugTool::Attention,
+                QStringLiteral("[ServerJob] row %1 not deleted; its SMS may reach its agent again "
+                               "after a restart")
+                    .arg(id));
+    }
 }
 
-void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAgent)
+bool CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAgent)
 {
     const QStringList parts = fields.split(m_separator);
     if (parts.size() < 6)
-        return;
+        return true; // too short to act on, as from any sender
     const QString &agentName = parts[1];
     // A connected agent asks for itself only: a request naming another agent would have its
     // result reported to that agent.
     if (!fromAgent.isEmpty() && !SameName(agentName, fromAgent))
-        return;
+        return false;
     CResourceHandler *handler = CResourceHandler::GetInstance();
     // The field is read as one byte, as the job carries it, so the route and the job agree.
     const quint8 dcs = quint8(parts[4].toInt());
@@ -381,6 +440,7 @@ void CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     job.Numbers = QStringList{parts[3]};
     if (CEIManager *manager = handler->GetEIManager())
         manager->SubmitJob(header, job);
+    return true;
 }
 
 void CVexaServer::HandleRoutedSMS(const QString &fields)
@@ -415,17 +475,18 @@ void CVexaServer::HandleRoutedSMS(const QString &fields)
     }
 }
 
-void CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgent)
+bool CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgent)
 {
     HEART_BEAT_RESPONSE response;
     CutAt(fields, m_separator, response.agentTime, response.agentName);
     // An agent's heart beat keeps its own connection alive, not another's.
     if (!fromAgent.isEmpty() && !SameName(response.agentName, fromAgent))
-        return;
+        return false;
     response.serverTime = CIPCMsgHandler::FormatWireTime(Clock::Now());
     SendToAgent(response.agentName,
                 m_codec.ComposeMsg(CIPCMsgHandler::HeartBeatResponse, &response),
                 [](CWinSockDirectClient &slot) { slot.SetLastActivity(Clock::Now()); });
+    return true;
 }
 
 int CVexaServer::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)

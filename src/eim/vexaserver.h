@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,10 +26,11 @@ struct AGENT_CONNECTION
 };
 
 // The server end of the agent link ("VexaServer"): lets agents in that give the agent code and a
-// listed name, answers their heart beats, turns their send requests into modem jobs, reports the
-// results back and delivers the SMS routed to them. The agent list is the resource handler's agent
-// manager; without one no agent is known. Routed SMS wait in memory for their agent
-// until they expire, and across a restart in the table ServerJob.
+// listed name (any other login is answered "ERR" and closed), answers their heart beats, turns
+// their send requests into modem jobs, reports the results back and delivers the SMS routed to
+// them. The agent list is the resource handler's agent manager; without one no agent is known.
+// Routed SMS wait for their agent until they expire, in memory and, from the moment they are
+// queued until they leave, in the table [ServerJob], so neither a restart nor a crash loses one.
 //
 // Every command, from an agent or from SubmitJob, passes through one queue that the mailbox
 // thread alone works through; all writes to agents happen under the server lock and then the
@@ -39,7 +41,8 @@ public:
     enum Result
     {
         SocketServerFailed = 211,
-        ReloadFailed = 214
+        ReloadFailed = 214,     // [ServerJob] cannot be made or read
+        DatabaseNotOpened = 215 // the main database cannot be opened
     };
     static constexpr int AgentCapacity = 64;
     static constexpr int MailBoxPeriodMs = 50;
@@ -66,21 +69,35 @@ public:
     unsigned GetListeningPort();
 
 private:
-    // A command and who sent it: the registered name of the agent's slot, or empty for the
-    // commands this program made itself.
+    // One agent connection: its slot and since when the slot holds it (a new connection in the
+    // slot has another time), and the peer's address.
+    struct Connection
+    {
+        int slot = -1;
+        QDateTime since;
+        QString address;
+    };
+    // A command and who sent it: the registered name of the agent's slot and its connection, or
+    // an empty name for the commands this program made itself.
     struct Command
     {
         QString frame;
         QString fromAgent;
+        Connection connection;
     };
 
     int ReloadUndelivered();
     void SaveUndelivered();
     QString Authenticate(const QString &fields) const;
+    // The secret compared in a time that depends only on the length of the text given.
+    static bool SameSecret(const QString &given, const QString &secret);
     bool IsNameConnected(const QString &name) const; // slots lock held
-    void HandleSendRequest(const QString &fields, const QString &fromAgent);
+    // False when a connected agent sent what it may not (a request for another agent).
+    bool HandleSendRequest(const QString &fields, const QString &fromAgent);
     void HandleRoutedSMS(const QString &fields);
-    void HandleHeartBeat(const QString &fields, const QString &fromAgent);
+    bool HandleHeartBeat(const QString &fields, const QString &fromAgent);
+    // Logs a frame the connection may not send, the first time that connection sends one.
+    void WarnOnce(const Connection &connection, const QString &agentName, const QString &frame);
     // Sends the frame to the registered slot of that agent under both locks; false when the
     // agent is not connected. beforeSend runs on the slot just before sending.
     bool SendToAgent(const QString &agentName, const QString &frame,
@@ -99,5 +116,7 @@ private:
     CMailBox<Command> m_commands;
     CMailBox<INCOMING_SMS> m_undelivered;
     vexa::platform::WorkerThread m_mailboxThread;
+    std::mutex m_warnedLock;
+    std::map<int, QDateTime> m_warned; // slot -> the connection of it already warned about
     unsigned m_port = DefaultPort;
 };

@@ -55,6 +55,14 @@ void CAtChannel::Reset()
     m_final.reset();
     m_probeOwed = m_probeHeard = false;
     m_failures = 0;
+    m_aborted = false;
+    m_changed.notify_all();
+}
+
+void CAtChannel::Abort()
+{
+    std::lock_guard lock(m_lock);
+    m_aborted = true;
     m_changed.notify_all();
 }
 
@@ -77,7 +85,7 @@ bool CAtChannel::AwaitChange(State from, Clock::time_point deadline,
         if (m_io.pump)
             m_io.pump(); // never under the lock: the decoder calls back into OnLine
         std::unique_lock lock(m_lock);
-        if (m_state != from)
+        if (m_state != from || m_aborted)
             return true;
         if (stop && stop->IsSet())
             return false;
@@ -85,7 +93,7 @@ bool CAtChannel::AwaitChange(State from, Clock::time_point deadline,
         if (now >= deadline)
             return true;
         m_changed.wait_for(lock, std::min<Clock::duration>(deadline - now, PumpSlice));
-        if (m_state != from)
+        if (m_state != from || m_aborted)
             return true;
     }
 }
@@ -96,6 +104,8 @@ bool CAtChannel::CatchUp(const vexa::platform::StopEvent *stop, bool &stopped)
     std::chrono::milliseconds probeWait;
     {
         std::lock_guard lock(m_lock);
+        if (m_aborted)
+            return false;
         if (m_state == State::Idle)
             return true;
         if (m_state == State::Waiting) // only one command at a time: a caller's fault
@@ -170,7 +180,7 @@ AtResult CAtChannel::Exchange(const QByteArray &command, std::chrono::millisecon
     bool drained = false;
     {
         std::lock_guard lock(m_lock);
-        drained = m_state == State::Waiting;
+        drained = m_state == State::Waiting && !m_aborted;
     }
     if (drained && drain.count() > 0 && !AwaitChange(State::Waiting, Clock::now() + drain, stop)) {
         std::lock_guard lock(m_lock);

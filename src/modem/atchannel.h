@@ -78,6 +78,9 @@ public:
 
     // After the port was (re)opened: nothing is owed, the line is in step, no failures counted.
     void Reset();
+    // The device went away: a command waiting gives up at once (its answer cannot come), and
+    // nothing is written until the next Reset.
+    void Abort();
     // Commands and probes in a row that got no answer or could not be written.
     int ConsecutiveFailures() const;
     bool InStep() const;
@@ -112,6 +115,7 @@ private:
     bool m_probeOwed = false;  // a probe was written and its answer has not come
     bool m_probeHeard = false; // its "+CMGF:" line came; its final result ends the catching up
     int m_failures = 0;
+    bool m_aborted = false;
     std::chrono::milliseconds m_probeWait{3000};
 };
 

@@ -1,6 +1,7 @@
 #include "gsmterminal.h"
 
 #include "core/debugtool.h"
+#include "platform/clock.h"
 
 #include <array>
 #include <chrono>
@@ -52,9 +53,63 @@ void CGSMTerminal::ReopenPort()
     m_port.Close();
     Log(CDebugTool::Routine, QString("Closing COM port %1").arg(m_comPort));
     const int result = OpenPort();
-    m_working = result == 0;
     Log(CDebugTool::Routine,
         QString("Reopening COM port %1 %2").arg(m_comPort).arg(result == 0 ? "SUCCESS" : "FAILED"));
+    if (result == 0)
+        m_working = true;
+    else
+        MarkLost("the port did not reopen");
+}
+
+void CGSMTerminal::MarkLost(const QString &why)
+{
+    m_channel.Abort();
+    m_port.Close();
+    if (!m_working.exchange(false))
+        return; // already away: the reopening is scheduled
+    std::lock_guard lock(m_recoveryLock);
+    m_reopenTries = 0;
+    m_nextReopen
+        = vexa::platform::Clock::Now().addMSecs(m_services.timings.reopenIntervals.front().count());
+    Log(CDebugTool::Attention,
+        QString("Modem on COM port %1 lost: %2. The port is closed and reopened after 2 s, 5 s, "
+                "30 s, then every minute; its queue waits")
+            .arg(m_comPort)
+            .arg(why));
+}
+
+bool CGSMTerminal::Recover(const vexa::platform::StopEvent *stop)
+{
+    if (m_working)
+        return true;
+    {
+        std::lock_guard lock(m_recoveryLock);
+        if (!m_nextReopen.isValid() || vexa::platform::Clock::Now() < m_nextReopen)
+            return false;
+    }
+    bool back = false;
+    {
+        std::lock_guard lock(m_portLock);
+        m_port.Close();
+        back = OpenDevice() && StartDialogue(stop);
+        if (!back)
+            m_port.Close();
+    }
+    if (back) {
+        m_working = true;
+        Log(CDebugTool::Note,
+            QString("Modem on COM port %1 answers again: its queue goes on").arg(m_comPort));
+        return true;
+    }
+    const auto &intervals = m_services.timings.reopenIntervals;
+    std::lock_guard lock(m_recoveryLock);
+    ++m_reopenTries;
+    const auto wait = intervals[std::min(size_t(m_reopenTries), intervals.size() - 1)];
+    m_nextReopen = vexa::platform::Clock::Now().addMSecs(wait.count());
+    Log(CDebugTool::Routine, QString("Reopening COM port %1 FAILED; next try in %2 s")
+                                 .arg(m_comPort)
+                                 .arg(wait.count() / 1000.0));
+    return false;
 }
 
 void CGSMTerminal::SetSendWindow(bool allowed)
@@ -112,7 +167,13 @@ vexa::modem::AtResult CGSMTerminal::Command(const QByteArray &command,
                                             std::chrono::milliseconds drain,
                                             const vexa::platform::StopEvent *stop, bool log)
 {
-    return m_channel.Exchange(command, wait, drain, stop, log);
+    if (!m_port.IsOpened())
+        return {}; // not written: the modem is away
+    const vexa::modem::AtResult result = m_channel.Exchange(command, wait, drain, stop, log);
+    const int failures = m_channel.ConsecutiveFailures();
+    if (failures >= m_services.timings.failuresBeforeLost)
+        MarkLost(QString("%1 commands in a row got no answer").arg(failures));
+    return result;
 }
 
 void CGSMTerminal::PumpPort()
@@ -120,6 +181,8 @@ void CGSMTerminal::PumpPort()
     std::lock_guard lock(m_readLock);
     std::array<char, ReadChunk> buffer;
     const int count = m_port.ReadData(buffer.data(), buffer.size());
+    if (count < 0)
+        MarkLost("the device went away");
     if (count <= 0)
         return;
     QString shown;

@@ -45,6 +45,8 @@ public:
     const QString &GetIMSI() const { return m_imsi; }
     const QString &GetModel() const { return m_model; }
 
+    // Closes and reopens the port and runs the opening dialogue again; a port that does not come
+    // back is handed to the recovery of a modem that went away.
     void ReopenPort();
     void SetSendWindow(bool allowed);
     void Pause();
@@ -55,9 +57,24 @@ public:
     int GetAutoDelete() const { return m_autoDelete; }
     int GetAutoReopenCOM() const { return m_autoReopenCOM; }
 
+    // Counts of the port layer, to show that nothing hammers a device that is away.
+    quint64 PortOpenAttempts() const { return m_port.OpenAttempts(); }
+    quint64 PortReads() const { return m_port.DeviceReads(); }
+
 protected:
     // Opens the configured port with the stored settings.
     bool OpenDevice();
+    // The family's opening dialogue on an open port; false when the modem did not answer. A stop
+    // seen during it ends it (false).
+    virtual bool StartDialogue(const vexa::platform::StopEvent *stop) = 0;
+    // The modem went away (the device hung up, or commands in a row got no answer): logged once,
+    // the port closed, its commands given up, the reopening scheduled; meanwhile the terminal
+    // reports itself not working and sends nothing.
+    void MarkLost(const QString &why);
+    // While the modem is away: when the next try is due, reopens the same configured port and
+    // runs the opening dialogue again, at 2 s, 5 s, 30 s and then every minute. True when the
+    // modem is working (at once when it never went away).
+    bool Recover(const vexa::platform::StopEvent *stop);
     // One command on the line (the caller holds the port lock): see CAtChannel::Exchange.
     vexa::modem::AtResult Command(const QByteArray &command, std::chrono::milliseconds wait,
                                   std::chrono::milliseconds drain,
@@ -109,6 +126,9 @@ protected:
     QStringList m_sysTraffic;
     QStringList m_deferredTraffic; // under m_trafficLock
 
+    std::mutex m_recoveryLock; // the reopening schedule
+    int m_reopenTries = 0;
+    QDateTime m_nextReopen;
     std::mutex m_portLock; // every exchange that writes to the port, with its pause
     std::mutex m_readLock; // one read and its hand-over to the decoder at a time, in order
     vexa::modem::CAtChannel m_channel;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One transaction-log row a modem driver writes: one per send attempt, one per received item.
 struct GSM_TRANSACTION
@@ -37,6 +38,15 @@ struct GSMTerminalTimings
     std::chrono::milliseconds confirmationWait{1000}; // one of the waits for +CMGS:
     int confirmationWaits = 30;
     int openTries = 3; // "AT" must be answered within this many tries of replyTimeout
+    // Commands and probes in a row without an answer after which the modem counts as away.
+    int failuresBeforeLost = 3;
+    // The waits before each reopening of a modem that went away; the last one repeats.
+    std::vector<std::chrono::milliseconds> reopenIntervals{
+        std::chrono::seconds(2), std::chrono::seconds(5), std::chrono::seconds(30),
+        std::chrono::seconds(60)};
+    // Whether this family reads EIM.ini [GSMTerminal] AutoReopenCOM (a reopening every 501
+    // inbox cycles); the PDU-mode reference family does not.
+    bool readsAutoReopenCOM = false;
     std::chrono::milliseconds afterSend{1000};
     std::chrono::milliseconds inboxPeriod{3000};
     std::chrono::milliseconds outboxPeriod{500};

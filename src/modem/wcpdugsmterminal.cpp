@@ -56,15 +56,20 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
             return result;
     m_autoDelete = autoDelete != 0;
     m_checkSignal = config.ReadInt(section, "CheckSignal", 0, checkSignal) ? 1 : checkSignal != 0;
+    if (m_services.timings.readsAutoReopenCOM) {
+        int autoReopen = 0;
+        config.ReadInt(section, "AutoReopenCOM", 0, autoReopen);
+        m_autoReopenCOM = autoReopen != 0;
+    }
 
     // The decoder takes the answers of the opening dialogue, so it is ready before the port opens.
     const int decoderResult = m_decoder.Init(this, &m_channel);
     if (!OpenDevice())
         return 204;
-    m_working = StartDialogue();
-    if (!m_working)
-        Log(CDebugTool::Attention,
-            QString("The modem on COM port %1 does not answer AT").arg(m_comPort));
+    // A device that opens but does not answer is kept, reported not working and tried again
+    // later, like a modem that went away.
+    if (!StartDialogue(nullptr))
+        MarkLost("it does not answer AT");
 
     const QString terminal = QString::number(m_index);
     m_inboxThread.Start(
@@ -74,7 +79,12 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
                 QString("GSMCheckInBox Thread of Terminal %1 exited").arg(terminal));
         });
     m_outboxThread.Start(
-        "GSMOutBox" + terminal, m_services.timings.outboxPeriod, [this] { CheckOutBox(); },
+        "GSMOutBox" + terminal, m_services.timings.outboxPeriod,
+        [this] {
+            // While the modem is away its queue waits; nothing is tried and nothing is failed.
+            if (Recover(&m_outboxThread.StopSignal()))
+                CheckOutBox();
+        },
         [this, terminal] {
             Log(CDebugTool::Note,
                 QString("GSMCheckOutBox Thread of Terminal %1 exited").arg(terminal));
@@ -86,18 +96,18 @@ int CWcPDUGSMTerminal::OpenPort()
 {
     if (!OpenDevice())
         return 204;
-    return StartDialogue() ? 0 : 204;
+    return StartDialogue(nullptr) ? 0 : 204;
 }
 
-bool CWcPDUGSMTerminal::StartDialogue()
+bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
 {
     using namespace std::chrono;
     const GSMTerminalTimings &t = m_services.timings;
     // A reopened port owes nothing: whatever the old line still had to say is not awaited.
     m_channel.Reset();
     bool answered = false;
-    for (int attempt = 0; attempt < t.openTries && !answered; ++attempt)
-        answered = Command("AT\r", t.replyTimeout, milliseconds(0), nullptr, false).outcome
+    for (int attempt = 0; attempt < t.openTries && !answered && m_port.IsOpened(); ++attempt)
+        answered = Command("AT\r", t.replyTimeout, milliseconds(0), stop, false).outcome
                    == vexa::modem::AtResult::Answered;
     if (!answered)
         return false;
@@ -111,7 +121,9 @@ bool CWcPDUGSMTerminal::StartDialogue()
            {ListUnread, milliseconds(0)}};
     for (const auto &[command, pause] : opening) {
         const auto written = steady_clock::now();
-        Command(command, t.replyTimeout, t.replyTimeout, nullptr, false);
+        const auto result = Command(command, t.replyTimeout, t.replyTimeout, stop, false);
+        if (result.outcome == vexa::modem::AtResult::Stopped || !m_port.IsOpened())
+            return false;
         std::this_thread::sleep_until(written + pause);
     }
     return true;

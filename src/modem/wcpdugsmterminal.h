@@ -51,7 +51,7 @@ protected:
     void Feed(const char *bytes, int count) override;
     // The opening dialogue on an open port: "AT" answered within a few tries, then the commands of
     // the family. False when the modem did not answer "AT".
-    virtual bool StartDialogue();
+    bool StartDialogue(const vexa::platform::StopEvent *stop) override;
 
 private:
     // What one attempt at one part came to.

@@ -164,7 +164,7 @@ unsigned CWinSockDirectClient::NetworkEventHandler()
         return 0;
     }
     if (outcome == netspan::WakeEvent::Outcome::SocketReady)
-        CleanUp(); // peer closed or the connection broke
+        Close(true); // peer closed or the connection broke
     return 0;
 }
 
@@ -300,14 +300,28 @@ void CWinSockDirectClient::JoinWorkers()
 
 void CWinSockDirectClient::CleanUp()
 {
+    Close(false);
+}
+
+void CWinSockDirectClient::Close(bool byPeer)
+{
     JoinWorkers();
     {
         // The socket is closed only once no worker can use it: a descriptor closed under a
         // running worker could be reused by another connection and read by the wrong worker.
         // When another thread is still joining the workers, that thread's clean-up closes it.
         std::lock_guard lock(m_workerLock);
-        if (m_joinsInProgress == 0)
+        if (m_joinsInProgress == 0) {
+            // What the peer sent before it closed (a refusal, a last routed SMS) arrives with the
+            // close itself and may still be in the socket: it is read now, for the reader.
+            if (byPeer) {
+                char buffer[4000];
+                for (int received = ReadFromSocket(buffer, ReceiveBytesPerRead); received > 0;
+                     received = ReadFromSocket(buffer, ReceiveBytesPerRead))
+                    AppendReceived(buffer, received);
+            }
             CloseSocket(true);
+        }
     }
     {
         std::lock_guard lock(m_dataLock);
@@ -316,8 +330,9 @@ void CWinSockDirectClient::CleanUp()
         m_connectedTime = QDateTime();
         m_registeredTime = QDateTime();
     }
-    {
-        // Nothing more is read from a closed connection.
+    if (!byPeer) {
+        // The owner closed it: nothing more is read from it. Closed by the peer, the frames
+        // already received stay for the reader to take.
         std::lock_guard lock(m_receiveLock);
         m_receiveBuffer.clear();
         m_oddByte.reset();

@@ -12,7 +12,8 @@
 
 // One TCP connection of the agent/server link, on either end. Once connected, a receive worker
 // appends what arrives (UTF-16LE text) to the receive buffer and a network-event worker cleans the
-// connection up when the peer closes it. Readers take whole frames out of the buffer by delimiter.
+// connection up when the peer closes it, keeping what the peer sent before. Readers take whole
+// frames out of the buffer by delimiter.
 class NETSPAN_EXPORT CWinSockDirectClient : public CWinSock
 {
 public:
@@ -62,6 +63,8 @@ protected:
 private:
     // Wakes both workers and joins every one but the calling thread.
     void JoinWorkers();
+    // Closes the connection; closed by the peer, what it sent before is kept for the reader.
+    void Close(bool byPeer);
 
     int m_receivePeriodMs = 500;
     netspan::WakeEvent m_networkEvent; // set by CleanUp: wakes both workers; lives with the object

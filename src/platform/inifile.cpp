@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -121,6 +120,33 @@ QByteArray EncodeChangedLine(const QString &text, bool latin1File)
     return text.toUtf8();
 }
 
+// UTF-16 units taken as they stand, unpaired surrogates included, so that they are written back
+// unchanged (a decoder would replace them).
+QString Utf16Units(QByteArrayView bytes, bool littleEndian)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto low = uchar(bytes[2 * i + (littleEndian ? 0 : 1)]);
+        const auto high = uchar(bytes[2 * i + (littleEndian ? 1 : 0)]);
+        text[i] = QChar(char16_t(high << 8 | low));
+    }
+    return text;
+}
+
+// The text as UTF-16 units after a byte-order mark.
+QByteArray Utf16Bytes(const QString &text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    bytes.reserve(2 + 2 * text.size());
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF);
+        const char high = char(c.unicode() >> 8);
+        bytes.append(littleEndian ? low : high);
+        bytes.append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 // Calls onLine(text, eol) for each line of the content; the last line's eol is empty when the
 // content does not end with a line break.
 template <typename Text, typename OnLine> void SplitLines(const Text &content, OnLine onLine)
@@ -152,9 +178,7 @@ FileText Load(const QString &path)
     const bool le = bytes.startsWith("\xFF\xFE");
     if (le || bytes.startsWith("\xFE\xFF")) {
         text.encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
-        QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                              QStringConverter::Flag::Stateless);
-        const QString content = decode(QByteArrayView(bytes).sliced(2));
+        const QString content = Utf16Units(QByteArrayView(bytes).sliced(2), le);
         SplitLines(content, [&text](const QString &line, const QByteArray &eol) {
             text.lines.push_back(Line{line, eol});
         });
@@ -190,10 +214,7 @@ QByteArray Encode(const FileText &text)
         QString content;
         for (size_t i = 0; i < text.lines.size(); ++i)
             content += text.lines[i].text + QString::fromLatin1(eolOf(i));
-        QStringEncoder encode(text.encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
-                                                                 : QStringConverter::Utf16BE,
-                              QStringConverter::Flag::WriteBom);
-        return encode(content);
+        return Utf16Bytes(content, text.encoding == Encoding::Utf16LE);
     }
     QByteArray bytes
         = text.encoding == Encoding::Utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();

@@ -4,7 +4,9 @@
 #include "accountsitemset.h"
 #include "accountsset.h"
 #include "accounttimesettings.h"
+#include "companyset.h"
 #include "core/configmanager.h"
+#include "mcset.h"
 #include "platform/leadingint.h"
 #include "toolsoperation.h"
 
@@ -71,15 +73,18 @@ bool CAccountsManager::CreateTables()
     CToolsOperation op(DatabaseError, CToolsOperation::Writes);
     const QString source = CToolsOperation::Source();
     QStringList statements;
-    for (const auto &spec : {CAccountsSet::Spec(), CAccountsItemSet::Spec(),
-                             CAccountsTypeSet().Spec(), CAccountsPaymentTypeSet().Spec(),
-                             CAccountsDescSet().Spec(), CAccountTimeSettings::Spec()})
+    for (const auto &spec :
+         {CAccountsSet::Spec(), CAccountsItemSet::Spec(), CAccountsTypeSet().Spec(),
+          CAccountsPaymentTypeSet().Spec(), CAccountsDescSet().Spec(), CAccountTimeSettings::Spec(),
+          CMCSet::Spec(), CCompanyMCSet().Spec(), CCompanySet().Spec()})
         statements << Schema::CreateTable(source, spec);
     statements << CAccountsSet::Indexes() << CAccountsItemSet::Indexes();
     bool ok = true;
     for (const QString &statement : statements)
         ok = ok && op.Exec(statement);
-    return op.Finish(ok && CAccountTimeSettings::SeedWhenEmpty(op)) == Ok;
+    return op.Finish(ok && CAccountTimeSettings::SeedWhenEmpty(op)
+                     && CCompanyMCSet().SeedWhenEmpty(op))
+           == Ok;
 }
 
 void CAccountsManager::LoadList(const CAccountsListSet &table, qint32 &lastID,

@@ -6,10 +6,15 @@
 #include "accountstype.h"
 #include "accounttimingitem.h"
 #include "accttaxitem.h"
+#include "mcitem.h"
 #include "passwordmanager.h"
 
 #include <map>
 #include <vector>
+
+namespace vexa::platform {
+class IPrintCanvas;
+}
 
 // The accounts engine: account records (receipts) with their items, the reference lists they
 // refer to (account types, payment types, canned descriptions), the day's time slots, the account
@@ -99,6 +104,28 @@ public:
                       const QDateTime &afternoonFrom, const QDateTime &afternoonTo,
                       const QDateTime &nightFrom, const QDateTime &nightTo);
     void GetTimeSlots(std::vector<CAccountTimingItem> &slots) const { slots = m_timingItems; }
+
+    // Medical certificates and time chits, numbered from the counter of [CompanyMC], whose one
+    // row is made with the table.
+    // Stores the document and advances the counter, both or neither. A time chit is stored with
+    // NumOfDays 0, a certificate without start and end times.
+    int AddMC(const CMCItem &item);
+    // The first [CompanyMC] row's name and counter; both untouched when the table is empty.
+    int GetCompanyMCInfo(QString &companyName, qint32 &curInvNum);
+    int IncrementMCNumber();
+    // Append every document, or those whose patient name or NRIC is the whole criterion apart
+    // from letter case (an empty criterion matches nothing), in table order. Always Ok; a
+    // failure reaches the user through the notifier.
+    int GetAllMCs(std::vector<CMCItem> &items);
+    int SearchMCs(const QString &name, const QString &nric, std::vector<CMCItem> &items);
+    // The document's Type becomes 3 (void); an unknown ID changes nothing.
+    int VoidMC(qint32 mcId);
+
+    // Printouts, one page each, drawn at the print origin (StartXPos, StartYPos) under the
+    // letterhead of General.ini [LetterHead]: the receipt of the accounts record with the ID and
+    // a certificate or time chit as the item holds it. The canvas's font is the same after.
+    void PrintReceipt(vexa::platform::IPrintCanvas &canvas, qint32 accountsID);
+    void PrintMC(vexa::platform::IPrintCanvas &canvas, const CMCItem &item) const;
 
 private:
     // One reference list: its table, its counter and how memory mirrors it.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -74,6 +75,20 @@ TEST_F(AgentTest, ASilentServerGives213AfterAuthenTimePollsAndTheConnectionClose
     EXPECT_TRUE(WaitUntil([&] { return !server.AgentConnected(); }));
     QString id;
     EXPECT_EQ(agent.SendTextMsg("x", "1", id, 0, 0), 220u); // not connected
+}
+
+// A server that refuses the login answers "ERR" (and closes): the agent is not in, and says so at
+// once rather than after its AuthenTime.
+TEST_F(AgentTest, AnAnswerOtherThanOKIsARefusal)
+{
+    ScriptedServer server({.answerAuthentication = true, .authenResult = "ERR"});
+    server.WriteAgentIni(Folder(), QStringLiteral("AuthenTime=100000"));
+    CVexaAgent agent;
+    auto init = std::async(std::launch::async, [&agent] { return agent.Init(); });
+    ASSERT_TRUE(WaitUntil(
+        [&] { return init.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(init.get(), 213u);
+    EXPECT_FALSE(agent.IsConnected());
 }
 
 TEST_F(AgentTest, AnAuthenTimeOfZeroWaitsFivePollsNotForever)

@@ -48,8 +48,7 @@ void ScriptedServer::Answer(CWinSockDirectClient &slot, const QString &frame)
     const QStringList field = fields.split(m_codec.m_separator);
     QString reply;
     if (type == CIPCMsgHandler::AuthenMsg && m_script.answerAuthentication) {
-        const QString ok = QStringLiteral("OK");
-        reply = m_codec.ComposeMsg(CIPCMsgHandler::AuthenResult, &ok);
+        reply = m_codec.ComposeMsg(CIPCMsgHandler::AuthenResult, &m_script.authenResult);
     } else if (type == CIPCMsgHandler::SendTextMsg && m_script.answerSends && field.size() == 6) {
         const INCOMING_MSG incoming{1, QStringLiteral("Re: ") + field[2], field[3]};
         reply = m_codec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &incoming);

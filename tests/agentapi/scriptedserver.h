@@ -18,6 +18,7 @@ public:
     struct Script
     {
         bool answerAuthentication = true;
+        QString authenResult = QStringLiteral("OK"); // the answer's field
         bool answerSends = false;      // an "IncomingMsg" echo and an "SMSSendReport" per send
         bool answerHeartBeats = false; // a "HeartBeatResponse"
     };

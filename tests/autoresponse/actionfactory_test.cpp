@@ -1,15 +1,21 @@
 // The factory turns the [ActionDetail] rows into the objects rules run: a kind row that made no
 // object, or the wrong one, silently drops an action from every rule that uses it.
+#include "autoresponse/actionapptconfirm.h"
 #include "autoresponse/actionautoreply.h"
 #include "autoresponse/actionautoshutdown.h"
+#include "autoresponse/actionclaimvoucher.h"
 #include "autoresponse/actionfactory.h"
+#include "autoresponse/actionfwdrecipients.h"
 #include "autoresponse/actioninfoinsert.h"
 #include "autoresponse/actioninforetrieval.h"
 #include "autoresponse/actioninvokeextapp.h"
 #include "autoresponse/actionmetrolan.h"
 #include "autoresponse/actionrandomssretrieval.h"
+#include "autoresponse/actionregistercontact.h"
 #include "autoresponse/actionsavetotext.h"
 #include "autoresponse/actionsmsforum.h"
+#include "autoresponse/actionsmssubscribe.h"
+#include "autoresponse/actionsmsvote.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +47,25 @@ template <class Kind> bool IsA(CActionItem *action)
 TEST(ActionFactory, EachNameMakesItsOwnClass)
 {
     const std::vector<std::pair<const char *, bool (*)(CActionItem *)>> kinds{
+        {"Forward to selected Recipients", IsA<CActionFwdRecipients>},
         {"Invoke External Application", IsA<CActionInvokeExtApp>},
         {"Automatic Shutdown", IsA<CActionAutoShutdown>},
         {"Export to Text Document", IsA<CActionSaveToText>},
+        {"SMS Subscription", IsA<CActionSMSSubscribe>},
+        {"Register Contact", IsA<CActionRegisterContact>},
+        {"confirm/cancel appointment", IsA<CActionApptConfirm>},
+        {"SMS Vote/Contest/Survey", IsA<CActionSMSVote>},
         {"Information Retrieval", IsA<CActionInfoRetrieval>},
         {"Random Info Retrieval", IsA<CActionRandomSSRetrieval>},
         {"Metrolan Project", IsA<CActionMetrolan>},
         {"information insertion", IsA<CActionInfoInsert>},
+        {"Claim eVoucher", IsA<CActionClaimVoucher>},
         {"LIVE SMS FORUM", IsA<CActionSMSForum>},
     };
     for (const auto &[name, isKind] : kinds)
         EXPECT_TRUE(isKind(CActionFactory::CreateAction(name).get())) << name;
+    for (const char *name : ActionName::All)
+        EXPECT_NE(CActionFactory::CreateAction(name), nullptr) << name;
 }
 
 TEST(ActionFactory, GetActionFindsTheFirstObjectOfAnIDAndPassesEmptySlots)

@@ -105,6 +105,8 @@ std::vector<ReceivedJob> AutoResponseTest::TakeJobs()
             received.header = job.header;
             if (const auto *sms = std::get_if<SMS_JOB>(&job.body))
                 received.body = *sms;
+            if (const auto *recipients = std::get_if<RECIPIENT_JOB>(&job.body))
+                received.recipientJob = *recipients;
             m_taken.push_back(received);
         }
     }

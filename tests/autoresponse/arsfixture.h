@@ -18,7 +18,8 @@ struct ReceivedJob
 {
     QString interface;
     JOB_HEADER header;
-    SMS_JOB body;
+    SMS_JOB body;               // a job of numbers
+    RECIPIENT_JOB recipientJob; // a job of groups and contacts
 };
 
 // A data folder with the default files, a fixed clock, a recording notifier, a started address

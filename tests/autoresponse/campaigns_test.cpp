@@ -264,7 +264,7 @@ TEST_P(CampaignTest, ABrokenTableGives402AndChangesNothing)
     EXPECT_TRUE(notices.Notices().empty()) << "the database itself was reachable";
 
     CAutoResponseManager fresh;
-    EXPECT_EQ(fresh.LoadCampaigns(), 402);
+    EXPECT_EQ(fresh.Init(), 402) << "the start-up stops";
 }
 
 TEST_P(CampaignTest, AnUnreachableDatabaseIsToldWithTheLockFree)

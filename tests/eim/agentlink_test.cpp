@@ -2,12 +2,16 @@
 // agent code, answers no heart beat, loses a send request or its report, or never delivers a
 // routed SMS would silently stop that PC's traffic; a thread left running at shutdown would use a
 // freed connection. Each test runs a real server side and a real agent side over loopback.
+#include "addressbook/addressbookmanager.h"
 #include "agentlinkfixture.h"
 #include "agents/transactionmanager.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "scheduling/scheduler.h"
+#include "scriptedserver.h"
 #include "support/waituntil.h"
 
 #include <QDir>
@@ -240,17 +244,20 @@ TEST_F(AgentLinkTest, ARoutedSMSReachesItsAgentWithoutTheKeyword)
     EXPECT_EQ("Desk1x stays whole", m_host->received.GetAt(1)->Message);
 }
 
-TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
+// A routed SMS is in [ServerJob] from the moment it waits for its agent until it reaches it: a
+// server that stops, or crashes, in between delivers it after its restart, once.
+TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobUntilDelivered)
 {
     StartServer();
     for (const char *text : {"one", "two", "three"})
         m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                              AGENT_ROUTE_JOB{Desk1ID, text, "+15550009"});
+    EXPECT_TRUE(WaitUntil([] { return ServerJobRows() == 3; })) << "written while running";
     StopServer();
     EXPECT_EQ(3, ServerJobRows());
 
     StartServer();
-    EXPECT_EQ(0, ServerJobRows()) << "read back and removed";
+    EXPECT_EQ(3, ServerJobRows()) << "read back, kept until delivered";
     WriteAgentIni("Desk1", nullptr);
     StartAgent();
     ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 3; }));
@@ -258,6 +265,68 @@ TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobAcrossARestart)
     for (int i = 0; i < 3; ++i)
         texts << m_host->received.GetAt(i)->Message;
     EXPECT_EQ((QStringList{"one", "two", "three"}), texts);
+    EXPECT_TRUE(WaitUntil([] { return ServerJobRows() == 0; })) << "gone once delivered";
+    StopServer();
+    StartServer();
+    EXPECT_EQ(3, m_host->received.GetCount()) << "nothing delivered twice";
+}
+
+// A refused login is answered "ERR" and its connection closed at once, so a wrong agent code,
+// a stranger or a second copy of a connected agent neither waits for a time-out nor holds a slot.
+TEST_F(AgentLinkTest, ARefusedLoginIsAnsweredERRAndItsConnectionClosed)
+{
+    StartServer("AgentCode=s3cret-code\n");
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_EQ("OK", desk1.LogIn("s3cret-code", "Desk1"));
+    struct Case
+    {
+        const char *name;
+        const char *code;
+        const char *agentName;
+    };
+    const Case cases[] = {
+        {"wrong code", "wrong", "Desk2"},
+        {"the code's first part", "s3cret", "Desk2"},
+        {"the code and more", "s3cret-code!", "Desk2"},
+        {"no code", "", "Desk2"},
+        {"a name not in the agent list", "s3cret-code", "Desk9"},
+        {"a name already connected", "s3cret-code", "DESK1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vexa::test::RawAgent agent(m_server->GetListeningPort());
+        EXPECT_EQ("ERR", agent.LogIn(c.code, c.agentName));
+        EXPECT_TRUE(WaitUntil([&] { return agent.Closed(); })) << "closed by the server";
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Connections().size() == 1; })) << "only Desk1 holds a slot";
+    StopServer();
+    EXPECT_EQ(6, DebugLog().count("ATTENTION: Agent login from 127.0.0.1 refused"));
+    EXPECT_FALSE(DebugLog().contains("s3cret")) << "the agent code is never logged";
+}
+
+// An agent sends its own send requests and heart beats; anything else is dropped, and the log
+// shows it once for the connection rather than once per frame.
+TEST_F(AgentLinkTest, FramesAnAgentMayNotSendAreLoggedOncePerConnection)
+{
+    StartServer();
+    vexa::test::RawAgent before(m_server->GetListeningPort());
+    before.Send({"HeartBeatMsg", "December 12, 2026 09:00:00", "Desk1"});
+    before.Send({"SendTextMsg", "x1", "Desk1", "not logged in", "+15550001", "0", "0"});
+    vexa::test::RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
+    desk1.Send({"IncomingMsg", "1", "forged", "+15550666"});
+    desk1.Send({"SMSSendReport", "Desk2", "Desk2x", "OK"});
+    desk1.Send({"Mystery", "a", "b"});
+    desk1.Send({"SendTextMsg", "Desk2x", "Desk2", "for another", "+15550001", "0", "0"});
+    desk1.Send({"SendTextMsg", "Desk1x", "Desk1", "own", "+15550002", "0", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    EXPECT_EQ("own", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
+    const QByteArray log = DebugLog();
+    EXPECT_EQ(2, log.count("sent a frame it may not send"));
+    EXPECT_TRUE(log.contains("Agent connection from 127.0.0.1 (not logged in) sent a frame it may "
+                             "not send (\"HeartBeatMsg\")"));
+    EXPECT_TRUE(log.contains("Agent connection from 127.0.0.1 (agent Desk1) sent a frame it may "
+                             "not send (\"IncomingMsg\")"));
 }
 
 TEST_F(AgentLinkTest, AConnectedAgentCannotActForAnotherAgent)
@@ -274,7 +343,7 @@ TEST_F(AgentLinkTest, AConnectedAgentCannotActForAnotherAgent)
     const QString desk1Id = std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Requester;
 
     vexa::test::RawAgent desk2(m_server->GetListeningPort());
-    ASSERT_TRUE(desk2.LogIn("VexaAgent", "Desk2"));
+    ASSERT_EQ("OK", desk2.LogIn("VexaAgent", "Desk2"));
     desk2.Send({"IncomingMsg", QString::number(Desk1ID), "DESK1 forged", "+15550666"});
     desk2.Send({"SMSSendReport", "Desk1", desk1Id, "OK"});
     desk2.Send({"SendTextMsg", "Desk1x", "Desk1", "charged to Desk1", "+15550666", "0", "0"});
@@ -353,7 +422,7 @@ TEST_F(AgentLinkTest, SendRequestsGoToTheInterfaceOfTheirMessageTypeAndMode)
 {
     StartServer();
     vexa::test::RawAgent desk1(m_server->GetListeningPort());
-    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
     struct Case
     {
         int mode;
@@ -384,7 +453,7 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
     vexa::platform::ScopedClock useClock(&clock);
     StartServer();
     vexa::test::RawAgent desk1(m_server->GetListeningPort());
-    ASSERT_TRUE(desk1.LogIn("VexaAgent", "Desk1"));
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
     desk1.Send({"HeartBeatMsg", "December 12, 2026 09:00:00", "Desk1"});
     ASSERT_TRUE(WaitUntil([&] {
         const auto list = Connections();
@@ -392,7 +461,7 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
     }));
     clock.AdvanceSecs(60);
     vexa::test::RawAgent second(m_server->GetListeningPort());
-    EXPECT_FALSE(second.LogIn("VexaAgent", "Desk1")) << "still connected at 60 s";
+    EXPECT_EQ("ERR", second.LogIn("VexaAgent", "Desk1")) << "still connected at 60 s";
     clock.AdvanceSecs(1);
     ASSERT_TRUE(WaitUntil([&] {
         for (const AGENT_CONNECTION &line : Connections()) {
@@ -402,7 +471,7 @@ TEST_F(AgentLinkTest, AnAgentWhoseHeartBeatsStopIsClosedAfterSixtySeconds)
         return true;
     }));
     vexa::test::RawAgent third(m_server->GetListeningPort());
-    EXPECT_TRUE(third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
+    EXPECT_EQ("OK", third.LogIn("VexaAgent", "Desk1")) << "the name is free again";
 }
 
 TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
@@ -455,7 +524,7 @@ TEST_F(AgentLinkTest, AServerThatCannotStartSaysWhy)
     Database::CloseThreadConnections();
     Database::ReloadConfig();
     CVexaServer noDatabase;
-    EXPECT_EQ(CVexaServer::ReloadFailed, noDatabase.Init("Second.ini"));
+    EXPECT_EQ(CVexaServer::DatabaseNotOpened, noDatabase.Init("Second.ini"));
     EXPECT_EQ(1u, notices.Texts().size()) << "the database's error is shown";
     noDatabase.CleanUp();
     vexa::platform::Notifier::Install(nullptr);
@@ -495,4 +564,163 @@ TEST(RecipientJobNumbers, GroupsAppendContactsGoInAtTheInsertionPointDuplicatesO
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.expected, RecipientJobNumbers(c.recipients, groupMobiles, contactMobile));
     }
+}
+
+// A PC whose server is away keeps its users' messages: they wait, oldest first, and leave once
+// the link is back, each exactly once; those still waiting at shutdown are recorded as failed.
+TEST_F(AgentLinkTest, JobsQueuedWhileTheLinkIsDownGoOutOnceAfterTheReconnect)
+{
+    vexa::platform::RecordingNotifier notices; // the failed first connection is shown there
+    vexa::platform::Notifier::Install(&notices);
+    StartServer();
+    const unsigned port = m_server->GetListeningPort();
+    StopServer();
+    WriteAgentIni("Desk1", nullptr, port);
+    StartAgent();
+    ASSERT_NE(CVexaAgentWrapper::Connected, m_agent->GetState());
+
+    SMS_JOB body;
+    for (const char *text : {"first", "second"}) {
+        body.Message = text;
+        body.Numbers = {"+15550001"};
+        EXPECT_EQ(0, m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}}, body));
+    }
+    StartServer({}, port);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 2; }));
+    EXPECT_EQ("first", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
+    EXPECT_EQ("second", std::get<SMS_JOB>(Modems().jobs.GetAt(1)->body).Message);
+
+    // The server goes away and comes back: what was queued meanwhile goes out once.
+    StopServer();
+    ASSERT_TRUE(WaitUntil([&] { return m_agent->GetState() != CVexaAgentWrapper::Connected; }));
+    body.Message = "third";
+    EXPECT_EQ(0, m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}}, body));
+    StartServer({}, port);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    EXPECT_EQ("third", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
+
+    // Still queued at shutdown: a failed row each.
+    StopServer();
+    ASSERT_TRUE(WaitUntil([&] { return m_agent->GetState() != CVexaAgentWrapper::Connected; }));
+    body.Message = "fourth";
+    m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}}, body);
+    const int before = m_host->transactions.GetCount();
+    StopAgent();
+    const std::vector<QString> rows = m_host->transactions.TakeAll();
+    ASSERT_GE(rows.size(), size_t(before + 1));
+    EXPECT_EQ("0|fourth|+15550001|0", rows.back());
+    EXPECT_EQ(1, std::count(rows.begin(), rows.end(), QString("0|fourth|+15550001|0")));
+    vexa::platform::Notifier::Install(nullptr);
+}
+
+TEST_F(AgentLinkTest, TheOutboxIsBoundedAndAnEmptyNumberIsNobody)
+{
+    StartServer();
+    const unsigned port = m_server->GetListeningPort();
+    StopServer();
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    WriteAgentIni("Desk1", nullptr, port);
+    StartAgent();
+    SMS_JOB body;
+    body.Message = "hello";
+    for (int i = 0; i < CVexaAgentWrapper::OutboxCapacity; ++i)
+        body.Numbers << QString("+1555%1").arg(i);
+    const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    EXPECT_EQ(0, m_agent->SubmitJob(header, body)) << "exactly full";
+    body.Numbers = {"+15559999"};
+    EXPECT_EQ(CExtInterface::JobRefused, m_agent->SubmitJob(header, body)) << "one more";
+
+    StopAgent();
+    m_host->transactions.RemoveAll();
+
+    // An empty entry of a number job is a failed row at once, never a recipient.
+    StartAgent();
+    body.Numbers = {"", "+15550001", " "};
+    EXPECT_EQ(0, m_agent->SubmitJob(header, body));
+    EXPECT_EQ(2, m_host->transactions.GetCount());
+    EXPECT_EQ("0|hello||0", *m_host->transactions.GetAt(0));
+    StopAgent();
+    const std::vector<QString> rows = m_host->transactions.TakeAll();
+    ASSERT_EQ(3u, rows.size()) << "the real number failed at shutdown, still queued";
+    EXPECT_EQ("0|hello|+15550001|0", rows[2]);
+    vexa::platform::Notifier::Install(nullptr);
+}
+
+// A server that lets the agent in and then never answers is as good as none: the link is rebuilt
+// once it has been silent for the limit, counted from the login.
+TEST_F(AgentLinkTest, ALinkThatLogsInAndNeverAnswersIsRebuilt)
+{
+    agenttest::ScriptedServer silent({.answerAuthentication = true});
+    vexa::platform::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    vexa::platform::ScopedClock useClock(&clock);
+    // 50 ms x 100: a limit of 5 seconds.
+    WriteAgentIni("Desk1", nullptr, silent.Port(), "ExpiredMultiplier=100\n");
+    StartAgent();
+    ASSERT_EQ(CVexaAgentWrapper::Connected, m_agent->GetState());
+    ASSERT_TRUE(WaitUntil([&] { return silent.CountFrames("HeartBeatMsg") >= 3; }));
+    EXPECT_EQ(1, silent.CountFrames("AuthenMsg")) << "within the limit nothing happens";
+    clock.AdvanceSecs(6);
+    EXPECT_TRUE(WaitUntil([&] { return silent.CountFrames("AuthenMsg") >= 2; }))
+        << "a second login: the link was rebuilt";
+    StopAgent();
+}
+
+// On an agent PC the SMS its server routes to it meet its own rules, and its texts carry each
+// recipient's name, as they would on a PC with modems.
+TEST_F(AgentLinkTest, RoutedSMSMeetTheAgentsRulesAndTextsArePersonalised)
+{
+    CAddressBookManager book;
+    ASSERT_EQ(0, book.Init());
+    CUser ann;
+    ann.ContactInfoStr[0] = "Ann Lee";
+    ann.ContactInfoStr[1] = "+15550001";
+    ASSERT_EQ(0, book.AddContact(ann));
+    CScheduler scheduler; // its template editor holds the tags
+    ASSERT_EQ(0, scheduler.Init());
+    CAutoResponseManager rules;
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    handler->SetAddressBookManager(&book);
+    handler->SetScheduler(&scheduler);
+    handler->SetAutoResponseManager(&rules);
+    handler->SetMode(CResourceHandler::Agent);
+    ASSERT_EQ(0, rules.Init());
+    CRule anyone;
+    anyone.AutoResponseName = "Thanks";
+    CAction reply;
+    reply.ActionID = 1; // "Auto Reply to Sender"
+    reply.ActionParam = {"Thanks {Name}", "0", ""};
+    anyone.Actions = {reply};
+    ASSERT_EQ(0, rules.AddRule(anyone));
+
+    StartServer();
+    WriteAgentIni("Desk1", nullptr);
+    m_host.reset();
+    m_agent = std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());
+    ASSERT_EQ(0, m_agent->Init("EIM.ini"));
+    m_agentPoller.Start("AgentPoller", std::chrono::milliseconds(20), [this] { m_agent->Poll(); });
+
+    // The rule's reply goes, in agent mode, to "VexaAgent": the test's recording stand-in.
+    m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
+                         AGENT_ROUTE_JOB{Desk1ID, "Desk1 hello", "+15550001"});
+    ASSERT_TRUE(WaitUntil([&] { return AgentSide().jobs.GetCount() == 1; }));
+    const SMS_JOB replyJob = std::get<SMS_JOB>(AgentSide().jobs.GetAt(0)->body);
+    EXPECT_EQ(QStringList{"+15550001"}, replyJob.Numbers);
+
+    // Sent through the real agent side, the text is personalised for its recipient (the server,
+    // in this same program, now routes it to the modems).
+    handler->SetMode(CResourceHandler::Server);
+    m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}},
+                       SMS_JOB{0, {}, replyJob.Message, 0, 1, {"+15550001"}});
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    EXPECT_EQ("Thanks Ann Lee", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
+
+    StopAgent();
+    rules.Stop();
+    scheduler.CleanUp();
+    handler->SetAutoResponseManager(nullptr);
+    handler->SetScheduler(nullptr);
+    handler->SetAddressBookManager(nullptr);
+    handler->SetMode(CResourceHandler::Standalone);
+    book.CleanUp();
 }

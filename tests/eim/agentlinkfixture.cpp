@@ -29,7 +29,7 @@ void RawAgent::Send(const QStringList &fields)
     EXPECT_EQ(0u, m_connection->SendToSocket(wire.constData(), int(wire.size())));
 }
 
-bool RawAgent::LogIn(const QString &code, const QString &name)
+QString RawAgent::LogIn(const QString &code, const QString &name)
 {
     Send({QStringLiteral("AuthenMsg"), code, name});
     QString frame;
@@ -39,7 +39,13 @@ bool RawAgent::LogIn(const QString &code, const QString &name)
             return !frame.isEmpty();
         },
         std::chrono::seconds(2));
-    return frame.startsWith(QStringLiteral("AuthenResult"));
+    const QString key = QStringLiteral("AuthenResult") + QChar(0x10);
+    return frame.startsWith(key) ? frame.mid(key.size()) : QString();
+}
+
+bool RawAgent::Closed() const
+{
+    return m_connection->GetState() != CWinSock::StateConnected;
 }
 
 AgentLinkTest::AgentLinkTest()
@@ -75,9 +81,10 @@ AgentLinkTest::~AgentLinkTest()
     CResourceHandler::Release();
 }
 
-void AgentLinkTest::StartServer(const QByteArray &serverLines)
+void AgentLinkTest::StartServer(const QByteArray &serverLines, unsigned port)
 {
-    m_folder.WriteFile("EIM.ini", "[VexaServer]\nPortNum=0\n" + serverLines
+    m_folder.WriteFile("EIM.ini", "[VexaServer]\nPortNum=" + QByteArray::number(port) + "\n"
+                                      + serverLines
                                       + "\n[ExtInterface]\nNumOfEI=4\n[EINames]\n"
                                         "EI1=VexaServer\nEI2=GSMTerminalManager\nEI3=HTTPSMS\n"
                                         "EI4=VexaAgent\n");
@@ -104,10 +111,11 @@ void AgentLinkTest::StopServer()
     m_server = nullptr;
 }
 
-void AgentLinkTest::WriteAgentIni(const QString &name, const char *code)
+void AgentLinkTest::WriteAgentIni(const QString &name, const char *code, unsigned port,
+                                  const QByteArray &moreLines)
 {
-    QByteArray text = "[General]\nServerIP1=127.0.0.1\nPortNum="
-                      + QByteArray::number(m_server->GetListeningPort())
+    QByteArray text = "[General]\n" + moreLines + "ServerIP1=127.0.0.1\nPortNum="
+                      + QByteArray::number(port ? port : m_server->GetListeningPort())
                       + "\nAuthenTime=1\nHeartBeatPeriod=50\nExpiredMultiplier=100000\nAgentName="
                       + name.toUtf8() + "\n";
     if (code)

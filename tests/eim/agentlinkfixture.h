@@ -39,9 +39,12 @@ class RawAgent
 public:
     explicit RawAgent(unsigned port);
     ~RawAgent();
-    // Sends "AuthenMsg" and waits for the answer; true when it was "AuthenResult".
-    bool LogIn(const QString &code, const QString &name);
+    // Sends "AuthenMsg" and waits for the answer: the field of "AuthenResult" ("OK", "ERR"), or
+    // empty when none came.
+    QString LogIn(const QString &code, const QString &name);
     void Send(const QStringList &fields); // key first, the terminator added
+    // The server closed the connection.
+    bool Closed() const;
 
 private:
     std::unique_ptr<CWinSockDirectClient> m_connection;
@@ -61,19 +64,23 @@ protected:
     AgentLinkTest();
     ~AgentLinkTest() override;
 
-    // Starts the manager with the server side; serverLines go under [VexaServer].
-    void StartServer(const QByteArray &serverLines = {});
+    // Starts the manager with the server side on the port (0: the kernel's choice); serverLines
+    // go under [VexaServer].
+    void StartServer(const QByteArray &serverLines = {}, unsigned port = 0);
     void StopServer();
-    // Agent.ini for an agent of that name and code (no AgentCode key when code is null).
-    void WriteAgentIni(const QString &name, const char *code);
+    // Agent.ini for an agent of that name and code (no AgentCode key when code is null), for the
+    // running server's port or the one given.
+    void WriteAgentIni(const QString &name, const char *code, unsigned port = 0,
+                       const QByteArray &moreLines = {});
     // A started agent side, polled every 20 ms as the manager would.
     void StartAgent();
     void StopAgent();
     QByteArray DebugLog() const;
     std::vector<AGENT_CONNECTION> Connections();
-    RecordingInterface &Modems() { return *m_kinds.Built(0); }
-    RecordingInterface &Gateway() { return *m_kinds.Built(1); }
-    RecordingInterface &AgentSide() { return *m_kinds.Built(2); }
+    // The stand-ins of the server started last (each start builds the three anew).
+    RecordingInterface &Modems() { return *m_kinds.Built(m_kinds.BuiltCount() - 3); }
+    RecordingInterface &Gateway() { return *m_kinds.Built(m_kinds.BuiltCount() - 2); }
+    RecordingInterface &AgentSide() { return *m_kinds.Built(m_kinds.BuiltCount() - 1); }
 
     TempDataFolder m_folder;
     CallLog m_log;

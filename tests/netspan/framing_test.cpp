@@ -123,7 +123,9 @@ TEST(Framing, TwoFramesInOneSendComeOutOneByOneOnTheAgentSide)
     client->CleanUp();
 }
 
-TEST(Framing, PeerCloseEndsTheConnectionAndLeavesOutUnchanged)
+// A peer's last frame often travels with its close (a server's refusal, the last SMS it routes
+// before stopping): the close ends the connection, but what arrived before it is still read, once.
+TEST(Framing, PeerCloseEndsTheConnectionAndKeepsWhatItSentBefore)
 {
     LoopbackServer loopback(1);
     auto client = loopback.Connect();
@@ -134,12 +136,15 @@ TEST(Framing, PeerCloseEndsTheConnectionAndLeavesOutUnchanged)
     client->CleanUp();
     EXPECT_EQ(client->GetState(), CWinSock::StateClosed);
 
-    // The slot's network worker sees the close and cleans the slot up; the server frees it.
+    // The slot's network worker sees the close and cleans the slot up.
     ASSERT_TRUE(WaitUntil([&] { return loopback.SlotState(0) != CWinSock::StateConnected; }));
-    QString out = QStringLiteral("unchanged");
     std::lock_guard lock(loopback.Server().m_slotsLock);
+    QString out;
     loopback.Server().m_slots[0]->GetBufferTillDelimeter(out, Terminator);
-    EXPECT_EQ(out, QStringLiteral("unchanged"));
+    EXPECT_EQ(out, FrameA);
+    out = QStringLiteral("unchanged");
+    loopback.Server().m_slots[0]->GetBufferTillDelimeter(out, Terminator);
+    EXPECT_EQ(out, QStringLiteral("unchanged")) << "nothing more comes from a closed connection";
 }
 
 // A peer that sends without ever ending a frame (or a reader that stops taking frames) must not

@@ -6,6 +6,8 @@
 #include "ui/addressbook/addressbooksheet.h"
 #include "ui/addressbook/genvirtualgrpdlg.h"
 #include "ui/tools/accountsdlg.h"
+#include "ui/tools/printreceiptdlg.h"
+#include "ui/tools/toolsprintouts.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -24,6 +26,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_printSetup = Command(QStringLiteral("actionPrintSetup"), QStringLiteral("Print Setup..."),
                            QStringLiteral("Change the printer and printing options"));
     connect(m_printSetup, &QAction::triggered, this, &CVexaView::OnPrintSetup);
+    m_printReceipt
+        = Command(QStringLiteral("actionPrintReceipt"), QStringLiteral("Print Receipt"), QString());
+    connect(m_printReceipt, &QAction::triggered, this, &CVexaView::OnPrintReceipt);
     m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                      QStringLiteral("Quit the application; prompts to save documents"));
     connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
@@ -57,6 +62,9 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 {
     QMenu *file = menuBar.addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
+    QMenu *printing = file->addMenu(QStringLiteral("Printing ..."));
+    printing->setObjectName(QStringLiteral("menuPrinting"));
+    printing->addAction(m_printReceipt);
     file->addAction(m_printSetup);
     file->addSeparator();
     file->addAction(m_exit);
@@ -98,6 +106,14 @@ void CVexaView::OnAbout()
 {
     CNvAboutDlg about(window());
     about.exec();
+}
+
+void CVexaView::OnPrintReceipt()
+{
+    CPrintReceiptDlg dialog(window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    vexa::ui::PreviewAndPrint(window(), vexa::ui::ReceiptPrintout(dialog.AccountsID()), &Printer());
 }
 
 void CVexaView::OnGenerateVirtualGroup()

@@ -33,10 +33,12 @@ private:
     void OnAbout();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnPrintReceipt();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
     QAction *m_printSetup;
+    QAction *m_printReceipt;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;

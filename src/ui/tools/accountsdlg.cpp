@@ -5,9 +5,12 @@
 #include "acctconfigdlg.h"
 #include "addacctdlg.h"
 #include "core/resourcehandler.h"
+#include "mcdlg.h"
 #include "platform/clock.h"
+#include "searchmcdlg.h"
 #include "timesettingsdlg.h"
 #include "tools/toolsmanager.h"
+#include "toolsprintouts.h"
 #include "ui/shell/passworddlg.h"
 #include "ui_accountsdlg.h"
 
@@ -30,7 +33,9 @@ CAccountsDlg::CAccountsDlg(QWidget *parent)
 {
     m_ui->setupUi(this);
     for (CShadeButton *button :
-         {m_ui->searchButton, m_ui->addNewButton, m_ui->settingsButton, m_ui->accountsConfigButton})
+         {m_ui->searchButton, m_ui->addNewButton, m_ui->settingsButton, m_ui->accountsConfigButton,
+          m_ui->accountsSheetHtmlButton, m_ui->accountsSheetExcelButton, m_ui->cashBookHtmlButton,
+          m_ui->cashBookExcelButton, m_ui->printMCButton, m_ui->searchMCButton})
         button->SetShade(CShadeButton::HardBump, 8, 10, 0, Qt::black);
 
     CSortListCtrl *list = m_ui->accountsList;
@@ -60,6 +65,12 @@ CAccountsDlg::CAccountsDlg(QWidget *parent)
     connect(m_ui->settingsButton, &QPushButton::clicked, this, &CAccountsDlg::OnSettings);
     connect(m_ui->accountsConfigButton, &QPushButton::clicked, this,
             &CAccountsDlg::OnAccountsConfig);
+    // The reports come next; until then their buttons stay out of sight.
+    for (QWidget *report : {m_ui->accountsSheetHtmlButton, m_ui->accountsSheetExcelButton,
+                            m_ui->cashBookHtmlButton, m_ui->cashBookExcelButton})
+        report->hide();
+    connect(m_ui->printMCButton, &QPushButton::clicked, this, &CAccountsDlg::OnPrintMC);
+    connect(m_ui->searchMCButton, &QPushButton::clicked, this, &CAccountsDlg::OnSearchMC);
     SetRange(m_from, m_to);
 }
 
@@ -242,12 +253,23 @@ void CAccountsDlg::DeleteSelectedItem()
                                  QStringLiteral("Record deleted succssfully!"));
 }
 
+void CAccountsDlg::PrintSelectedReceipt()
+{
+    // No password: printing changes nothing. A record gone since the list was made prints no
+    // page at all.
+    const qint32 accountsID = Tools().GetAccountsIDByItemID(m_selectedItem);
+    if (accountsID != 0)
+        vexa::ui::PreviewAndPrint(this, vexa::ui::ReceiptPrintout(accountsID));
+}
+
 void CAccountsDlg::OnAccountsListCommand(int command)
 {
     if (command == ModifyCommand)
         ModifySelectedAccount();
     else if (command == DeleteCommand)
         DeleteSelectedItem();
+    else if (command == PrintReceiptCommand)
+        PrintSelectedReceipt();
 }
 
 void CAccountsDlg::OnListDoubleClicked(const QModelIndex &index)
@@ -268,6 +290,8 @@ void CAccountsDlg::OnListContextMenu(const QPoint &pos)
     menu.setObjectName(QStringLiteral("accountsListMenu"));
     menu.addAction(QStringLiteral("Modify"))->setData(int(ModifyCommand));
     menu.addAction(QStringLiteral("Delete"))->setData(int(DeleteCommand));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Print Receipt"))->setData(int(PrintReceiptCommand));
     if (const QAction *chosen = menu.exec(m_ui->accountsList->viewport()->mapToGlobal(pos)))
         OnAccountsListCommand(chosen->data().toInt());
 }
@@ -291,6 +315,18 @@ void CAccountsDlg::OnAccountsConfig()
     dialog.exec();
     FillAccountTypes();
     FillPaymentTypes();
+}
+
+void CAccountsDlg::OnPrintMC()
+{
+    CMCDlg dialog(this);
+    dialog.exec();
+}
+
+void CAccountsDlg::OnSearchMC()
+{
+    CSearchMCDlg dialog(this);
+    dialog.exec();
 }
 
 void CAccountsDlg::closeEvent(QCloseEvent *event)

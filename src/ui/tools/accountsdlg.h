@@ -29,7 +29,8 @@ public:
     enum Command
     {
         ModifyCommand = 10001,
-        DeleteCommand = 10002
+        DeleteCommand = 10002,
+        PrintReceiptCommand = 10003
     };
 
     explicit CAccountsDlg(QWidget *parent = nullptr);
@@ -51,6 +52,7 @@ public:
     void FillAccountTypes();
     void FillPaymentTypes();
     void ModifySelectedAccount();
+    void PrintSelectedReceipt();
     void OnAccountsListCommand(int command);
 
 protected:
@@ -72,6 +74,8 @@ private:
     void OnAddNew();
     void OnSettings();
     void OnAccountsConfig();
+    void OnPrintMC();
+    void OnSearchMC();
     CToolsManager &Tools() const;
 
     std::unique_ptr<Ui::CAccountsDlg> m_ui;

@@ -46,12 +46,6 @@ QByteArray Deliver(const QString &sender, const QString &text)
 class CommandPairingTest : public TerminalTest
 {
 protected:
-    // The driver and the modem are in step: the opening dialogue has been answered.
-    void Open()
-    {
-        ASSERT_EQ(Start(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().contains("AT+CMGL=0"); }));
-    }
     QStringList SentNumbers() const
     {
         QStringList numbers;
@@ -92,6 +86,7 @@ TEST_F(CommandPairingTest, AnswerLateButWithinTheDrainConfirmsTheSendAndHoldsBac
 
 TEST_F(CommandPairingTest, AnswerAfterTheDrainLeavesTheSendUnconfirmedNotResentAndNotMisread)
 {
+    services.timings.replyTimeout = 1s; // the probe waits this long for its answer
     Open();
     modem.SetCommandDelay("AT+CMGS", 2500ms);
     terminal->PutOutBox(Item("late", {"+4533333333", "+4544444444"}));
@@ -167,7 +162,7 @@ TEST_F(CommandPairingTest, SilentDeviceIsNotReportedRunning)
     modem.SetSilent(true);
     ASSERT_EQ(Start(), 0); // the port opened: the terminal stays, not working
     EXPECT_EQ(terminal->IsRunning(), 0);
-    EXPECT_FALSE(Logged().filter("does not answer AT").isEmpty());
+    EXPECT_EQ(Logged().filter("Modem on COM port 1 lost").size(), 1);
     // It tried "AT", then probed; nothing of the opening sequence was written.
     const auto transcript = modem.Transcript();
     ASSERT_FALSE(transcript.isEmpty());

@@ -65,19 +65,6 @@ protected:
     RefusedSendTest() { concat = true; }
     // The driver's threads read the clock: they end before it goes.
     ~RefusedSendTest() override { Stop(); }
-    void Open()
-    {
-        ASSERT_EQ(Start(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().contains("AT+CMGL=0"); }));
-    }
-    std::vector<std::pair<QString, int>> RowsByNumber() const
-    {
-        std::vector<std::pair<QString, int>> out;
-        for (const GSM_TRANSACTION &row : Rows())
-            out.emplace_back(row.PhoneNum, row.Success);
-        return out;
-    }
-
     vexa::platform::FixedClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0))};
     vexa::platform::ScopedClock useClock{&clock};
 };
@@ -91,7 +78,7 @@ TEST_F(RefusedSendTest, RefusedForNowWaitsWhileTheRestOfTheQueueGoesOn)
     terminal->PutOutBox(Item("first", {"+4511111111"}));
     terminal->PutOutBox(Item("second", {"+4522222222"}));
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2; }));
-    EXPECT_EQ(RowsByNumber(),
+    EXPECT_EQ(OutgoingRows(),
               (std::vector<std::pair<QString, int>>{{"+4511111111", 0}, {"+4522222222", 1}}));
     // The refused one is still pending and in the traffic view.
     EXPECT_EQ(terminal->GetPendingCount(), 1);
@@ -109,7 +96,7 @@ TEST_F(RefusedSendTest, RefusedForNowWaitsWhileTheRestOfTheQueueGoesOn)
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3; }));
     clock.AdvanceSecs(120);
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 4; }));
-    EXPECT_EQ(RowsByNumber().back(), (std::pair<QString, int>{"+4511111111", 1}));
+    EXPECT_EQ(OutgoingRows().back(), (std::pair<QString, int>{"+4511111111", 1}));
     EXPECT_TRUE(WaitUntil([&] { return terminal->GetPendingCount() == 0; }));
     const auto sent = modem.SentMessages();
     ASSERT_EQ(sent.size(), 4);
@@ -125,7 +112,7 @@ TEST_F(RefusedSendTest, RefusedForGoodFailsAtOnceAndStopsAConcatenatedMessage)
     modem.SetSendRefusal("+CMS ERROR: 21", 1, 1);              // the second part is rejected
     terminal->PutOutBox(Item(text, {"+4533333333"}));
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2; }));
-    EXPECT_EQ(RowsByNumber(),
+    EXPECT_EQ(OutgoingRows(),
               (std::vector<std::pair<QString, int>>{{"+4533333333", 1}, {"+4533333333", 0}}));
     EXPECT_EQ(modem.SentMessages().size(), 2);
     EXPECT_EQ(terminal->GetPendingCount(), 0);

@@ -1,10 +1,24 @@
 #include "terminalfixture.h"
 
+#include "support/waituntil.h"
+
 using namespace std::chrono_literals;
 
 namespace vexa::test {
 
-TerminalTest::TerminalTest()
+namespace {
+
+modemsim::ModemOptions SimulatorOptions(bool linkedDevice, const TempDataFolder &folder)
+{
+    modemsim::ModemOptions options;
+    if (linkedDevice)
+        options.linkPath = folder.File("usb-WAVECOM_MODEM-if00-port0");
+    return options;
+}
+
+} // namespace
+
+TerminalTest::TerminalTest(bool linkedDevice) : modem(SimulatorOptions(linkedDevice, folder))
 {
     GSMTerminalTimings &t = services.timings;
     t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
@@ -57,6 +71,12 @@ int TerminalTest::Start()
     return result;
 }
 
+void TerminalTest::Open()
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().contains("AT+CMGL=0"); }));
+}
+
 void TerminalTest::Stop()
 {
     if (!terminal)
@@ -80,6 +100,15 @@ std::vector<GSM_TRANSACTION> TerminalTest::Rows() const
 {
     std::lock_guard lock(m_lock);
     return m_rows;
+}
+
+std::vector<std::pair<QString, int>> TerminalTest::OutgoingRows() const
+{
+    std::vector<std::pair<QString, int>> out;
+    for (const GSM_TRANSACTION &row : Rows())
+        if (row.TransactionType == 0)
+            out.emplace_back(row.PhoneNum, row.Success);
+    return out;
 }
 
 std::vector<SMS_RCV_ITEM> TerminalTest::Posted() const

@@ -17,15 +17,21 @@ namespace vexa::test {
 class TerminalTest : public ::testing::Test
 {
 protected:
-    TerminalTest();
+    // linkedDevice: the driver reaches the modem through a symlink, as a USB modem is reached
+    // through /dev/serial/by-id, so the modem can be unplugged and plugged in again.
+    explicit TerminalTest(bool linkedDevice = false);
     ~TerminalTest() override;
 
     // Makes the driver on COM1 and runs Init; starts polling when it succeeds.
     int Start();
+    // Start, and wait until the modem has been through the opening dialogue.
+    void Open();
     void Stop();
     SMS_ITEM Item(const QString &text, const QStringList &numbers, int dcs = 0) const;
 
     std::vector<GSM_TRANSACTION> Rows() const;
+    // The outgoing rows as number and success, in the order they were written.
+    std::vector<std::pair<QString, int>> OutgoingRows() const;
     std::vector<SMS_RCV_ITEM> Posted() const;
     QStringList Logged() const;
 

@@ -178,7 +178,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
             if (!item->isSeparator())
                 items << "  " + item->text() + (item->isEnabled() ? "" : " (greyed)");
     }
-    EXPECT_EQ(items, QStringList({"&File", "  Print Setup...", "  E&xit", "Tools",
+    EXPECT_EQ(items, QStringList({"&File", "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
                                   "  Generate Virtual Group", "  Accounts System",
                                   "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
                                   "  &Status Bar", "&Help", "  &About ..."}));

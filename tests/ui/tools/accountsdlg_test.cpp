@@ -6,6 +6,7 @@
 #include "accountsdeskfixture.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/shell/vexaview.h"
+#include "ui/support/contextmenu.h"
 #include "ui/support/picture.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/acctconfigdlg.h"
@@ -84,18 +85,7 @@ protected:
     // Right-clicks the row and picks the command from the menu that opens.
     static void ChooseFromRowMenu(CAccountsDlg &dialog, int row, const QString &command)
     {
-        CSortListCtrl &list = List(dialog);
-        const QPoint at = list.visualRect(list.model()->index(row, 0)).center();
-        QTimer::singleShot(0, [command] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_TRUE(menu);
-            for (QAction *action : menu->actions())
-                if (action->text() == command)
-                    menu->setActiveAction(action);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
-        QApplication::sendEvent(list.viewport(), &click);
+        vexa::test::ChooseFromRowMenu(List(dialog), row, command);
     }
     static void Search(CAccountsDlg &dialog, const char *radio)
     {

@@ -7,6 +7,9 @@
 #include "ui/support/picture.h"
 #include "ui/widgets/printjob.h"
 
+#include <QAction>
+#include <QFile>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -221,4 +224,76 @@ TEST(PrintLayer, ThePreviewShowsThePagesAndPrintsThroughThePrintDialog)
     ASSERT_TRUE(pdf.ok) << pdf.error.toStdString();
     EXPECT_EQ(pdf.pages.size(), 2u);
     EXPECT_TRUE(pdf.Find("Omega", 1));
+}
+
+// A one-page form (a receipt, a certificate) offers no page range, no selection and no printing
+// to a file; the job carries the form's document name; closing either window prints nothing.
+TEST(PrintLayer, TheFormsPrintDialogOffersOnlyThePrinterAndClosingPrintsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("receipt.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    PdfPrinter(printer, path, QPageSize::A4);
+    int drawn = 0;
+    vexa::ui::Printout printout;
+    printout.title = "Vexa Receipts";
+    printout.pageCount = 1;
+    printout.offerPageRange = false;
+    printout.offerSelection = false;
+    printout.offerPrintToFile = false;
+    printout.draw = [&](IPrintCanvas &canvas) {
+        ++drawn;
+        canvas.DrawText(0, 0, "Official Receipt");
+    };
+
+    vexa::test::ModalDriver driver;
+    driver.OnNextDialog<QPrintPreviewDialog>([&](QPrintPreviewDialog &preview) {
+        EXPECT_EQ(preview.windowTitle(), "Vexa Receipts");
+        EXPECT_EQ(preview.printer(), &printer); // the printer as the caller set it up
+        EXPECT_EQ(preview.printer()->docName(), "Vexa Receipts");
+        for (QAction *action : preview.findChildren<QAction *>())
+            if (action->text().remove('&') == "Print")
+                action->trigger(); // runs the print dialog, which the user closes
+        EXPECT_TRUE(preview.isVisible()) << "back in the preview";
+        preview.reject();
+    });
+    driver.OnNextDialog<QDialog>([](QDialog &dialog) {
+        ASSERT_TRUE(dialog.inherits("QPrintDialog"));
+        auto &print = static_cast<QPrintDialog &>(dialog);
+        EXPECT_FALSE(print.testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_FALSE(print.testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_FALSE(print.testOption(QAbstractPrintDialog::PrintToFile));
+        dialog.reject();
+    });
+    EXPECT_FALSE(vexa::ui::PreviewAndPrint(nullptr, printout, &printer));
+    EXPECT_EQ(driver.PendingActions(), 0);
+
+    driver.OnNextDialog<QPrintPreviewDialog>(
+        [](QPrintPreviewDialog &preview) { preview.reject(); });
+    EXPECT_FALSE(vexa::ui::PreviewAndPrint(nullptr, printout, &printer));
+    EXPECT_FALSE(QFile::exists(path)) << "the preview draws on screen only";
+    EXPECT_GT(drawn, 0);
+}
+
+// Window tests print without windows: the printout goes straight to their PDF printer.
+TEST(PrintLayer, DirectPrintingForTestsPrintsWithoutWindows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("direct.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    PdfPrinter(printer, path, QPageSize::A4);
+    vexa::ui::Printout printout;
+    printout.title = "Vexa MC";
+    printout.draw = [](IPrintCanvas &canvas) { canvas.DrawText(600, 600, "Certificate"); };
+    {
+        vexa::ui::ScopedDirectPrinting direct(printer);
+        EXPECT_TRUE(vexa::ui::PreviewAndPrint(nullptr, printout));
+        ASSERT_EQ(direct.Printouts().size(), 1u);
+        EXPECT_EQ(direct.Printouts()[0].title, "Vexa MC");
+    }
+    EXPECT_EQ(printer.docName(), "Vexa MC");
+    const PdfText pdf = vexa::test::ReadPdfText(path);
+    ASSERT_TRUE(pdf.ok) << pdf.error.toStdString();
+    EXPECT_TRUE(pdf.Find("Certificate", 0));
+    EXPECT_EQ(vexa::ui::ScopedDirectPrinting::Current(), nullptr);
 }

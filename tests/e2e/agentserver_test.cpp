@@ -1,0 +1,352 @@
+// The agent/server link end to end, as it runs at a customer: the program in server mode as its
+// own process with a (simulated) modem, agents connecting through the agent library over
+// loopback. A report that reaches the wrong agent, a job queued on an agent that goes out twice
+// or never, or a routed SMS lost when the server dies are what these tests catch; each part is
+// tested alone elsewhere, but only here do they meet as they do in use.
+#include "agentapi/vexaagent.h"
+#include "agentapi/vexaagentapi.h"
+#include "agents/agentmanager.h"
+#include "core/resourcehandler.h"
+#include "eim/vexaagentwrapper.h"
+#include "modemsim/modemsimulator.h"
+#include "platform/database.h"
+#include "platform/notifier.h"
+#include "platform/workerthread.h"
+#include "support/tempdatafolder.h"
+#include "support/waituntil.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using vexa::platform::Database;
+using vexa::test::WaitUntil;
+
+namespace {
+
+constexpr std::chrono::seconds ProgramDeadline{30};
+
+// Records what an agent side hands on.
+class Host : public IAgentSideHost
+{
+public:
+    void AddTransaction(int type, const QString &message, const QString &phone,
+                        bool success) override
+    {
+        std::lock_guard lock(m_lock);
+        m_rows << QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success);
+    }
+    void PostReceivedSms(const SMS_RCV_ITEM &) override {}
+    void Personalise(QString &, const QString &) override {}
+    QStringList Rows() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_rows;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_rows;
+};
+
+// A frame an agent received through the library: its code and two texts.
+struct Received
+{
+    unsigned code = 0;
+    QString first;
+    QString second;
+};
+
+class AgentServerTest : public ::testing::Test
+{
+protected:
+    AgentServerTest()
+    {
+        QString error;
+        EXPECT_TRUE(m_modem.Start(&error)) << error.toStdString();
+        m_folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+        WriteEIMIni(0);
+        // The server's agent list, in its own database.
+        CAgentManager agents;
+        EXPECT_EQ(0, agents.LoadAgents());
+        for (const char *name : {"Desk1", "Desk2"}) {
+            CAgent agent(QString::fromLatin1(name), QString());
+            EXPECT_EQ(0, agents.AddAgent(agent));
+        }
+        m_desk2ID = agents.GetAgentID("Desk2");
+        Database::CloseThreadConnections();
+    }
+    ~AgentServerTest() override
+    {
+        StopServer();
+        Database::CloseThreadConnections();
+        CResourceHandler::Release();
+    }
+
+    void WriteEIMIni(unsigned port)
+    {
+        m_folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[GSMTerminal]\nCheckSignal=0\n"
+                                      "[VexaServer]\nPortNum="
+                                          + QByteArray::number(port)
+                                          + "\n[ExtInterface]\nNumOfEI=2\n[EINames]\n"
+                                            "EI1=GSMTerminalManager\nEI2=VexaServer\n"
+                                            "[SerialPorts]\nCOM1="
+                                          + m_modem.DevicePath().toUtf8()
+                                          + "\n[GSMTerminals]\nNumOfTerminals=1\nComPort1=1\n"
+                                            "IMSI1=240071234567890\nModel1=WAVECOM MODEM\n");
+    }
+
+    // Starts the program in server mode and waits until it listens; the first start takes the
+    // port the kernel gives, later ones the same port again.
+    void StartServer()
+    {
+        const int before = ListeningLines();
+        m_server = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_server->setProcessEnvironment(environment);
+        m_server->setWorkingDirectory(QDir::tempPath());
+        m_server->start(QStringLiteral(VEXA_PROGRAM),
+                        {QStringLiteral("--data"), m_folder.Path(), QStringLiteral("--mode"),
+                         QStringLiteral("server")});
+        ASSERT_TRUE(WaitUntil([&] { return ListeningLines() > before; }, ProgramDeadline))
+            << m_server->readAllStandardError().toStdString() << m_folder.DebugLog().toStdString();
+        const QRegularExpression line(QStringLiteral("Vexa Server listening on port (\\d+)"));
+        QRegularExpressionMatch last;
+        for (auto it = line.globalMatch(QString::fromUtf8(m_folder.DebugLog())); it.hasNext();)
+            last = it.next();
+        const unsigned port = last.captured(1).toUInt();
+        if (m_port == 0) {
+            m_port = port;
+            WriteEIMIni(m_port);
+        }
+        ASSERT_EQ(m_port, port);
+    }
+    // Ends the server as a service manager would (its shutdown runs), or kills it outright.
+    void StopServer(bool kill = false)
+    {
+        if (!m_server)
+            return;
+        if (kill)
+            m_server->kill();
+        else
+            m_server->terminate();
+        EXPECT_TRUE(m_server->waitForFinished(int(ProgramDeadline.count()) * 1000));
+        m_server.reset();
+    }
+    int ListeningLines() const
+    {
+        return int(m_folder.DebugLog().count("Vexa Server listening on port"));
+    }
+
+    void WriteAgentIni(const QString &folder, const QString &name) const
+    {
+        QFile file(folder + QStringLiteral("/Agent.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\nServerIP1=127.0.0.1\nPortNum=" + QByteArray::number(m_port)
+                   + "\nAgentName=" + name.toUtf8()
+                   + "\nHeartBeatPeriod=200\nExpiredMultiplier=100\n");
+    }
+
+    int ServerJobRows() const
+    {
+        int rows = -1;
+        Database::Select(Database::MainSource, QStringLiteral("SELECT COUNT(*) FROM \"ServerJob\""),
+                         {}, [&rows](const QSqlQuery &row) {
+                             rows = row.value(0).toInt();
+                             return false;
+                         });
+        return rows;
+    }
+
+    // The texts the modem sent, in order.
+    QStringList SentTexts() const
+    {
+        QStringList texts;
+        for (const auto &sms : m_modem.SentMessages())
+            texts << sms.number + QLatin1Char(':') + sms.text;
+        return texts;
+    }
+
+    // Takes frames from the library's agent until one matches; every frame taken is kept.
+    static bool ReceiveUntil(const std::function<Received()> &receive,
+                             const std::function<bool(const Received &)> &match,
+                             std::vector<Received> &taken)
+    {
+        return WaitUntil(
+            [&] {
+                for (Received r = receive(); r.code != 0; r = receive()) {
+                    taken.push_back(r);
+                    if (match(r))
+                        return true;
+                }
+                return false;
+            },
+            ProgramDeadline);
+    }
+
+    vexa::test::TempDataFolder m_folder; // the server's data folder
+    vexa::modemsim::ModemSimulator m_modem;
+    std::unique_ptr<QProcess> m_server;
+    unsigned m_port = 0;
+    long m_desk2ID = 0;
+};
+
+Received FromLibrary()
+{
+    char16_t first[VEXAAGENT_TEXT_SIZE];
+    char16_t second[VEXAAGENT_NUMBER_SIZE];
+    Received r;
+    r.code = unsigned(VexaAgent_ReceiveMsg(first, second));
+    r.first = QString::fromUtf16(first);
+    r.second = QString::fromUtf16(second);
+    return r;
+}
+
+std::function<Received()> From(CVexaAgent &agent)
+{
+    return [&agent] {
+        Received r;
+        r.code = agent.RcvMsg(r.first, r.second);
+        return r;
+    };
+}
+
+bool IsReportFor(const Received &r, const QString &id)
+{
+    return r.code == VEXAAGENT_SEND_REPORT && r.first == id;
+}
+
+} // namespace
+
+// Two agents on one server: each text leaves through the modem, and each send report reaches the
+// agent that asked, never the other. An SMS naming an agent reaches that agent.
+TEST_F(AgentServerTest, AgentsSendThroughTheServersModemAndEachGetsOnlyItsOwnReports)
+{
+    StartServer();
+    // Desk1 through the plain C functions, from Agent.ini in the working directory.
+    const QString desk1Folder = m_folder.File("desk1");
+    ASSERT_TRUE(QDir().mkpath(desk1Folder));
+    WriteAgentIni(desk1Folder, "Desk1");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(desk1Folder));
+    ASSERT_EQ(0, VexaAgent_Init());
+    QDir::setCurrent(previous);
+    // Desk2 through the library's class.
+    const QString desk2Folder = m_folder.File("desk2");
+    ASSERT_TRUE(QDir().mkpath(desk2Folder));
+    WriteAgentIni(desk2Folder, "Desk2");
+    CVexaAgent desk2;
+    desk2.SetSettingsFolder(desk2Folder);
+    ASSERT_EQ(0u, desk2.Init());
+
+    char16_t id1[VEXAAGENT_MSGID_SIZE];
+    ASSERT_EQ(0, VexaAgent_SendMsg(u"Table for two at eight", u"+6591110001", id1, 0, 0));
+    QString id2;
+    ASSERT_EQ(0u, desk2.SendTextMsg("Your order is ready", "+6591110002", id2, 0, 0));
+
+    std::vector<Received> desk1Frames;
+    std::vector<Received> desk2Frames;
+    const QString desk1Id = QString::fromUtf16(id1);
+    ASSERT_TRUE(ReceiveUntil(
+        FromLibrary, [&](const Received &r) { return IsReportFor(r, desk1Id); }, desk1Frames))
+        << SentTexts().join(' ').toStdString();
+    ASSERT_TRUE(ReceiveUntil(
+        From(desk2), [&](const Received &r) { return IsReportFor(r, id2); }, desk2Frames));
+    EXPECT_EQ("OK", desk1Frames.back().second);
+    EXPECT_EQ("OK", desk2Frames.back().second);
+    EXPECT_TRUE(SentTexts().contains("+6591110001:Table for two at eight"));
+    EXPECT_TRUE(SentTexts().contains("+6591110002:Your order is ready"));
+
+    // An SMS naming Desk1 reaches Desk1; by then any stray report would have arrived too.
+    ASSERT_TRUE(m_modem.InjectSms({"+6598887777", "desk1 a table for four please"}));
+    ASSERT_TRUE(ReceiveUntil(
+        FromLibrary,
+        [](const Received &r) {
+            return r.code == VEXAAGENT_INCOMING_MSG && r.first == "desk1 a table for four please";
+        },
+        desk1Frames));
+    EXPECT_EQ("+6598887777", desk1Frames.back().second);
+    for (const Received &r : desk1Frames)
+        EXPECT_FALSE(IsReportFor(r, id2)) << "Desk2's report reached Desk1";
+    for (Received r = From(desk2)(); r.code != 0; r = From(desk2)())
+        desk2Frames.push_back(r);
+    for (const Received &r : desk2Frames) {
+        EXPECT_FALSE(IsReportFor(r, desk1Id)) << "Desk1's report reached Desk2";
+        EXPECT_NE(VEXAAGENT_INCOMING_MSG, int(r.code)) << "Desk1's SMS reached Desk2";
+    }
+    VexaAgent_CleanUp();
+    desk2.CleanUp();
+}
+
+// An agent PC keeps what its users send while the server is away; once the server is back the
+// queued texts leave through its modem, each once, and their reports are recorded.
+TEST_F(AgentServerTest, TheServerRestartsAndTheAgentsQueuedJobsGoOutOnce)
+{
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    StartServer();
+    WriteAgentIni(m_folder.Path(), "Desk1");
+    auto host = std::make_shared<Host>();
+    CVexaAgentWrapper agent(host);
+    ASSERT_EQ(0, agent.Init(QStringLiteral("EIM.ini")));
+    vexa::platform::WorkerThread poller;
+    poller.Start(QStringLiteral("AgentPoller"), std::chrono::milliseconds(20),
+                 [&agent] { agent.Poll(); });
+    ASSERT_EQ(CVexaAgentWrapper::Connected, agent.GetState());
+
+    StopServer();
+    ASSERT_TRUE(WaitUntil([&] { return agent.GetState() != CVexaAgentWrapper::Connected; }));
+    const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    ASSERT_EQ(0, agent.SubmitJob(header, SMS_JOB{0, {}, "queued one", 0, 0, {"+6591110001"}}));
+    ASSERT_EQ(0, agent.SubmitJob(header, SMS_JOB{0, {}, "queued two", 0, 0, {"+6591110002"}}));
+    EXPECT_TRUE(SentTexts().isEmpty());
+
+    StartServer();
+    ASSERT_TRUE(WaitUntil([&] { return host->Rows().size() == 2; }, ProgramDeadline))
+        << SentTexts().join(' ').toStdString();
+    EXPECT_EQ((QStringList{"0|queued one|+6591110001|1", "0|queued two|+6591110002|1"}),
+              host->Rows());
+    EXPECT_EQ((QStringList{"+6591110001:queued one", "+6591110002:queued two"}), SentTexts())
+        << "each once, in order";
+    poller.Stop();
+    agent.CleanUp();
+    EXPECT_EQ(2, host->Rows().size()) << "nothing left to fail at shutdown";
+    vexa::platform::Notifier::Install(nullptr);
+}
+
+// A server killed outright (a power cut, an OOM kill) while it holds SMS routed to an agent that
+// is away: after its restart the agent gets them.
+TEST_F(AgentServerTest, AServerKilledWhileHoldingRoutedSMSDeliversThemAfterItsRestart)
+{
+    StartServer();
+    ASSERT_TRUE(m_modem.InjectSms({"+6598887777", "Desk2 call me back"}));
+    ASSERT_TRUE(m_modem.InjectSms({"+6598886666", "Desk2 and me"}));
+    ASSERT_TRUE(WaitUntil([&] { return ServerJobRows() == 2; }, ProgramDeadline))
+        << m_folder.DebugLog().toStdString();
+    StopServer(true);
+
+    StartServer();
+    WriteAgentIni(m_folder.Path(), "Desk2");
+    CVexaAgent desk2;
+    desk2.SetSettingsFolder(m_folder.Path());
+    ASSERT_EQ(0u, desk2.Init());
+    std::vector<Received> frames;
+    const auto incoming = [&] {
+        QStringList texts;
+        for (const Received &r : frames)
+            if (r.code == VEXAAGENT_INCOMING_MSG)
+                texts << r.first + "|" + r.second;
+        return texts;
+    };
+    ASSERT_TRUE(ReceiveUntil(
+        From(desk2), [&](const Received &) { return incoming().size() == 2; }, frames));
+    EXPECT_EQ((QStringList{"Desk2 call me back|+6598887777", "Desk2 and me|+6598886666"}),
+              incoming());
+    EXPECT_TRUE(WaitUntil([&] { return ServerJobRows() == 0; })) << "delivered rows are gone";
+    desk2.CleanUp();
+    EXPECT_NE(0, m_desk2ID);
+}

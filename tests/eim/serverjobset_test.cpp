@@ -1,0 +1,69 @@
+// [ServerJob] holds the SMS routed to agents that are away, on whichever database the server uses:
+// a row that cannot be told from its twin (two equal texts from one sender in one second) would
+// be deleted with it, or a lost key would leave a delivered SMS to be delivered again.
+#include "eim/serverjobset.h"
+#include "platform/database.h"
+#include "support/backend.h"
+
+#include <gtest/gtest.h>
+
+using vexa::platform::Database;
+
+namespace {
+
+using ServerJobSetTest = vexa::test::BackendTest;
+VEXA_INSTANTIATE_ON_BACKENDS(ServerJobSetTest);
+
+INCOMING_SMS Routed(qint32 agentID, const QString &text)
+{
+    INCOMING_SMS sms;
+    sms.AgentID = agentID;
+    sms.RcvTime = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 15));
+    sms.ExpiredTime = sms.RcvTime.addDays(1);
+    sms.Message = text;
+    sms.Sender = QStringLiteral("+6591234567");
+    return sms;
+}
+
+QStringList Rows(const CServerJobSet &table)
+{
+    std::vector<INCOMING_SMS> rows;
+    EXPECT_TRUE(table.ReadAll(rows));
+    QStringList out;
+    for (const INCOMING_SMS &sms : rows)
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(sms.AgentID)
+                   .arg(sms.Message, sms.Sender, sms.RcvTime.toString(Qt::ISODate),
+                        sms.ExpiredTime.toString(Qt::ISODate));
+    return out;
+}
+
+} // namespace
+
+TEST_P(ServerJobSetTest, EachRowHasItsOwnNumberAndLeavesAlone)
+{
+    const CServerJobSet table(QString::fromLatin1(Database::MainSource));
+    QString error;
+    ASSERT_TRUE(table.EnsureTable(error)) << error.toStdString();
+    ASSERT_TRUE(table.EnsureTable(error)) << "made once, found after";
+
+    INCOMING_SMS first = Routed(3, "Desk1 hello");
+    INCOMING_SMS twin = first;
+    INCOMING_SMS other = Routed(4, QString(300, QChar(0x263A))); // longer than a text column
+    for (INCOMING_SMS *sms : {&first, &twin, &other})
+        ASSERT_TRUE(table.Insert(*sms));
+    EXPECT_GT(first.ServerJobID, 0);
+    EXPECT_GT(twin.ServerJobID, first.ServerJobID);
+    EXPECT_GT(other.ServerJobID, twin.ServerJobID);
+
+    const QString day = QStringLiteral("2026-12-12T09:30:15|2026-12-13T09:30:15");
+    EXPECT_EQ(Rows(table),
+              (QStringList{"3|Desk1 hello|+6591234567|" + day, "3|Desk1 hello|+6591234567|" + day,
+                           "4|" + other.Message + "|+6591234567|" + day}));
+    ASSERT_TRUE(table.Delete(first.ServerJobID));
+    std::vector<INCOMING_SMS> left;
+    ASSERT_TRUE(table.ReadAll(left));
+    ASSERT_EQ(left.size(), 2u) << "its twin stays";
+    EXPECT_EQ(left[0].ServerJobID, twin.ServerJobID);
+    EXPECT_EQ(left[1].ServerJobID, other.ServerJobID);
+}
