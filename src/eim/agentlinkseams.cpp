@@ -23,3 +23,8 @@ void CStandardAgentSideHost::Personalise(QString &text, const QString &mobile)
 {
     m_tags.PersonalizeMessage(text, mobile);
 }
+
+bool CStandardAgentSideHost::IsSendingHeld()
+{
+    return CResourceHandler::GetInstance()->IsLogHeld();
+}

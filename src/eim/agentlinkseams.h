@@ -22,11 +22,14 @@ public:
     virtual void PostReceivedSms(const SMS_RCV_ITEM &item) = 0;
     // Replaces the name, number and contact-field tags for the contact holding that mobile.
     virtual void Personalise(QString &text, const QString &mobile) = 0;
+    // True while the transaction log cannot record what is sent: nothing is sent meanwhile.
+    virtual bool IsSendingHeld() { return false; }
 };
 
 // The program's host: records through the resource handler's transaction log (AgentID 0, no
-// IMSI, the current time; a write that fails is logged by the log itself), posts received SMS to
-// the resource handler's auto-response manager and personalises through the message-tag service.
+// IMSI, the current time; a write that fails waits in the log, which holds the sending until it
+// is written), posts received SMS to the resource handler's auto-response manager and personalises
+// through the message-tag service.
 class CStandardAgentSideHost : public IAgentSideHost
 {
 public:
@@ -34,6 +37,7 @@ public:
                         bool success) override;
     void PostReceivedSms(const SMS_RCV_ITEM &item) override;
     void Personalise(QString &text, const QString &mobile) override;
+    bool IsSendingHeld() override;
 
 private:
     CMsgTagService m_tags;

@@ -282,7 +282,18 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
         return;
     std::lock_guard lock(m_pendingLock);
     CBaseAddrBkManager *book = AddressBook();
+    // This job and the ones after it wait, in their order, in front of anything queued meanwhile.
+    const auto keepFrom = [&](std::vector<OUTGOING_JOB>::iterator job) {
+        m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
+            queued.insert(queued.begin(), job, jobs.end());
+        });
+    };
     for (auto job = jobs.begin(); job != jobs.end(); ++job) {
+        // The transaction log cannot record what would be sent: the rest waits for it.
+        if (m_host->IsSendingHeld()) {
+            keepFrom(job);
+            return;
+        }
         if (job->IgnoreDNC != 1 && book) {
             long userID = 0;
             if (book->FindUserIDByMobile(userID, job->Mobile) && !book->IsSMSSubscribed(userID))
@@ -300,11 +311,8 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
             pending.Mobile = job->Mobile;
             m_pending.push_back(pending);
         } else if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
-            // The link broke: this job and the ones after it wait, in their order, in front of
-            // anything queued meanwhile, and the heart-beat thread rebuilds the link.
-            m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
-                queued.insert(queued.begin(), job, jobs.end());
-            });
+            // The link broke: the rest waits and the heart-beat thread rebuilds the link.
+            keepFrom(job);
             m_state = Connecting;
             return;
         } else {

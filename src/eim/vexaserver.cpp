@@ -82,7 +82,7 @@ int CVexaServer::Init(const QString &eimFileName)
     m_delimiter = m_codec.m_terminator;
     m_separator = m_codec.m_separator;
 
-    const CConfigManager config(eimFileName);
+    const auto config = CConfigManager(eimFileName).TakeSnapshot();
     int port = DefaultPort;
     config.ReadInt(QStringLiteral("VexaServer"), QStringLiteral("PortNum"), DefaultPort, port);
     m_port = unsigned(port);
@@ -90,6 +90,13 @@ int CVexaServer::Init(const QString &eimFileName)
     config.ReadString(QStringLiteral("VexaServer"), QStringLiteral("AgentCode"),
                       QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode), code);
     m_agentCode = code;
+    // The built-in code is in every copy of the agent library: with it, any program that speaks
+    // the link and guesses a listed name gets in.
+    if (m_agentCode == QLatin1String(CIPCMsgHandler::DefaultAgentCode))
+        Log(CDebugTool::Attention,
+            QStringLiteral("The agent code is the built-in default: set your own as AgentCode "
+                           "under [VexaServer] in %1 and in each agent's Agent.ini")
+                .arg(eimFileName));
 
     if (const int code = ReloadUndelivered())
         return code;
@@ -251,34 +258,49 @@ void CVexaServer::Poll()
         if (frame.isEmpty())
             continue;
         const Connection connection{int(index), slot->GetConnectedTime(), slot->GetSideAddress()};
+        QString fields;
+        const int type = m_pollCodec.ParseMsg(frame, fields);
         if (state == SlotRegistered) {
+            // A second login on a connection that has one is refused like any bad login.
+            if (type == CIPCMsgHandler::AuthenMsg) {
+                RefuseLogin(*slot, connection);
+                continue;
+            }
             // A slot closing meanwhile loses its name; its frame must not pass for one of ours.
             const QString agent = slot->GetClientName();
             if (!agent.isEmpty())
                 m_commands.Add(Command{frame, agent, connection});
             continue;
         }
-        QString fields;
-        if (m_pollCodec.ParseMsg(frame, fields) != CIPCMsgHandler::AuthenMsg) {
+        if (type != CIPCMsgHandler::AuthenMsg) {
             WarnOnce(connection, QString(), frame);
             continue;
         }
         const QString name = Authenticate(fields);
         // A refused login (wrong code, a name not in the agent list, or one already connected)
         // is told so and the connection ends at once: an unanswered one would sit in a slot.
-        const bool accepted = !name.isEmpty() && !IsNameConnected(name);
-        const QString result = accepted ? QStringLiteral("OK") : QStringLiteral("ERR");
-        if (accepted) {
-            slot->SetState(SlotRegistered);
-            slot->SetClientName(name);
+        if (name.isEmpty() || IsNameConnected(name)) {
+            RefuseLogin(*slot, connection);
+            continue;
         }
-        SendFrame(*slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &result));
-        if (!accepted) {
-            Log(CDebugTool::Attention,
-                QStringLiteral("Agent login from %1 refused").arg(connection.address));
-            slot->CleanUp();
-        }
+        slot->SetState(SlotRegistered);
+        slot->SetClientName(name);
+        // Its silence counts from here until its first heart beat.
+        slot->SetRegisteredTime(Clock::Now());
+        const QString ok = QStringLiteral("OK");
+        SendFrame(*slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &ok));
     }
+}
+
+// Answers "ERR", logs the refusal once with the peer's address (never the code it tried) and
+// closes the connection.
+void CVexaServer::RefuseLogin(CWinSockDirectClient &slot, const Connection &connection)
+{
+    const QString error = QStringLiteral("ERR");
+    SendFrame(slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &error));
+    Log(CDebugTool::Attention,
+        QStringLiteral("Agent login from %1 refused").arg(connection.address));
+    slot.CleanUp();
 }
 
 void CVexaServer::WarnOnce(const Connection &connection, const QString &agentName,

@@ -98,6 +98,7 @@ private:
     bool HandleHeartBeat(const QString &fields, const QString &fromAgent);
     // Logs a frame the connection may not send, the first time that connection sends one.
     void WarnOnce(const Connection &connection, const QString &agentName, const QString &frame);
+    void RefuseLogin(CWinSockDirectClient &slot, const Connection &connection); // slots lock held
     // Sends the frame to the registered slot of that agent under both locks; false when the
     // agent is not connected. beforeSend runs on the slot just before sending.
     bool SendToAgent(const QString &agentName, const QString &frame,

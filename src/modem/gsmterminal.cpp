@@ -162,6 +162,40 @@ bool CGSMTerminal::OpenDevice()
                        true, 1);
 }
 
+void CGSMTerminal::PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key)
+{
+    const bool handedOn = m_services.received && m_services.received->Contains(m_imsi, key);
+    bool waiting = false;
+    if (!handedOn) {
+        std::lock_guard lock(m_waitingKeysLock);
+        waiting = !m_waitingKeys.insert(key.digest).second;
+    }
+    if (handedOn || waiting) {
+        Log(CDebugTool::Note, QString("Received SMS from %1 (sent %2) skipped: %3")
+                                  .arg(key.sender, key.timeStamp,
+                                       handedOn ? "it was handed on before"
+                                                : "it is already waiting to be handed on"));
+        return;
+    }
+    m_inBox.Add({item, key});
+}
+
+void CGSMTerminal::HandedOn(const InboxEntry &entry)
+{
+    if (!entry.key)
+        return;
+    if (m_services.received) {
+        const QString error
+            = m_services.received->Remember(m_imsi, *entry.key, vexa::platform::Clock::Now());
+        if (!error.isEmpty())
+            Log(CDebugTool::Attention,
+                QString("Received SMS from %1 not kept in the received list: %2")
+                    .arg(entry.key->sender, error));
+    }
+    std::lock_guard lock(m_waitingKeysLock);
+    m_waitingKeys.erase(entry.key->digest);
+}
+
 vexa::modem::AtResult CGSMTerminal::Command(const QByteArray &command,
                                             std::chrono::milliseconds wait,
                                             std::chrono::milliseconds drain,

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 // One GSM modem on one serial port: the queues, the traffic lists, the pause gate, the send window
@@ -32,7 +34,11 @@ public:
     virtual void ClosePort() {}
     void PutOutBox(const SMS_ITEM &item) { m_outBox.Add(item); }
     void PutSysOutBox(const SMS_ITEM &item) { m_sysOutBox.Add(item); }
-    void PutInBox(const SMS_RCV_ITEM &item) final { m_inBox.Add(item); }
+    void PutInBox(const SMS_RCV_ITEM &item) final { m_inBox.Add({item, std::nullopt}); }
+    // Puts a received message into the inbox unless it was handed on before (the ledger) or is
+    // waiting in the inbox already: a copy left on the SIM, a listing after a restart or a
+    // reopen, a message read twice.
+    void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key) final;
     virtual void ReadPort() {}
     virtual int DeleteMessages(char mode);
     virtual int CheckSignal();
@@ -111,7 +117,17 @@ protected:
     int m_autoDelete = 1;
     int m_autoReopenCOM = 0;
 
-    CMailBox<SMS_RCV_ITEM> m_inBox;
+    // One inbox entry: a received message with its key, or a call record (no key).
+    struct InboxEntry
+    {
+        SMS_RCV_ITEM item;
+        std::optional<vexa::modem::ReceivedKey> key;
+    };
+    // After the entry was handed on: remembered for the keeping time.
+    void HandedOn(const InboxEntry &entry);
+    CMailBox<InboxEntry> m_inBox;
+    std::mutex m_waitingKeysLock;
+    std::set<QString> m_waitingKeys;     // digests of the received messages in the inbox
     mutable CMailBox<SMS_ITEM> m_outBox; // mutable: the traffic snapshot reads it under its lock
     mutable CMailBox<SMS_ITEM> m_sysOutBox;
     // The items the outbox thread is sending; counted from other threads.

@@ -1,6 +1,7 @@
 #include "gsmterminalmanager.h"
 
 #include "core/configmanager.h"
+#include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "jobtextparts.h"
@@ -95,6 +96,13 @@ std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString 
 int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
     m_supportConcat = ConcatenationNow(m_supportConcat);
+    const bool sends = header.JobType == RecipientJobType || header.JobType == SMSJobType
+                       || header.JobType == PersonalisedJobType;
+    if (sends && !header.SenderID.isEmpty() && m_services.log)
+        m_services.log(CDebugTool::Note,
+                       QString("Sender ID \"%1\" of a job to the modems is not used: a modem sends "
+                               "from its SIM's number")
+                           .arg(header.SenderID));
     const auto *terminal = std::get_if<TERMINAL_JOB>(&body);
     const auto *recipients = std::get_if<RECIPIENT_JOB>(&body);
     const auto *numbers = std::get_if<SMS_JOB>(&body);

@@ -77,5 +77,6 @@ GSMTerminalServices GSMTerminalServices::Standard()
     s.sendingHeld = [] { return Handler()->IsSendingHeld(vexa::platform::Clock::Now().time()); };
     s.log = [](int level, const QString &text) { Handler()->Log(level, text); };
     s.contacts = std::make_shared<CResourceHandlerGatewayContacts>();
+    s.received = std::make_shared<vexa::modem::CReceivedLedger>();
     return s;
 }

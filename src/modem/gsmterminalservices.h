@@ -2,6 +2,7 @@
 
 #include "eim/gatewaycontacts.h"
 #include "eim/queueitems.h"
+#include "receivedledger.h"
 #include "refusals.h"
 
 #include <QDateTime>
@@ -80,6 +81,8 @@ struct GSMTerminalServices
     std::function<void(int level, const QString &text)> log;
     std::shared_ptr<IGatewayContacts> contacts;
     GSMTerminalTimings timings;
+    // What the modems handed on in the last two days, so no SMS is handed on twice.
+    std::shared_ptr<vexa::modem::CReceivedLedger> received;
     // Which refusals of a send are for good, for this modem family.
     vexa::modem::RefusalTable refusals = vexa::modem::RefusalTable::Standard();
 

@@ -84,7 +84,7 @@ void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header)
     }
     item.AgentID = m_services.routeAgent ? m_services.routeAgent(item.Message) : -1;
     if (m_owner)
-        m_owner->PutInBox(item);
+        m_owner->PutReceived(item, ReceivedKeyOf(pdu, item.Sender));
 }
 
 void CWcPDUGSMDecoder::ParseStatusLine(const QString &line)

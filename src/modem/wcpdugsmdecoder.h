@@ -5,6 +5,7 @@
 #include "codec/pduunpacker.h"
 #include "eim/queueitems.h"
 #include "gsmterminalservices.h"
+#include "receivedledger.h"
 
 #include <QString>
 #include <atomic>
@@ -17,6 +18,11 @@ class IDecoderOwner
 public:
     virtual ~IDecoderOwner() = default;
     virtual void PutInBox(const SMS_RCV_ITEM &item) = 0;
+    // A received message with what identifies it, so the owner hands each message on once.
+    virtual void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &)
+    {
+        PutInBox(item);
+    }
     virtual void HangUp() = 0;
     // +CMTI: a message the modem stored instead of routing it; the driver reads it.
     virtual void OnStoredMessage(const vexa::modem::StoredMessage &) {}

@@ -2,6 +2,7 @@
 
 #include "core/configmanager.h"
 #include "core/debugtool.h"
+#include "platform/clock.h"
 
 #include <thread>
 
@@ -62,6 +63,13 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
         m_autoReopenCOM = autoReopen != 0;
     }
 
+    if (m_services.received) {
+        const QString error = m_services.received->Open(m_imsi, vexa::platform::Clock::Now());
+        if (!error.isEmpty())
+            Log(CDebugTool::Attention, "The list of received SMS cannot be kept in the database ("
+                                           + error
+                                           + "): a message may be handed on again after a restart");
+    }
     // The decoder takes the answers of the opening dialogue, so it is ready before the port opens.
     const int decoderResult = m_decoder.Init(this, &m_channel);
     if (!OpenDevice())
@@ -92,6 +100,18 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
     return decoderResult;
 }
 
+void CWcPDUGSMTerminal::ForgetOldReceived()
+{
+    const QDateTime now = vexa::platform::Clock::Now();
+    if (!m_services.received || (m_lastForget.isValid() && m_lastForget.secsTo(now) < 3600))
+        return;
+    m_lastForget = now;
+    const QString error
+        = m_services.received->Forget(now.addDays(-vexa::modem::CReceivedLedger::KeepDays));
+    if (!error.isEmpty())
+        Log(CDebugTool::Attention, "Old entries of the received list not removed: " + error);
+}
+
 int CWcPDUGSMTerminal::OpenPort()
 {
     if (!OpenDevice())
@@ -103,8 +123,10 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
 {
     using namespace std::chrono;
     const GSMTerminalTimings &t = m_services.timings;
-    // A reopened port owes nothing: whatever the old line still had to say is not awaited.
+    // A reopened port owes nothing: whatever the old line still had to say is not awaited. A
+    // replugged modem starts with its own settings.
     m_channel.Reset();
+    m_readMemory.clear();
     bool answered = false;
     for (int attempt = 0; attempt < t.openTries && !answered && m_port.IsOpened(); ++attempt)
         answered = Command("AT\r", t.replyTimeout, milliseconds(0), stop, false).outcome
@@ -194,9 +216,75 @@ void CWcPDUGSMTerminal::TryHangUp()
     std::this_thread::sleep_until(written + pause);
 }
 
+void CWcPDUGSMTerminal::OnStoredMessage(const vexa::modem::StoredMessage &stored)
+{
+    std::lock_guard lock(m_storedLock);
+    if (std::find(m_stored.begin(), m_stored.end(), stored) == m_stored.end())
+        m_stored.push_back(stored);
+}
+
+std::vector<vexa::modem::StoredMessage> CWcPDUGSMTerminal::ReadStoredMessages()
+{
+    using vexa::modem::AtResult;
+    std::vector<vexa::modem::StoredMessage> stored;
+    {
+        std::lock_guard lock(m_storedLock);
+        stored.swap(m_stored);
+    }
+    std::vector<vexa::modem::StoredMessage> read;
+    const GSMTerminalTimings &t = m_services.timings;
+    const StopEvent &stop = m_inboxThread.StopSignal();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const vexa::modem::StoredMessage &message = stored[i];
+        std::lock_guard lock(m_portLock);
+        // The memory the notice names is chosen first: the modem's default may be another.
+        const auto later = [](const AtResult &result) {
+            return result.outcome == AtResult::NotWritten || result.outcome == AtResult::Stopped;
+        };
+        AtResult result;
+        if (message.memory.compare(m_readMemory, Qt::CaseInsensitive) != 0) {
+            result = Command(QString("AT+CPMS=\"%1\"\r").arg(message.memory).toLatin1(),
+                             t.replyTimeout, t.replyTimeout, &stop);
+            if (result.IsOk())
+                m_readMemory = message.memory;
+        }
+        if (!later(result) || m_readMemory == message.memory)
+            result = Command(QString("AT+CMGR=%1\r").arg(message.index).toLatin1(), t.replyTimeout,
+                             t.replyTimeout, &stop);
+        if (later(result)) {
+            // The modem is away or the thread ends: read later, nothing is lost.
+            std::lock_guard back(m_storedLock);
+            m_stored.insert(m_stored.begin(), stored.begin() + qsizetype(i), stored.end());
+            break;
+        }
+        if (result.IsOk())
+            read.push_back(message); // handed to the inbox by the decoder, then deleted
+        else
+            Log(CDebugTool::Attention, QString("Stored SMS %1 in %2 could not be read")
+                                           .arg(message.index)
+                                           .arg(message.memory));
+    }
+    return read;
+}
+
+void CWcPDUGSMTerminal::DeleteStoredMessages(const std::vector<vexa::modem::StoredMessage> &read)
+{
+    const GSMTerminalTimings &t = m_services.timings;
+    for (const vexa::modem::StoredMessage &message : read) {
+        std::lock_guard lock(m_portLock);
+        Command(QString("AT+CMGD=%1\r").arg(message.index).toLatin1(), t.replyTimeout,
+                t.replyTimeout, &m_inboxThread.StopSignal());
+    }
+}
+
 void CWcPDUGSMTerminal::InboxCycle()
 {
+    // A message the modem stored instead of routing it is read, handed on with the rest and then
+    // deleted from the SIM, so it is neither lost nor read again.
+    const std::vector<vexa::modem::StoredMessage> read = ReadStoredMessages();
     CheckInBox();
+    DeleteStoredMessages(read);
+    ForgetOldReceived();
     if (m_reopenCounter < 500) {
         ++m_reopenCounter;
     } else {
@@ -224,9 +312,10 @@ void CWcPDUGSMTerminal::InboxCycle()
 
 void CWcPDUGSMTerminal::CheckInBox()
 {
-    const std::vector<SMS_RCV_ITEM> work = m_inBox.TakeAll();
+    const std::vector<InboxEntry> work = m_inBox.TakeAll();
     const bool server = m_services.serverMode && m_services.serverMode();
-    for (const SMS_RCV_ITEM &item : work) {
+    for (const InboxEntry &entry : work) {
+        const SMS_RCV_ITEM &item = entry.item;
         if (server && m_services.forwardIncoming)
             m_services.forwardIncoming(item);
         if (m_services.postReceived)
@@ -234,6 +323,7 @@ void CWcPDUGSMTerminal::CheckInBox()
         if (m_services.addTransaction)
             m_services.addTransaction(
                 {item.AgentID, 1, item.Message, item.Sender, 1, m_imsi, item.ReceivedTime});
+        HandedOn(entry);
     }
     if (!work.empty() && m_services.notifyNewSMS)
         m_services.notifyNewSMS(int(work.size()));

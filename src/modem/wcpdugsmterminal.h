@@ -31,6 +31,9 @@ public:
     int GetSignal() override { return m_decoder.GetSignal(); }
     // Called by the decoder: the hang-up is written by the next ReadPort that finds the port free.
     void HangUp() override;
+    // Called by the decoder for +CMTI: the inbox thread reads the message, hands it on and
+    // deletes it.
+    void OnStoredMessage(const vexa::modem::StoredMessage &stored) override;
 
     // One pass of each thread.
     virtual void CheckInBox();
@@ -97,6 +100,11 @@ private:
                          unsigned char reference, int sequence, vexa::modem::FinalResult &refusal);
     void InboxCycle();
     void TryHangUp();
+    // Reads the messages +CMTI named (AT+CMGR); the ones read, to be deleted after the hand-on.
+    std::vector<vexa::modem::StoredMessage> ReadStoredMessages();
+    void DeleteStoredMessages(const std::vector<vexa::modem::StoredMessage> &read);
+    // Drops what was handed on more than the keeping time ago, once an hour.
+    void ForgetOldReceived();
 
     CWcPDUGSMDecoder m_decoder;
     CPackSMSCommand m_encoder;
@@ -108,4 +116,8 @@ private:
     int m_deleteCounter = 0;
     int m_signalCounter = 0;
     std::atomic<bool> m_hangUpPending{false};
+    std::mutex m_storedLock;
+    std::vector<vexa::modem::StoredMessage> m_stored; // named by +CMTI, not yet read
+    QString m_readMemory;                             // the memory AT+CPMS last selected
+    QDateTime m_lastForget;
 };

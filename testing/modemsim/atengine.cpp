@@ -859,6 +859,20 @@ QByteArray AtEngine::InjectCall(const QString &number)
     return out;
 }
 
+int AtEngine::StoreSms(const IncomingSms &sms)
+{
+    int first = 0;
+    for (const QByteArray &pdu :
+         SmsPdu::EncodeDeliver(sms, m_options.smsc, m_nextConcatReference)) {
+        const int index = StoreReceived(pdu, 0);
+        if (index == 0)
+            return 0;
+        if (first == 0)
+            first = index;
+    }
+    return first;
+}
+
 int AtEngine::FillSim()
 {
     int stored = 0;

@@ -66,6 +66,9 @@ public:
     QByteArray InjectCall(const QString &number);
     // Fills every free SIM slot with an unread message; returns how many were stored.
     int FillSim();
+    // Stores an SMS on the SIM as unread without telling the terminal; the first slot it took,
+    // 0 when it does not fit or cannot be encoded.
+    int StoreSms(const IncomingSms &sms);
     // Refuse every send with +CMS ERROR: code (0 accepts again).
     void SetRefuseSend(int cmsError)
     {

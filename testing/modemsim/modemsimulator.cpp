@@ -290,6 +290,12 @@ int ModemSimulator::FillSim()
     return m_engine.FillSim();
 }
 
+int ModemSimulator::StoreSms(const IncomingSms &sms)
+{
+    std::lock_guard lock(m_lock);
+    return m_engine.StoreSms(sms);
+}
+
 void ModemSimulator::SetSilent(bool silent)
 {
     std::lock_guard lock(m_lock);

@@ -47,6 +47,8 @@ public:
     bool InjectSms(const IncomingSms &sms);
     void InjectCall(const QString &number);
     int FillSim();
+    // Stores an SMS on the SIM, unread, without a notice; its slot (0 when it did not fit).
+    int StoreSms(const IncomingSms &sms);
 
     // The modem's moods: no answer at all, answers held back, sends refused with +CMS ERROR.
     void SetSilent(bool silent);

@@ -12,6 +12,7 @@
 #include "recordinginterface.h"
 #include "support/tempdatafolder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -28,7 +29,9 @@ public:
                         bool success) override;
     void PostReceivedSms(const SMS_RCV_ITEM &item) override { received.Add(item); }
     void Personalise(QString &, const QString &) override {}
+    bool IsSendingHeld() override { return held; }
 
+    std::atomic<bool> held{false}; // as the transaction log's hold
     CMailBox<QString> transactions;
     CMailBox<SMS_RCV_ITEM> received;
 };

@@ -3,6 +3,7 @@
 // expire so a few dead connections cannot lock every agent out, and clean-up must stop every
 // thread promptly even with peers connected or mid-frame.
 #include "loopback.h"
+#include "support/rawconnect.h"
 #include "support/waituntil.h"
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace netspantest;
+using vexa::test::RawConnect;
 using vexa::test::WaitUntil;
 
 TEST(Server, ConnectionsBeyondTheSlotsAreClosedAtOnce)
@@ -268,21 +270,6 @@ TEST(Library, TheClassesComeFromTheSharedLibrary)
 }
 
 namespace {
-
-// A plain connection to the server on the loopback address; -1 when it fails.
-int RawConnect(unsigned port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
 
 // True once the frame sent by the peer has arrived in some slot of the server, within 2 s.
 bool FrameArrives(LoopbackServer &loopback, CWinSockDirectClient &peer, const QString &text)

@@ -151,7 +151,10 @@ TEST_F(GSMTerminalManagerTest, JobsLeaveTheModemCutPerNumberAndReceivedSmsGetThe
     SMS_JOB job;
     job.Message = QString(161, 'x');
     job.Numbers = QStringList{"+6591110001", "+6591110002", "+6591110001"};
-    eim.SubmitJob(Header(SMSJobType), job);
+    JOB_HEADER header = Header(SMSJobType);
+    header.SenderID = "ACME"; // a modem cannot show it: noted once, the job still goes
+    eim.SubmitJob(header, job);
+    EXPECT_EQ(Logged().filter("Sender ID \"ACME\"").size(), 1);
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() >= 6; }));
     const QList<vexa::modemsim::SentSms> sent = modem.SentMessages();
     ASSERT_EQ(sent.size(), 6);

@@ -35,8 +35,9 @@ TEST_F(RecoveryTest, ReplugAtTheSamePathIsBackWithinAMinuteAndTheAbsentDeviceIsL
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 1; }));
 
     modem.Unplug();
-    ASSERT_TRUE(WaitUntil([&] { return terminal->IsRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count("Modem on COM port 1 lost") == 1; }));
     EXPECT_EQ(Count("Modem on COM port 1 lost: the device went away"), 1);
+    EXPECT_EQ(terminal->IsRunning(), 0);
     const quint64 opens = terminal->PortOpenAttempts();
     const quint64 reads = terminal->PortReads();
 
@@ -77,8 +78,9 @@ TEST_F(RecoveryTest, ModemThatStopsAnsweringIsReopenedAndItsQueueGoesOn)
     modem.SetSilent(true);
     terminal->PutOutBox(Item("quiet", {"+4511111111", "+4522222222"}));
     // The first send goes unanswered (unconfirmed, not resent); the probes that follow too.
-    ASSERT_TRUE(WaitUntil([&] { return terminal->IsRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count("Modem on COM port 1 lost") == 1; }));
     EXPECT_EQ(Count("Modem on COM port 1 lost: 3 commands in a row got no answer"), 1);
+    EXPECT_EQ(terminal->IsRunning(), 0);
     EXPECT_EQ(OutgoingRows(), (std::vector<std::pair<QString, int>>{{"+4511111111", 0}}));
     EXPECT_EQ(Count("SMS part 1/1 to +4511111111 is unconfirmed"), 1);
 

@@ -44,6 +44,7 @@ TerminalTest::TerminalTest(bool linkedDevice) : modem(SimulatorOptions(linkedDev
     services.supportConcat = [this] { return concat.load(); };
     services.totalSubMsg = [this] { return totalSubMsg.load(); };
     services.sendingHeld = [this] { return held.load(); };
+    services.received = std::make_shared<vexa::modem::CReceivedLedger>(); // in the data folder
     services.log = [this](int, const QString &text) {
         std::lock_guard lock(m_lock);
         m_log << text;
