@@ -46,7 +46,9 @@ enum JobOrigin : int
     AutoResponseOrigin = 3,
     ServerRelayOrigin = 4,
     ExternalTableOrigin = 5,
-    UserOrigin = 7
+    UserOrigin = 7,
+    RemoteRequestOrigin = 7, // the web service's requests count as the user's own sends
+    SurveyOrigin = 8
 };
 
 // The header of every job handed to CEIManager::SubmitJob. A null SubmitTime is "time 0".

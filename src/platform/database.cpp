@@ -32,6 +32,7 @@ struct DefaultAccount
 constexpr DefaultAccount kDefaultAccounts[] = {
     {"Vexa Main", "admin", "brambleoak"},
     {"VexaExt", "admin", "qlowt905"},
+    {"CallLog", "", "vrom7761"},
 };
 
 QString KeyPrefix(const QString &dataSource)
@@ -136,6 +137,14 @@ void Database::ReloadConfig()
 {
     std::lock_guard lock(g_configLock);
     g_configs.clear();
+}
+
+bool Database::IsConfigured(const QString &dataSource)
+{
+    const IniFile::Snapshot ini(DataFolder::FilePath(QStringLiteral("General.ini")));
+    const QString prefix = KeyPrefix(dataSource);
+    return !Setting(ini, prefix + QStringLiteral("Driver"), QString()).isEmpty()
+           || !Setting(ini, prefix + QStringLiteral("Database"), QString()).isEmpty();
 }
 
 bool Database::IsSqlite(const QString &dataSource)

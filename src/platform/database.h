@@ -56,6 +56,10 @@ public:
     // Closes the calling thread's connections (done automatically when a thread ends).
     static void CloseThreadConnections();
     static bool IsSqlite(const QString &dataSource);
+    // Whether General.ini [Database] names the data source's driver or database. A data source
+    // of another program (the exchange's call log) is reached only when the site has named it;
+    // without that no connection is tried and no file is made for it.
+    static bool IsConfigured(const QString &dataSource);
 
     static SqlResult Exec(const QString &dataSource, const QString &sql,
                           const QVariantList &values = {});

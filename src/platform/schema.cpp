@@ -73,4 +73,9 @@ QString Schema::InsertionOrder(const QString &dataSource)
                                           : Quote(QLatin1String(SequenceColumn));
 }
 
+QString Schema::ForeignTableOrder(const QString &dataSource)
+{
+    return Database::IsSqlite(dataSource) ? QStringLiteral("rowid") : QString();
+}
+
 } // namespace vexa::platform

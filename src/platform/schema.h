@@ -53,6 +53,9 @@ public:
                                const QStringList &columns, bool unique = false);
     // The ORDER BY expression that gives rows in the order they were inserted.
     static QString InsertionOrder(const QString &dataSource);
+    // The same for a table another program made, which has no sequence column of ours: the
+    // storage order on SQLite, else empty (no ORDER BY: the database's own order).
+    static QString ForeignTableOrder(const QString &dataSource);
 };
 
 } // namespace vexa::platform

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
-#include "recordinginterface.h"
+#include "recordingsenders.h"
 #include "support/backend.h"
 #include "tools/toolsmanager.h"
 
@@ -18,40 +18,25 @@ using vexa::platform::Database;
 
 namespace {
 
-struct SentVoucher
-{
-    QString interface;
-    JOB_HEADER header;
-    SMS_JOB body;
-};
+using SentVoucher = vexa::test::SentJob;
 
 // A started tools manager, a fixed clock at noon on 12 December 2026 and an external interface
 // manager whose interfaces record what they get (started only when a test says so).
 class VoucherFixture : public ::testing::Test
 {
 protected:
-    VoucherFixture()
-    {
-        vexa::platform::Notifier::Install(&m_notices);
-        m_folder.WriteFile("EIM.ini",
-                           "[ExtInterface]\nNumOfEI=3\n[EINames]\nEI1=GSMTerminalManager\n"
-                           "EI2=HTTPSMS\nEI3=VexaAgent\n");
-        m_eim = std::make_unique<CEIManager>(
-            m_kinds.Registry({"GSMTerminalManager", "HTTPSMS", "VexaAgent"}));
-        CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
-    }
+    VoucherFixture() { vexa::platform::Notifier::Install(&m_notices); }
     void SetUp() override { ASSERT_EQ(m_tools.Init(), 0); }
     ~VoucherFixture() override
     {
         m_tools.Stop();
-        m_eim->CleanUp();
-        CResourceHandler::GetInstance()->SetEIManager(nullptr);
+        m_senders.reset();
         CResourceHandler::Release();
         vexa::platform::Notifier::Install(nullptr);
     }
 
     CVoucherManager &Vouchers() { return m_tools.GetVoucherManager(); }
-    void StartInterfaces() { ASSERT_EQ(m_eim->Init(), 0); }
+    void StartInterfaces() { m_senders->Start(); }
 
     // A campaign valid from 10 to 14 December 2026; the ID the database gave it.
     qint32 AddCampaign(qint32 quantity, qint32 perMobile,
@@ -88,27 +73,14 @@ protected:
         return serials;
     }
 
-    std::vector<SentVoucher> Sent()
-    {
-        std::vector<SentVoucher> sent;
-        const QStringList labels{"GSMTerminalManager", "HTTPSMS", "VexaAgent"};
-        for (int i = 0; i < m_kinds.BuiltCount(); ++i)
-            for (const vexa::test::SubmittedJob &job : m_kinds.Built(i)->jobs.TakeAll()) {
-                SentVoucher one{labels.value(i), job.header, {}};
-                if (const auto *sms = std::get_if<SMS_JOB>(&job.body))
-                    one.body = *sms;
-                sent.push_back(one);
-            }
-        return sent;
-    }
+    std::vector<SentVoucher> Sent() { return m_senders->Sent(); }
 
     vexa::test::TempDataFolder m_folder;
     vexa::platform::FixedClock m_clock{QDateTime(QDate(2026, 12, 12), QTime(12, 0))};
     vexa::platform::ScopedClock m_installedClock{&m_clock};
     vexa::platform::RecordingNotifier m_notices;
-    vexa::test::CallLog m_interfaceLog;
-    vexa::test::RecordingKinds m_kinds{m_interfaceLog};
-    std::unique_ptr<CEIManager> m_eim;
+    std::unique_ptr<vexa::test::RecordingSenders> m_senders
+        = std::make_unique<vexa::test::RecordingSenders>();
     CToolsManager m_tools;
 };
 
@@ -247,9 +219,9 @@ TEST_P(VoucherTest, AClaimWhoseSMSCannotBeSubmittedIsRefusedAndRecordsNothing)
     const qint32 id = AddCampaign(5, 1);
     EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0) << "the interface manager not started";
     StartInterfaces();
-    m_kinds.Built(0)->submitCode = CExtInterface::JobRefused;
+    m_senders->Interface("GSMTerminalManager").submitCode = CExtInterface::JobRefused;
     EXPECT_EQ(Vouchers().ClaimVoucher(id, "555", ""), 0) << "the job refused";
-    m_kinds.Built(0)->submitCode = 0;
+    m_senders->Interface("GSMTerminalManager").submitCode = 0;
     EXPECT_EQ(Vouchers().ClaimVoucher(id, "Incoming Call", ""), 0) << "not a phone number";
     EXPECT_TRUE(IssuedSerials(id).isEmpty());
     EXPECT_EQ(Stored(id).CurNum, 1);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One survey SMS: pending in memory until sent, then a [CCSurveyLog] row.
+struct CSurveyLog
+{
+    qint32 CCSurveyLogID = 0; // 0 while pending
+    qint32 CCSurveyID = 0;
+    QString UCID;
+    QString MobileNum; // the caller's number as the exchange stored it
+    QDateTime RecDate;
+    QDateTime SendOutDate; // pending: when it becomes due; logged: when it was sent
+    QString Message;       // pending items only
+    QString AgentID;
+    QString Split;
+};

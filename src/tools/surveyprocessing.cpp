@@ -1,0 +1,288 @@
+// The survey engine's background work: reading the call log in the survey windows, sampling and
+// marking calls, dropping recently surveyed callers, sending the due SMS and logging them.
+#include "calllogset.h"
+#include "ccsurveylogset.h"
+#include "ccsurveyset.h"
+#include "core/resourcehandler.h"
+#include "eim/eimanager.h"
+#include "eim/interfaceroute.h"
+#include "platform/clock.h"
+#include "surveymanager.h"
+#include "surveyrules.h"
+#include "toolsoperation.h"
+
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+void Log(const QString &text)
+{
+    CResourceHandler::GetInstance()->Log(CDebugTool::Note, text);
+}
+
+} // namespace
+
+void CSurveyManager::ProcessSurveys()
+{
+    std::vector<CCCSurveyInfo> surveys;
+    GetSurveyList(surveys);
+    for (const CCCSurveyInfo &survey : surveys)
+        ProcessSurvey(survey);
+}
+
+void CSurveyManager::ProcessSurvey(const CCCSurveyInfo &survey)
+{
+    const QDateTime now = vexa::platform::Clock::Now();
+    const survey::RetrievalPlan plan = survey::PlanRetrieval(survey, now);
+    if (plan.window == 0)
+        return;
+    CCallLogCriteria criteria;
+    BuildCriteria(criteria, survey, plan.window, now);
+    // A day counts as read only when the call log was read: after a failed read the next pass
+    // tries the day again.
+    if (RetrieveCallLog(criteria) == Ok && plan.markDay)
+        UpdateLastRetrieveDate(survey.CCSurveyID);
+}
+
+void CSurveyManager::BuildCriteria(CCallLogCriteria &criteria, const CCCSurveyInfo &survey,
+                                   int window, const QDateTime &now)
+{
+    const QDate today = now.date();
+    criteria.CCSurveyID = survey.CCSurveyID;
+    criteria.CallDuration = survey.CallDuration;
+    criteria.SampleSize = survey.SampleSize;
+    criteria.SentOutMode = survey.SentOutMode;
+    criteria.Message = survey.CCSurveyMsg;
+    criteria.Window = window;
+    criteria.SendOutTime = survey.SentOutMode == CCCSurveyInfo::AfterSelectedTiming
+                               ? survey::AtHourMinute(today, survey.SendOutTime)
+                               : survey::AtHourMinute(today, now);
+    criteria.AgentFilter = !survey.AgentID.isEmpty();
+    criteria.AgentIDs = criteria.AgentFilter ? survey::CutAtCommas(survey.AgentID) : QStringList();
+    criteria.SplitFilter = !survey.SplitID.isEmpty();
+    criteria.SplitIDs = criteria.SplitFilter ? survey::CutAtCommas(survey.SplitID) : QStringList();
+    criteria.WindowStart = survey::AtHourMinute(today, survey.TimeFrom[window - 1]);
+    criteria.WindowEnd = survey::AtHourMinute(today, survey.TimeTo[window - 1]);
+}
+
+int CSurveyManager::RetrieveCallLog(const CCallLogCriteria &criteria)
+{
+    if (!OpenCallLog())
+        return DatabaseError;
+
+    const bool immediately = criteria.SentOutMode == CCCSurveyInfo::Immediately;
+    const auto sameCounter = [&](const CSurveySampleSize &counter) {
+        return counter.CCSurveyID == criteria.CCSurveyID && counter.Window == criteria.Window;
+    };
+    qint32 quota = criteria.SampleSize;
+    bool counted = false;
+    if (immediately) {
+        std::lock_guard lock(m_counterLock);
+        const auto found = std::find_if(m_counters.begin(), m_counters.end(), sameCounter);
+        if (found != m_counters.end()) {
+            quota = found->Remaining;
+            counted = true;
+        }
+    }
+
+    // Only calls that can pass are read: unmarked, inside the window, long enough.
+    std::vector<CCallLogRow> calls;
+    if (quota > 0) {
+        const auto read = CCallLogSet::SelectUnmarked(
+            criteria.WindowStart, criteria.WindowEnd, criteria.CallDuration,
+            [&](CCallLogRow &&row) { calls.push_back(std::move(row)); });
+        if (!read) {
+            Log(QStringLiteral("CallLog recordset error: %1").arg(read.error));
+            return DatabaseError;
+        }
+    }
+    if (immediately && !counted) {
+        std::lock_guard lock(m_counterLock);
+        m_counters.push_back({criteria.CCSurveyID, criteria.Window, quota, criteria.WindowEnd});
+    }
+
+    int result = Ok;
+    qint32 count = 0;
+    for (const CCallLogRow &call : calls) {
+        if (count >= quota)
+            break;
+        if (!survey::IsMobileCaller(call.CallerDN)
+            || !survey::PassesFilter(criteria.AgentFilter, criteria.AgentIDs, call.AgentID)
+            || !survey::PassesFilter(criteria.SplitFilter, criteria.SplitIDs, call.Split))
+            continue; // looked at again by later passes
+        // Marked before it is queued: a call whose mark did not take would be picked again at
+        // every pass, and its caller surveyed every time.
+        bool marked = false;
+        const auto mark = CCallLogSet::Mark(call, marked);
+        if (!mark) {
+            Log(QStringLiteral("CallLog recordset error: %1").arg(mark.error));
+            result = DatabaseError;
+            break;
+        }
+        if (!marked)
+            continue; // taken by another program meanwhile
+        ++count;
+        CSurveyLog item;
+        item.CCSurveyID = criteria.CCSurveyID;
+        item.UCID = call.UCID;
+        item.MobileNum = call.CallerDN;
+        item.RecDate = call.RecDate;
+        item.SendOutDate = criteria.SendOutTime;
+        item.Message = criteria.Message;
+        item.AgentID = call.AgentID;
+        item.Split = call.Split;
+        {
+            std::lock_guard lock(m_pendingLock);
+            m_pending.push_back(std::move(item));
+        }
+        Log(QStringLiteral("Record retrieved - Mobile: %1, RecDate: %2, Agent: %3, Split: %4, "
+                           "Duration: %5")
+                .arg(call.CallerDN,
+                     QLocale::c().toString(call.RecDate, QStringLiteral("MMMM dd, yyyy HH:mm:ss")),
+                     call.AgentID, call.Split)
+                .arg(call.Duration));
+    }
+
+    if (immediately) {
+        std::lock_guard lock(m_counterLock);
+        const auto found = std::find_if(m_counters.begin(), m_counters.end(), sameCounter);
+        if (found != m_counters.end())
+            found->Remaining = std::max<qint32>(quota - count, 0);
+    }
+    return result;
+}
+
+void CSurveyManager::PurgeSampleCounters()
+{
+    const QDateTime now = vexa::platform::Clock::Now();
+    std::lock_guard lock(m_counterLock);
+    m_counters.erase(
+        std::remove_if(m_counters.begin(), m_counters.end(),
+                       [&](const CSurveySampleSize &counter) { return counter.Expiry < now; }),
+        m_counters.end());
+}
+
+int CSurveyManager::UpdateLastRetrieveDate(qint32 surveyID)
+{
+    CToolsOperation op(DatabaseError, CToolsOperation::Writes);
+    const QDateTime now = vexa::platform::Clock::Now();
+    if (op.Finish(CCCSurveySet::SetLastRetrieveDateFirst(op, surveyID, now)) != Ok)
+        return DatabaseError;
+    std::lock_guard lock(m_listLock);
+    for (CCCSurveyInfo &survey : m_surveys)
+        if (survey.CCSurveyID == surveyID) {
+            survey.LastRetrieveDate = now;
+            break;
+        }
+    return Ok;
+}
+
+int CSurveyManager::RemoveDuplicates()
+{
+    const QDateTime now = vexa::platform::Clock::Now();
+    const int limit = m_dupLimit;
+    // Every row young enough to count is among those sent after this moment; the exact age is
+    // judged below.
+    const QDateTime oldest = now.addDays(-std::max(limit, 0) - 1);
+    QSet<QString> recent;
+    {
+        CToolsOperation op(DatabaseError, CToolsOperation::Reads);
+        const bool read = CCCSurveyLogSet::ReadSentAfter(
+            op, oldest, [&](const QString &mobile, const QDateTime &sentAt) {
+                if (survey::AgeInDays(sentAt, now) < limit)
+                    recent.insert(mobile.toCaseFolded());
+            });
+        if (op.Finish(read) != Ok)
+            return DatabaseError;
+    }
+    std::lock_guard lock(m_pendingLock);
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&](const CSurveyLog &item) {
+                                       return recent.contains(item.MobileNum.toCaseFolded());
+                                   }),
+                    m_pending.end());
+    return Ok;
+}
+
+void CSurveyManager::SendPending()
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    const QDateTime now = vexa::platform::Clock::Now();
+    JOB_HEADER header;
+    header.InterfaceName = RouteInterfaceName(handler->GetMode(), NormalTextViaModem);
+    header.SubmitTime = now;
+    header.JobType = SMSJobType;
+    header.IgnoreDNC = 0;
+    header.Origin = SurveyOrigin;
+    SMS_JOB body;
+    body.DCS = NormalTextViaModem;
+    body.Priority = HighPriority;
+
+    std::vector<CSurveyLog> sent;
+    {
+        std::lock_guard lock(m_pendingLock);
+        CEIManager *manager = handler->GetEIManager();
+        if (!manager || !manager->IsStarted())
+            return; // everything stays pending until the SMS can go
+        const auto due = [&](const CSurveyLog &item) { return now > item.SendOutDate; };
+        // Due items go in runs of one survey, each run one job with the survey's text; an item
+        // that is not due yet stays and does not end a run.
+        std::vector<CSurveyLog> rest;
+        std::vector<CSurveyLog> run;
+        const auto submitRun = [&] {
+            if (run.empty())
+                return;
+            body.Message = run.front().Message;
+            body.Numbers.clear();
+            for (const CSurveyLog &item : run)
+                body.Numbers << item.MobileNum;
+            if (const int code = manager->SubmitJob(header, body); code != 0) {
+                Log(QStringLiteral("Survey SMS of survey %1 not sent (code %2)")
+                        .arg(run.front().CCSurveyID)
+                        .arg(code));
+            } else {
+                for (const QString &number : std::as_const(body.Numbers))
+                    Log(QStringLiteral("Sending to: %1, Msg: %2").arg(number, body.Message));
+                sent.insert(sent.end(), run.begin(), run.end());
+            }
+            run.clear();
+        };
+        for (CSurveyLog &item : m_pending) {
+            if (!due(item)) {
+                rest.push_back(std::move(item));
+                continue;
+            }
+            if (!run.empty() && run.front().CCSurveyID != item.CCSurveyID)
+                submitRun();
+            run.push_back(std::move(item));
+        }
+        submitRun();
+        m_pending = std::move(rest);
+    }
+    if (!sent.empty())
+        WriteSurveyLog(sent);
+}
+
+int CSurveyManager::WriteSurveyLog(const std::vector<CSurveyLog> &sent)
+{
+    const QDateTime now = vexa::platform::Clock::Now();
+    CToolsOperation op(DatabaseError, CToolsOperation::Writes);
+    bool ok = true;
+    for (const CSurveyLog &item : sent)
+        ok = ok && CCCSurveyLogSet::Insert(op, item, now);
+    return op.Finish(ok);
+}
+
+std::vector<CSurveyLog> CSurveyManager::GetPendingList() const
+{
+    std::lock_guard lock(m_pendingLock);
+    return m_pending;
+}
+
+std::vector<CSurveySampleSize> CSurveyManager::GetSampleCounters() const
+{
+    std::lock_guard lock(m_counterLock);
+    return m_counters;
+}

@@ -1,0 +1,251 @@
+// A web service asks the system to send SMS. Each record of its reply must become exactly one
+// SMS to the right number with the right text, nothing may be asked for before the SMS can leave
+// (the service forgets what it handed out), the service's key must never reach the log, and a
+// service that does not answer must not hold the program's shutdown.
+#include "core/resourcehandler.h"
+#include "httpgateway/httpgateway.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/notifier.h"
+#include "recordingsenders.h"
+#include "support/tempdatafolder.h"
+#include "support/waituntil.h"
+#include "tools/smsrequests.h"
+#include "tools/smsrequestscanner.h"
+
+#include <gtest/gtest.h>
+
+using vexa::testing::GatewayReply;
+
+namespace {
+
+QStringList Requests(const QString &reply)
+{
+    QStringList texts;
+    for (const SMSRequest &request : ParseSMSRequests(reply))
+        texts << request.number + "|" + request.message;
+    return texts;
+}
+
+TEST(SMSRequests, RecordsOfAReply)
+{
+    const struct
+    {
+        const char *name;
+        QString reply;
+        QStringList requests;
+    } cases[] = {
+        {"two records in order", "6591;Hello~6592;Bye~", {"+6591|Hello", "+6592|Bye"}},
+        {"the first ';' splits", "6591;a;b;~", {"+6591|a;b;"}},
+        {"no closing '~'", "6591;Hello", {}},
+        {"text after the last '~'", "6591;Hi~6592;cut", {"+6591|Hi"}},
+        {"empty records and one without ';'", "~~6591;x~nothing~~6592;y~", {"+6591|x", "+6592|y"}},
+        {"an empty message", "6591;~", {"+6591|"}},
+        {"a '+' is added only when missing", "+6591;x~", {"+6591|x"}},
+        {"an empty reply", "", {}},
+        {"a text of its own", "6591;Grüße, 你好~", {"+6591|Grüße, 你好"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Requests(c.reply), c.requests) << c.name;
+}
+
+TEST(SMSRequests, RepliesAreUtf8ElseWindows1252UpToTheFirstZeroByte)
+{
+    EXPECT_EQ(DecodeSMSRequestReply("Caf\xc3\xa9 \xe2\x82\xac"), QString("Café €"));
+    EXPECT_EQ(DecodeSMSRequestReply("Caf\xe9 \x80 \x93\x96\x9f"), QString("Café € “–Ÿ"));
+    EXPECT_EQ(DecodeSMSRequestReply(QByteArray("65;a~\0"
+                                               "66;b~",
+                                               11)),
+              QString("65;a~"));
+}
+
+// A scanner on the loopback gateway, a fixed clock and recording interfaces.
+class ScannerTest : public ::testing::Test
+{
+protected:
+    ScannerTest()
+    {
+        vexa::platform::Notifier::Install(&m_notices);
+        CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+        WriteURL(QString("http://127.0.0.1:%1/remote_sms_request.aspx").arg(m_gateway.Port()));
+    }
+    ~ScannerTest() override
+    {
+        m_scanner.reset();
+        m_senders.reset();
+        CResourceHandler::Release();
+        vexa::platform::Notifier::Install(nullptr);
+    }
+    void WriteURL(const QString &url)
+    {
+        ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "RemoteSMSRequest",
+                                                   "ServiceURL", url));
+    }
+    // One pass with the settings as they stand.
+    void Scan()
+    {
+        m_scanner->LoadSettings();
+        m_scanner->Scan();
+    }
+    QString Log() const { return QString::fromUtf8(m_folder.DebugLog()); }
+    QStringList SentTexts()
+    {
+        QStringList texts;
+        for (const vexa::test::SentJob &job : m_senders->Sent())
+            texts << job.interface + " " + job.body.Numbers.join(",") + " " + job.body.Message;
+        return texts;
+    }
+
+    vexa::test::TempDataFolder m_folder;
+    vexa::platform::FixedClock m_clock{QDateTime(QDate(2026, 5, 4), QTime(10, 30))};
+    vexa::platform::ScopedClock m_useClock{&m_clock};
+    vexa::platform::RecordingNotifier m_notices;
+    vexa::testing::HttpGateway m_gateway;
+    std::unique_ptr<vexa::test::RecordingSenders> m_senders
+        = std::make_unique<vexa::test::RecordingSenders>();
+    std::unique_ptr<CSMSRequestScanner> m_scanner
+        = std::make_unique<CSMSRequestScanner>(std::chrono::milliseconds(300));
+};
+
+TEST_F(ScannerTest, EachRecordBecomesOneHighPriorityJobAndThenTheReplyIsLogged)
+{
+    m_senders->Start();
+    m_gateway.Queue(GatewayReply::Ok("6591;Hello~6592;Bye~"));
+    Scan();
+
+    const std::vector<vexa::test::SentJob> sent = m_senders->Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body.Numbers, QStringList{"+6591"});
+    EXPECT_EQ(sent[0].body.Message, "Hello");
+    EXPECT_EQ(sent[1].body.Numbers, QStringList{"+6592"});
+    EXPECT_EQ(sent[1].body.Message, "Bye");
+    for (const vexa::test::SentJob &job : sent) {
+        EXPECT_EQ(job.interface, "GSMTerminalManager");
+        EXPECT_EQ(job.header.JobType, SMSJobType);
+        EXPECT_EQ(job.header.IgnoreDNC, 1);
+        EXPECT_EQ(job.header.Origin, RemoteRequestOrigin);
+        EXPECT_EQ(job.header.SubmitTime, m_clock.Now());
+        EXPECT_TRUE(job.header.SenderID.isEmpty());
+        EXPECT_EQ(job.body.DCS, NormalTextViaModem);
+        EXPECT_EQ(job.body.Priority, HighPriority);
+        EXPECT_EQ(job.body.JobID, 0);
+        EXPECT_TRUE(job.body.Requester.isEmpty());
+    }
+    EXPECT_TRUE(Log().contains("NOTE: Result: 6591;Hello~6592;Bye~"));
+
+    const std::vector<vexa::testing::GatewayRequest> requests = m_gateway.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/remote_sms_request.aspx?key=QuornSteadyBox46201957");
+    EXPECT_EQ(requests[0].Header("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_TRUE(requests[0].body.isEmpty());
+    EXPECT_FALSE(Log().contains("QuornSteadyBox46201957")) << "the key is never logged";
+}
+
+TEST_F(ScannerTest, WhatEachReplySendsAndLogs)
+{
+    m_senders->Start();
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        QStringList sent;
+        bool logged;
+    } cases[] = {
+        {"a ';' inside a message", "6591;a;b~", {"GSMTerminalManager +6591 a;b"}, true},
+        {"no '~'", "6591;Hello", {}, true},
+        {"empty and ';'-less records", "~~x~6591;y~", {"GSMTerminalManager +6591 y"}, true},
+        {"a '+' already there", "+6591;z~", {"GSMTerminalManager +6591 z"}, true},
+        {"an empty reply", "", {}, false},
+    };
+    for (const auto &c : cases) {
+        const qsizetype before = Log().count("NOTE: Result: ");
+        m_gateway.Queue(GatewayReply::Ok(c.reply));
+        Scan();
+        EXPECT_EQ(SentTexts(), c.sent) << c.name;
+        EXPECT_EQ(Log().count("NOTE: Result: ") - before, c.logged ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(ScannerTest, AReplyLongerThanTheOldBufferIsReadWhole)
+{
+    m_senders->Start();
+    QByteArray reply;
+    QStringList expected;
+    for (int i = 0; reply.size() < 5000; ++i) {
+        const QByteArray number = QByteArray::number(6590000000LL + i);
+        reply += number + ";Survey reminder number " + QByteArray::number(i) + " of the day~";
+        expected << "GSMTerminalManager +" + number + " Survey reminder number "
+                        + QString::number(i) + " of the day";
+    }
+    m_gateway.Queue(GatewayReply::Ok(reply));
+    Scan();
+    EXPECT_EQ(SentTexts(), expected);
+}
+
+TEST_F(ScannerTest, NothingIsAskedForBeforeTheInterfaceManagerRuns)
+{
+    Scan();
+    EXPECT_EQ(m_gateway.RequestCount(), 0);
+    m_senders->Start();
+    m_gateway.Queue(GatewayReply::Ok("6591;Hello~"));
+    Scan();
+    EXPECT_EQ(m_gateway.RequestCount(), 1);
+    EXPECT_EQ(SentTexts(), QStringList{"GSMTerminalManager +6591 Hello"});
+
+    WriteURL("");
+    Scan();
+    EXPECT_EQ(m_gateway.RequestCount(), 1) << "no service set: no request";
+}
+
+TEST_F(ScannerTest, AnAgentSendsThroughItsServer)
+{
+    CResourceHandler::GetInstance()->SetMode(CResourceHandler::Agent);
+    m_senders->Start();
+    m_gateway.Queue(GatewayReply::Ok("6591;Hello~"));
+    Scan();
+    EXPECT_EQ(SentTexts(), QStringList{"VexaAgent +6591 Hello"});
+}
+
+TEST_F(ScannerTest, FailuresAreLoggedAndSendNothing)
+{
+    m_senders->Start();
+    m_gateway.Queue(GatewayReply::Ok("6591;Not found~", 404));
+    Scan();
+    m_gateway.Queue({GatewayReply::Drop, 200, {}, {}});
+    Scan();
+    m_senders->Interface("GSMTerminalManager").submitCode = CExtInterface::JobRefused;
+    m_gateway.Queue(GatewayReply::Ok("6591;Refused~"));
+    Scan();
+    WriteURL("ftp://127.0.0.1/remote");
+    Scan();
+
+    EXPECT_TRUE(SentTexts().isEmpty());
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("NOTE: Error in sending request"));
+    EXPECT_TRUE(log.contains("NOTE: Error scanning SMS request. Error Code: "));
+    EXPECT_TRUE(log.contains(QString("NOTE: SMS request to +6591 not sent (code %1)")
+                                 .arg(int(CExtInterface::JobRefused))));
+    EXPECT_TRUE(log.contains("NOTE: Scan SMS Request Error: Not connected."));
+    EXPECT_FALSE(log.contains("QuornSteadyBox46201957"));
+}
+
+// The service never answers: the pass gives up after the scanner's time-out, the thread sees the
+// stop and ends with its exit line, and only then does Stop return.
+TEST_F(ScannerTest, ASilentServiceDoesNotHoldShutdown)
+{
+    m_senders->Start();
+    m_gateway.SetDefaultReply({GatewayReply::Silent, 200, {}, {}});
+    m_scanner->Start();
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return m_gateway.RequestCount() >= 1; }));
+    m_scanner->Stop();
+
+    const QString log = Log();
+    const qsizetype error = log.indexOf("Error scanning SMS request. Error Code: ");
+    const qsizetype exited = log.indexOf("NOTE: ScanSMSRequest Thread exited");
+    EXPECT_GE(error, 0);
+    EXPECT_GT(exited, error);
+    EXPECT_EQ(log.count("ScanSMSRequest Thread exited"), 1);
+}
+
+} // namespace
