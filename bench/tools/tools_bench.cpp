@@ -9,6 +9,8 @@
 #include "tools/accountsset.h"
 #include "tools/toolsoperation.h"
 #include "ui/tools/accountslistmodel.h"
+#include "ui/tools/accountsreports.h"
+#include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/sortlistctrl.h"
 
 #include <QApplication>
@@ -120,6 +122,57 @@ void BM_FillAListOf10000Rows(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FillAListOf10000Rows)->Unit(benchmark::kMillisecond);
+
+// A month's reports at a busy practice: 3,000 records of 3 items, 9,000 rows, written as the
+// desk's report buttons write them (on a worker thread behind a progress window).
+vexa::ui::accounts::ReportInput MonthForReports()
+{
+    vexa::ui::accounts::ReportInput input;
+    input.query.QueryType = CAccountsQuery::CurrentMonth;
+    input.query.AccountTypes = {1, 2, 3};
+    input.accountTypes = {{1, "Consultation"}, {2, "Scaling"}, {3, "X-ray"}};
+    input.paymentTypes = {{1, "Cash"}, {2, "NETS"}, {3, "Cheque"}, {4, "Card"}};
+    input.totalTaxPercent = 7;
+    input.taxStatus = 1;
+    input.generated = QDateTime(QDate(2026, 3, 31), QTime(18, 0));
+    for (int i = 0; i < RecordsPerMonth; ++i) {
+        CAccountsItem record;
+        record.AccountsID = i + 1;
+        record.ReferenceNum = QStringLiteral("INV%1").arg(i + 1, 8, 10, QLatin1Char('0'));
+        record.CustomerName = QStringLiteral("Customer %1").arg(i);
+        record.DateTime = QDateTime(QDate(2026, 3, 1 + i % 28), QTime(8 + i % 12, i % 60));
+        record.PaymentType = 1 + i % 4;
+        for (int k = 0; k < ItemsPerRecord; ++k)
+            record.items.push_back({i * 3 + k, QStringLiteral("Item %1").arg(k), 1 + k, 10.0});
+        input.results.push_back(record);
+    }
+    return input;
+}
+
+using ReportWriter
+    = vexa::ui::accounts::ReportResult (*)(const QString &, vexa::ui::accounts::ReportInput,
+                                           vexa::ui::WorkProgress &);
+
+void BM_MonthReport(benchmark::State &state, ReportWriter write, const char *fileName)
+{
+    const vexa::ui::accounts::ReportInput input = MonthForReports();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        vexa::ui::WorkProgress progress;
+        if (write(dir.filePath(fileName), input, progress).outcome
+            != vexa::ui::accounts::ReportResult::Written)
+            state.SkipWithError("the report was not written");
+    }
+}
+BENCHMARK_CAPTURE(BM_MonthReport, AccountsSheetHtml, &vexa::ui::accounts::WriteAccountsSheetHtml,
+                  "sheet.html")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthReport, AccountsSheetWorkbook,
+                  &vexa::ui::accounts::WriteAccountsSheetWorkbook, "sheet.xlsx")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthReport, CashBookWorkbook, &vexa::ui::accounts::WriteCashBookWorkbook,
+                  "cash.xlsx")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -94,7 +94,14 @@ void CHtmlWriter::Write(const QString &markup)
         bytes.append(char(c.unicode() & 0xFF));
         bytes.append(char(c.unicode() >> 8));
     }
-    m_file.write(bytes);
+    if (m_file.write(bytes) != bytes.size())
+        Failed();
+}
+
+void CHtmlWriter::Failed()
+{
+    if (m_writeError.isEmpty())
+        m_writeError = m_file.errorString();
 }
 
 int CHtmlWriter::BeginDocument()
@@ -104,11 +111,13 @@ int CHtmlWriter::BeginDocument()
     if (m_open)
         m_file.close();
     m_open = 0;
+    m_writeError.clear();
     m_file.setFileName(m_fileName);
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return 0;
     m_open = 1;
-    m_file.write("\xFF\xFE", 2);
+    if (m_file.write("\xFF\xFE", 2) != 2)
+        Failed();
     Write(QLatin1String("<HTML><HEAD><META http-equiv=\"Content-Type\" "
                         "content=\"text/html; charset=utf-16\"><TITLE>")
           + Escaped(m_title) + QLatin1String("</TITLE></HEAD>\r\n")
@@ -122,6 +131,8 @@ void CHtmlWriter::EndDocument()
     if (!m_open)
         return;
     Write(QStringLiteral("</BODY>\r\n</HTML>"));
+    if (!m_file.flush())
+        Failed();
     m_file.close();
     m_open = 0;
 }

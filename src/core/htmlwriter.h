@@ -34,6 +34,9 @@ public:
                    int bold, int italic, int underline);
     void WriteImage(const QString &picturePath, int border);
     void WriteLineBreak();
+    // Empty while everything written since BeginDocument reached the file (a full disk shows
+    // here at the latest once EndDocument has closed it); else what went wrong.
+    QString WriteError() const { return m_writeError; }
 
     // Appends text to out as HTML: markup characters escaped, characters from U+0100 on as
     // numeric references ("&#256;").
@@ -41,6 +44,7 @@ public:
 
 private:
     void Write(const QString &markup);
+    void Failed();
 
     QString m_fileName;
     QString m_title;
@@ -50,4 +54,5 @@ private:
     QString m_lineEnd = QStringLiteral("\r\n");
     QFile m_file;
     int m_open = 0;
+    QString m_writeError;
 };

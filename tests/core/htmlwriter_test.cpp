@@ -146,6 +146,25 @@ TEST(HtmlWriter, WritesNothingWhileClosed)
     EXPECT_EQ(nowhere.BeginDocument(), 0);
 }
 
+// A report on a full disk must not look written: the caller learns that the file is short.
+TEST(HtmlWriter, AWriteThatFailsIsReported)
+{
+    QTemporaryDir dir;
+    CHtmlWriter good(dir.filePath("report.html"), "Report", "#FFFF99", "#0000FF");
+    ASSERT_EQ(good.BeginDocument(), 1);
+    good.WriteText("Balances", "", 4, "", 0, 0, 0);
+    good.EndDocument();
+    EXPECT_EQ(good.WriteError(), "");
+
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    CHtmlWriter full("/dev/full", "Report", "#FFFF99", "#0000FF");
+    ASSERT_EQ(full.BeginDocument(), 1);
+    full.WriteText("Balances", "", 4, "", 0, 0, 0);
+    full.EndDocument();
+    EXPECT_NE(full.WriteError(), "");
+}
+
 TEST(HtmlWriter, BrowsersParseItAndShowMarkupAsText)
 {
     QTemporaryDir dir;

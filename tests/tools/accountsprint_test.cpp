@@ -99,8 +99,11 @@ protected:
         PrintFont entry;
         entry.face = "Courier";
         canvas.SetFont(entry);
+        canvas.SetTextColor(0xFF0000);
         m_engine.PrintReceipt(canvas, accountsID);
         EXPECT_EQ(canvas.Font(), entry) << "the caller's font is selected back";
+        for (const auto &op : canvas.Ops())
+            EXPECT_EQ(op.color, 0u) << "black text: " << op.text.toStdString();
         EXPECT_EQ(canvas.PageCount(), 1);
         return Lines(canvas);
     }

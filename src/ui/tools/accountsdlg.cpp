@@ -65,10 +65,13 @@ CAccountsDlg::CAccountsDlg(QWidget *parent)
     connect(m_ui->settingsButton, &QPushButton::clicked, this, &CAccountsDlg::OnSettings);
     connect(m_ui->accountsConfigButton, &QPushButton::clicked, this,
             &CAccountsDlg::OnAccountsConfig);
-    // The reports come next; until then their buttons stay out of sight.
-    for (QWidget *report : {m_ui->accountsSheetHtmlButton, m_ui->accountsSheetExcelButton,
-                            m_ui->cashBookHtmlButton, m_ui->cashBookExcelButton})
-        report->hide();
+    connect(m_ui->accountsSheetHtmlButton, &QPushButton::clicked, this,
+            &CAccountsDlg::SaveAccountsSheetHtml);
+    connect(m_ui->accountsSheetExcelButton, &QPushButton::clicked, this,
+            &CAccountsDlg::SaveAccountsSheetExcel);
+    connect(m_ui->cashBookHtmlButton, &QPushButton::clicked, this, &CAccountsDlg::SaveCashBookHtml);
+    connect(m_ui->cashBookExcelButton, &QPushButton::clicked, this,
+            &CAccountsDlg::SaveCashBookExcel);
     connect(m_ui->printMCButton, &QPushButton::clicked, this, &CAccountsDlg::OnPrintMC);
     connect(m_ui->searchMCButton, &QPushButton::clicked, this, &CAccountsDlg::OnSearchMC);
     SetRange(m_from, m_to);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accountsreports.h"
 #include "accountsrules.h"
 #include "tools/accountsquery.h"
 
@@ -53,6 +54,11 @@ public:
     void FillPaymentTypes();
     void ModifySelectedAccount();
     void PrintSelectedReceipt();
+    // The reports of the last search, each to a file the user chooses.
+    void SaveAccountsSheetHtml();
+    void SaveAccountsSheetExcel();
+    void SaveCashBookHtml();
+    void SaveCashBookExcel();
     void OnAccountsListCommand(int command);
 
 protected:
@@ -76,6 +82,12 @@ private:
     void OnAccountsConfig();
     void OnPrintMC();
     void OnSearchMC();
+    // What a report reads: copies of the last search, its balances and the engine's lists.
+    vexa::ui::accounts::ReportInput MakeReportInput() const;
+    using ReportWriter
+        = vexa::ui::accounts::ReportResult (*)(const QString &, vexa::ui::accounts::ReportInput,
+                                               vexa::ui::WorkProgress &);
+    void SaveReport(bool workbook, ReportWriter write);
     CToolsManager &Tools() const;
 
     std::unique_ptr<Ui::CAccountsDlg> m_ui;
