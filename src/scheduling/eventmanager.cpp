@@ -221,10 +221,14 @@ int CEventManager::AddEvent(CEventItem &item)
         auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         std::lock_guard listLock(m_listLock);
         CEventItem added = item;
-        added.EventID = m_highestEventID + 1;
         const CEventRecipientSet recipientSet(SchedulingSource());
-        Transaction transaction(SchedulingSource());
-        if (!transaction.IsActive() || !CEventSet(SchedulingSource()).Insert(added)
+        // Numbered in the table under its lock, above every ID this run handed out: programs
+        // sharing one database never give two events one ID.
+        Transaction transaction(SchedulingSource(), QStringLiteral("Event"));
+        if (!transaction.IsActive()
+            || !NextTableID(QStringLiteral("Event"), QStringLiteral("EventID"), m_highestEventID,
+                            added.EventID)
+            || !CEventSet(SchedulingSource()).Insert(added)
             || !std::all_of(
                 added.recipients.begin(), added.recipients.end(),
                 [&](const CRecipient &r) { return recipientSet.Insert(added.EventID, r); })

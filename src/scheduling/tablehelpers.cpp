@@ -3,6 +3,8 @@
 #include "core/resourcehandler.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/schema.h"
+#include "platform/serialisedwrite.h"
 
 using vexa::platform::Database;
 
@@ -28,4 +30,19 @@ int ReportedWrite(const QString &caption, const QString &text, const std::functi
         vexa::platform::Notifier::Post(text, caption, vexa::platform::NoticeKind::Error);
     }
     return result;
+}
+
+bool NextTableID(const QString &table, const QString &column, int atLeast, int &next)
+{
+    qint64 value = 0;
+    if (!vexa::platform::SerialisedWrite::NextId(SchedulingSource(), table, column, value, atLeast))
+        return false;
+    next = int(value);
+    return true;
+}
+
+QString InsertionOrderClause()
+{
+    return QStringLiteral(" ORDER BY ")
+           + vexa::platform::Schema::InsertionOrder(SchedulingSource());
 }
