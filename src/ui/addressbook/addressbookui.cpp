@@ -6,6 +6,7 @@
 #include "core/resourcehandler.h"
 #include "ui/widgets/shadebutton.h"
 
+#include <QFileDialog>
 #include <QTimer>
 
 namespace vexa::ui {
@@ -26,6 +27,24 @@ std::vector<CUserGrp> GroupsByName()
     for (int position : CheckListModel::SortedOrder(names))
         sorted.push_back(groups[size_t(position)]);
     return sorted;
+}
+
+QString ChooseFile(QWidget *parent, const QString &caption, const QString &objectName,
+                   const QStringList &filters, bool save, const QString &defaultSuffix)
+{
+    QFileDialog chooser(parent, caption);
+    chooser.setObjectName(objectName);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (save)
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+    else
+        chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setNameFilters(filters);
+    if (!defaultSuffix.isEmpty())
+        chooser.setDefaultSuffix(defaultSuffix);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return QString();
+    return chooser.selectedFiles().front();
 }
 
 void StyleEditButtons(const EditButtons &buttons)
