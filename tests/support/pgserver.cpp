@@ -227,6 +227,13 @@ bool PgServer::Start()
         return false;
     }
     m_folder = QString::fromLocal8Bit(pattern);
+    if (!m_stateFile.isEmpty()) {
+        // Known before the server starts, so a start killed half-way leaves nothing the stop
+        // fixture cannot find.
+        QFile state(m_stateFile);
+        if (state.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            state.write(("folder=" + m_folder + "\n").toLocal8Bit());
+    }
     if (serverUser && chown(pattern.constData(), serverUser->pw_uid, serverUser->pw_gid) != 0) {
         m_error = QStringLiteral("cannot give %1 to the user %2").arg(m_folder, kServerUser);
         Stop();
@@ -270,8 +277,9 @@ void PgServer::Stop()
         return;
     const QString bin = BinDir();
     const QString data = m_folder + "/data";
-    // The server goes before its folder, and surely: a server whose stop is slow is killed.
-    if (m_port > 0 && !bin.isEmpty()
+    // The server goes before its folder, and surely: a server whose stop is slow is killed. Its
+    // pid file tells that it runs, also where a start was cut short before the port was known.
+    if (!bin.isEmpty() && QFile::exists(data + "/postmaster.pid")
         && !Run({bin + "/pg_ctl", "-D", data, "-m", "immediate", "-w", "-t", "30", "stop"}))
         KillServer(data);
     QDir(m_folder).removeRecursively();
@@ -345,6 +353,7 @@ bool PgServer::StartShared(const QString &stateDir)
     StopShared(stateDir); // a server left by a run that was killed
     QDir().mkpath(stateDir);
     QFile state(stateDir + "/" + kStateFile);
+    m_stateFile = state.fileName();
     const bool started = Start();
     if (!state.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -382,7 +391,8 @@ bool PgServer::Attach(const QString &stateDir, QString *folder)
         else if (line.startsWith("folder=") && folder)
             *folder = QString::fromLocal8Bit(line.mid(7));
     }
-    return m_port > 0 || !m_skipReason.isEmpty() || !m_error.isEmpty();
+    return m_port > 0 || !m_skipReason.isEmpty() || !m_error.isEmpty()
+           || (folder && !folder->isEmpty());
 }
 
 } // namespace vexa::test

@@ -56,7 +56,8 @@ public:
 private:
     bool Attach(const QString &stateDir, QString *folder = nullptr);
 
-    QString m_folder; // the temporary folder holding data/ and the log; empty when not ours
+    QString m_folder;    // the temporary folder holding data/ and the log; empty when not ours
+    QString m_stateFile; // the run's state file, told the folder as soon as it exists
     std::mutex m_createdLock;
     QStringList m_created; // the databases CreateDatabase made
     int m_port = 0;
