@@ -5,6 +5,7 @@
 #include "ui/addressbook/addressbookpage.h"
 #include "ui/addressbook/addressbooksheet.h"
 #include "ui/addressbook/genvirtualgrpdlg.h"
+#include "ui/autoresponse/voucherdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/printreceiptdlg.h"
 #include "ui/tools/toolsprintouts.h"
@@ -39,6 +40,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
+    m_voucherSystem = Command(QStringLiteral("actionVoucherSystem"),
+                              QStringLiteral("eVoucher System"), QString());
+    connect(m_voucherSystem, &QAction::triggered, this, &CVexaView::OnVoucherSystem);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     m_liveSMSDialogueView->setEnabled(false); // never available in this edition
@@ -73,6 +77,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_voucherSystem);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
@@ -133,4 +138,10 @@ void CVexaView::OnAccountsSystem()
 {
     CAccountsDlg accounts(window());
     accounts.exec();
+}
+
+void CVexaView::OnVoucherSystem()
+{
+    CVoucherDlg vouchers;
+    vouchers.exec();
 }

@@ -33,6 +33,7 @@ private:
     void OnAbout();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnVoucherSystem();
     void OnPrintReceipt();
 
     CMainSheet *m_sheet;
@@ -42,6 +43,7 @@ private:
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_voucherSystem;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
 };
