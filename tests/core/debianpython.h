@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace vexa::test {
 
@@ -22,6 +25,16 @@ inline QByteArray RunDebianPython(const QString &script, const QStringList &argu
     if (errors)
         *errors = process.readAllStandardError();
     return process.readAllStandardOutput();
+}
+
+// The same for a script that prints one JSON object; a script that writes to standard error
+// fails the test.
+inline QJsonObject RunDebianPythonJson(const char *script, const QStringList &arguments)
+{
+    QByteArray errors;
+    const QByteArray output = RunDebianPython(QString::fromLatin1(script), arguments, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    return QJsonDocument::fromJson(output).object();
 }
 
 } // namespace vexa::test

@@ -134,8 +134,10 @@ bool CSMSVoteResultDlg::OnInitDialog()
     for (CShadeButton *button : {m_ui->textButton, m_ui->htmlButton, m_ui->excelButton})
         button->SetShade(CShadeButton::HardBump, 8, 10);
     m_ui->descriptionEdit->setPlainText(m_description);
-    StyleList(m_ui->detailedList, {90, 90, 160, 60, 240});
-    StyleList(m_ui->summaryList, {80, 80});
+    // The voter and time columns are wider than the form's 90 and 160 pixels: the texts are
+    // drawn larger here than in the 8-point form font.
+    StyleList(m_ui->detailedList, {90, 110, 190, 60, 240});
+    StyleList(m_ui->summaryList, {95, 80});
     m_ui->detailedList->ColumnType[votes::VoteListModel::ReceivedColumn] = vexa::ui::SortAsDateTime;
     m_ui->summaryList->ColumnType[1] = vexa::ui::SortAsNumber;
     RefreshResults();

@@ -56,6 +56,8 @@ public:
     CSortListCtrl *DetailedList() const;
     CSortListCtrl *SummaryList() const;
     const std::vector<CCampaignResult> &Results() const { return m_results; }
+    // What the reports are written from, as the window shows it now.
+    vexa::ui::votes::ReportInput MakeReportInput() const;
 
     int m_nChartType = 1;        // 0 pie, 1 bar
     int m_bIgnoreDuplicates = 1; // "Ignore duplicated votes"
@@ -67,8 +69,6 @@ protected:
 private:
     void PullControls();
     void OnListMenu(CSortListCtrl *list, const QPoint &pos);
-    // What the reports are written from, as the window shows it now.
-    vexa::ui::votes::ReportInput MakeReportInput() const;
     // Asks for the file, writes the report behind a progress window and tells the outcome.
     void SaveReport(const QStringList &filters, const QString &defaultSuffix,
                     const std::function<vexa::ui::votes::ReportResult(

@@ -8,7 +8,6 @@
 #include "ruleeditorrules.h"
 #include "tools/toolsmanager.h"
 #include "tools/toolstexts.h"
-#include "ui/addressbook/addressbookpictures.h"
 #include "ui/widgets/controlid.h"
 #include "ui/widgets/messagetypes.h"
 #include "ui/widgets/sortlistctrl.h"
@@ -67,23 +66,18 @@ void CVoucherDlg::showEvent(QShowEvent *event)
 
 void CVoucherDlg::OnInitDialog()
 {
-    using vexa::ui::ButtonPicture;
-    for (const auto &[button, picture] : {std::pair{m_ui->addButton, ButtonPicture::Add},
-                                          std::pair{m_ui->deleteButton, ButtonPicture::Delete},
-                                          std::pair{m_ui->updateButton, ButtonPicture::Update},
-                                          std::pair{m_ui->clearButton, ButtonPicture::Clear}}) {
+    for (CShadeButton *button : {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton,
+                                 m_ui->clearButton, m_ui->retrieveButton})
         button->SetShade(CShadeButton::HardBump, 8, 10);
-        vexa::ui::SetIconPair(button, picture);
-    }
-    m_ui->retrieveButton->SetShade(CShadeButton::HardBump, 8, 10);
     for (int tag : {1, 2, 15, 16, 17})
         m_ui->contentEdit->EnableMsgTag(tag, 1);
     SetVoucherSelected(false);
     m_claimedModel.setHorizontalHeaderLabels({QStringLiteral("Serial No."),
                                               QStringLiteral("Mobile No."), QStringLiteral("Name"),
                                               QStringLiteral("Date/Time")});
+    // "Date/Time" is wider than the form's 120 pixels, to show the whole date and time.
     for (int column = 0; column < 4; ++column)
-        m_ui->claimedList->setColumnWidth(column, 120);
+        m_ui->claimedList->setColumnWidth(column, column == 3 ? 190 : 120);
     m_ui->claimedList->ColumnType[3] = vexa::ui::SortAsDateTime;
     m_ui->claimedList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QPalette colours = m_ui->claimedList->palette();

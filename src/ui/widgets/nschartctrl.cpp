@@ -13,14 +13,18 @@
 #include <cmath>
 
 CNSChartCtrl::CNSChartCtrl(QWidget *parent)
-    : QWidget(parent), m_view(new QChartView(this)), m_chart(new QChart)
+    : QWidget(parent), m_view(new QChartView(this)), m_chart(new QChart),
+      m_categories(new QBarCategoryAxis), m_counts(new QValueAxis)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     m_chart->legend()->hide();
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_view->setChart(m_chart); // the view owns the chart
+    m_view->setChart(m_chart); // the view owns the chart, the chart its axes
+    m_chart->addAxis(m_categories, Qt::AlignBottom);
+    m_chart->addAxis(m_counts, Qt::AlignLeft);
+    m_counts->setLabelFormat(QStringLiteral("%d"));
     m_view->setRenderHint(QPainter::Antialiasing);
     Rebuild();
 }
@@ -70,21 +74,22 @@ void CNSChartCtrl::SetChartType(int type)
 void CNSChartCtrl::Rebuild()
 {
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis);
-    if (m_type == Pie) {
-        auto *pie = new QPieSeries;
+    m_categories->clear();
+    const bool pie = m_type == Pie;
+    m_categories->setVisible(!pie);
+    m_counts->setVisible(!pie);
+    if (pie) {
+        auto *slices = new QPieSeries;
         double total = 0.0;
         for (const Value &each : m_values)
             total += each.value;
         for (const Value &each : m_values) {
-            QPieSlice *slice = pie->append(QStringLiteral("%1 (%2%)")
-                                               .arg(each.label)
-                                               .arg(each.value * 100.0 / total, 0, 'f', 1),
-                                           each.value);
+            const QString share = QString::number(each.value * 100.0 / total, 'f', 1);
+            QPieSlice *slice
+                = slices->append(QStringLiteral("%1 (%2%)").arg(each.label, share), each.value);
             slice->setLabelVisible(true);
         }
-        m_chart->addSeries(pie);
+        m_chart->addSeries(slices);
         return;
     }
     auto *set = new QBarSet(QString());
@@ -99,13 +104,13 @@ void CNSChartCtrl::Rebuild()
     bars->append(set);
     bars->setLabelsVisible(true);
     m_chart->addSeries(bars);
-    auto *categories = new QBarCategoryAxis;
-    categories->append(labels);
-    m_chart->addAxis(categories, Qt::AlignBottom);
-    bars->attachAxis(categories);
-    auto *counts = new QValueAxis;
-    counts->setRange(0.0, highest > 0.0 ? std::ceil(highest * 1.1) : 1.0);
-    counts->setLabelFormat(QStringLiteral("%d"));
-    m_chart->addAxis(counts, Qt::AlignLeft);
-    bars->attachAxis(counts);
+    m_categories->append(labels);
+    bars->attachAxis(m_categories);
+    bars->attachAxis(m_counts);
+    // Whole numbers on the count axis: up to ten steps of one, else ten equal whole steps.
+    int top = std::max(1, int(std::ceil(highest * 1.1)));
+    if (top > 10)
+        top = (top + 9) / 10 * 10;
+    m_counts->setRange(0.0, top);
+    m_counts->setTickCount(std::min(top, 10) + 1);
 }

@@ -4,8 +4,10 @@
 #include <QWidget>
 #include <vector>
 
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
+class QValueAxis;
 
 // A chart of labelled counts, drawn as bars or as a pie (over Qt Charts): the vote result and the
 // appointment response windows show their counts in it. Only values above 0 are taken; a 0 or a
@@ -49,6 +51,8 @@ private:
 
     QChartView *m_view;
     QChart *m_chart;
+    QBarCategoryAxis *m_categories; // the bars' axes, kept for the chart's life
+    QValueAxis *m_counts;
     std::vector<Value> m_values;
     int m_type = Bar;
 };

@@ -97,10 +97,12 @@ public:
     }
 
     // Starts the external interface manager with interfaces of these kinds.
-    void StartInterfaces(const QStringList &kinds = {"GSMTerminalManager", "HTTPSMS", "VexaAgent"})
+    // general: lines of EIM.ini [General].
+    void StartInterfaces(const QStringList &kinds = {"GSMTerminalManager", "HTTPSMS", "VexaAgent"},
+                         const QByteArray &general = {})
     {
-        QByteArray ini
-            = "[ExtInterface]\nNumOfEI=" + QByteArray::number(kinds.size()) + "\n[EINames]\n";
+        QByteArray ini = "[ExtInterface]\nNumOfEI=" + QByteArray::number(kinds.size())
+                         + "\n[General]\n" + general + "[EINames]\n";
         for (int i = 0; i < kinds.size(); ++i)
             ini += "EI" + QByteArray::number(i + 1) + "=" + kinds[i].toUtf8() + "\n";
         m_folder.WriteFile("EIM.ini", ini);
