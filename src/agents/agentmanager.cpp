@@ -52,15 +52,17 @@ int CAgentManager::LoadAgents()
 int CAgentManager::AddAgent(CAgent &agent)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    // Writers hold the database lock, so no other add can take this ID meanwhile. The row is
-    // written before the list and the highest ID change, so a failed write leaves both as they
-    // were and the list never shows an agent the table lacks.
+    // Numbered in the table, above every ID this run handed out, so neither another program on
+    // the same database nor a deleted agent's ID leads to one ID twice. The row is written before
+    // the list and the highest ID change, so a failed write leaves both as they were and the list
+    // never shows an agent the table lacks.
     CAgent added = agent;
+    int highest = 0;
     {
         std::lock_guard listLock(m_listLock);
-        added.AgentID = m_highestAgentID + 1;
+        highest = m_highestAgentID;
     }
-    if (!Table().Insert(added))
+    if (!Table().InsertNumbered(added, highest))
         return DatabaseFailed;
     {
         std::lock_guard listLock(m_listLock);

@@ -15,7 +15,8 @@ public:
     bool EnsureTable(QString *error = nullptr) const;
     // Every row in table order.
     bool ReadAll(std::vector<CAgent> &agents, QString *error = nullptr) const;
-    bool Insert(const CAgent &agent) const;
+    // Writes the agent with the next free AgentID, above atLeast too, and gives it that ID.
+    bool InsertNumbered(CAgent &agent, int atLeast) const;
     bool Delete(int agentID) const;
     bool Update(const CAgent &agent) const;
 

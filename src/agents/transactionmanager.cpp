@@ -120,12 +120,20 @@ bool CTransactionManager::Write(TransactionRow &row, QString &error)
 {
     if (!Database::Connection(MainSource, &error).isOpen())
         return false;
-    const bool numberedByDatabase = m_numberedByDatabase;
-    // One atomic step, so that writers on several threads never share an ID; an ID taken by a
-    // write that then fails stays with its row, which is written with it later.
-    if (!numberedByDatabase && row.record.TransactionID <= 0)
-        row.record.TransactionID = ++m_lastTransactionID;
-    return Table().Insert(row, numberedByDatabase, &error);
+    // A row that took its ID in an earlier try is written with it.
+    if (row.record.TransactionID > 0)
+        return Table().Insert(row, &error);
+    // Numbered in the table under the log's lock, so programs sharing the database never give
+    // two rows one ID; without database numbering the ID also stays above this program's
+    // counter, so the ID of a row deleted since is never given again.
+    const long atLeast = m_numberedByDatabase ? 0 : m_lastTransactionID.load();
+    if (!Table().InsertNumbered(row, atLeast, &error))
+        return false;
+    long last = m_lastTransactionID.load();
+    while (row.record.TransactionID > last
+           && !m_lastTransactionID.compare_exchange_weak(last, row.record.TransactionID)) {
+    }
+    return true;
 }
 
 bool CTransactionManager::WaitIfHeld(const TransactionRow &row)
@@ -254,9 +262,9 @@ int CTransactionManager::AddRecordToExtDB(long AgentID, quint8 TransactionType,
     if (!OpenShowingError(extSource))
         return DatabaseFailed;
     const CTransactionSet table(extSource);
-    const TransactionRow row
+    TransactionRow row
         = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
-    return table.EnsureTable() && table.Insert(row, true) ? 0 : DatabaseFailed;
+    return table.EnsureTable() && table.InsertNumbered(row) ? 0 : DatabaseFailed;
 }
 
 int CTransactionManager::GetRecord(long TransactionID, CTransactionQueryResult &out) const

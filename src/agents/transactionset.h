@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/database.h"
 #include "transactionqueryresult.h"
 
 #include <QString>
@@ -25,7 +26,10 @@ public:
     bool HighestID(long &highest) const;
     // Writes the row with its own TransactionID, or, when numberedByDatabase, lets the table give
     // the next free one.
-    bool Insert(const TransactionRow &row, bool numberedByDatabase, QString *error = nullptr) const;
+    // Writes the row with the ID it carries.
+    bool Insert(const TransactionRow &row, QString *error = nullptr) const;
+    // Writes the row with the next free ID, above atLeast too, and gives the row that ID.
+    bool InsertNumbered(TransactionRow &row, long atLeast = 0, QString *error = nullptr) const;
     // found is set when a row has that ID; record is filled only then.
     bool ReadOne(long transactionID, CTransactionQueryResult &record, bool &found) const;
     // Every row, oldest first; onRow returns false to stop.
@@ -37,5 +41,7 @@ public:
     bool SetSuccess(long transactionID, int success) const;
 
 private:
+    vexa::platform::SqlResult InsertRow(const TransactionRow &row) const;
+
     QString m_dataSource;
 };

@@ -1,6 +1,7 @@
 #include "startupsequence.h"
 
 #include "core/icmp.h"
+#include "platform/database.h"
 
 #include <vector>
 
@@ -124,6 +125,9 @@ int StartupSequence::Init(CResourceHandler &handler, int mode)
     if (m_ui.splash)
         m_ui.splash->Show();
     handler.LoadSettings();
+    const QString protectedNote = vexa::platform::Database::ProtectPasswordFile();
+    if (!protectedNote.isEmpty())
+        handler.Log(CDebugTool::Attention, protectedNote);
 
     for (const SlotInfo &info : StartOrder) {
         if (m_ui.stopRequested && m_ui.stopRequested())

@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/inifile.h"
 #include "platform/notifier.h"
+#include "platform/serialisedwrite.h"
 #include "ruletables.h"
 
 #include <algorithm>
@@ -104,13 +105,23 @@ int CAutoResponseManager::AddRule(CRule &rule)
     if (!OpenDatabase(&databaseLock))
         return DatabaseFailed;
     CRule added = rule;
+    long highest = 0;
     {
         std::lock_guard lock(m_ruleLock);
-        added.AutoResponseID = m_highestAutoResponseID + 1;
+        highest = m_highestAutoResponseID;
     }
-    vexa::platform::Transaction transaction(QString::fromLatin1(Database::MainSource));
+    // Numbered in the table under its lock, above every ID this run handed out: another program
+    // on the same database never gets the same ID, nor does a rule after a deleted one.
+    const QString source = QString::fromLatin1(Database::MainSource);
+    vexa::platform::Transaction transaction(source, QStringLiteral("AutoResponse"));
+    qint64 next = 0;
     if (!transaction.IsActive()
-        || !CRuleTables::InsertRule(
+        || !vexa::platform::SerialisedWrite::NextId(source, QStringLiteral("AutoResponse"),
+                                                    QStringLiteral("AutoResponseID"), next,
+                                                    highest))
+        return DatabaseFailed;
+    added.AutoResponseID = long(next);
+    if (!CRuleTables::InsertRule(
             added, true, [this](long id) { return int(PatternParamCount(id)); },
             [this](long id) { return int(ActionParamCount(id)); })
         || !transaction.Commit())

@@ -2,12 +2,17 @@
 
 #include "actionfactory.h"
 #include "platform/database.h"
+#include "platform/schema.h"
 
 #include <QSqlQuery>
 #include <array>
 #include <map>
 
+using vexa::platform::Column;
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::TableSpec;
 
 namespace {
 
@@ -23,6 +28,21 @@ bool Exec(const QString &sql, const QVariantList &values = {}, QString *error = 
     if (error)
         *error = result.error;
     return result.ok;
+}
+
+// Rules and their parts are read in the order they were written, whatever the driver.
+QString InOrder()
+{
+    return QStringLiteral(" ORDER BY ") + Schema::InsertionOrder(Source());
+}
+
+// The six parameter columns of an entry.
+std::vector<Column> ParamColumnSpecs(const char *prefix, ColumnKind kind)
+{
+    std::vector<Column> columns;
+    for (int k = 1; k <= 6; ++k)
+        columns.push_back({QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(k), kind});
+    return columns;
 }
 
 // The values a kind needs, by ActionID 1 to 15.
@@ -58,28 +78,32 @@ QStringList ParamsOf(const QSqlQuery &row, int first)
 
 bool CRuleTables::EnsureTables(QString *error)
 {
-    const QString patternParams
-        = ParamColumns("PatternParam").replace(u',', QStringLiteral(" VARCHAR(255),"));
-    const QString actionParams
-        = ParamColumns("ActionParam").replace(u',', QStringLiteral(" TEXT,"));
+    const auto table = [](const char *name, std::vector<Column> columns,
+                          const std::vector<Column> &params = {}) {
+        columns.insert(columns.end(), params.begin(), params.end());
+        return Schema::CreateTable(Source(),
+                                   TableSpec{QLatin1String(name), std::move(columns), {}});
+    };
+    const ColumnKind integer = ColumnKind::Integer;
     const auto schema = Database::EnsureSchema(
         Source(),
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"AutoResponse\" (\"AutoResponseID\" INTEGER, "
-                        "\"AutoResponseName\" VARCHAR(255), \"SenderType\" INTEGER, \"Status\" "
-                        "INTEGER)"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS \"AutoResponseSender\" (\"AutoResponseID\" "
-                        "INTEGER, \"SenderType\" INTEGER, \"SenderID\" INTEGER)"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS \"AutoResponseMsgPattern\" (\"AutoResponseID\" "
-                        "INTEGER, \"MsgPatternID\" INTEGER, ")
-             + patternParams + QStringLiteral(" VARCHAR(255))"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS \"AutoResponseAction\" (\"AutoResponseID\" "
-                        "INTEGER, \"ActionID\" INTEGER, ")
-             + actionParams + QStringLiteral(" TEXT)"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS \"PatternDetail\" (\"MsgPatternID\" INTEGER, "
-                        "\"MsgPatternName\" VARCHAR(255), \"RequiredParam\" INTEGER)"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS \"ActionDetail\" (\"ActionID\" INTEGER, "
-                        "\"ActionName\" VARCHAR(255), \"RequiredParam\" INTEGER, \"IsActive\" "
-                        "INTEGER)")});
+        {table("AutoResponse", {{"AutoResponseID", integer},
+                                {"AutoResponseName", ColumnKind::Text},
+                                {"SenderType", integer},
+                                {"Status", integer}}),
+         table("AutoResponseSender",
+               {{"AutoResponseID", integer}, {"SenderType", integer}, {"SenderID", integer}}),
+         table("AutoResponseMsgPattern", {{"AutoResponseID", integer}, {"MsgPatternID", integer}},
+               ParamColumnSpecs("PatternParam", ColumnKind::Text)),
+         table("AutoResponseAction", {{"AutoResponseID", integer}, {"ActionID", integer}},
+               ParamColumnSpecs("ActionParam", ColumnKind::LongText)),
+         table("PatternDetail", {{"MsgPatternID", integer},
+                                 {"MsgPatternName", ColumnKind::Text},
+                                 {"RequiredParam", integer}}),
+         table("ActionDetail", {{"ActionID", integer},
+                                {"ActionName", ColumnKind::Text},
+                                {"RequiredParam", integer},
+                                {"IsActive", integer}})});
     if (!schema.ok) {
         if (error)
             *error = schema.error;
@@ -114,7 +138,8 @@ bool CRuleTables::ReadRules(std::vector<CRule> &rules, long &highestID)
     const bool read
         = Database::Select(Source(),
                            QStringLiteral("SELECT \"AutoResponseID\", \"AutoResponseName\", "
-                                          "\"SenderType\", \"Status\" FROM \"AutoResponse\""),
+                                          "\"SenderType\", \"Status\" FROM \"AutoResponse\"")
+                               + InOrder(),
                            {},
                            [&](const QSqlQuery &row) {
                                CRule rule;
@@ -129,7 +154,8 @@ bool CRuleTables::ReadRules(std::vector<CRule> &rules, long &highestID)
               .ok
           && Database::Select(Source(),
                               QStringLiteral("SELECT \"AutoResponseID\", \"SenderType\", "
-                                             "\"SenderID\" FROM \"AutoResponseSender\""),
+                                             "\"SenderID\" FROM \"AutoResponseSender\"")
+                                  + InOrder(),
                               {},
                               [&](const QSqlQuery &row) {
                                   senders[row.value(0).toLongLong()].emplace_back(
@@ -140,7 +166,7 @@ bool CRuleTables::ReadRules(std::vector<CRule> &rules, long &highestID)
           && Database::Select(Source(),
                               QStringLiteral("SELECT \"AutoResponseID\", \"MsgPatternID\", ")
                                   + ParamColumns("PatternParam")
-                                  + QStringLiteral(" FROM \"AutoResponseMsgPattern\""),
+                                  + QStringLiteral(" FROM \"AutoResponseMsgPattern\"") + InOrder(),
                               {},
                               [&](const QSqlQuery &row) {
                                   CMsgPattern entry;
@@ -153,7 +179,7 @@ bool CRuleTables::ReadRules(std::vector<CRule> &rules, long &highestID)
           && Database::Select(Source(),
                               QStringLiteral("SELECT \"AutoResponseID\", \"ActionID\", ")
                                   + ParamColumns("ActionParam")
-                                  + QStringLiteral(" FROM \"AutoResponseAction\""),
+                                  + QStringLiteral(" FROM \"AutoResponseAction\"") + InOrder(),
                               {},
                               [&](const QSqlQuery &row) {
                                   CAction entry;
@@ -178,7 +204,8 @@ bool CRuleTables::ReadPatternDetails(std::vector<CMsgPatternDetail> &details)
 {
     return Database::Select(Source(),
                             QStringLiteral("SELECT \"MsgPatternID\", \"MsgPatternName\", "
-                                           "\"RequiredParam\" FROM \"PatternDetail\""),
+                                           "\"RequiredParam\" FROM \"PatternDetail\"")
+                                + InOrder(),
                             {},
                             [&](const QSqlQuery &row) {
                                 CMsgPatternDetail detail;
@@ -195,7 +222,8 @@ bool CRuleTables::ReadActionDetails(std::vector<CActionDetail> &details)
 {
     return Database::Select(Source(),
                             QStringLiteral("SELECT \"ActionID\", \"ActionName\", "
-                                           "\"RequiredParam\", \"IsActive\" FROM \"ActionDetail\""),
+                                           "\"RequiredParam\", \"IsActive\" FROM \"ActionDetail\"")
+                                + InOrder(),
                             {},
                             [&](const QSqlQuery &row) {
                                 CActionDetail detail;

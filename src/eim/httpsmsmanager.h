@@ -30,7 +30,7 @@ public:
     int Init(const QString &eimFileName) override;
     // Stops the outbox thread and waits for it: a pass in progress runs to its end first.
     void CleanUp() override;
-    // Job types 1, 3 and 6 become outbox items; others are ignored. Always 0.
+    // Job types 1, 3 and 6 become outbox items (0); others are refused (JobRefused).
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
     void Poll() override {}
     void CheckMailBox() override {}

@@ -56,7 +56,12 @@ public:
     // Reads Agent.ini from the data folder, connects (a failure is shown once and retried by the
     // heart-beat thread) and starts the outbox and heart-beat threads.
     int Init(const QString &eimFileName) override;
+    // Stops the threads and closes the link; what was received is still handed on, and the
+    // messages queued or awaiting their report are recorded as failed.
     void CleanUp() override;
+    // Types 1 and 3 go into the outbox, one entry per number and text part, to wait there while
+    // the link is down; 0. A job that would overfill the outbox, or of another type, is refused
+    // (JobRefused). An empty number is recorded as failed at once.
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
     void Poll() override;
     void CheckMailBox() override;
@@ -74,7 +79,8 @@ public:
     int GetAgentState() override { return GetState(); }
     QString GetAgentLastHeartBeat() override;
 
-    // One pass of the heart-beat thread: beat, notice a silent server, reconnect.
+    // One pass of the heart-beat thread: beat, notice a closed link or a server silent since the
+    // later of its last answer and the login, reconnect.
     void HeartBeatPass();
     static QString ErrorText(unsigned code);
 

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -131,6 +132,28 @@ DataSourceConfig Database::Config(const QString &dataSource)
     std::lock_guard lock(g_configLock);
     g_configs.insert(cacheKey, config);
     return config;
+}
+
+QString Database::ProtectPasswordFile()
+{
+    const QString ini = DataFolder::FilePath(QStringLiteral("General.ini"));
+    const QString section = QStringLiteral("Database");
+    bool holdsPassword = false;
+    for (const QString &key : IniFile::Keys(ini, section))
+        if (key.endsWith(QLatin1String("Password"), Qt::CaseInsensitive)
+            && !IniFile::Read(ini, section, key).value_or(QString()).isEmpty())
+            holdsPassword = true;
+    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    if (!holdsPassword || !(QFile::permissions(ini) & others))
+        return {};
+    const bool set = QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return set ? QStringLiteral("%1 holds a database password and was readable by other users: "
+                                "it is now readable by its owner only (mode 0600)")
+                     .arg(ini)
+               : QStringLiteral("%1 holds a database password and is readable by other users; "
+                                "its mode could not be set to 0600")
+                     .arg(ini);
 }
 
 void Database::ReloadConfig()

@@ -50,6 +50,10 @@ public:
     static DataSourceConfig Config(const QString &dataSource);
     // Forgets the cached configuration (after General.ini [Database] changed).
     static void ReloadConfig();
+    // A General.ini whose [Database] holds a password is kept readable by its owner only: when
+    // others may read or write it, it is set to mode 0600. Returns what to log (empty when the
+    // file needed nothing).
+    static QString ProtectPasswordFile();
 
     // The calling thread's open connection, or an invalid one with the reason in *error.
     static QSqlDatabase Connection(const QString &dataSource, QString *error = nullptr);

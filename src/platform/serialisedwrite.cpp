@@ -47,4 +47,19 @@ SqlResult SerialisedWrite::NextId(const QString &dataSource, const QString &tabl
     return result;
 }
 
+SqlResult SerialisedWrite::InsertNumbered(const QString &dataSource, const QString &table,
+                                          const QString &idColumn, qint64 atLeast,
+                                          const std::function<SqlResult(qint64)> &insert,
+                                          qint64 *id)
+{
+    qint64 next = 0;
+    const SqlResult result = Run(dataSource, table, [&] {
+        SqlResult step = NextId(dataSource, table, idColumn, next, atLeast);
+        return step ? insert(next) : step;
+    });
+    if (result && id)
+        *id = next;
+    return result;
+}
+
 } // namespace vexa::platform

@@ -36,6 +36,13 @@ public:
     // table next is atLeast + 1, so a caller whose IDs start at 0 passes -1.
     static SqlResult NextId(const QString &dataSource, const QString &table, const QString &column,
                             qint64 &next, qint64 atLeast = 0);
+
+    // The common case in one call: under the table's name as the lock, numbers a new row (the
+    // column's highest plus one, above atLeast too), writes it through insert(id) and, when
+    // committed, gives the ID in *id.
+    static SqlResult InsertNumbered(const QString &dataSource, const QString &table,
+                                    const QString &idColumn, qint64 atLeast,
+                                    const std::function<SqlResult(qint64 id)> &insert, qint64 *id);
 };
 
 } // namespace vexa::platform

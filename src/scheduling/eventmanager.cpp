@@ -1,8 +1,8 @@
 #include "eventmanager.h"
 
+#include "eim/interfaceroute.h"
 #include "eventdue.h"
 #include "eventtables.h"
-#include "eim/interfaceroute.h"
 #include "tablehelpers.h"
 
 #include "addressbook/baseaddrbkmanager.h"
@@ -147,13 +147,12 @@ int CEventManager::CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now)
         // Each matching contact is taken once, however many list entries name it.
         const bool chosen
             = event.RecipientType != CEventItem::SelectedRecipients
-              || std::any_of(event.recipients.begin(), event.recipients.end(),
-                             [&](const CRecipient &entry) {
-                                 if (entry.RecipientType == CRecipient::Contact)
-                                     return entry.RecipientID == contact.UserID;
-                                 return addressBook->IsGroupMember(entry.RecipientID,
-                                                                   contact.UserID);
-                             });
+              || std::any_of(
+                  event.recipients.begin(), event.recipients.end(), [&](const CRecipient &entry) {
+                      if (entry.RecipientType == CRecipient::Contact)
+                          return entry.RecipientID == contact.UserID;
+                      return addressBook->IsGroupMember(entry.RecipientID, contact.UserID);
+                  });
         if (chosen)
             recipients.emplace_back(CRecipient::Contact, contact.UserID);
     }
@@ -221,10 +220,14 @@ int CEventManager::AddEvent(CEventItem &item)
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     std::lock_guard listLock(m_listLock);
     CEventItem added = item;
-    added.EventID = m_highestEventID + 1;
     const CEventRecipientSet recipientSet(SchedulingSource());
-    Transaction transaction(SchedulingSource());
-    if (!transaction.IsActive() || !CEventSet(SchedulingSource()).Insert(added)
+    // Numbered in the table under its lock, above every ID this run handed out: programs sharing
+    // one database never give two events one ID.
+    Transaction transaction(SchedulingSource(), QStringLiteral("Event"));
+    if (!transaction.IsActive()
+        || !NextTableID(QStringLiteral("Event"), QStringLiteral("EventID"), m_highestEventID,
+                        added.EventID)
+        || !CEventSet(SchedulingSource()).Insert(added)
         || !std::all_of(added.recipients.begin(), added.recipients.end(),
                         [&](const CRecipient &r) { return recipientSet.Insert(added.EventID, r); })
         || !transaction.Commit())

@@ -1,11 +1,15 @@
 #include "eventtables.h"
 
 #include "platform/database.h"
+#include "platform/schema.h"
 #include "tablehelpers.h"
 
 #include <QSqlQuery>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::TableSpec;
 
 namespace {
 
@@ -17,10 +21,11 @@ const char *const EditedColumns
 
 QVariantList EditedValues(const CEventItem &e)
 {
-    return {e.EventName,         e.EventMessage,      int(e.EventStatus), int(e.EventTimingType),
-            int(e.Period),       int(e.PreferredHour), int(e.PreferredMinute),
-            int(e.SpecificMonth), int(e.SpecificDay), e.AddrBkFieldIndex,
-            int(e.RecipientType), int(e.DCS),         e.SenderID};
+    return {
+        e.EventName,        e.EventMessage,       int(e.EventStatus),     int(e.EventTimingType),
+        int(e.Period),      int(e.PreferredHour), int(e.PreferredMinute), int(e.SpecificMonth),
+        int(e.SpecificDay), e.AddrBkFieldIndex,   int(e.RecipientType),   int(e.DCS),
+        e.SenderID};
 }
 
 } // namespace
@@ -29,17 +34,26 @@ CEventSet::CEventSet(QString dataSource) : m_dataSource(std::move(dataSource)) {
 
 bool CEventSet::EnsureTable(QString *error) const
 {
-    return EnsureTableSchema(
-        m_dataSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"Event\" (\"EventID\" INTEGER, "
-                        "\"EventName\" VARCHAR(255), \"EventMessage\" TEXT, \"EventStatus\" "
-                        "SMALLINT, \"EventTimingType\" SMALLINT, \"Period\" SMALLINT, "
-                        "\"PreferredHour\" SMALLINT, \"PreferredMinute\" SMALLINT, "
-                        "\"SpecificMonth\" SMALLINT, \"SpecificDay\" SMALLINT, \"LastSentDay\" "
-                        "SMALLINT, \"LastSentMonth\" SMALLINT, \"LastSentYr\" SMALLINT, "
-                        "\"AddrBkFieldIndex\" VARCHAR(255), \"RecipientType\" SMALLINT, "
-                        "\"DCS\" SMALLINT, \"SenderID\" TEXT)")},
-        error);
+    const TableSpec table{QStringLiteral("Event"),
+                          {{QStringLiteral("EventID"), ColumnKind::Integer},
+                           {QStringLiteral("EventName"), ColumnKind::Text},
+                           {QStringLiteral("EventMessage"), ColumnKind::LongText},
+                           {QStringLiteral("EventStatus"), ColumnKind::SmallInteger},
+                           {QStringLiteral("EventTimingType"), ColumnKind::SmallInteger},
+                           {QStringLiteral("Period"), ColumnKind::SmallInteger},
+                           {QStringLiteral("PreferredHour"), ColumnKind::SmallInteger},
+                           {QStringLiteral("PreferredMinute"), ColumnKind::SmallInteger},
+                           {QStringLiteral("SpecificMonth"), ColumnKind::SmallInteger},
+                           {QStringLiteral("SpecificDay"), ColumnKind::SmallInteger},
+                           {QStringLiteral("LastSentDay"), ColumnKind::SmallInteger},
+                           {QStringLiteral("LastSentMonth"), ColumnKind::SmallInteger},
+                           {QStringLiteral("LastSentYr"), ColumnKind::SmallInteger},
+                           {QStringLiteral("AddrBkFieldIndex"), ColumnKind::Text},
+                           {QStringLiteral("RecipientType"), ColumnKind::SmallInteger},
+                           {QStringLiteral("DCS"), ColumnKind::SmallInteger},
+                           {QStringLiteral("SenderID"), ColumnKind::LongText}},
+                          {}};
+    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
 }
 
 bool CEventSet::ReadAll(std::vector<CEventItem> &events) const
@@ -48,7 +62,8 @@ bool CEventSet::ReadAll(std::vector<CEventItem> &events) const
                m_dataSource,
                QStringLiteral("SELECT \"EventID\", %1, \"LastSentDay\", \"LastSentMonth\", "
                               "\"LastSentYr\" FROM \"Event\"")
-                   .arg(QLatin1String(EditedColumns)),
+                       .arg(QLatin1String(EditedColumns))
+                   + InsertionOrderClause(),
                {},
                [&](const QSqlQuery &row) {
                    auto byte = [&](int column) { return quint8(row.value(column).toUInt()); };
@@ -95,13 +110,14 @@ bool CEventSet::Update(int eventID, const CEventItem &event) const
     QVariantList values = EditedValues(event);
     values += eventID;
     return Database::Exec(
-        m_dataSource,
-        QStringLiteral("UPDATE \"Event\" SET \"EventName\" = ?, \"EventMessage\" = ?, "
-                       "\"EventStatus\" = ?, \"EventTimingType\" = ?, \"Period\" = ?, "
-                       "\"PreferredHour\" = ?, \"PreferredMinute\" = ?, \"SpecificMonth\" = ?, "
-                       "\"SpecificDay\" = ?, \"AddrBkFieldIndex\" = ?, \"RecipientType\" = ?, "
-                       "\"DCS\" = ?, \"SenderID\" = ? WHERE \"EventID\" = ?"),
-        values)
+               m_dataSource,
+               QStringLiteral(
+                   "UPDATE \"Event\" SET \"EventName\" = ?, \"EventMessage\" = ?, "
+                   "\"EventStatus\" = ?, \"EventTimingType\" = ?, \"Period\" = ?, "
+                   "\"PreferredHour\" = ?, \"PreferredMinute\" = ?, \"SpecificMonth\" = ?, "
+                   "\"SpecificDay\" = ?, \"AddrBkFieldIndex\" = ?, \"RecipientType\" = ?, "
+                   "\"DCS\" = ?, \"SenderID\" = ? WHERE \"EventID\" = ?"),
+               values)
         .ok;
 }
 

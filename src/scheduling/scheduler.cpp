@@ -18,6 +18,10 @@ using vexa::platform::Transaction;
 
 namespace {
 
+// Every write of the schedule tables holds this lock, so programs sharing one database server
+// number schedules and their times one after the other.
+const QString ScheduleLock = QStringLiteral("Schedule");
+
 auto WithEventID(int eventID)
 {
     return [eventID](const auto &entry) { return entry.EventID == eventID; };
@@ -132,13 +136,30 @@ int CScheduler::LoadEvents()
     return Ok;
 }
 
-std::vector<CEventTiming> CScheduler::MakeTimings(const CScheduledEvent &schedule) const
+std::vector<CEventTiming> CScheduler::MakeTimings(const CScheduledEvent &schedule,
+                                                  int lastTimeID) const
 {
     std::vector<CEventTiming> timings;
-    int timeID = m_highestTimeID;
+    int timeID = lastTimeID;
     for (const QDateTime &time : GenerateInvokeTimes(schedule))
         timings.emplace_back(schedule.EventID, ++timeID, time);
     return timings;
+}
+
+// Another program sharing the database may have added schedules since this one started: new IDs
+// lie above the tables' highest as well as above this program's.
+bool CScheduler::NumberFromTables(int *eventID, int &lastTimeID) const
+{
+    int nextTimeID = 0;
+    if (eventID
+        && !NextTableID(QStringLiteral("Schedule"), QStringLiteral("EventID"), m_highestEventID,
+                        *eventID))
+        return false;
+    if (!NextTableID(QStringLiteral("ScheduleTiming"), QStringLiteral("TimeID"), m_highestTimeID,
+                     nextTimeID))
+        return false;
+    lastTimeID = nextTimeID - 1;
+    return true;
 }
 
 bool CScheduler::WriteChildRows(const CScheduledEvent &schedule,
@@ -160,15 +181,17 @@ int CScheduler::AddEvent(CScheduledEvent &schedule)
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     std::lock_guard listLock(m_listLock);
     CScheduledEvent added = schedule;
-    added.EventID = m_highestEventID + 1;
-    const std::vector<CEventTiming> timings = MakeTimings(added);
-    Transaction transaction(SchedulingSource());
-    if (!transaction.IsActive() || !CScheduleSet(SchedulingSource()).Insert(added)
-        || !WriteChildRows(added, timings) || !transaction.Commit())
+    Transaction transaction(SchedulingSource(), ScheduleLock);
+    int lastTimeID = 0;
+    if (!transaction.IsActive() || !NumberFromTables(&added.EventID, lastTimeID))
+        return DatabaseFailed;
+    const std::vector<CEventTiming> timings = MakeTimings(added, lastTimeID);
+    if (!CScheduleSet(SchedulingSource()).Insert(added) || !WriteChildRows(added, timings)
+        || !transaction.Commit())
         return DatabaseFailed;
 
     m_highestEventID = added.EventID;
-    m_highestTimeID += int(timings.size());
+    m_highestTimeID = lastTimeID + int(timings.size());
     m_schedules.push_back(added);
     m_timings.insert(m_timings.end(), timings.begin(), timings.end());
     schedule.EventID = added.EventID;
@@ -185,9 +208,12 @@ int CScheduler::UpdateEvent(int eventID, CScheduledEvent &schedule)
         return Ok;
     CScheduledEvent updated = schedule;
     updated.EventID = eventID;
-    const std::vector<CEventTiming> timings = MakeTimings(updated);
-    Transaction transaction(SchedulingSource());
-    if (!transaction.IsActive() || !CScheduleSet(SchedulingSource()).Update(eventID, updated)
+    Transaction transaction(SchedulingSource(), ScheduleLock);
+    int lastTimeID = 0;
+    if (!transaction.IsActive() || !NumberFromTables(nullptr, lastTimeID))
+        return DatabaseFailed;
+    const std::vector<CEventTiming> timings = MakeTimings(updated, lastTimeID);
+    if (!CScheduleSet(SchedulingSource()).Update(eventID, updated)
         || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
         || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID)
         || !WriteChildRows(updated, timings) || !transaction.Commit())
@@ -196,7 +222,7 @@ int CScheduler::UpdateEvent(int eventID, CScheduledEvent &schedule)
     m_schedules.erase(found);
     m_schedules.push_back(updated);
     std::erase_if(m_timings, WithEventID(eventID));
-    m_highestTimeID += int(timings.size());
+    m_highestTimeID = lastTimeID + int(timings.size());
     m_timings.insert(m_timings.end(), timings.begin(), timings.end());
     return Ok;
 }
@@ -204,7 +230,7 @@ int CScheduler::UpdateEvent(int eventID, CScheduledEvent &schedule)
 int CScheduler::DeleteEvent(int eventID)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    Transaction transaction(SchedulingSource());
+    Transaction transaction(SchedulingSource(), ScheduleLock);
     if (!transaction.IsActive() || !CScheduleSet(SchedulingSource()).Delete(eventID)
         || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
         || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID) || !transaction.Commit())

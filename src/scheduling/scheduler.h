@@ -75,7 +75,11 @@ private:
     int LoadEvents();
     void WriteSetting(const char *key, int value);
     // Builds the send times of a schedule with TimeIDs counting on from the highest.
-    std::vector<CEventTiming> MakeTimings(const CScheduledEvent &schedule) const;
+    // The schedule's times, numbered from lastTimeID + 1.
+    std::vector<CEventTiming> MakeTimings(const CScheduledEvent &schedule, int lastTimeID) const;
+    // Inside a write transaction that holds the schedule tables' lock: the next EventID (when
+    // asked) and the highest TimeID handed out anywhere.
+    bool NumberFromTables(int *eventID, int &lastTimeID) const;
     // Writes the schedule's recipients and send times (and its row, when asked) in one step.
     bool WriteChildRows(const CScheduledEvent &schedule, const std::vector<CEventTiming> &timings);
     QDateTime LatestPendingTime(int eventID) const; // list lock held

@@ -44,23 +44,31 @@ CScheduleSet::CScheduleSet(QString dataSource) : m_dataSource(std::move(dataSour
 
 bool CScheduleSet::EnsureTable(QString *error) const
 {
-    return EnsureTableSchema(
-        m_dataSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"Schedule\" (\"CustomizedInterval\" "
-                        "INTEGER, \"DaysBeforeSpecificDate\" INTEGER, \"EndDateTime\" "
-                        "TIMESTAMP, \"EventID\" INTEGER, \"EventName\" VARCHAR(255), "
-                        "\"HasRegularInterval\" INTEGER, \"HasSpecificDate\" INTEGER, "
-                        "\"IntervalType\" SMALLINT, \"Message\" TEXT, "
-                        "\"SpecificDateTime\" TIMESTAMP, \"StartDateTime\" TIMESTAMP, "
-                        "\"Status\" SMALLINT, \"DCS\" SMALLINT, \"SenderID\" TEXT)")},
-        error);
+    const TableSpec table{QStringLiteral("Schedule"),
+                          {{QStringLiteral("CustomizedInterval"), ColumnKind::Integer},
+                           {QStringLiteral("DaysBeforeSpecificDate"), ColumnKind::Integer},
+                           {QStringLiteral("EndDateTime"), ColumnKind::DateTime},
+                           {QStringLiteral("EventID"), ColumnKind::Integer},
+                           {QStringLiteral("EventName"), ColumnKind::Text},
+                           {QStringLiteral("HasRegularInterval"), ColumnKind::Integer},
+                           {QStringLiteral("HasSpecificDate"), ColumnKind::Integer},
+                           {QStringLiteral("IntervalType"), ColumnKind::SmallInteger},
+                           {QStringLiteral("Message"), ColumnKind::LongText},
+                           {QStringLiteral("SpecificDateTime"), ColumnKind::DateTime},
+                           {QStringLiteral("StartDateTime"), ColumnKind::DateTime},
+                           {QStringLiteral("Status"), ColumnKind::SmallInteger},
+                           {QStringLiteral("DCS"), ColumnKind::SmallInteger},
+                           {QStringLiteral("SenderID"), ColumnKind::LongText}},
+                          {}};
+    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
 }
 
 bool CScheduleSet::ReadAll(std::vector<CScheduledEvent> &schedules) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT \"EventID\", %1 FROM \"Schedule\"")
-                                .arg(QLatin1String(ScheduleColumns)),
+                                    .arg(QLatin1String(ScheduleColumns))
+                                + InsertionOrderClause(),
                             {},
                             [&](const QSqlQuery &row) {
                                 CScheduledEvent s;
@@ -182,19 +190,21 @@ CScheduleTimingSet::CScheduleTimingSet(QString dataSource) : m_dataSource(std::m
 
 bool CScheduleTimingSet::EnsureTable(QString *error) const
 {
-    return EnsureTableSchema(
-        m_dataSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"ScheduleTiming\" (\"EventID\" "
-                        "INTEGER, \"TimeID\" INTEGER, \"InvokeTime\" TIMESTAMP, "
-                        "\"Status\" SMALLINT)")},
-        error);
+    const TableSpec table{QStringLiteral("ScheduleTiming"),
+                          {{QStringLiteral("EventID"), ColumnKind::Integer},
+                           {QStringLiteral("TimeID"), ColumnKind::Integer},
+                           {QStringLiteral("InvokeTime"), ColumnKind::DateTime},
+                           {QStringLiteral("Status"), ColumnKind::SmallInteger}},
+                          {}};
+    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
 }
 
 bool CScheduleTimingSet::ReadAll(std::vector<CEventTiming> &timings) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT \"EventID\", \"TimeID\", \"InvokeTime\", "
-                                           "\"Status\" FROM \"ScheduleTiming\""),
+                                           "\"Status\" FROM \"ScheduleTiming\"")
+                                + InsertionOrderClause(),
                             {},
                             [&](const QSqlQuery &row) {
                                 timings.emplace_back(row.value(0).toInt(), row.value(1).toInt(),

@@ -37,3 +37,10 @@ vexa::platform::SqlResult ForEach(const Range &items, Step &&step)
             return result;
     return Succeeded();
 }
+
+// Inside a write transaction that holds the table's lock: the column's highest value in the
+// table plus one, and above atLeast (the highest this program handed out).
+bool NextTableID(const QString &table, const QString &column, int atLeast, int &next);
+
+// The ORDER BY clause that reads a scheduling table in the order its rows were written.
+QString InsertionOrderClause();

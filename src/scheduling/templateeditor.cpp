@@ -9,6 +9,7 @@
 #include <algorithm>
 
 using vexa::platform::Database;
+using vexa::platform::Transaction;
 
 namespace {
 
@@ -54,9 +55,14 @@ void CTemplateEditor::CleanUp()
 int CTemplateEditor::AddTemplate(const QString &name, const QString &text)
 {
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    // The row goes first: a failed write leaves the list, the cursor and the ID as they were.
-    const CTemplate added(m_highestTemplateID + 1, name, text);
-    if (!CTemplateSet(SchedulingSource()).Insert(added))
+    // The row goes first: a failed write leaves the list, the cursor and the ID as they were. It
+    // is numbered in the table under its lock, above every ID this run handed out.
+    CTemplate added(0, name, text);
+    Transaction transaction(SchedulingSource(), QStringLiteral("Template"));
+    if (!transaction.IsActive()
+        || !NextTableID(QStringLiteral("Template"), QStringLiteral("TemplateID"),
+                        m_highestTemplateID, added.TemplateID)
+        || !CTemplateSet(SchedulingSource()).Insert(added) || !transaction.Commit())
         return DatabaseFailed;
     m_highestTemplateID = added.TemplateID;
     m_templates.push_back(added);

@@ -1,28 +1,34 @@
 #include "templatetables.h"
 
 #include "platform/database.h"
+#include "platform/schema.h"
 #include "tablehelpers.h"
 
 #include <QSqlQuery>
 
+using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::TableSpec;
 
 CTemplateSet::CTemplateSet(QString dataSource) : m_dataSource(std::move(dataSource)) {}
 
 bool CTemplateSet::EnsureTable(QString *error) const
 {
-    return EnsureTableSchema(
-        m_dataSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"Template\" (\"TemplateID\" INTEGER, "
-                        "\"TemplateName\" VARCHAR(255), \"TemplateText\" TEXT)")},
-        error);
+    const TableSpec table{QStringLiteral("Template"),
+                          {{QStringLiteral("TemplateID"), ColumnKind::Integer},
+                           {QStringLiteral("TemplateName"), ColumnKind::Text},
+                           {QStringLiteral("TemplateText"), ColumnKind::LongText}},
+                          {}};
+    return EnsureTableSchema(m_dataSource, {Schema::CreateTable(m_dataSource, table)}, error);
 }
 
 bool CTemplateSet::ReadAll(std::vector<CTemplate> &templates) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT \"TemplateID\", \"TemplateName\", "
-                                           "\"TemplateText\" FROM \"Template\""),
+                                           "\"TemplateText\" FROM \"Template\"")
+                                + InsertionOrderClause(),
                             {},
                             [&](const QSqlQuery &row) {
                                 templates.emplace_back(row.value(0).toInt(),
@@ -67,8 +73,12 @@ bool CMsgTagSet::EnsureTable(QString *error) const
     // are never overwritten. The texts are chosen not to occur in ordinary messages.
     return EnsureTableSchema(
         m_dataSource,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS \"MsgTag\" (\"MsgTagID\" INTEGER, "
-                        "\"MsgTag\" VARCHAR(255), \"MsgTagName\" VARCHAR(255))"),
+        {Schema::CreateTable(m_dataSource,
+                             TableSpec{QStringLiteral("MsgTag"),
+                                       {{QStringLiteral("MsgTagID"), ColumnKind::Integer},
+                                        {QStringLiteral("MsgTag"), ColumnKind::Text},
+                                        {QStringLiteral("MsgTagName"), ColumnKind::Text}},
+                                       {}}),
          QStringLiteral("INSERT INTO \"MsgTag\" (\"MsgTagID\", \"MsgTag\", \"MsgTagName\") "
                         "SELECT * FROM (SELECT 1, '{Name}', 'Recipient Name' UNION ALL "
                         "SELECT 2, '{Mobile}', 'Recipient Mobile' UNION ALL "
@@ -95,7 +105,8 @@ bool CMsgTagSet::ReadAll(std::vector<CMsgTag> &tags) const
 {
     return Database::Select(m_dataSource,
                             QStringLiteral("SELECT \"MsgTagID\", \"MsgTag\", \"MsgTagName\" FROM "
-                                           "\"MsgTag\""),
+                                           "\"MsgTag\"")
+                                + InsertionOrderClause(),
                             {},
                             [&](const QSqlQuery &row) {
                                 tags.emplace_back(row.value(0).toInt(), row.value(1).toString(),

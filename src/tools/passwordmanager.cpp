@@ -164,11 +164,12 @@ int CPasswordManager::ChangePassword(const QString &oldPassword, const QString &
     // Numbered in the database, so a program on another PC adding one at once gets another ID.
     const QString source = QString::fromLatin1(Database::MainSource);
     Row row{0, Hash(newPassword)};
-    const auto added = SerialisedWrite::Run(source, QStringLiteral("Password"), [&] {
-        auto next = SerialisedWrite::NextId(source, QStringLiteral("Password"),
-                                            QStringLiteral("PasswordID"), row.id);
-        return next ? Database::Exec(source, InsertSql(), {row.id, row.stored}) : next;
-    });
+    const auto added = SerialisedWrite::InsertNumbered(
+        source, QStringLiteral("Password"), QStringLiteral("PasswordID"), 0,
+        [&](qint64 id) {
+            return Database::Exec(source, InsertSql(), {id, row.stored});
+        },
+        &row.id);
     if (!added)
         return DatabaseError;
     m_rows.push_back(row);

@@ -9,8 +9,8 @@
 #include "platform/clock.h"
 #include "platform/schema.h"
 #include "toolsoperation.h"
+#include "toolstexts.h"
 
-#include <QLocale>
 #include <algorithm>
 
 using vexa::platform::Schema;
@@ -26,7 +26,7 @@ void Log(const QString &text)
 
 QString RecordedAt(const QDateTime &when)
 {
-    return QLocale::c().toString(when, QStringLiteral("MMMM dd, yyyy HH:mm:ss"));
+    return vexa::tools::EnglishDate(when, QStringLiteral("MMMM dd, yyyy HH:mm:ss"));
 }
 
 // The fields a definition's editor changes: all but the ID and LastRetrieveDate.

@@ -10,8 +10,8 @@
 #include "surveymanager.h"
 #include "surveyrules.h"
 #include "toolsoperation.h"
+#include "toolstexts.h"
 
-#include <QLocale>
 #include <QSet>
 #include <algorithm>
 
@@ -140,7 +140,8 @@ int CSurveyManager::RetrieveCallLog(const CCallLogCriteria &criteria)
         Log(QStringLiteral("Record retrieved - Mobile: %1, RecDate: %2, Agent: %3, Split: %4, "
                            "Duration: %5")
                 .arg(call.CallerDN,
-                     QLocale::c().toString(call.RecDate, QStringLiteral("MMMM dd, yyyy HH:mm:ss")),
+                     vexa::tools::EnglishDate(call.RecDate,
+                                              QStringLiteral("MMMM dd, yyyy HH:mm:ss")),
                      call.AgentID, call.Split)
                 .arg(call.Duration));
     }

@@ -37,7 +37,7 @@ int TableRows()
 
 } // namespace
 
-TEST_F(AgentsTest, AgentIDsFollowTheHighestAndAreNeverReusedWhileRunning)
+TEST_P(AgentsTest, AgentIDsFollowTheHighestAndAreNeverReusedWhileRunning)
 {
     Start();
     Sql("INSERT INTO \"Agent\" VALUES ('North', 'first floor', 7)");
@@ -62,7 +62,7 @@ TEST_F(AgentsTest, AgentIDsFollowTheHighestAndAreNeverReusedWhileRunning)
     EXPECT_EQ(IDs(*agents), (std::vector<int>{7, 3, 8}));
 }
 
-TEST_F(AgentsTest, UpdatesAndDeletesReachListAndTable)
+TEST_P(AgentsTest, UpdatesAndDeletesReachListAndTable)
 {
     Start();
     CAgent north("North", "first floor");
@@ -87,7 +87,7 @@ TEST_F(AgentsTest, UpdatesAndDeletesReachListAndTable)
     EXPECT_EQ(TableRows(), 1);
 }
 
-TEST_F(AgentsTest, LookupsIgnoreCaseAndLeaveOutArgumentsOfUnknownAgents)
+TEST_P(AgentsTest, LookupsIgnoreCaseAndLeaveOutArgumentsOfUnknownAgents)
 {
     Start();
     CAgent north("North", "first floor");
@@ -108,7 +108,7 @@ TEST_F(AgentsTest, LookupsIgnoreCaseAndLeaveOutArgumentsOfUnknownAgents)
     EXPECT_EQ(out.AgentID, 42);
 }
 
-TEST_F(AgentsTest, RouteByKeywordTakesTheFirstSpaceSeparatedWord)
+TEST_P(AgentsTest, RouteByKeywordTakesTheFirstSpaceSeparatedWord)
 {
     Start();
     CAgent north("North", "");
@@ -145,7 +145,7 @@ TEST_F(AgentsTest, RouteByKeywordTakesTheFirstSpaceSeparatedWord)
     EXPECT_EQ(agents->RouteByKeyword("north hello"), -1);
 }
 
-TEST_F(AgentsTest, DatabaseFailuresGive504AndChangeNothing)
+TEST_P(AgentsTest, DatabaseFailuresGive504AndChangeNothing)
 {
     Start();
     CAgent north("North", "");
@@ -175,7 +175,7 @@ TEST_F(AgentsTest, DatabaseFailuresGive504AndChangeNothing)
     EXPECT_EQ(notices.Texts().size(), 1);
 }
 
-TEST_F(AgentsTest, AgentsAddedFromSeveralThreadsGetDistinctIDs)
+TEST_P(AgentsTest, AgentsAddedFromSeveralThreadsGetDistinctIDs)
 {
     Start();
     constexpr int Threads = 4;

@@ -9,10 +9,16 @@
 
 namespace vexa::test {
 
-AgentsTest::AgentsTest()
+VEXA_INSTANTIATE_ON_BACKENDS(AgentsTest);
+
+AgentsFixture::AgentsFixture()
 {
     EXPECT_TRUE(platform::DataFolder::Ensure(DefaultDataFiles()));
     platform::Notifier::Install(&notices);
+}
+
+void AgentsFixture::SetUp()
+{
     addressBook = std::make_unique<CAddressBookManager>();
     EXPECT_EQ(addressBook->Init(), 0);
     eim = std::make_unique<CEIManager>();
@@ -21,7 +27,7 @@ AgentsTest::AgentsTest()
     handler->SetEIManager(eim.get());
 }
 
-AgentsTest::~AgentsTest()
+AgentsFixture::~AgentsFixture()
 {
     if (log)
         log->CleanUp();
@@ -34,7 +40,7 @@ AgentsTest::~AgentsTest()
     platform::Notifier::Install(nullptr);
 }
 
-void AgentsTest::Start()
+void AgentsFixture::Start()
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     agents = std::make_unique<CAgentManager>();
@@ -45,7 +51,7 @@ void AgentsTest::Start()
     ASSERT_EQ(log->Init(), 0);
 }
 
-long AgentsTest::AddContact(const QString &name, const QString &mobile)
+long AgentsFixture::AddContact(const QString &name, const QString &mobile)
 {
     CUser contact;
     contact.ContactInfoStr[0] = name;
@@ -54,7 +60,7 @@ long AgentsTest::AddContact(const QString &name, const QString &mobile)
     return contact.UserID;
 }
 
-long AgentsTest::AddGroup(const QString &name, const std::vector<long> &members)
+long AgentsFixture::AddGroup(const QString &name, const std::vector<long> &members)
 {
     EXPECT_EQ(addressBook->AddGroup(name, QString(), members), 0);
     long grpID = 0;
@@ -62,7 +68,7 @@ long AgentsTest::AddGroup(const QString &name, const std::vector<long> &members)
     return grpID;
 }
 
-void AgentsTest::BreakMainDataSource()
+void AgentsFixture::BreakMainDataSource()
 {
     folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
                                         + folder.File("missing/VexaMain.db").toUtf8() + "\n");
@@ -70,7 +76,7 @@ void AgentsTest::BreakMainDataSource()
     platform::Database::ReloadConfig();
 }
 
-void AgentsTest::OnThreads(int threads, const std::function<void(int)> &work)
+void AgentsFixture::OnThreads(int threads, const std::function<void(int)> &work)
 {
     std::vector<std::thread> running;
     for (int t = 0; t < threads; ++t)
@@ -79,7 +85,7 @@ void AgentsTest::OnThreads(int threads, const std::function<void(int)> &work)
         thread.join();
 }
 
-void AgentsTest::Sql(const QString &statement)
+void AgentsFixture::Sql(const QString &statement)
 {
     ASSERT_TRUE(platform::Database::Exec(platform::Database::MainSource, statement).ok)
         << statement.toStdString();

@@ -6,6 +6,7 @@
 #include "eim/eimanager.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
+#include "support/backend.h"
 #include "support/tempdatafolder.h"
 
 #include <functional>
@@ -17,11 +18,13 @@ namespace vexa::test {
 // A data folder with the default files, a fixed clock, a recording notifier and, in the resource
 // handler, a started address book engine, an external interface manager for its routing setting
 // and the two managers under test (started by Start()).
-class AgentsTest : public ::testing::Test
+class AgentsFixture : public ::testing::Test
 {
 protected:
-    AgentsTest();
-    ~AgentsTest() override;
+    AgentsFixture();
+    ~AgentsFixture() override;
+    // Starts the address book and puts it and the interface manager into the resource handler.
+    void SetUp() override;
 
     // New managers on the current data folder, as a program start would make them.
     void Start();
@@ -45,5 +48,8 @@ protected:
     std::unique_ptr<CTransactionManager> log;
     std::chrono::milliseconds retryPeriod{20}; // the log's, for rows it could not write
 };
+
+// The fixture on each database backend.
+using AgentsTest = OnEachBackend<AgentsFixture>;
 
 } // namespace vexa::test

@@ -29,7 +29,7 @@ std::vector<long> StoredIDs()
 
 } // namespace
 
-TEST_F(AgentsTest, RecordsRoundTripWithTheirContactAndTime)
+TEST_P(AgentsTest, RecordsRoundTripWithTheirContactAndTime)
 {
     const long ann = AddContact("Ann", "412345678");
     AddContact("Bob", "412345678"); // a later contact with the same number does not win
@@ -81,7 +81,7 @@ TEST_F(AgentsTest, RecordsRoundTripWithTheirContactAndTime)
     EXPECT_EQ(untouched.Message, "kept");
 }
 
-TEST_F(AgentsTest, DeletedIDsStayUnusedUntilTheNextStart)
+TEST_P(AgentsTest, DeletedIDsStayUnusedUntilTheNextStart)
 {
     Start();
     for (int i = 0; i < 4; ++i)
@@ -100,7 +100,7 @@ TEST_F(AgentsTest, DeletedIDsStayUnusedUntilTheNextStart)
     EXPECT_EQ(StoredIDs(), (std::vector<long>{1, 3, 4}));
 }
 
-TEST_F(AgentsTest, PhoneNumbersComeInIDOrderEachEndedBySemicolon)
+TEST_P(AgentsTest, PhoneNumbersComeInIDOrderEachEndedBySemicolon)
 {
     Start();
     ASSERT_EQ(log->AddRecord(0, 0, "m", "0411111111", 1, "", {}), 0);
@@ -113,7 +113,7 @@ TEST_F(AgentsTest, PhoneNumbersComeInIDOrderEachEndedBySemicolon)
     EXPECT_EQ(numbers, "");
 }
 
-TEST_F(AgentsTest, WritersOnSeveralThreadsNeverShareOrLoseAnID)
+TEST_P(AgentsTest, WritersOnSeveralThreadsNeverShareOrLoseAnID)
 {
     Start();
     constexpr int Threads = 4;
@@ -132,7 +132,7 @@ TEST_F(AgentsTest, WritersOnSeveralThreadsNeverShareOrLoseAnID)
 // A row the table cannot take is an SMS that would go unrecorded: it waits in the log, every
 // sender is held meanwhile, the user hears of it once, and the row is written as soon as the table
 // takes rows again, in order and with the ID it was given.
-TEST_F(AgentsTest, AFailedWriteHoldsSendingAndItsRowWaitsForTheTable)
+TEST_P(AgentsTest, AFailedWriteHoldsSendingAndItsRowWaitsForTheTable)
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     handler->GetDebugTool().SetOn(1);
@@ -186,7 +186,7 @@ TEST_F(AgentsTest, AFailedWriteHoldsSendingAndItsRowWaitsForTheTable)
     EXPECT_FALSE(debugLog.contains("to 4")) << "a row written at once is not logged";
 }
 
-TEST_F(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)
+TEST_P(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)
 {
     Start();
     ASSERT_EQ(log->AddRecord(0, 0, "m", "1", 1, "", {}), 0);
@@ -208,7 +208,7 @@ TEST_F(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)
     EXPECT_EQ(log->GetLastTransactionID(), 0);
 }
 
-TEST_F(AgentsTest, ExternalDatabaseRowsAreNumberedByTheirTable)
+TEST_P(AgentsTest, ExternalDatabaseRowsAreNumberedByTheirTable)
 {
     Start();
     ASSERT_EQ(log->AddRecordToExtDB(4, CTransactionManager::Incoming, "a", "1", 1, "x", {}), 0);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+using vexa::test::AgentsFixture;
 using vexa::test::AgentsTest;
 
 namespace {
@@ -23,11 +24,12 @@ QDateTime At(int day, int hour, int minute = 0)
     return QDateTime(QDate(2014, 6, day), QTime(hour, minute));
 }
 
-class TransactionQueryTest : public AgentsTest
+class TransactionQueryFixture : public AgentsFixture
 {
 protected:
-    TransactionQueryTest()
+    void SetUp() override
     {
+        AgentsFixture::SetUp();
         Start();
         ann = AddContact("Ann", "412345678");
         bob = AddContact("Bob", "498765432");
@@ -73,13 +75,15 @@ protected:
     long bob = 0;
     long staff = 0;
 };
+using TransactionQueryTest = vexa::test::OnEachBackend<TransactionQueryFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(TransactionQueryTest);
 
 const QStringList AllIn{"I3", "I2", "I1"};
 const QStringList AllOut{"O3", "O2", "O1"};
 
 } // namespace
 
-TEST_F(TransactionQueryTest, FiltersSelectTheRowsOfEachDirection)
+TEST_P(TransactionQueryTest, FiltersSelectTheRowsOfEachDirection)
 {
     struct Case
     {
@@ -191,7 +195,7 @@ TEST_F(TransactionQueryTest, FiltersSelectTheRowsOfEachDirection)
     }
 }
 
-TEST_F(TransactionQueryTest, GroupMembershipIsTestedWhenTheQueryRuns)
+TEST_P(TransactionQueryTest, GroupMembershipIsTestedWhenTheQueryRuns)
 {
     CTransactionQuery query = ByParameters();
     query.InboxUseMobile = CTransactionQuery::ByRecipients;
@@ -201,7 +205,7 @@ TEST_F(TransactionQueryTest, GroupMembershipIsTestedWhenTheQueryRuns)
     EXPECT_EQ(Run(query).first, (QStringList{"I3", "I1"}));
 }
 
-TEST_F(TransactionQueryTest, RowsOfALaterCallStandBehindTheEarlierOnes)
+TEST_P(TransactionQueryTest, RowsOfALaterCallStandBehindTheEarlierOnes)
 {
     std::vector<CTransactionQueryResult> incoming, outgoing;
     CTransactionQuery today;

@@ -24,6 +24,7 @@ TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
         {"Accounts", {"TaxStatus", "NumOfTax"}},
         {"AccountTax", {"TaxPercent1", "TaxName1", "TaxPercent2", "TaxName2"}},
         {"Debug", {"DebugOn"}},
+        {"RemoteSMSRequest", {"ServiceURL"}},
     };
     CResourceHandler &handler = *CResourceHandler::GetInstance();
     handler.LoadSettings(); // no file yet

@@ -2,6 +2,7 @@
 // as the loop saw it before, in the same order, and IDs must never be handed out twice.
 #include "arsfixture.h"
 #include "core/resourcehandler.h"
+#include "support/backend.h"
 
 using namespace vexa::test;
 
@@ -17,9 +18,17 @@ std::vector<long> Ids(const CAutoResponseManager &store)
     return ids;
 }
 
-class RuleStoreTest : public AutoResponseTest
+class RuleStoreFixture : public AutoResponseTest
 {
 protected:
+    // The address book again, on the data source the test's backend gave the folder.
+    void SetUp() override
+    {
+        addressBook = std::make_unique<CAddressBookManager>();
+        ASSERT_EQ(addressBook->Init(), 0);
+        CResourceHandler::GetInstance()->SetAddressBookManager(addressBook.get());
+    }
+
     // Rules 3, 7 and 5 in that row order, as an older database may hold them.
     void SeedRules()
     {
@@ -28,8 +37,10 @@ protected:
             Sql(QString("INSERT INTO \"AutoResponse\" VALUES (%1, 'Rule %1', 0, 0)").arg(id));
     }
 };
+using RuleStoreTest = vexa::test::OnEachBackend<RuleStoreFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(RuleStoreTest);
 
-TEST_F(RuleStoreTest, IdsFollowTheTableOrderAndNeverComeBack)
+TEST_P(RuleStoreTest, IdsFollowTheTableOrderAndNeverComeBack)
 {
     SeedRules();
     auto store = LoadedStore();
@@ -65,7 +76,7 @@ TEST_F(RuleStoreTest, IdsFollowTheTableOrderAndNeverComeBack)
     EXPECT_EQ(reread.AutoResponseName, "Renamed");
 }
 
-TEST_F(RuleStoreTest, ARuleComesBackWithItsSendersPatternsAndActions)
+TEST_P(RuleStoreTest, ARuleComesBackWithItsSendersPatternsAndActions)
 {
     auto store = LoadedStore();
     CAction longReply = Reply("Thanks!", 2, "SHOP");
@@ -100,7 +111,7 @@ TEST_F(RuleStoreTest, ARuleComesBackWithItsSendersPatternsAndActions)
     EXPECT_EQ(loaded.Actions[1].ActionParam, QStringList({"", "", "", "", "", ""}));
 }
 
-TEST_F(RuleStoreTest, SendersCountOnlyForListedSenderRules)
+TEST_P(RuleStoreTest, SendersCountOnlyForListedSenderRules)
 {
     auto store = LoadedStore();
     CRule anyone = MakeRule("Anyone", {}, {}, CRule::AnySender, {CRecipient(0, 4)});
@@ -119,7 +130,7 @@ TEST_F(RuleStoreTest, SendersCountOnlyForListedSenderRules)
     EXPECT_EQ(loaded.Senders, anyone.Senders);
 }
 
-TEST_F(RuleStoreTest, ChangesToUnknownRulesAndLookupsOfMissingIds)
+TEST_P(RuleStoreTest, ChangesToUnknownRulesAndLookupsOfMissingIds)
 {
     auto store = LoadedStore();
     CRule untouched = MakeRule("Caller's copy", {}, {});
@@ -134,7 +145,7 @@ TEST_F(RuleStoreTest, ChangesToUnknownRulesAndLookupsOfMissingIds)
     EXPECT_TRUE(Ids(*LoadedStore()).empty());        // but no [AutoResponse] row was added
 }
 
-TEST_F(RuleStoreTest, KindsComeFromTheDetailTablesAndInactiveOnesAreLeftOut)
+TEST_P(RuleStoreTest, KindsComeFromTheDetailTablesAndInactiveOnesAreLeftOut)
 {
     LoadedStore();
     Sql("UPDATE \"ActionDetail\" SET \"IsActive\" = 0 WHERE \"ActionID\" = 4");
@@ -160,7 +171,7 @@ TEST_F(RuleStoreTest, KindsComeFromTheDetailTablesAndInactiveOnesAreLeftOut)
     EXPECT_EQ(required, 1);
 }
 
-TEST_F(RuleStoreTest, AnUnusableDatabaseGives402AndChangesNothing)
+TEST_P(RuleStoreTest, AnUnusableDatabaseGives402AndChangesNothing)
 {
     auto store = LoadedStore();
     CRule kept = MakeRule("Kept", {}, {});

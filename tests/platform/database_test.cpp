@@ -137,6 +137,42 @@ TEST_P(DatabaseOnBackend, UncommittedTransactionRollsBack)
     EXPECT_EQ(count, 0);
 }
 
+// The server's password is a General.ini setting: the file must not be readable by other users.
+TEST(Database, AGeneralIniHoldingAPasswordIsKeptReadableByItsOwnerOnly)
+{
+    struct Case
+    {
+        const char *text;
+        QFile::Permissions before;
+        bool changed;
+    };
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto own = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"[Database]\nVexaExtDriver=QPSQL\nVexaExtPassword=s3cret\n", shared, true},
+        {"[Database]\nVexaMainPassword=s3cret\n", own, false},
+        {"[Database]\nVexaExtDriver=QPSQL\nVexaExtPassword=\n", shared, false},
+        {"[Debug]\nDebugOn=1\n", shared, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        vexa::test::TempDataFolder folder;
+        folder.WriteFile("General.ini", c.text);
+        const QString ini = folder.File("General.ini");
+        ASSERT_TRUE(QFile::setPermissions(ini, c.before));
+        const QString note = Database::ProtectPasswordFile();
+        EXPECT_EQ(!note.isEmpty(), c.changed) << note.toStdString();
+        EXPECT_FALSE(note.contains("s3cret")) << "the password is never logged";
+        const auto after
+            = QFile::permissions(ini) & (shared | QFile::WriteGroup | QFile::WriteOther);
+        EXPECT_EQ(after, c.changed ? own : c.before);
+        // A later write of a setting keeps the file's mode.
+        ASSERT_TRUE(vexa::platform::IniFile::Write(ini, "Debug", "DebugOn", "0"));
+        EXPECT_EQ(QFile::permissions(ini) & (shared | QFile::WriteGroup | QFile::WriteOther),
+                  after);
+    }
+}
+
 TEST(Database, ANewDataFolderGetsANewConnection)
 {
     {

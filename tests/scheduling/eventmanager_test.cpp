@@ -3,6 +3,7 @@
 // sees. These tests run the manager on real tables, a real address book and a real external
 // interface manager whose modem interface records the jobs.
 #include "schedulerfixture.h"
+#include "support/backend.h"
 
 #include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
@@ -15,11 +16,11 @@
 namespace vexa::test {
 namespace {
 
-class EventManagerTest : public SchedulerTest
+class EventManagerFixture : public SchedulerTest
 {
 protected:
-    EventManagerTest() { StartAddressBook(); }
-    ~EventManagerTest() override
+    void SetUp() override { StartAddressBook(); }
+    ~EventManagerFixture() override
     {
         if (m_events)
             m_events->Stop();
@@ -77,8 +78,10 @@ protected:
 
     std::unique_ptr<CEventManager> m_events;
 };
+using EventManagerTest = vexa::test::OnEachBackend<EventManagerFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(EventManagerTest);
 
-TEST_F(EventManagerTest, EventsAndTheirRecipientsSurviveARestartAndIDsAreNeverReused)
+TEST_P(EventManagerTest, EventsAndTheirRecipientsSurviveARestartAndIDsAreNeverReused)
 {
     CEventManager &events = StartEvents();
     CEventItem first = Yearly("first", 1, 1);
@@ -120,7 +123,7 @@ TEST_F(EventManagerTest, EventsAndTheirRecipientsSurviveARestartAndIDsAreNeverRe
 
 // Recipients are written with their event in one step: an event whose recipient rows failed
 // would go out to nobody (or everyone) after the next restart.
-TEST_F(EventManagerTest, AFailedWriteLeavesNeitherTheEventNorAChangedList)
+TEST_P(EventManagerTest, AFailedWriteLeavesNeitherTheEventNorAChangedList)
 {
     CEventManager &events = StartEvents();
     CEventItem kept = Yearly("kept", 1, 1);
@@ -152,7 +155,7 @@ TEST_F(EventManagerTest, AFailedWriteLeavesNeitherTheEventNorAChangedList)
     EXPECT_EQ(names, QStringList{"kept"});
 }
 
-TEST_F(EventManagerTest, ADueEventGoesOutOnceADayAlsoAfterAnEditOrARestart)
+TEST_P(EventManagerTest, ADueEventGoesOutOnceADayAlsoAfterAnEditOrARestart)
 {
     StartEIManager();
     const long ann = AddContact("Ann");
@@ -187,7 +190,7 @@ TEST_F(EventManagerTest, ADueEventGoesOutOnceADayAlsoAfterAnEditOrARestart)
     EXPECT_EQ(std::get<RECIPIENT_JOB>(jobs[1].body).Message, "Summer sale, now 20% off");
 }
 
-TEST_F(EventManagerTest, AnUnsentEventIsTriedAgainUntilItCanGoOut)
+TEST_P(EventManagerTest, AnUnsentEventIsTriedAgainUntilItCanGoOut)
 {
     CEventManager &events = StartEvents();
     CEventItem empty = Yearly("nobody", 6, 12);
@@ -208,7 +211,7 @@ TEST_F(EventManagerTest, AnUnsentEventIsTriedAgainUntilItCanGoOut)
     EXPECT_EQ(recipients.front().RecipientType, CRecipient::Group); // resolved downstream
 }
 
-TEST_F(EventManagerTest, AddressBookEventsReachTheMatchingContactsOnce)
+TEST_P(EventManagerTest, AddressBookEventsReachTheMatchingContactsOnce)
 {
     StartEIManager();
     const QDateTime today(QDate(1980, 6, 12), QTime(0, 0));
@@ -250,7 +253,7 @@ TEST_F(EventManagerTest, AddressBookEventsReachTheMatchingContactsOnce)
     EXPECT_EQ(ContactIDs(jobs[2]), (std::vector<long>{ann, cid})); // "Date Of Birth"
 }
 
-TEST_F(EventManagerTest, TheWorkerRunsAPassAtOnceAndEndsAtStop)
+TEST_P(EventManagerTest, TheWorkerRunsAPassAtOnceAndEndsAtStop)
 {
     StartEIManager();
     AddContact("Ann");

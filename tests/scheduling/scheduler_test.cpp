@@ -3,6 +3,7 @@
 // a tag left unfilled reaches real people. These tests run a real external interface manager
 // whose interfaces record the jobs, with the clock standing still.
 #include "schedulerfixture.h"
+#include "support/backend.h"
 
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
@@ -15,6 +16,11 @@
 
 using vexa::platform::Database;
 using vexa::test::SchedulerTest;
+
+namespace {
+using Scheduler = vexa::test::OnEachBackend<SchedulerTest>;
+VEXA_INSTANTIATE_ON_BACKENDS(Scheduler);
+} // namespace
 using vexa::test::SubmittedJob;
 using vexa::test::WaitUntil;
 
@@ -59,7 +65,7 @@ int PendingRows()
 
 } // namespace
 
-TEST_F(SchedulerTest, SchedulesRecipientsAndTimesSurviveARestart)
+TEST_P(Scheduler, SchedulesRecipientsAndTimesSurviveARestart)
 {
     CScheduler &scheduler = StartScheduler();
     CScheduledEvent once = Once("once", Morning.addDays(3));
@@ -123,7 +129,7 @@ TEST_F(SchedulerTest, SchedulesRecipientsAndTimesSurviveARestart)
     EXPECT_EQ(schedules.size(), 3u);
 }
 
-TEST_F(SchedulerTest, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
+TEST_P(Scheduler, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
 {
     StartEIManager();
     CResourceHandler::GetInstance()->SetIgnoreDNCScheduler(1);
@@ -177,7 +183,7 @@ TEST_F(SchedulerTest, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
     EXPECT_EQ(Jobs(0).size(), 2u);
 }
 
-TEST_F(SchedulerTest, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogged)
+TEST_P(Scheduler, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogged)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     CScheduler &scheduler = StartScheduler();
@@ -199,7 +205,7 @@ TEST_F(SchedulerTest, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogg
 
 // Times that went by while the program was down are not sent late, but the shop must be able to
 // see that they were missed: one line per schedule, not one per time.
-TEST_F(SchedulerTest, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
+TEST_P(Scheduler, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     StartEIManager();
@@ -214,6 +220,10 @@ TEST_F(SchedulerTest, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
     ASSERT_EQ(scheduler.AddEvent(gone), 0);
     scheduler.RunLoopPass();
     scheduler.RunLoopPass();
+    // The scheduler's own loop thread may be the one that passes them over: its log lines then
+    // come a moment later.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_folder.DebugLog().count("send time(s) passed over") >= 2; }));
     EXPECT_TRUE(Jobs(0).empty());
     const QByteArray log = m_folder.DebugLog();
     EXPECT_EQ(log.count("send time(s) passed over"), 2);
@@ -224,7 +234,7 @@ TEST_F(SchedulerTest, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
                              "(2026-06-12 09:29:00)"));
 }
 
-TEST_F(SchedulerTest, TheThreadsSendAndRecordWithoutBeingAsked)
+TEST_P(Scheduler, TheThreadsSendAndRecordWithoutBeingAsked)
 {
     StartEIManager();
     CScheduler &scheduler = StartScheduler();
@@ -237,7 +247,7 @@ TEST_F(SchedulerTest, TheThreadsSendAndRecordWithoutBeingAsked)
     EXPECT_EQ(Jobs(0).size(), 1u);
 }
 
-TEST_F(SchedulerTest, SummariesAreSortedAndFilteredForTheScheduleList)
+TEST_P(Scheduler, SummariesAreSortedAndFilteredForTheScheduleList)
 {
     CScheduler &scheduler = StartScheduler();
     const QDateTime march1(QDate(2027, 3, 1), QTime(10, 0));
@@ -273,7 +283,7 @@ TEST_F(SchedulerTest, SummariesAreSortedAndFilteredForTheScheduleList)
     EXPECT_EQ(names(0, 0, 0), "");
 }
 
-TEST_F(SchedulerTest, CalendarSettingsAreReadAtStartAndWrittenAtOnce)
+TEST_P(Scheduler, CalendarSettingsAreReadAtStartAndWrittenAtOnce)
 {
     m_folder.WriteFile("Scheduler.ini", "[Calendar]\nShowAppt=0\n");
     CScheduler &scheduler = StartScheduler();
@@ -285,7 +295,7 @@ TEST_F(SchedulerTest, CalendarSettingsAreReadAtStartAndWrittenAtOnce)
     EXPECT_EQ(CConfigManager("Scheduler.ini").Int("Calendar", "ShowCompletedSMS", 1), 0);
 }
 
-TEST_F(SchedulerTest, AFailedWriteLeavesNeitherHalfAScheduleNorAChangedList)
+TEST_P(Scheduler, AFailedWriteLeavesNeitherHalfAScheduleNorAChangedList)
 {
     CScheduler &scheduler = StartScheduler();
     CScheduledEvent kept = Once("kept", Morning.addDays(1));
@@ -314,7 +324,7 @@ TEST_F(SchedulerTest, AFailedWriteLeavesNeitherHalfAScheduleNorAChangedList)
     EXPECT_EQ(rows, 1); // the failed add left no [Schedule] row behind
 }
 
-TEST_F(SchedulerTest, CleanUpStopsBothThreadsBeforeTheTemplateEditorGoes)
+TEST_P(Scheduler, CleanUpStopsBothThreadsBeforeTheTemplateEditorGoes)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     CScheduler &scheduler = StartScheduler();

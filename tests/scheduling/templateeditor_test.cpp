@@ -3,6 +3,7 @@
 // templates live in the database: an ID given twice after a restart would merge two templates.
 #include "core/resourcehandler.h"
 #include "scheduling/templateeditor.h"
+#include "support/backend.h"
 #include "support/tempdatafolder.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,10 @@ TEST(ReplaceMsgTag, CutsTheValueOnceAndReplacesEveryOccurrence)
     }
 }
 
-class TemplateEditorTest : public ::testing::Test
+class TemplateEditorFixture : public ::testing::Test
 {
 protected:
-    ~TemplateEditorTest() override { CResourceHandler::Release(); }
+    ~TemplateEditorFixture() override { CResourceHandler::Release(); }
 
     static QStringList Walk(CTemplateEditor &editor)
     {
@@ -60,8 +61,10 @@ protected:
 
     vexa::test::TempDataFolder m_folder;
 };
+using TemplateEditorTest = vexa::test::OnEachBackend<TemplateEditorFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(TemplateEditorTest);
 
-TEST_F(TemplateEditorTest, TemplatesSurviveARestartAndIDsAreNeverGivenTwice)
+TEST_P(TemplateEditorTest, TemplatesSurviveARestartAndIDsAreNeverGivenTwice)
 {
     {
         CTemplateEditor editor;
@@ -90,7 +93,7 @@ TEST_F(TemplateEditorTest, TemplatesSurviveARestartAndIDsAreNeverGivenTwice)
     EXPECT_EQ(editor.GetCurTemplateID(), 3);
 }
 
-TEST_F(TemplateEditorTest, CursorFollowsLookupsAndDeletions)
+TEST_P(TemplateEditorTest, CursorFollowsLookupsAndDeletions)
 {
     CTemplateEditor editor;
     ASSERT_EQ(editor.Init(), 0);
@@ -111,7 +114,7 @@ TEST_F(TemplateEditorTest, CursorFollowsLookupsAndDeletions)
     EXPECT_TRUE(editor.IsEndOfTemplates());
 }
 
-TEST_F(TemplateEditorTest, AFreshDatabaseHasEveryTagTheSendersUse)
+TEST_P(TemplateEditorTest, AFreshDatabaseHasEveryTagTheSendersUse)
 {
     CTemplateEditor editor;
     ASSERT_EQ(editor.Init(), 0);

@@ -129,6 +129,41 @@ QString ReadLog(const QString &folder)
                                          : QString();
 }
 
+// Stops the server and removes its folder once this process has ended, however it ends (a crash
+// or a kill by ctest's time-out included): a watcher in a session of its own waits for the end of
+// a pipe that only this process holds open.
+void StopWhenThisProcessEnds(const QString &bin, const QString &folder)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return;
+    QStringList arguments{"sh", "-c", "read _; \"$@\" >/dev/null 2>&1; rm -rf \"$0\"", folder};
+    if (RunningAsRoot())
+        arguments << QStringList{"runuser", "-u", kServerUser, "--"};
+    arguments << QStringList{bin + "/pg_ctl", "-D", folder + "/data", "-m", "immediate", "-w",
+                             "stop"};
+    std::vector<QByteArray> storage;
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(pipeFds[0], STDIN_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[0]); // the write end stays open until this process ends
+}
+
 } // namespace
 
 PgServer &PgServer::Shared()
@@ -137,8 +172,10 @@ PgServer &PgServer::Shared()
     static std::once_flag started;
     std::call_once(started, [] {
         const QString stateDir = qEnvironmentVariable("VEXA_TEST_PGSERVER");
-        if (stateDir.isEmpty() || !server.Attach(stateDir))
-            server.Start();
+        if (stateDir.isEmpty() || !server.Attach(stateDir)) {
+            if (server.Start())
+                StopWhenThisProcessEnds(BinDir(), server.m_folder);
+        }
     });
     return server;
 }

@@ -161,6 +161,20 @@ TEST_P(ExternalTest, TheJobsCarryTheTablesOriginAndNormalPriority)
     }
 }
 
+TEST_P(ExternalTest, ARefusedJobIsLoggedWithItsItem)
+{
+    m_senders->Start();
+    m_senders->Interface("HTTPSMS").submitCode = CExtInterface::JobRefused;
+    const qint32 id = AddRow("Web", "6591", 3);
+    m_external->ScanExternal();
+    m_external->SendQueued();
+    EXPECT_TRUE(SentTexts().isEmpty());
+    EXPECT_TRUE(Log().contains(QString("NOTE: External item %1 not sent (code %2)")
+                                   .arg(id)
+                                   .arg(int(CExtInterface::JobRefused))));
+    EXPECT_EQ(Rows(), QStringList{QString("%1:1").arg(id)}) << "taken, never sent twice";
+}
+
 TEST_P(ExternalTest, NoRowIsTakenWhileTheInterfaceManagerIsDown)
 {
     const qint32 id = AddRow("Early", "6591", 0);

@@ -3,14 +3,12 @@
 #include "addressbook/baseaddrbkmanager.h"
 #include "addressbookui.h"
 #include "contacttablemodel.h"
-#include "core/spreadsheet.h"
-#include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/sortlistproxy.h"
+#include "ui/widgets/workbookexport.h"
 #include "ui_advselectdlg.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -376,48 +374,18 @@ bool CAdvSelectDlg::ExportTo(const QString &path, QString &error)
             if (!groupNames.contains(group.GrpID))
                 groupNames.insert(group.GrpID, group.Name);
     }
-    bool written = false;
-    const bool finished = vexa::ui::RunWithProgress(
-        this, QStringLiteral("Export Address Book"), QStringLiteral("Exporting contacts..."),
-        [&](vexa::ui::WorkProgress &progress) {
-            progress.SetTotal(int(contacts.size()) + 1);
-            CSpreadSheet sheet(path, QStringLiteral("Sheet1"), true);
-            sheet.BeginTransaction();
-            if (!sheet.AddHeaders(ExportHeaders(fields), false)) {
-                error = sheet.GetLastError();
-                return;
-            }
-            for (size_t i = 0; i < contacts.size(); ++i) {
-                if (progress.Cancelled())
-                    return; // nothing is written
-                if (!sheet.AddRow(ExportRow(fields, contacts[i], groupNames), int(i) + 2)) {
-                    error = sheet.GetLastError();
-                    return;
-                }
-                progress.SetDone(int(i) + 1);
-            }
-            written = sheet.Commit();
-            if (!written)
-                error = sheet.GetLastError();
-        });
-    return finished && written;
+    return vexa::ui::ExportWorkbookRows(
+        this, QStringLiteral("Export Address Book"), QStringLiteral("Exporting contacts..."), path,
+        ExportHeaders(fields), int(contacts.size()),
+        [&](int i) { return ExportRow(fields, contacts[size_t(i)], groupNames); }, error);
 }
 
 void CAdvSelectDlg::ExportFoundContacts()
 {
-    QFileDialog chooser(this, QStringLiteral("Export Address Book"));
-    chooser.setObjectName(QStringLiteral("exportFileDialog"));
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setNameFilters(
-        {QStringLiteral("Excel Files (*.xlsx)"), QStringLiteral("All Files (*)")});
-    chooser.setDefaultSuffix(QStringLiteral("xlsx"));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const QString path
+        = vexa::ui::ChooseExportWorkbook(this, QStringLiteral("Export Address Book"));
+    if (path.isEmpty())
         return;
-    QString path = chooser.selectedFiles().front();
-    // The export is a workbook; any other name would become a text file split by "Sheet1".
-    if (!CSpreadSheet::IsWorkbookName(path))
-        path += QStringLiteral(".xlsx");
     QString error;
     if (ExportTo(path, error))
         QMessageBox::information(this, QStringLiteral("Export Address Book"),

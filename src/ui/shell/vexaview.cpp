@@ -7,6 +7,7 @@
 #include "ui/addressbook/genvirtualgrpdlg.h"
 #include "ui/autoresponse/voucherdlg.h"
 #include "ui/tools/accountsdlg.h"
+#include "ui/tools/callcentredlg.h"
 #include "ui/tools/printreceiptdlg.h"
 #include "ui/tools/toolsprintouts.h"
 
@@ -43,6 +44,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_voucherSystem = Command(QStringLiteral("actionVoucherSystem"),
                               QStringLiteral("eVoucher System"), QString());
     connect(m_voucherSystem, &QAction::triggered, this, &CVexaView::OnVoucherSystem);
+    m_callCentreSurvey = Command(QStringLiteral("actionCallCentreSurvey"),
+                                 QStringLiteral("Call Centre Survey"), QString());
+    connect(m_callCentreSurvey, &QAction::triggered, this, &CVexaView::OnCallCentreSurvey);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     m_liveSMSDialogueView->setEnabled(false); // never available in this edition
@@ -78,6 +82,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
     tools->addAction(m_voucherSystem);
+    tools->addAction(m_callCentreSurvey);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
@@ -144,4 +149,10 @@ void CVexaView::OnVoucherSystem()
 {
     CVoucherDlg vouchers;
     vouchers.exec();
+}
+
+void CVexaView::OnCallCentreSurvey()
+{
+    CCallCentreDlg survey(window());
+    survey.exec();
 }

@@ -34,6 +34,7 @@ private:
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
     void OnVoucherSystem();
+    void OnCallCentreSurvey();
     void OnPrintReceipt();
 
     CMainSheet *m_sheet;
@@ -44,6 +45,7 @@ private:
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
     QAction *m_voucherSystem;
+    QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
 };

@@ -3,8 +3,10 @@
 // still on its way reaches the phone twice. These scenarios run the driver against the scripted
 // modem and read the timed transcript of the line, the transaction rows and what was handed on.
 #include "modemsim/smspdu.h"
+
 #include "support/waituntil.h"
 #include "terminalfixture.h"
+#include <functional>
 
 using namespace std::chrono_literals;
 using vexa::modemsim::TranscriptEntry;
@@ -108,6 +110,38 @@ TEST_F(CommandPairingTest, AnswerAfterTheDrainLeavesTheSendUnconfirmedNotResentA
     EXPECT_TRUE(Passed(transcript, false, "AT+CMGS=", *probeAnswer))
         << modem.TranscriptText().toStdString();
     EXPECT_EQ(sentCount, 1);
+}
+
+TEST_F(CommandPairingTest, LateAnswerToASignalQueryOrADeleteIsNotTakenForTheSendAfterIt)
+{
+    services.timings.replyTimeout = 200ms; // each waits 200 ms, then drains 200 ms more
+    Open();
+    struct Case
+    {
+        QByteArray command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {{"AT+CSQ", [&] { terminal->CheckSignal(); }},
+                          {"AT+CMGD", [&] { terminal->DeleteMessages(2); }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        const size_t rowsBefore = Rows().size();
+        const qsizetype lines = modem.Transcript().size();
+        modem.SetCommandDelay(c.command, 500ms);
+        c.run(); // abandoned after 400 ms; its OK comes at 500 ms
+        modem.SetCommandDelay(c.command, 0ms);
+        terminal->PutOutBox(Item("after it", {"+4512121212"}));
+        ASSERT_TRUE(WaitUntil([&] { return Rows().size() == rowsBefore + 1; }));
+        EXPECT_EQ(Rows().back().Success, 1);
+        // The send was written only after the probe's own answer, which followed the late one.
+        const auto transcript = modem.Transcript();
+        const auto probeAnswer = Passed(transcript, true, "+CMGF: ", lines);
+        ASSERT_TRUE(probeAnswer) << modem.TranscriptText().toStdString();
+        EXPECT_TRUE(Passed(transcript, true, "OK", lines) < probeAnswer);
+        EXPECT_TRUE(Passed(transcript, false, "AT+CMGS=", lines) > probeAnswer);
+    }
+    EXPECT_FALSE(Logged().filter("Late answer to AT+CSQ: OK").isEmpty());
+    EXPECT_FALSE(Logged().filter("Late answer to AT+CMGD=1,2: OK").isEmpty());
 }
 
 TEST_F(CommandPairingTest, PlainErrorAndEquipmentErrorsEndTheSendsWaitAtOnce)

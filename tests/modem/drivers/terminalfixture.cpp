@@ -2,6 +2,8 @@
 
 #include "support/waituntil.h"
 
+#include <map>
+
 using namespace std::chrono_literals;
 
 namespace vexa::test {
@@ -54,6 +56,25 @@ TerminalTest::TerminalTest(bool linkedDevice) : modem(SimulatorOptions(linkedDev
 TerminalTest::~TerminalTest()
 {
     Stop();
+    ExpectFailedRowsExplained();
+}
+
+void TerminalTest::ExpectFailedRowsExplained() const
+{
+    std::map<QString, int> failed;
+    for (const GSM_TRANSACTION &row : Rows())
+        if (row.TransactionType == 0 && row.Success == 0)
+            ++failed[row.PhoneNum];
+    for (const auto &[number, rows] : failed) {
+        int reasons = 0;
+        for (const QString &line : Logged())
+            if (line.contains(" to " + number + " ")
+                && (line.contains("failed") || line.contains("unconfirmed")
+                    || line.contains("not sent") || line.contains("refused")))
+                ++reasons;
+        EXPECT_GE(reasons, rows) << "failed rows without a reason in the log for "
+                                 << number.toStdString();
+    }
 }
 
 int TerminalTest::Start()

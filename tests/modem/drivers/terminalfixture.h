@@ -27,6 +27,8 @@ protected:
     // Start, and wait until the modem has been through the opening dialogue.
     void Open();
     void Stop();
+    // Every failed outgoing row has a log line saying why (checked when the test ends).
+    void ExpectFailedRowsExplained() const;
     SMS_ITEM Item(const QString &text, const QStringList &numbers, int dcs = 0) const;
 
     std::vector<GSM_TRANSACTION> Rows() const;

@@ -17,16 +17,10 @@
 #include <QTest>
 
 using vexa::test::ClickOn;
+using vexa::test::SaveAs;
 using vexa::test::SetCriterion;
 
 namespace {
-
-// Types the path into the file dialog and saves.
-void SaveAs(QFileDialog &chooser, const QString &path)
-{
-    chooser.findChild<QLineEdit *>("fileNameEdit")->setText(path);
-    static_cast<QDialog &>(chooser).accept();
-}
 
 class AdvSelectDlgTest : public vexa::test::AddrBkUiTest
 {

@@ -149,4 +149,15 @@ void ClickOn(QWidget &root, const QString &objectName)
     button->click();
 }
 
+void SaveAs(QFileDialog &chooser, const QString &path)
+{
+    QLineEdit *name = chooser.findChild<QLineEdit *>("fileNameEdit");
+    if (!name) {
+        ADD_FAILURE() << "the file dialog has no file name box";
+        return;
+    }
+    name->setText(path);
+    static_cast<QDialog &>(chooser).accept();
+}
+
 } // namespace vexa::test

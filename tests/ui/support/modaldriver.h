@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -75,5 +76,7 @@ private:
 // when there is no such child.
 void TypeInto(QWidget &root, const QString &objectName, const QString &text);
 void ClickOn(QWidget &root, const QString &objectName);
+// Types the path into a (non-native) file dialog and accepts it.
+void SaveAs(QFileDialog &chooser, const QString &path);
 
 } // namespace vexa::test
