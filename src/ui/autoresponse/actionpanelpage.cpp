@@ -131,7 +131,7 @@ void CAutoResponsePage::CreateActionParameterControls()
             // Only the reply text has a counter; the forward header and sender ID count nowhere.
             message->SetCounterID(reply ? int(ap::ReplyCounter) : 0);
         }
-        QWidget *window = control->Create(this, spec.id);
+        QWidget *window = control->Create(m_form, spec.id);
         m_controls[size_t(spec.id - ap::FirstControlID)] = std::move(control);
         if (auto *combo = qobject_cast<QComboBox *>(window)) {
             if (spec.id == ap::ReplyType || spec.id == ap::ForwardType)

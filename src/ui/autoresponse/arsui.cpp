@@ -8,13 +8,29 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace vexa::ui::arsui {
 
 CAutoResponseManager &Engine()
 {
     return *CResourceHandler::GetInstance()->GetAutoResponseManager();
+}
+
+void HostForm(QWidget *page, QWidget *form)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("formScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    const QSize size = form->size();
+    scroll->setWidget(form);
+    form->setMinimumSize(size);
+    layout->addWidget(scroll);
+    page->resize(size);
 }
 
 void FillNameList(QListWidget *list, const QStringList &names, const std::vector<qint64> &ids)

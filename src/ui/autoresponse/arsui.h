@@ -15,6 +15,10 @@ namespace vexa::ui::arsui {
 // The auto-response engine, asked of the resource handler at each use.
 CAutoResponseManager &Engine();
 
+// Puts a form laid out at fixed places into the page, in a scroll area that fills it: the page
+// may then be smaller than the form, which scrolls. The page starts at the form's size.
+void HostForm(QWidget *page, QWidget *form);
+
 // A sorted list box of names: refilled without telling its listeners, each line carrying its
 // ID; lines sorted by name ignoring letter case, equal names in the order given.
 void FillNameList(QListWidget *list, const QStringList &names, const std::vector<qint64> &ids);

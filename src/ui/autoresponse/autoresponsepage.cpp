@@ -26,14 +26,14 @@ constexpr std::array<long, 3> PatternKinds{1, 2, 3};
 } // namespace
 
 CAutoResponsePage::CAutoResponsePage(QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::CAutoResponsePage>())
+    : QWidget(parent), m_form(new QWidget), m_ui(std::make_unique<Ui::CAutoResponsePage>())
 {
-    m_ui->setupUi(this);
+    m_ui->setupUi(m_form);
+    vexa::ui::arsui::HostForm(this, m_form);
     // The form is laid out for its 8-point font: the action panels' places are fixed pixels.
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPointSize(8);
-    setFont(formFont);
-    setMinimumSize(size());
+    m_form->setFont(formFont);
     m_ui->simulateButton->hide();
 
     using vexa::ui::ButtonPicture;

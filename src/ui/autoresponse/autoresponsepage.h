@@ -92,6 +92,7 @@ private:
     int DefaultMessageType() const;
     QComboBox *Combo(int id) const;
 
+    QWidget *m_form; // the controls at their places, in a scroll area filling the page
     std::unique_ptr<Ui::CAutoResponsePage> m_ui;
     std::array<std::unique_ptr<CDynamicControl>, vexa::ui::actionpanels::ControlCount> m_controls;
     // Message types read from stored rules that the lists cannot show, kept until the user

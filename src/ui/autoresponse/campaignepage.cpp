@@ -15,10 +15,10 @@
 using vexa::ui::arsui::Engine;
 
 CCampaignePage::CCampaignePage(QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::CCampaignePage>())
+    : QWidget(parent), m_form(new QWidget), m_ui(std::make_unique<Ui::CCampaignePage>())
 {
-    m_ui->setupUi(this);
-    setMinimumSize(size());
+    m_ui->setupUi(m_form);
+    vexa::ui::arsui::HostForm(this, m_form);
     m_ui->viewResultWithoutSlideButton->hide();
     vexa::ui::LimitText(m_ui->descriptionEdit, DescriptionLimit);
     m_ui->maxVotesEdit->setValidator(new QRegularExpressionValidator(
@@ -86,7 +86,7 @@ void CCampaignePage::PullControls()
     if (number && maximum <= 255)
         m_nMaxVotesPerSMS = quint8(maximum);
     else
-        QMessageBox::warning(this, windowTitle(),
+        QMessageBox::warning(this, QStringLiteral("Campaign Manager"),
                              QStringLiteral("Please enter an integer between 0 and 255."));
 }
 

@@ -56,5 +56,6 @@ private:
     // Adds or updates; the captions and message are the operation's.
     void Store(bool add);
 
+    QWidget *m_form; // the controls at their places, in a scroll area filling the page
     std::unique_ptr<Ui::CCampaignePage> m_ui;
 };

@@ -180,9 +180,9 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
     }
     EXPECT_EQ(items,
               QStringList({"&File", "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
-                           "  Generate Virtual Group", "  Accounts System", "  Call Centre Survey",
-                           "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
-                           "  &Status Bar", "&Help", "  &About ..."}));
+                           "  Generate Virtual Group", "  Accounts System", "  eVoucher System",
+                           "  Call Centre Survey", "  Live SMS Dialogue View (greyed)", "&View",
+                           "  &Toolbar", "  &Status Bar", "&Help", "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {
