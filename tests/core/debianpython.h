@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -35,6 +36,17 @@ inline QJsonObject RunDebianPythonJson(const char *script, const QStringList &ar
     const QByteArray output = RunDebianPython(QString::fromLatin1(script), arguments, &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
     return QJsonDocument::fromJson(output).object();
+}
+
+// The rows of a workbook sheet as openpyxl reads them, every cell as text ("" for none).
+inline QJsonArray OpenpyxlRows(const QString &path, const QString &sheet, QByteArray *errors)
+{
+    const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]
+print(json.dumps([["" if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)]))
+)");
+    return QJsonDocument::fromJson(RunDebianPython(script, {path, sheet}, errors)).array();
 }
 
 } // namespace vexa::test
