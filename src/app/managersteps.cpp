@@ -36,11 +36,13 @@ std::unique_ptr<IManagerStep> AddressBookStep()
 // The external interface kinds this program can build from EIM.ini. Each kind (GSM terminal
 // manager, HTTP gateway, agent and server sides) registers its factory here once it exists; an
 // EIM.ini that names a kind not listed here stops start-up with 202 and a log line naming it.
-CInterfaceRegistry StandardInterfaceKinds()
+CInterfaceRegistry StandardInterfaceKinds(const ModemDetectorFactory &detector)
 {
     CInterfaceRegistry kinds;
-    kinds.Register(ExtInterfaceName::GSMTerminalManager,
-                   [] { return std::make_unique<CGSMTerminalManager>(); });
+    kinds.Register(ExtInterfaceName::GSMTerminalManager, [detector] {
+        return std::make_unique<CGSMTerminalManager>(GSMTerminalServices::Standard(),
+                                                     detector ? detector() : nullptr);
+    });
     kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
     kinds.Register(ExtInterfaceName::VexaAgent, [] {
         return std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());
@@ -50,19 +52,21 @@ CInterfaceRegistry StandardInterfaceKinds()
 }
 
 // The external interface manager, last in start-up and first in shutdown.
-std::unique_ptr<IManagerStep> EIManagerStep()
+std::unique_ptr<IManagerStep> EIManagerStep(const ModemDetectorFactory &detector)
 {
     return std::make_unique<ManagerStep<CEIManager>>(
         ManagerSlot::EIManager, &CResourceHandler::GetEIManager, &CResourceHandler::SetEIManager,
         [](CEIManager &m) { return m.Init(); }, [](CEIManager &m) { m.CleanUp(); },
-        [](CResourceHandler &) { return new (std::nothrow) CEIManager(StandardInterfaceKinds()); });
+        [detector](CResourceHandler &) {
+            return new (std::nothrow) CEIManager(StandardInterfaceKinds(detector));
+        });
 }
 
 } // namespace
 
 // One entry per manager the program has, in any order (the sequence orders them by slot). An
 // engine joins start-up and shutdown by adding its step here.
-std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
+std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps(ModemDetectorFactory detector)
 {
     std::vector<std::unique_ptr<IManagerStep>> steps;
     steps.push_back(AddressBookStep());
@@ -80,8 +84,8 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         [](CTransactionManager &log) { return log.Init(); },
         [](CTransactionManager &log) { log.CleanUp(); }));
     steps.push_back(std::make_unique<ManagerStep<CEventManager>>(
-        ManagerSlot::Events, &CResourceHandler::GetEventManager,
-        &CResourceHandler::SetEventManager, [](CEventManager &events) { return events.Start(); },
+        ManagerSlot::Events, &CResourceHandler::GetEventManager, &CResourceHandler::SetEventManager,
+        [](CEventManager &events) { return events.Start(); },
         [](CEventManager &events) { events.Stop(); }));
     steps.push_back(std::make_unique<ManagerStep<CScheduler>>(
         ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
@@ -96,6 +100,6 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         ManagerSlot::ApptBk, &CResourceHandler::GetApptBkManager,
         &CResourceHandler::SetApptBkManager, [](CApptBkManager &appts) { return appts.Start(); },
         [](CApptBkManager &appts) { appts.Stop(); }));
-    steps.push_back(EIManagerStep());
+    steps.push_back(EIManagerStep(detector));
     return steps;
 }
