@@ -14,6 +14,8 @@
 #include "scheduling/scheduler.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
+#include "ui/messaging/autodetectmodemdlg.h"
+#include "ui/widgets/messageboxnotifier.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ std::unique_ptr<IManagerStep> AddressBookStep()
         });
 }
 
+// The program finds its modems with the detection window where there is a display, else with
+// the detection alone (the manager's own).
+std::shared_ptr<IModemDetector> StandardDetector()
+{
+    if (vexa::ui::MessageBoxNotifier::HasDisplay())
+        return std::make_shared<CModemDetectionWindow>();
+    return nullptr;
+}
+
 // The external interface kinds this program can build from EIM.ini. Each kind (GSM terminal
 // manager, HTTP gateway, agent and server sides) registers its factory here once it exists; an
 // EIM.ini that names a kind not listed here stops start-up with 202 and a log line naming it.
@@ -41,7 +52,7 @@ CInterfaceRegistry StandardInterfaceKinds(const ModemDetectorFactory &detector)
     CInterfaceRegistry kinds;
     kinds.Register(ExtInterfaceName::GSMTerminalManager, [detector] {
         return std::make_unique<CGSMTerminalManager>(GSMTerminalServices::Standard(),
-                                                     detector ? detector() : nullptr);
+                                                     detector ? detector() : StandardDetector());
     });
     kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
     kinds.Register(ExtInterfaceName::VexaAgent, [] {

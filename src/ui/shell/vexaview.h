@@ -32,6 +32,7 @@ private:
     void OnPrintSetup();
     void OnAbout();
     void OnGenerateVirtualGroup();
+    void OnDeleteSIMMessages();
     void OnAccountsSystem();
     void OnImportAddressBook();
     void OnExportAddressBook();
@@ -57,6 +58,7 @@ private:
     QAction *m_printReceipt;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
+    QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;

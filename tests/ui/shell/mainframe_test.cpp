@@ -181,7 +181,8 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
     EXPECT_EQ(items, QStringList({"&File", "  Import Address Book", "  Export Address Book",
                                   "  Export for DNC checks", "  Import DNC results",
                                   "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
-                                  "  Generate Virtual Group", "  Accounts System",
+                                  "  Generate Virtual Group", "  Delete SIM card messages",
+                                  "  Accounts System",
                                   "  Call Centre Survey", "  Transfer DB (Admin)",
                                   "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
                                   "  &Status Bar", "&Help", "  &About ..."}));
