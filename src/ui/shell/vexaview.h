@@ -34,6 +34,8 @@ private:
     void OnGenerateVirtualGroup();
     void OnDeleteSIMMessages();
     void OnAccountsSystem();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
     void OnImportAddressBook();
     void OnExportAddressBook();
     void OnPrintLabel();
@@ -60,6 +62,9 @@ private:
     QAction *m_generateVirtualGroup;
     QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
+    QAction *m_medicalRecords;
+    QAction *m_backupDatabase;
+    QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
