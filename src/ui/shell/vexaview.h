@@ -34,6 +34,7 @@ private:
     void OnGenerateVirtualGroup();
     void OnDeleteSIMMessages();
     void OnAccountsSystem();
+    void OnVoucherSystem();
     void OnBackupDatabase();
     void OnRestoreDatabase();
     void OnImportAddressBook();
@@ -62,6 +63,7 @@ private:
     QAction *m_generateVirtualGroup;
     QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
+    QAction *m_voucherSystem;
     QAction *m_medicalRecords;
     QAction *m_backupDatabase;
     QAction *m_restoreDatabase;

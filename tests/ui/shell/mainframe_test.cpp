@@ -192,6 +192,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  Generate Virtual Group",
                                   "  Delete SIM card messages",
                                   "  Accounts System",
+                                  "  eVoucher System",
                                   "  Medical / X-ray Records",
                                   "  Call Centre Survey",
                                   "  Transfer DB (Admin)",
