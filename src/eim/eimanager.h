@@ -15,6 +15,7 @@
 
 class ITerminalServices;
 class IAgentLinkServices;
+struct AGENT_CONNECTION;
 
 // The single door between the engines and the ways an SMS leaves or enters the system. Init
 // builds the interfaces EIM.ini lists, initialises them in file order and starts EIReceiver,
@@ -84,6 +85,9 @@ public:
     void AddSentCount(const QString &imsi) const;
     int GetAgentState() const;                      // 0
     void GetAgentLastHeartBeat(QString &out) const; // out unchanged
+    // Appends one line per agent connected to the "VexaServer" interface while it listens;
+    // nothing without that interface.
+    void GetConnectedAgents(std::vector<AGENT_CONNECTION> &out) const;
 
     // EIM.ini [General] and [VexaServer]; each setter keeps the value and writes its key at once
     // (a failed write leaves the new value held). Settings are read and written from several
