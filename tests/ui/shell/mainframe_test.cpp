@@ -178,11 +178,10 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
             if (!item->isSeparator())
                 items << "  " + item->text() + (item->isEnabled() ? "" : " (greyed)");
     }
-    EXPECT_EQ(items,
-              QStringList({"&File", "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
-                           "  Generate Virtual Group", "  Accounts System", "  Call Centre Survey",
-                           "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
-                           "  &Status Bar", "&Help", "  &About ..."}));
+    EXPECT_EQ(items, QStringList({"&File", "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
+                                  "  Send SMS", "  Generate Virtual Group", "  Accounts System",
+                                  "  Call Centre Survey", "  Live SMS Dialogue View", "&View",
+                                  "  &Toolbar", "  &Status Bar", "&Help", "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {
