@@ -17,6 +17,7 @@ public:
     bool CheckDuplicateMobile(CUser &contact, QString &error) override;
     int AddContacts(std::vector<CUser> &contacts, quint8 referralKind) override;
     int AddContact(CUser &contact) override;
+    int StoreContacts(std::vector<CUser> &records) override;
     int AddVirtualGroupContacts(const CVirtualUser &group) override;
     int AddGroup(const QString &name, const QString &description, const std::vector<long> &members,
                  long *newGrpID = nullptr) override;
@@ -104,6 +105,12 @@ protected:
                       const std::function<bool(const CUser &)> &also = {});
 
 private:
+    static const QString WriteLock;
+    // The referral award an update or merge earns by the referrer texts, new against stored.
+    static quint8 AwardKind(const QString &newID, const QString &newMobile, const QString &storedID,
+                            const QString &storedMobile);
+    // MergeContact's rule: the record's set columns over the stored ones, its new groups added.
+    static void MergeInto(CUser &stored, const CUser &record);
     // The new groups of a contact, or nothing for a contact the pass leaves alone.
     using GroupsRebuild = std::function<std::optional<std::vector<long>>(const CUser &)>;
     struct Change

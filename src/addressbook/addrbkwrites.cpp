@@ -5,20 +5,17 @@
 #include "platform/clock.h"
 #include "platform/notifier.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <limits>
 
 using vexa::platform::Transaction;
 
-namespace {
-
 // Every write transaction of the address book holds this lock: two programs sharing one database
 // server then number new contacts and groups one after the other, and a read-then-write pass of
 // one never overwrites the other's change unseen. On SQLite the file's write lock does the same.
-const QString WriteLock = QStringLiteral("Vexa address book");
-
-} // namespace
+const QString CAddrBkEngine::WriteLock = QStringLiteral("Vexa address book");
 
 // --- the write pass ------------------------------------------------------------------------------
 
@@ -54,9 +51,17 @@ void CAddrBkEngine::ApplyToCache(const std::vector<Change> &changes)
     if (!Cached() || changes.empty())
         return;
     std::lock_guard cache(CacheLock);
-    for (const Change &change : changes)
-        Contacts[change.position] = change.contact;
-    ContactsChanged();
+    // The index holds positions by mobile and UserID: only a change of those makes it stale.
+    bool keysChanged = false;
+    for (const Change &change : changes) {
+        CUser &cached = Contacts[change.position];
+        keysChanged = keysChanged || cached.UserID != change.contact.UserID
+                      || CContactIndex::MobileKey(cached.ContactInfoStr[1])
+                             != CContactIndex::MobileKey(change.contact.ContactInfoStr[1]);
+        cached = change.contact;
+    }
+    if (keysChanged)
+        ContactsChanged();
 }
 
 // Positions stay valid between the collection and the cache step: every writer holds the database
@@ -94,18 +99,33 @@ bool CAddrBkEngine::CheckDuplicateMobile(CUser &contact, QString &error)
     const QString &mobile = contact.ContactInfoStr[1];
     if (mobile.isEmpty())
         return true;
-    bool unique = true;
+    const auto isDuplicate = [&](const CUser &other) {
+        return other.UserID != contact.UserID
+               && other.ContactInfoStr[1].compare(mobile, Qt::CaseInsensitive) == 0;
+    };
+    long duplicateOf = -1;
     const bool read = WithContacts([&](std::vector<CUser> &contacts) {
+        // Equal texts share their index key, so the candidates hold every duplicate, in order.
+        if (Cached() && &contacts == &Contacts) {
+            m_index.Sync(Contacts);
+            for (int position : m_index.MobileCandidates(mobile))
+                if (isDuplicate(Contacts[size_t(position)])) {
+                    duplicateOf = Contacts[size_t(position)].UserID;
+                    return;
+                }
+            return;
+        }
         for (const CUser &other : contacts)
-            if (other.UserID != contact.UserID
-                && other.ContactInfoStr[1].compare(mobile, Qt::CaseInsensitive) == 0) {
-                error += QStringLiteral("Duplicated mobile phone number found.");
-                contact.UserID = other.UserID;
-                unique = false;
+            if (isDuplicate(other)) {
+                duplicateOf = other.UserID;
                 return;
             }
     });
-    return read && unique;
+    if (duplicateOf < 0)
+        return read;
+    error += QStringLiteral("Duplicated mobile phone number found.");
+    contact.UserID = duplicateOf;
+    return false;
 }
 
 // Numbers, stamps and stores new contacts; the caller holds the database lock, and readers go on
@@ -294,12 +314,10 @@ int CAddrBkEngine::Award(const std::vector<QString> &referrers, bool byUserID)
 
 // --- updating contacts ---------------------------------------------------------------------------
 
-namespace {
-
 // The award an update or merge makes: by "Referrer ID" when that text is new, else by
 // "Referrer Mobile" when that one is new.
-quint8 AwardKind(const QString &newID, const QString &newMobile, const QString &storedID,
-                 const QString &storedMobile)
+quint8 CAddrBkEngine::AwardKind(const QString &newID, const QString &newMobile,
+                                const QString &storedID, const QString &storedMobile)
 {
     if (!newID.isEmpty() && newID.compare(storedID, Qt::CaseInsensitive) != 0)
         return CBaseAddrBkManager::ByReferrerID;
@@ -307,8 +325,6 @@ quint8 AwardKind(const QString &newID, const QString &newMobile, const QString &
         return CBaseAddrBkManager::ByReferrerMobile;
     return CBaseAddrBkManager::NoReferral;
 }
-
-} // namespace
 
 int CAddrBkEngine::UpdateContact(const CUser &contact)
 {
@@ -332,6 +348,24 @@ int CAddrBkEngine::UpdateContact(const CUser &contact)
     return Ok;
 }
 
+void CAddrBkEngine::MergeInto(CUser &stored, const CUser &contact)
+{
+    for (unsigned k = 0; k < CUser::StrColumns; ++k)
+        if (!contact.ContactInfoStr[k].isEmpty())
+            stored.ContactInfoStr[k] = contact.ContactInfoStr[k];
+    for (unsigned k = 0; k < CUser::IntColumns; ++k)
+        if (contact.ContactInfoInt[k] != -1)
+            stored.ContactInfoInt[k] = contact.ContactInfoInt[k];
+    for (unsigned k = 0; k < CUser::DateColumns; ++k)
+        if (contact.ContactInfoDate[k].isValid())
+            stored.ContactInfoDate[k] = contact.ContactInfoDate[k];
+    // Groups the stored contact lacks are added, in the given order.
+    const std::vector<long> had = stored.GrpIDs;
+    for (long grpID : contact.GrpIDs)
+        if (std::find(had.begin(), had.end(), grpID) == had.end())
+            stored.GrpIDs.push_back(grpID);
+}
+
 int CAddrBkEngine::MergeContact(const CUser &contact)
 {
     quint8 kind = NoReferral;
@@ -346,19 +380,7 @@ int CAddrBkEngine::MergeContact(const CUser &contact)
             kind = AwardKind(ReferrerText(contact, true), ReferrerText(contact, false),
                              ReferrerText(stored, true), ReferrerText(stored, false));
             merged = stored;
-            for (unsigned k = 0; k < CUser::StrColumns; ++k)
-                if (!contact.ContactInfoStr[k].isEmpty())
-                    merged.ContactInfoStr[k] = contact.ContactInfoStr[k];
-            for (unsigned k = 0; k < CUser::IntColumns; ++k)
-                if (contact.ContactInfoInt[k] != -1)
-                    merged.ContactInfoInt[k] = contact.ContactInfoInt[k];
-            for (unsigned k = 0; k < CUser::DateColumns; ++k)
-                if (contact.ContactInfoDate[k].isValid())
-                    merged.ContactInfoDate[k] = contact.ContactInfoDate[k];
-            // Groups the stored contact lacks are added, in the given order.
-            for (long grpID : contact.GrpIDs)
-                if (!stored.IsInGroup(grpID))
-                    merged.GrpIDs.push_back(grpID);
+            MergeInto(merged, contact);
             changes.push_back({size_t(i), merged});
         });
     if (result != Ok)
@@ -592,11 +614,12 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
     int skipped = 0;
     auto dbLock = LockDatabase();
     // The local engine works on its cache, which only writers change, and every writer waits for
-    // the database lock held here. So CacheLock is taken per entry: the sending threads' lookups
-    // go on between entries of a long import, and the progress window is never driven while the
-    // cache is locked; the transaction is kept to the write, so that the other writers of the
-    // database do not wait for the whole scan. The server engine reads its rows once, inside the
-    // write transaction, for the reason told at ChangeContacts.
+    // the database lock held here. So the cache is copied once under CacheLock and the entries are
+    // matched without it: the sending threads' lookups go on during a long import, and the
+    // progress window is never driven while the cache is locked; the transaction is kept to the
+    // write, so that the other writers of the database do not wait for the whole pass. The server
+    // engine reads its rows once, inside the write transaction, for the reason told at
+    // ChangeContacts.
     std::optional<Transaction> transaction;
     std::vector<CUser> rows;
     if (!Cached()) {
@@ -615,15 +638,38 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
         std::lock_guard cache(CacheLock);
         step(Contacts);
     };
-    std::vector<long> values;
+    std::vector<QString> mobiles;
+    std::vector<long> stored, values;
     withContacts([&](const std::vector<CUser> &contacts) {
-        for (const CUser &contact : contacts)
-            values.push_back(contact.GetIntColumn(column));
+        for (const CUser &contact : contacts) {
+            mobiles.push_back(contact.ContactInfoStr[1].toCaseFolded());
+            stored.push_back(contact.GetIntColumn(column));
+        }
     });
+    values = stored;
+    // An entry of n characters matches the mobiles whose last n characters equal it (a shorter
+    // mobile never does): one index of the mobiles' endings for each entry length.
+    QHash<qsizetype, QHash<QString, std::vector<int>>> byEnding;
+    const auto matches = [&](const QString &number) -> const std::vector<int> * {
+        auto length = byEnding.find(number.size());
+        if (length == byEnding.end()) {
+            length = byEnding.insert(number.size(), {});
+            for (size_t i = 0; i < mobiles.size(); ++i)
+                if (mobiles[i].size() >= number.size())
+                    (*length)[mobiles[i].right(number.size())].push_back(int(i));
+        }
+        const auto found = length->constFind(number.toCaseFolded());
+        return found == length->constEnd() ? nullptr : &*found;
+    };
     bar.SetTitle(QStringLiteral("Import DNC Progress"));
     bar.SetRange(0, total);
     bar.SetStep(1);
     for (int k = 0; k < total; ++k) {
+        if (bar.Cancelled()) {
+            Log(CDebugTool::Note, QStringLiteral("Address Book: the do-not-call import was "
+                                                 "cancelled; nothing was changed"));
+            return Cancelled;
+        }
         const QString &number = entries[size_t(k)].ContactInfoStr[0];
         const long value = entries[size_t(k)].ContactInfoInt[0];
         if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
@@ -632,30 +678,24 @@ int CAddrBkEngine::ImportDNCList(const std::vector<CUser> &entries,
             Log(CDebugTool::Attention, QStringLiteral("Address Book: do-not-call entry \"%1\" "
                                                       "has fewer than %2 digits and is skipped")
                                            .arg(number, QString::number(MinDNCDigits)));
-        } else {
-            withContacts([&](const std::vector<CUser> &contacts) {
-                for (size_t i = 0; i < contacts.size(); ++i) {
-                    const QString &mobile = contacts[i].ContactInfoStr[1];
-                    if (QStringView(mobile)
-                            .right(number.size())
-                            .compare(number, Qt::CaseInsensitive)
-                        != 0)
-                        continue;
-                    // Not being on the register never overrides the "NO" a contact had.
-                    if (value == 0 && contacts[i].GetIntColumn(column) == 1)
-                        continue;
-                    values[i] = value;
-                }
-            });
+        } else if (const std::vector<int> *positions = matches(number)) {
+            for (int i : *positions) {
+                // Not being on the register never overrides the "NO" a contact had.
+                if (value == 0 && stored[size_t(i)] == 1)
+                    continue;
+                values[size_t(i)] = value;
+            }
         }
         bar.SetText(
             QStringLiteral("Updating %1 percent complete").arg(qint64(k + 1) * 100 / total));
         bar.StepIt();
     }
+    if (bar.Cancelled())
+        return Cancelled;
     std::vector<Change> changes;
     withContacts([&](const std::vector<CUser> &contacts) {
         for (size_t i = 0; i < contacts.size(); ++i)
-            if (values[i] != contacts[i].GetIntColumn(column)) {
+            if (values[i] != stored[i]) {
                 changes.push_back({i, contacts[i]});
                 changes.back().contact.SetIntColumn(values[i], column);
             }

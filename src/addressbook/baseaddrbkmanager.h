@@ -30,6 +30,7 @@ public:
         AlgoNotFound = 105,   // a search-algorithm name no algorithm answers to
         NoSubscription = 106, // the layout has no "SMS Subscription" field
         RangeRefused = 107,   // a virtual group range that is reversed or too large
+        Cancelled = 108,      // the user stopped a long operation; nothing of it was written
     };
     enum ReferralKind : quint8
     {
@@ -60,6 +61,11 @@ public:
     virtual bool CheckDuplicateMobile(CUser &contact, QString &error) = 0;
     virtual int AddContacts(std::vector<CUser> &contacts, quint8 referralKind) = 0;
     virtual int AddContact(CUser &contact) = 0;
+    // Stores imported records as one write, in order: a record with a UserID is merged into that
+    // contact (MergeContact's rules and awards), any other is added (AddContact's rules and
+    // awards; every one gets the same "Date Added"). 0 with the new UserIDs in the records, or
+    // 102 with none of them stored.
+    virtual int StoreContacts(std::vector<CUser> &records) = 0;
     virtual int AddVirtualGroupContacts(const CVirtualUser &group) = 0;
     // The new group's GrpID goes to newGrpID when given (only when the group was stored).
     virtual int AddGroup(const QString &name, const QString &description,
@@ -88,7 +94,8 @@ public:
                                           bool onlySubscribed)
         = 0;
     virtual bool GetContactRecipientMobile(long userID, QString &mobile, bool onlySubscribed) = 0;
-    // A progress window shows the advance; null runs silently.
+    // A progress window shows the advance; null runs silently. When the progress is cancelled
+    // the import stops with nothing written and gives Cancelled.
     virtual int ImportDNCList(const std::vector<CUser> &entries,
                               vexa::platform::IProgress *progress = nullptr)
         = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contactfield.h"
+#include "platform/printcanvas.h"
 #include "searchcontact.h"
 #include "user.h"
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 class CBaseAddrBkManager;
-class QPainter;
 
 // A contact-info layout: names the anonymous columns of a contact for one line of business,
 // validates and normalises contacts, and says which labels it prints. The base keeps the field
@@ -22,8 +22,8 @@ public:
     CContactInfo &operator=(const CContactInfo &) = delete;
 
     // The engine the layout reads its settings from (area code, label position, the log).
-    void SetAddressBook(const CBaseAddrBkManager *addrBk) { m_addrBk = addrBk; }
-    const CBaseAddrBkManager *AddressBook() const { return m_addrBk; }
+    void SetAddressBook(CBaseAddrBkManager *addrBk) { m_addrBk = addrBk; }
+    CBaseAddrBkManager *AddressBook() const { return m_addrBk; }
 
     // Layouts build their fields, then return this base Init: the label position and the search
     // algorithms (0, 105 or an algorithm's code).
@@ -44,8 +44,13 @@ public:
     virtual int FindFieldIndex(const QString &name) const;
     // The first such field's type and column; both outputs keep their values when none.
     virtual void GetFieldTypeAndColumn(const QString &name, int &type, int &column) const;
-    // Label printing comes with the label dialogs; the base prints nothing.
-    virtual void PrintLabel(QPainter *, long, int, int) const {}
+    // Prints the label of the type (0 "Label No. 1035", 1 "Label No. 1012", 2 "Label No. 1029
+    // (Simple)", 3 "Label No. 1029 (Full)") for the contact at the position (the row, or the side:
+    // 0 left, 1 right) on one page. The base prints nothing.
+    virtual void PrintLabel(vexa::platform::IPrintCanvas &, long /*userID*/, int /*labelType*/,
+                            int /*labelPosition*/) const
+    {
+    }
 
     // The text of a choice value: empty when unset or outside the choice list.
     static QString ChoiceText(const CContactField &field, long index);
@@ -91,5 +96,5 @@ protected:
     bool CheckMobileStrictly(QString &mobile, QString &error) const;
 
 private:
-    const CBaseAddrBkManager *m_addrBk = nullptr;
+    CBaseAddrBkManager *m_addrBk = nullptr;
 };

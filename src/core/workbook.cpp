@@ -56,7 +56,7 @@ void PutWorkbookCell(WorkbookSheet &sheet, qint64 row, qint64 column, const QStr
 {
     if (text.isEmpty() || row < 0 || row >= kXlsxRows || column < 0 || column >= kXlsxColumns)
         return;
-    if (row >= kWorkbookRows || column >= kWorkbookColumns) {
+    if (row >= sheet.readRows || column >= kWorkbookColumns) {
         sheet.outside.insert(WorkbookSheet::CellKey(row, column), text);
         return;
     }

@@ -42,6 +42,8 @@ struct WorkbookSheet
     // The cells beyond the part the spreadsheet reads, by CellKey: not part of its table, but
     // written back with the workbook, so that other data in the file is not lost.
     QMap<qint64, QString> outside;
+    // How many rows count as the read part; a reader of whole sheets raises it to kXlsxRows.
+    int readRows = kWorkbookRows;
 
     static qint64 CellKey(qint64 row, qint64 column) { return row * kXlsxColumns + column; }
 };

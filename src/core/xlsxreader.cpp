@@ -329,7 +329,7 @@ bool ReadSheet(const QByteArray &bytes, const SheetContext &context, WorkbookShe
 
 } // namespace
 
-bool ReadXlsxWorkbook(const QByteArray &bytes, Workbook &book, QString &error)
+bool ReadXlsxWorkbook(const QByteArray &bytes, Workbook &book, QString &error, int readRows)
 {
     book.sheets.clear();
     const Package package(bytes);
@@ -390,6 +390,7 @@ bool ReadXlsxWorkbook(const QByteArray &bytes, Workbook &book, QString &error)
     for (const auto &[name, part] : sheetParts) {
         WorkbookSheet sheet;
         sheet.name = name;
+        sheet.readRows = readRows;
         const QByteArray sheetXml = package.Read(part, found);
         if (!found || !ReadSheet(sheetXml, context, sheet)) {
             error = QStringLiteral("The workbook is damaged: sheet %1\n").arg(name);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,17 @@ inline QByteArray RunDebianPython(const QString &script, const QStringList &argu
     if (errors)
         *errors = process.readAllStandardError();
     return process.readAllStandardOutput();
+}
+
+// The rows of a workbook sheet as openpyxl reads them, every cell as text ("" for none).
+inline QJsonArray OpenpyxlRows(const QString &path, const QString &sheet, QByteArray *errors)
+{
+    const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]
+print(json.dumps([["" if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)]))
+)");
+    return QJsonDocument::fromJson(RunDebianPython(script, {path, sheet}, errors)).array();
 }
 
 } // namespace vexa::test

@@ -31,6 +31,8 @@ bool Listed(const std::vector<AGENT_CONNECTION> &connections, const QString &nam
 // within the two seconds the raw agent waits for its answer.
 TEST_F(AgentLinkTest, AfterABurstOfConnectAndCloseAListedAgentLogsInWithinTwoSeconds)
 {
+    vexa::platform::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    vexa::platform::ScopedClock useClock(&clock); // no slot expires by time here
     StartServer();
     for (int i = 0; i < 2000; ++i) {
         const int fd = RawConnect(m_server->GetListeningPort());
@@ -45,6 +47,8 @@ TEST_F(AgentLinkTest, AfterABurstOfConnectAndCloseAListedAgentLogsInWithinTwoSec
 // listed agent; the agent then keeps its slot while more strangers come.
 TEST_F(AgentLinkTest, FiveHundredHeldConnectionsDoNotKeepAListedAgentOut)
 {
+    vexa::platform::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    vexa::platform::ScopedClock useClock(&clock); // the strangers never time out here
     StartServer();
     std::vector<int> strangers;
     for (int i = 0; i < 500; ++i) {

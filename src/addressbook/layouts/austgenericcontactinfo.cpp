@@ -1,8 +1,10 @@
 #include "austgenericcontactinfo.h"
 
 #include "generalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -14,6 +16,14 @@ const LayoutSpec &AustGenericSpec()
     return definition;
 }
 
+LabelSet AustGenericLabels()
+{
+    return {nullptr, nullptr, Simple1029Wrapped(0, 0, {7, 8, 9}), nullptr};
+}
+
 } // namespace
 
-CAustGenericContactInfo::CAustGenericContactInfo() : CTableContactInfo(AustGenericSpec()) {}
+CAustGenericContactInfo::CAustGenericContactInfo()
+    : CTableContactInfo(AustGenericSpec(), AustGenericLabels())
+{
+}

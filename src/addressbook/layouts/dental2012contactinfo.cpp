@@ -1,8 +1,10 @@
 #include "dental2012contactinfo.h"
 
 #include "dentalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -14,6 +16,14 @@ const LayoutSpec &Dental2012ContactInfoSpec()
     return definition;
 }
 
+LabelSet Dental2012Labels()
+{
+    return Dental2012LabelSet();
+}
+
 } // namespace
 
-CDental2012ContactInfo::CDental2012ContactInfo() : CTableContactInfo(Dental2012ContactInfoSpec()) {}
+CDental2012ContactInfo::CDental2012ContactInfo()
+    : CTableContactInfo(Dental2012ContactInfoSpec(), Dental2012Labels())
+{
+}

@@ -1,8 +1,10 @@
 #include "dorrickcontactinfo.h"
 
+#include "labelsets.h"
 #include "membershipfields.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -28,6 +30,15 @@ const LayoutSpec &DorrickSpec()
     return definition;
 }
 
+LabelSet DorrickLabels()
+{
+    return {nullptr, nullptr,
+            Simple1029(70, SideOffset::Fixed1750,
+                       {TitledName(1, 0), AddressLine({4}), AddressLine({5}, {}, 5),
+                        AddressLine({6}, QStringLiteral("Singapore "), 6)}),
+            nullptr};
+}
+
 } // namespace
 
-CDorrickContactInfo::CDorrickContactInfo() : CTableContactInfo(DorrickSpec()) {}
+CDorrickContactInfo::CDorrickContactInfo() : CTableContactInfo(DorrickSpec(), DorrickLabels()) {}

@@ -1,8 +1,10 @@
 #include "genericbridalcontactinfo.h"
 
 #include "generalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -18,6 +20,14 @@ const LayoutSpec &GenericBridalSpec()
     return definition;
 }
 
+LabelSet GenericBridalLabels()
+{
+    return GeneralLabelSet();
+}
+
 } // namespace
 
-CGenericBridalContactInfo::CGenericBridalContactInfo() : CTableContactInfo(GenericBridalSpec()) {}
+CGenericBridalContactInfo::CGenericBridalContactInfo()
+    : CTableContactInfo(GenericBridalSpec(), GenericBridalLabels())
+{
+}

@@ -1,8 +1,10 @@
 #include "genericdentalcontactinfo.h"
 
 #include "dentalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -28,9 +30,23 @@ const LayoutSpec &GenericDentalContactInfoSpec()
     return definition;
 }
 
+LabelSet GenericDentalLabels()
+{
+    CardColumns card;
+    card.nric = 2;
+    card.userID = 3;
+    card.gender = 0;
+    card.raceText = 8;
+    card.natText = 9;
+    card.office = 5;
+    card.home = 4;
+    card.address = {6};
+    return {nullptr, nullptr, Simple1029Wrapped(0, 0, {6}), Full1029(card, SideOffset::Setting)};
+}
+
 } // namespace
 
 CGenericDentalContactInfo::CGenericDentalContactInfo()
-    : CTableContactInfo(GenericDentalContactInfoSpec())
+    : CTableContactInfo(GenericDentalContactInfoSpec(), GenericDentalLabels())
 {
 }

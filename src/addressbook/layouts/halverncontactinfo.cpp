@@ -1,8 +1,10 @@
 #include "halverncontactinfo.h"
 
+#include "labelsets.h"
 #include "membershipfields.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -31,6 +33,15 @@ const LayoutSpec &HalvernSpec()
     return definition;
 }
 
+LabelSet HalvernLabels()
+{
+    return {nullptr, nullptr,
+            Simple1029(70, SideOffset::Fixed1750,
+                       {TitledName(0, 0, DrMrMsMdmTitles()), AddressLine({7}),
+                        AddressLine({8, 9}, {}, 8)}),
+            nullptr};
+}
+
 } // namespace
 
-CHalvernContactInfo::CHalvernContactInfo() : CTableContactInfo(HalvernSpec()) {}
+CHalvernContactInfo::CHalvernContactInfo() : CTableContactInfo(HalvernSpec(), HalvernLabels()) {}

@@ -1,8 +1,10 @@
 #include "newdentalcontactinfo.h"
 
 #include "dentalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -14,6 +16,14 @@ const LayoutSpec &NewDentalContactInfoSpec()
     return definition;
 }
 
+LabelSet NewDentalLabels()
+{
+    return Dental2012LabelSet();
+}
+
 } // namespace
 
-CNewDentalContactInfo::CNewDentalContactInfo() : CTableContactInfo(NewDentalContactInfoSpec()) {}
+CNewDentalContactInfo::CNewDentalContactInfo()
+    : CTableContactInfo(NewDentalContactInfoSpec(), NewDentalLabels())
+{
+}

@@ -1,8 +1,10 @@
 #include "newgenericcontactinfo.h"
 
 #include "generalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -18,6 +20,14 @@ const LayoutSpec &NewGenericSpec()
     return definition;
 }
 
+LabelSet NewGenericLabels()
+{
+    return GeneralLabelSet();
+}
+
 } // namespace
 
-CNewGenericContactInfo::CNewGenericContactInfo() : CTableContactInfo(NewGenericSpec()) {}
+CNewGenericContactInfo::CNewGenericContactInfo()
+    : CTableContactInfo(NewGenericSpec(), NewGenericLabels())
+{
+}

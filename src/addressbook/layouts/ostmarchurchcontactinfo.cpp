@@ -1,8 +1,10 @@
 #include "ostmarchurchcontactinfo.h"
 
+#include "labelsets.h"
 #include "membershipfields.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -22,6 +24,14 @@ const LayoutSpec &OstmarChurchSpec()
     return definition;
 }
 
+LabelSet OstmarChurchLabels()
+{
+    return {nullptr, nullptr, SingaporeLines(6, 7, 8), nullptr};
+}
+
 } // namespace
 
-COstmarChurchContactInfo::COstmarChurchContactInfo() : CTableContactInfo(OstmarChurchSpec()) {}
+COstmarChurchContactInfo::COstmarChurchContactInfo()
+    : CTableContactInfo(OstmarChurchSpec(), OstmarChurchLabels())
+{
+}

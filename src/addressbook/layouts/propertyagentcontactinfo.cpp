@@ -1,8 +1,10 @@
 #include "propertyagentcontactinfo.h"
 
 #include "generalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -37,6 +39,14 @@ const LayoutSpec &PropertyAgentSpec()
     return definition;
 }
 
+LabelSet PropertyAgentLabels()
+{
+    return GeneralLabelSet();
+}
+
 } // namespace
 
-CPropertyAgentContactInfo::CPropertyAgentContactInfo() : CTableContactInfo(PropertyAgentSpec()) {}
+CPropertyAgentContactInfo::CPropertyAgentContactInfo()
+    : CTableContactInfo(PropertyAgentSpec(), PropertyAgentLabels())
+{
+}

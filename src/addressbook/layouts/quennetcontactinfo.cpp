@@ -1,8 +1,10 @@
 #include "quennetcontactinfo.h"
 
 #include "generalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -38,6 +40,15 @@ const LayoutSpec &QuennetSpec()
     return definition;
 }
 
+LabelSet QuennetLabels()
+{
+    return {nullptr, nullptr,
+            Simple1029(90, SideOffset::Setting,
+                       {TitledName(0, 0), AddressLine({7}), AddressLine({8}, {}, 8),
+                        AddressLine({9}, QStringLiteral("Singapore "))}),
+            nullptr};
+}
+
 } // namespace
 
-CQuennetContactInfo::CQuennetContactInfo() : CTableContactInfo(QuennetSpec()) {}
+CQuennetContactInfo::CQuennetContactInfo() : CTableContactInfo(QuennetSpec(), QuennetLabels()) {}

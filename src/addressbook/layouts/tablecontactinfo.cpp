@@ -1,8 +1,13 @@
 #include "tablecontactinfo.h"
 
-CTableContactInfo::CTableContactInfo(const LayoutSpec &definition) : m_spec(definition)
+#include "addressbook/baseaddrbkmanager.h"
+
+CTableContactInfo::CTableContactInfo(const LayoutSpec &definition,
+                                     vexa::addressbook::labels::LabelSet labels)
+    : m_spec(definition), m_labels(std::move(labels))
 {
-    SetLabelFlags(definition.label1035, definition.label1012, definition.label1029Simple, definition.label1029Full);
+    SetLabelFlags(definition.label1035, definition.label1012, definition.label1029Simple,
+                  definition.label1029Full);
 }
 
 int CTableContactInfo::Init()
@@ -64,4 +69,18 @@ int CTableContactInfo::Validate(CUser &contact, QString &error) const
     if (mobile.isEmpty())
         return 1;
     return CheckMobileStrictly(mobile, error) ? 1 : 0;
+}
+
+void CTableContactInfo::PrintLabel(vexa::platform::IPrintCanvas &canvas, long userID, int labelType,
+                                   int labelPosition) const
+{
+    if (labelType < 0 || labelType >= int(m_labels.size()) || !m_labels[size_t(labelType)])
+        return;
+    // A UserID that no contact has prints the captions of an empty contact.
+    CUser contact;
+    contact.Reset();
+    if (AddressBook())
+        AddressBook()->GetContact(userID, contact);
+    vexa::addressbook::labels::PrintLabelDesign(canvas, *m_labels[size_t(labelType)], contact,
+                                                labelPosition, *this);
 }

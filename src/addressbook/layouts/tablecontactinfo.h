@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressbook/contactinfo.h"
+#include "labeldesign.h"
 
 #include <vector>
 
@@ -35,14 +36,19 @@ struct LayoutSpec
         = {}; // after the name and mobile checks every Comma layout has
 };
 
-// A layout whose fields, label flags and validation all come from a LayoutSpec that outlives it.
+// A layout whose fields, label flags and validation all come from a LayoutSpec that outlives it,
+// and whose labels are the designs it is given.
 class CTableContactInfo : public CContactInfo
 {
 public:
-    explicit CTableContactInfo(const LayoutSpec &definition);
+    explicit CTableContactInfo(const LayoutSpec &definition,
+                               vexa::addressbook::labels::LabelSet labels = {});
     int Init() override;
     int Validate(CUser &contact, QString &error) const override;
+    void PrintLabel(vexa::platform::IPrintCanvas &canvas, long userID, int labelType,
+                    int labelPosition) const override;
 
 private:
     const LayoutSpec &m_spec;
+    vexa::addressbook::labels::LabelSet m_labels;
 };

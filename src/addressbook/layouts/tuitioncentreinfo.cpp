@@ -1,8 +1,10 @@
 #include "tuitioncentreinfo.h"
 
 #include "generalfields.h"
+#include "labelsets.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -39,6 +41,14 @@ const LayoutSpec &TuitionCentreSpec()
     return definition;
 }
 
+LabelSet TuitionCentreLabels()
+{
+    return GeneralLabelSet();
+}
+
 } // namespace
 
-CTuitionCentreInfo::CTuitionCentreInfo() : CTableContactInfo(TuitionCentreSpec()) {}
+CTuitionCentreInfo::CTuitionCentreInfo()
+    : CTableContactInfo(TuitionCentreSpec(), TuitionCentreLabels())
+{
+}

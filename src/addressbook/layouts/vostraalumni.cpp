@@ -1,8 +1,10 @@
 #include "vostraalumni.h"
 
+#include "labelsets.h"
 #include "membershipfields.h"
 
 using namespace vexa::addressbook::layoutfields;
+using namespace vexa::addressbook::labels;
 
 namespace {
 
@@ -31,6 +33,15 @@ const LayoutSpec &VostraAlumniSpec()
     return definition;
 }
 
+LabelSet VostraAlumniLabels()
+{
+    return {nullptr, nullptr,
+            Simple1029(70, SideOffset::Fixed1750,
+                       {TitledName(0, 0, DrMrMsTitles()), AddressLine({4}), AddressLine({5}, {}, 5),
+                        AddressLine({6}, {}, 6)}),
+            nullptr};
+}
+
 } // namespace
 
-CVostraAlumni::CVostraAlumni() : CTableContactInfo(VostraAlumniSpec()) {}
+CVostraAlumni::CVostraAlumni() : CTableContactInfo(VostraAlumniSpec(), VostraAlumniLabels()) {}

@@ -6,6 +6,7 @@
 #include "core/resourcehandler.h"
 #include "ui/widgets/shadebutton.h"
 
+#include <QFileDialog>
 #include <QTimer>
 
 namespace vexa::ui {
@@ -28,6 +29,24 @@ std::vector<CUserGrp> GroupsByName()
     return sorted;
 }
 
+QString ChooseFile(QWidget *parent, const QString &caption, const QString &objectName,
+                   const QStringList &filters, bool save, const QString &defaultSuffix)
+{
+    QFileDialog chooser(parent, caption);
+    chooser.setObjectName(objectName);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (save)
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+    else
+        chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setNameFilters(filters);
+    if (!defaultSuffix.isEmpty())
+        chooser.setDefaultSuffix(defaultSuffix);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return QString();
+    return chooser.selectedFiles().front();
+}
+
 void StyleEditButtons(const EditButtons &buttons)
 {
     for (const auto &[button, picture] : {std::pair{buttons.add, ButtonPicture::Add},
@@ -35,6 +54,8 @@ void StyleEditButtons(const EditButtons &buttons)
                                           std::pair{buttons.update, ButtonPicture::Update},
                                           std::pair{buttons.clear, ButtonPicture::Clear},
                                           std::pair{buttons.search, ButtonPicture::Search}}) {
+        if (!button)
+            continue;
         button->SetShade(CShadeButton::HardBump, 8, 10);
         SetIconPair(button, picture);
     }

@@ -2,7 +2,9 @@
 
 #include "sendrules.h"
 #include "ui/addressbook/advselectdlg.h"
+#include "ui/addressbook/importaddrbookdlg.h"
 #include "ui/addressbook/recipientdlg.h"
+#include "ui/addressbook/selectimportdlg.h"
 #include "ui/widgets/controlid.h"
 #include "ui/widgets/recipienttext.h"
 #include "ui/widgets/smssend.h"
@@ -23,10 +25,10 @@ CSendSMSDlg::CSendSMSDlg(QWidget *parent) : QDialog(parent), m_ui(new Ui::CSendS
 {
     m_ui->setupUi(this);
     vexa::ui::SetControlID(m_ui->counterLabel, CExtEdit::DefaultCounterID);
-    // Picking recipients from a workbook comes with the address book import.
-    m_ui->retrieveExcelButton->hide();
     connect(m_ui->recipientsButton, &QPushButton::clicked, this, &CSendSMSDlg::OnRecipients);
     connect(m_ui->advancedButton, &QPushButton::clicked, this, &CSendSMSDlg::OnAdvanced);
+    connect(m_ui->retrieveExcelButton, &QPushButton::clicked, this,
+            &CSendSMSDlg::OnRetrieveFromExcel);
     connect(m_ui->sendButton, &QPushButton::clicked, this, &CSendSMSDlg::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -80,6 +82,24 @@ void CSendSMSDlg::OnAdvanced()
     CAdvSelectDlg picker;
     if (picker.exec() == QDialog::Accepted)
         SetRecipients(picker.m_results);
+}
+
+void CSendSMSDlg::OnRetrieveFromExcel()
+{
+    CSelectImportDlg select;
+    if (select.exec() != QDialog::Accepted)
+        return;
+    CImportAddrBookDlg import;
+    import.SetFileName(select.GetFileName());
+    if (import.exec() != QDialog::Accepted)
+        return;
+    // The numbers replace what was typed; the recipients stay.
+    std::vector<CUser> contacts;
+    import.GetImportedContacts(contacts);
+    QString numbers;
+    for (const CUser &contact : contacts)
+        numbers += contact.ContactInfoStr[1] + QLatin1Char(',');
+    m_ui->numbersEdit->setPlainText(numbers);
 }
 
 void CSendSMSDlg::OnOK()

@@ -13,9 +13,10 @@ class CSendSMSDlg;
 }
 
 // "Send SMS": one message to contacts and groups picked from the address book and to numbers
-// typed with commas between them. Send checks what was entered, then hands the interface manager
-// a job for the recipients and one for the typed numbers (recipients first) and closes; a job no
-// interface takes keeps the dialog open and says which interface is missing.
+// typed with commas between them (or read from a file of contacts). Send checks what was entered,
+// then hands the interface manager a job for the recipients and one for the typed numbers
+// (recipients first) and closes; a job no interface takes keeps the dialog open and says which
+// interface is missing.
 class CSendSMSDlg : public QDialog
 {
     Q_OBJECT
@@ -28,7 +29,9 @@ public:
 
     void OnRecipients(); // "Recipients ...": contacts and groups from the address book
     void OnAdvanced();   // "Advanced ...": contacts found by their fields
-    void OnOK();         // "Send"
+    // "Retrieve from MS Excel": the mobile numbers of the contacts of a file, as typed numbers.
+    void OnRetrieveFromExcel();
+    void OnOK(); // "Send"
 
     CExtEdit *MessageEdit() const;
 

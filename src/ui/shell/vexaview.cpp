@@ -1,19 +1,30 @@
 #include "vexaview.h"
 
+#include "addressbook/baseaddrbkmanager.h"
+#include "core/resourcehandler.h"
 #include "nvaboutdlg.h"
+#include "passworddlg.h"
 #include "shellpictures.h"
+#include "ui/addressbook/addressbookimport.h"
 #include "ui/addressbook/addressbookpage.h"
 #include "ui/addressbook/addressbooksheet.h"
+#include "ui/addressbook/exportaddrbkdlg.h"
+#include "ui/addressbook/exportdncdlg.h"
 #include "ui/addressbook/genvirtualgrpdlg.h"
+#include "ui/addressbook/importdncdlg.h"
+#include "ui/addressbook/printlabeldlg.h"
+#include "ui/addressbook/transferdbdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/callcentredlg.h"
 #include "ui/tools/printreceiptdlg.h"
 #include "ui/tools/toolsprintouts.h"
+#include "ui/widgets/printjob.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStyle>
@@ -27,6 +38,28 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_sheet);
 
+    m_importAddressBook
+        = Command(QStringLiteral("actionImportAddressBook"), QStringLiteral("Import Address Book"),
+                  QStringLiteral("Import contacts from a text file or an Excel worksheet"));
+    connect(m_importAddressBook, &QAction::triggered, this, &CVexaView::OnImportAddressBook);
+    m_exportAddressBook
+        = Command(QStringLiteral("actionExportAddressBook"), QStringLiteral("Export Address Book"),
+                  QStringLiteral("Export contacts to a text file or an Excel workbook"));
+    connect(m_exportAddressBook, &QAction::triggered, this, &CVexaView::OnExportAddressBook);
+    m_exportDNC
+        = Command(QStringLiteral("actionExportDNC"), QStringLiteral("Export for DNC checks"),
+                  QStringLiteral("Export mobile numbers for do-not-call checks"));
+    connect(m_exportDNC, &QAction::triggered, this, &CVexaView::RunDialog<CExportDNCDlg>);
+    m_importDNC = Command(QStringLiteral("actionImportDNC"), QStringLiteral("Import DNC results"),
+                          QStringLiteral("Import the results of do-not-call checks"));
+    connect(m_importDNC, &QAction::triggered, this, &CVexaView::RunDialog<CImportDNCDlg>);
+    m_printLabel = Command(QStringLiteral("actionPrintLabel"), QStringLiteral("Print Label"),
+                           QStringLiteral("Print a contact's address label or record card"));
+    connect(m_printLabel, &QAction::triggered, this, &CVexaView::OnPrintLabel);
+    m_transferDB
+        = Command(QStringLiteral("actionTransferDB"), QStringLiteral("Transfer DB (Admin)"),
+                  QStringLiteral("Copy the contact table to the extension database"));
+    connect(m_transferDB, &QAction::triggered, this, &CVexaView::RunDialog<CTransferDBDlg>);
     m_printSetup = Command(QStringLiteral("actionPrintSetup"), QStringLiteral("Print Setup..."),
                            QStringLiteral("Change the printer and printing options"));
     connect(m_printSetup, &QAction::triggered, this, &CVexaView::OnPrintSetup);
@@ -74,8 +107,14 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 {
     QMenu *file = menuBar.addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
+    file->addAction(m_importAddressBook);
+    file->addAction(m_exportAddressBook);
+    file->addAction(m_exportDNC);
+    file->addAction(m_importDNC);
+    file->addSeparator();
     QMenu *printing = file->addMenu(QStringLiteral("Printing ..."));
     printing->setObjectName(QStringLiteral("menuPrinting"));
+    printing->addAction(m_printLabel);
     printing->addAction(m_printReceipt);
     file->addAction(m_printSetup);
     file->addSeparator();
@@ -87,6 +126,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
     tools->addAction(m_callCentreSurvey);
+    tools->addAction(m_transferDB);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
@@ -142,17 +182,70 @@ void CVexaView::OnLiveSMSDialogueView()
     view.exec();
 }
 
-void CVexaView::OnGenerateVirtualGroup()
+void CVexaView::RefreshContactPage(bool groups)
 {
-    CGenVirtualGrpDlg generate(window());
-    if (generate.exec() != QDialog::Accepted)
-        return;
     if (auto *page = m_sheet->findChild<CAddressBookPage *>(); page && page->m_pSheet) {
         CUserPage &contacts = page->m_pSheet->m_contactPage;
         contacts.UpdateContactCount();
-        contacts.FillGroupList();
+        if (groups)
+            contacts.FillGroupList();
         contacts.OnClearEntries();
     }
+}
+
+void CVexaView::OnGenerateVirtualGroup()
+{
+    CGenVirtualGrpDlg generate(window());
+    if (generate.exec() == QDialog::Accepted)
+        RefreshContactPage(true);
+}
+
+template <class Dialog> void CVexaView::RunDialog()
+{
+    Dialog dialog(window());
+    dialog.exec();
+}
+
+void CVexaView::OnImportAddressBook()
+{
+    if (vexa::ui::RunAddressBookImport(window()))
+        RefreshContactPage(true);
+}
+
+void CVexaView::OnExportAddressBook()
+{
+    if (CResourceHandler::GetInstance()->GetAccessControlExpAddrBk() == 1) {
+        CPasswordDlg login(window());
+        if (login.exec() != QDialog::Accepted) {
+            QMessageBox::warning(window(), QStringLiteral("No Access Rights"),
+                                 QStringLiteral("You have no access rights to this function!"));
+            return;
+        }
+    }
+    RunDialog<CExportAddrBkDlg>();
+}
+
+void CVexaView::OnPrintLabel()
+{
+    CPrintLabelDlg choose(window());
+    if (choose.exec() != QDialog::Accepted)
+        return;
+    m_labelContact = choose.UserID;
+    m_labelType = choose.LabelType;
+    m_labelRow = choose.Position;
+    vexa::ui::Printout printout;
+    printout.title = QStringLiteral("Print Label");
+    printout.pageCount = 1;
+    printout.draw = [this](vexa::platform::IPrintCanvas &canvas) {
+        const CContactInfo *layout
+            = CResourceHandler::GetInstance()->GetAddressBookManager()->ContactInfo.get();
+        if (layout && m_labelContact != -1)
+            layout->PrintLabel(canvas, m_labelContact, m_labelType, m_labelRow);
+    };
+    vexa::ui::PreviewAndPrint(window(), printout, &Printer());
+    m_labelContact = -1;
+    m_labelType = 0;
+    m_labelRow = 1;
 }
 
 void CVexaView::OnAccountsSystem()

@@ -35,11 +35,26 @@ private:
     void OnLiveSMSDialogueView();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnImportAddressBook();
+    void OnExportAddressBook();
+    void OnPrintLabel();
+    template <class Dialog> void RunDialog();
+    void RefreshContactPage(bool groups);
     void OnCallCentreSurvey();
     void OnPrintReceipt();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
+    // The label to print: contact (-1 none), type and row or side.
+    long m_labelContact = -1;
+    int m_labelType = 0;
+    int m_labelRow = 1;
+    QAction *m_importAddressBook;
+    QAction *m_exportAddressBook;
+    QAction *m_exportDNC;
+    QAction *m_importDNC;
+    QAction *m_printLabel;
+    QAction *m_transferDB;
     QAction *m_printSetup;
     QAction *m_printReceipt;
     QAction *m_exit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/progress.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -24,6 +26,24 @@ private:
     std::atomic<int> m_total{0};
     std::atomic<int> m_done{0};
     std::atomic<bool> m_cancelled{false};
+};
+
+// A work's progress as the engines' progress interface: the range and position reach the bar,
+// Cancel reaches Cancelled(); titles and texts stay with the window's own.
+class WorkProgressAdapter : public platform::IProgress
+{
+public:
+    explicit WorkProgressAdapter(WorkProgress &work) : m_work(work) {}
+    void SetTitle(const QString &) override {}
+    void SetRange(int lower, int upper) override { m_work.SetTotal(upper - lower); }
+    void SetStep(int) override {}
+    void SetText(const QString &) override {}
+    void StepIt() override { m_work.SetDone(m_work.Done() + 1); }
+    void SetPos(int pos) override { m_work.SetDone(pos); }
+    bool Cancelled() const override { return m_work.Cancelled(); }
+
+private:
+    WorkProgress &m_work;
 };
 
 // Runs the work on a worker thread while a modal progress window with Cancel shows how far it

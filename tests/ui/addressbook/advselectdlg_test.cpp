@@ -244,14 +244,8 @@ TEST_F(AdvSelectDlgTest, ExportWritesTheFoundContactsToAWorkbook)
     EXPECT_EQ(m_driver.MessageBoxes()[0].caption, "Export Address Book");
     EXPECT_EQ(m_driver.MessageBoxes()[0].text, "Address Book exported successfully!");
 
-    const QString script = QStringLiteral(R"(
-import json, sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1])["Sheet1"]
-print(json.dumps([["" if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)]))
-)");
     QByteArray errors;
-    const QJsonArray rows
-        = QJsonDocument::fromJson(vexa::test::RunDebianPython(script, {path}, &errors)).array();
+    const QJsonArray rows = vexa::test::OpenpyxlRows(path, "Sheet1", &errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
     ASSERT_EQ(rows.size(), 5);
     const QJsonArray header = rows[0].toArray();

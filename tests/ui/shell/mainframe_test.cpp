@@ -178,10 +178,26 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
             if (!item->isSeparator())
                 items << "  " + item->text() + (item->isEnabled() ? "" : " (greyed)");
     }
-    EXPECT_EQ(items, QStringList({"&File", "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
-                                  "  Send SMS", "  Generate Virtual Group", "  Accounts System",
-                                  "  Call Centre Survey", "  Live SMS Dialogue View", "&View",
-                                  "  &Toolbar", "  &Status Bar", "&Help", "  &About ..."}));
+    EXPECT_EQ(items, QStringList({"&File",
+                                  "  Import Address Book",
+                                  "  Export Address Book",
+                                  "  Export for DNC checks",
+                                  "  Import DNC results",
+                                  "  Printing ...",
+                                  "  Print Setup...",
+                                  "  E&xit",
+                                  "Tools",
+                                  "  Send SMS",
+                                  "  Generate Virtual Group",
+                                  "  Accounts System",
+                                  "  Call Centre Survey",
+                                  "  Transfer DB (Admin)",
+                                  "  Live SMS Dialogue View",
+                                  "&View",
+                                  "  &Toolbar",
+                                  "  &Status Bar",
+                                  "&Help",
+                                  "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {

@@ -408,7 +408,10 @@ TEST_F(PrintReceiptTest, FileMenuPrintsTheReceiptOnTheViewsPrinter)
     auto *printing = bar.findChild<QMenu *>("menuPrinting");
     ASSERT_TRUE(printing);
     EXPECT_EQ(printing->title(), "Printing ...");
-    QAction *receipt = printing->actions().value(0);
+    QAction *receipt = nullptr;
+    for (QAction *action : printing->actions())
+        if (action->text() == "Print Receipt")
+            receipt = action;
     ASSERT_TRUE(receipt);
     EXPECT_EQ(receipt->text(), "Print Receipt");
 

@@ -1,0 +1,133 @@
+#include "importaddrbookdlg.h"
+
+#include "addressbook/baseaddrbkmanager.h"
+#include "addressbookui.h"
+#include "importconvert.h"
+#include "importfile.h"
+#include "importpreviewmodel.h"
+#include "ui/widgets/backgroundwork.h"
+#include "ui/widgets/shadebutton.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableView>
+
+CImportAddrBookDlg::CImportAddrBookDlg(QWidget *parent)
+    : QDialog(parent), m_preview(new CImportPreviewModel(this))
+{
+    setObjectName(QStringLiteral("importAddrBookDlg"));
+    setWindowTitle(QStringLiteral("Import Address Book"));
+    resize(760, 480);
+    m_status = new QLabel(QStringLiteral("Importing Address Book ....."), this);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("previewGrid"));
+    m_view->setModel(m_preview);
+    m_view->setItemDelegate(new CImportMappingDelegate(m_view));
+    m_view->horizontalHeader()->setDefaultSectionSize(140);
+    m_view->horizontalHeader()->hide();
+    m_view->verticalHeader()->hide();
+    m_view->setStyleSheet(QStringLiteral("QTableView { background: rgb(190, 197, 135); }"));
+    m_autoFirstName
+        = new QCheckBox(QStringLiteral("Auto-retrieve First Name from Full Name field"), this);
+    m_autoFirstName->setObjectName(QStringLiteral("autoFirstNameCheck"));
+    auto *import = new CShadeButton(QStringLiteral("Import"), this);
+    import->setObjectName(QStringLiteral("importButton"));
+    import->setDefault(true);
+    import->setEnabled(false);
+    auto *cancel = new CShadeButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    for (CShadeButton *button : {import, cancel})
+        button->SetShade(CShadeButton::HardBump, 8, 10);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_autoFirstName);
+    buttons->addStretch();
+    buttons->addWidget(import);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_view);
+    layout->addLayout(buttons);
+    connect(import, &QPushButton::clicked, this, &CImportAddrBookDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_autoFirstName->setVisible(vexa::ui::AddressBook().GetUseFirstName());
+}
+
+CImportAddrBookDlg::~CImportAddrBookDlg() = default;
+
+QStringList CImportAddrBookDlg::MappingChoices() const
+{
+    QStringList choices;
+    if (const CContactInfo *layout = vexa::ui::AddressBook().ContactInfo.get())
+        for (const CContactField &field : layout->Fields)
+            choices << field.Name;
+    choices << vexa::ui::CImportConverter::GroupColumn;
+    return choices;
+}
+
+bool CImportAddrBookDlg::LoadFile()
+{
+    CBaseAddrBkManager &addrBk = vexa::ui::AddressBook();
+    m_fileType = std::clamp(addrBk.GetDefImportDelimeter(), 0, 2);
+    const QString sheet = addrBk.GetSSName();
+    vexa::ui::ImportTable table;
+    QString error;
+    bool read = false;
+    const bool finished = vexa::ui::RunWithProgress(
+        parentWidget(), QStringLiteral("Import Address Book"),
+        QStringLiteral("Reading the import file..."), [&](vexa::ui::WorkProgress &) {
+            read = vexa::ui::ReadImportFile(m_strFileName, m_fileType, sheet, table, error);
+        });
+    if (!finished)
+        return false;
+    if (!read) {
+        QMessageBox::warning(parentWidget(), QStringLiteral("Import Address Book"), error);
+        return false;
+    }
+    m_preview->SetRows(std::move(table.rows), table.columns, MappingChoices());
+    for (int column = 0; column < m_preview->columnCount(); ++column)
+        m_view->openPersistentEditor(m_preview->index(0, column));
+    findChild<QPushButton *>(QStringLiteral("importButton"))->setEnabled(true);
+    m_status->setText(QStringLiteral("Import process completed."));
+    m_loaded = true;
+    return true;
+}
+
+int CImportAddrBookDlg::exec()
+{
+    if (!m_loaded && !LoadFile())
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void CImportAddrBookDlg::accept()
+{
+    m_bAutoFirstName = m_autoFirstName->isVisible() && m_autoFirstName->isChecked();
+    CBaseAddrBkManager &addrBk = vexa::ui::AddressBook();
+    if (!addrBk.ContactInfo)
+        return;
+    vexa::ui::CImportConverter converter(*addrBk.ContactInfo, addrBk, m_preview->Mapping(),
+                                         m_bAutoFirstName, m_fileType == vexa::ui::ImportExcel);
+    const QList<QStringList> &rows = m_preview->Rows();
+    std::vector<CUser> contacts;
+    const bool finished = vexa::ui::RunWithProgress(
+        this, QStringLiteral("Import Address Book"), QStringLiteral("Converting the rows..."),
+        [&](vexa::ui::WorkProgress &progress) {
+            progress.SetTotal(int(rows.size()));
+            contacts.reserve(size_t(rows.size()));
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (progress.Cancelled())
+                    return;
+                contacts.push_back(converter.Convert(rows[i]));
+                progress.SetDone(int(i) + 1);
+            }
+        });
+    if (!finished)
+        return; // the dialog stays open with its grid
+    m_contacts = std::move(contacts);
+    m_newGroups = converter.NewGroups();
+    QDialog::accept();
+}

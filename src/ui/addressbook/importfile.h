@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vexa::ui {
+
+// The file types of the address book import, by their position in the "File type: " list.
+enum ImportFileType
+{
+    ImportCsv = 0,
+    ImportTab = 1,
+    ImportExcel = 2
+};
+
+// The cells an import file offers: one row per line of a text file or per data row of a
+// worksheet (its first row holds the column names and is left out).
+struct ImportTable
+{
+    QList<QStringList> rows;
+    int columns = 1;
+};
+
+// Reads an import file without changing it: a text file is decoded (UTF-16 with or without a
+// byte-order mark, UTF-8, 8-bit) and split at any line end, quoted values as written in CSV; a
+// workbook sheet is read whole, every row. False with the reason when the file is missing, cannot
+// be read, is damaged or has no sheet of that name.
+bool ReadImportFile(const QString &path, int fileType, const QString &sheetName, ImportTable &table,
+                    QString &error);
+
+} // namespace vexa::ui

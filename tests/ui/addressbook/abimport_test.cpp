@@ -1,0 +1,406 @@
+// The address book import takes files from other programs: whatever their encoding and line ends,
+// the rows must come out the same; duplicates must merge into the contact they match; groups must
+// exist once and only when the user went ahead; a file that cannot be read must say why and
+// import nothing; and a database that refuses a row mid-way must leave whole chunks and say where
+// it stopped.
+#include "addrbkuifixture.h"
+#include "core/workbook.h"
+#include "core/xlsxsaver.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "support/backend.h"
+#include "ui/addressbook/addressbookimport.h"
+#include "ui/addressbook/importaddrbookdlg.h"
+#include "ui/addressbook/importconvert.h"
+#include "ui/addressbook/importfile.h"
+#include "ui/addressbook/importpreviewmodel.h"
+#include "ui/addressbook/importreportdlg.h"
+#include "ui/addressbook/selectimportdlg.h"
+#include "ui/support/picture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
+
+using vexa::ui::ImportTable;
+
+namespace {
+
+QByteArray Utf16(const QString &text, bool bom)
+{
+    QByteArray bytes = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+class ImportTest : public vexa::test::AddrBkUiTest
+{
+protected:
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    ImportTable Read(const QString &path, int type = vexa::ui::ImportCsv, const QString &sheet = {})
+    {
+        ImportTable table;
+        QString error;
+        EXPECT_TRUE(vexa::ui::ReadImportFile(path, type, sheet, table, error))
+            << error.toStdString();
+        return table;
+    }
+    QString Workbook(const QString &name, const QList<QStringList> &rows,
+                     const QString &sheet = "Contacts")
+    {
+        vexa::core::Workbook book;
+        vexa::core::WorkbookSheet contacts;
+        contacts.name = sheet;
+        contacts.readRows = vexa::core::kXlsxRows;
+        contacts.rows = rows;
+        book.sheets.append(contacts);
+        QString error;
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(vexa::core::SaveXlsxFile(path, book, error)) << error.toStdString();
+        return path;
+    }
+    // Converts the rows by the mapping, validates and stores them as the command does.
+    vexa::ui::StoreOutcome Import(const QList<QStringList> &rows, const QStringList &mapping,
+                                  vexa::ui::ValidatedImport &validated)
+    {
+        vexa::ui::CImportConverter converter(*Engine().ContactInfo, Engine(), mapping, false,
+                                             false);
+        std::vector<CUser> records;
+        for (const QStringList &row : rows)
+            records.push_back(converter.Convert(row));
+        vexa::platform::SilentProgress progress;
+        EXPECT_TRUE(vexa::ui::ValidateImport(Engine(), records, validated, progress));
+        return vexa::ui::StoreImport(Engine(), validated.passed, converter.NewGroups(), progress);
+    }
+    std::vector<CUserGrp> Groups()
+    {
+        std::vector<CUserGrp> groups;
+        Engine().GetAllGroups(groups);
+        return groups;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ImportTest, QuotedFieldsSplitAsCsvWritesThem)
+{
+    const struct
+    {
+        const char *line;
+        QStringList cells;
+    } cases[] = {
+        {"a,\"b,c\",d", {"a", "b,c", "d"}},
+        {"x,\"last\"", {"x", "last"}},
+        {"p,\"unclosed,q", {"p", "\"unclosed", "q"}},
+        {"\"say \"\"hi\"\"\",z", {"say \"hi\"", "z"}},
+        {"one", {"one"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const ImportTable table = Read(Write("split.csv", QByteArray(c.line) + "\r\n"));
+        ASSERT_EQ(table.rows.size(), 1);
+        EXPECT_EQ(table.rows[0], c.cells);
+    }
+}
+
+TEST_F(ImportTest, EncodingsAndLineEndsGiveTheSameRows)
+{
+    const QString text = QStringLiteral("Zoë,+6591234567\r\nBen,\"92 345\"\r\n");
+    QString lf = text;
+    lf.replace("\r\n", "\n");
+    const QList<QStringList> expected{{"Zoë", "+6591234567"}, {"Ben", "92 345"}};
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-16LE with BOM", Utf16(text, true)},
+        {"UTF-16LE without BOM", Utf16(text, false)},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with LF", lf.toUtf8()},
+        {"UTF-16LE with LF", Utf16(lf, false)},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const ImportTable table = Read(Write("encoded.csv", f.bytes));
+        EXPECT_EQ(table.rows, expected);
+        EXPECT_EQ(table.columns, 2);
+    }
+    const ImportTable tabs = Read(Write("tabs.txt", "a\tb,c\r\n"), vexa::ui::ImportTab);
+    EXPECT_EQ(tabs.rows, (QList<QStringList>{{"a", "b,c"}}));
+}
+
+TEST_F(ImportTest, UnreadableFilesAndSheetsSayWhyAndAreNotCreated)
+{
+    const QString missing = m_dir.filePath("missing.csv");
+    const QString damaged = Write("damaged.xlsx", "PK\x03\x04 not really a workbook");
+    const QString book = Workbook("book.xlsx", {{"Name"}, {"Ann"}});
+    const struct
+    {
+        QString path;
+        int type;
+        const char *sheet;
+        QString message;
+    } cases[] = {
+        {missing, vexa::ui::ImportCsv, "", "The file \"" + missing + "\" does not exist."},
+        {m_dir.filePath("missing.xlsx"), vexa::ui::ImportExcel, "Contacts",
+         "The file \"" + m_dir.filePath("missing.xlsx") + "\" does not exist."},
+        {damaged, vexa::ui::ImportExcel, "Contacts",
+         "The workbook \"" + damaged + "\" cannot be read: The file is not an Excel workbook"},
+        {book, vexa::ui::ImportExcel, "Sheet9",
+         "The workbook \"" + book + "\" has no sheet named \"Sheet9\"."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        ImportTable table;
+        QString error;
+        EXPECT_FALSE(vexa::ui::ReadImportFile(c.path, c.type, c.sheet, table, error));
+        EXPECT_EQ(error, c.message);
+        Engine().SetDefImportDelimeter(c.type);
+        Engine().SetSSName(c.sheet);
+        CImportAddrBookDlg dialog;
+        dialog.SetFileName(c.path);
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(m_driver.MessageBoxes().back().text, c.message);
+        EXPECT_EQ(m_driver.MessageBoxes().back().caption, "Import Address Book");
+    }
+    EXPECT_FALSE(QFile::exists(missing)) << "reading never creates the file";
+    EXPECT_EQ(Engine().GetContactCount(), 0);
+}
+
+TEST_F(ImportTest, TheWholeCommandMergesAddsFailsAndCreatesEachGroupOnce)
+{
+    SetAddressBookKey("DuplicationCheck", "1");
+    StartEngine();
+    const long ann = Add("Ann", "+6591111111", [](CUser &c) { c.ContactInfoStr[9] = "a@x"; });
+    const QString path = Write("contacts.csv", "Ann T,9111 1111,A;B;\r\n"
+                                               "Ben,92222222,a\r\n"
+                                               ",93333333,C\r\n");
+    m_driver.OnNextDialog<CSelectImportDlg>([&](CSelectImportDlg &dialog) {
+        dialog.findChild<QComboBox *>("fileTypeCombo")->setCurrentIndex(0);
+        dialog.SetFileName(path);
+        vexa::test::SavePicture(dialog, "select-import-file.png");
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        EXPECT_EQ(preview.rowCount(), 4) << "the mapping row and three data rows";
+        EXPECT_EQ(dialog.findChild<QLabel *>("statusLabel")->text(), "Import process completed.");
+        EXPECT_TRUE(preview.setData(preview.index(0, 0), "Full Name", Qt::EditRole));
+        EXPECT_TRUE(preview.setData(preview.index(0, 1), "Mobile Number", Qt::EditRole));
+        EXPECT_TRUE(preview.setData(preview.index(0, 2), "contact group", Qt::EditRole) == false)
+            << "only the list's own texts";
+        EXPECT_TRUE(preview.setData(preview.index(0, 2), "Contact Group", Qt::EditRole));
+        vexa::test::SavePicture(dialog, "import-address-book.png");
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportReportDlg>([&](CImportReportDlg &dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel *>("passedCount")->text(), "Total number: 2");
+        EXPECT_EQ(dialog.findChild<QLabel *>("failedCount")->text(), "Total number: 1");
+        const QAbstractItemModel *passed = dialog.findChild<QListView *>("passedList")->model();
+        EXPECT_EQ(passed->index(0, 0).data().toString(), "Ann T");
+        EXPECT_EQ(passed->index(1, 0).data().toString(), "Ben");
+        EXPECT_EQ(dialog.m_failed[0].GrpIDList, "Please enter a full name!");
+        EXPECT_TRUE(Groups().empty()) << "no group before \"Proceed\"";
+        vexa::test::SavePicture(dialog, "import-result.png");
+        vexa::test::ClickOn(dialog, "proceedButton");
+    });
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+    EXPECT_EQ(m_driver.PendingActions(), 0);
+    EXPECT_TRUE(m_driver.MessageBoxes().empty())
+        << m_driver.MessageBoxTexts().join("; ").toStdString();
+
+    const std::vector<CUserGrp> groups = Groups();
+    ASSERT_EQ(groups.size(), 2u) << "A and B once; \"a\" found A";
+    EXPECT_EQ(groups[0].Name, "A");
+    EXPECT_EQ(groups[1].Name, "B");
+    EXPECT_EQ(Engine().GetContactCount(), 2) << "Ann merged, Ben added, the nameless one failed";
+    const CUser merged = Stored(ann);
+    EXPECT_EQ(merged.ContactInfoStr[0], "Ann T");
+    EXPECT_EQ(merged.ContactInfoStr[9], "a@x") << "an empty column does not overwrite";
+    EXPECT_EQ(merged.GrpIDs, (std::vector<long>{groups[0].GrpID, groups[1].GrpID}));
+    long ben = 0;
+    ASSERT_TRUE(Engine().FindUserIDByMobile(ben, "+6592222222"));
+    EXPECT_EQ(Stored(ben).GrpIDs, std::vector<long>{groups[0].GrpID});
+}
+
+TEST_F(ImportTest, CancellingTheReportStoresNothingAndCreatesNoGroup)
+{
+    const QString path = Write("contacts.csv", "Ann,91111111,New\r\n");
+    Engine().SetDefImportDelimeter(0);
+    m_driver.OnNextDialog<CSelectImportDlg>([&](CSelectImportDlg &dialog) {
+        dialog.SetFileName(path);
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        preview.setData(preview.index(0, 0), "Full Name", Qt::EditRole);
+        preview.setData(preview.index(0, 2), "Contact Group", Qt::EditRole);
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportReportDlg>(
+        [&](CImportReportDlg &dialog) { vexa::test::ClickOn(dialog, "cancelButton"); });
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr)) << "the contact page refreshes";
+    EXPECT_EQ(Engine().GetContactCount(), 0);
+    EXPECT_TRUE(Groups().empty());
+}
+
+TEST_F(ImportTest, ARefusedRowKeepsTheChunksBeforeItAndNamesTheFirstNotStored)
+{
+    ASSERT_TRUE(vexa::platform::Database::Exec(
+        vexa::platform::Database::MainSource,
+        "CREATE TRIGGER refuse BEFORE INSERT ON \"User\" WHEN NEW.\"ContactInfoStr1\" = "
+        "'Row1100' BEGIN SELECT RAISE(ABORT, 'no Row1100'); END"));
+    QList<QStringList> rows;
+    for (int i = 0; i < 1250; ++i)
+        rows.append({QStringLiteral("Row%1").arg(i), QString::number(80000000 + i), "G"});
+    vexa::ui::ValidatedImport validated;
+    const vexa::ui::StoreOutcome outcome
+        = Import(rows, {"Full Name", "Mobile Number", "Contact Group"}, validated);
+    EXPECT_EQ(outcome.result, CBaseAddrBkManager::DatabaseFailed);
+    EXPECT_EQ(outcome.stored, 2 * vexa::ui::ImportChunk);
+    EXPECT_EQ(Engine().GetContactCount(), 2 * vexa::ui::ImportChunk);
+    EXPECT_EQ(vexa::ui::StoreOutcomeText(outcome, validated.passed),
+              "The database refused a contact: 1000 of the 1250 passed contacts were stored. The "
+              "first contact not stored is \"Row1000\" (passed contact 1001).");
+    ASSERT_EQ(Groups().size(), 1u) << "the group was created once, before the contacts";
+}
+
+TEST_F(ImportTest, AGroupThatCannotBeCreatedStopsBeforeAnyContact)
+{
+    ASSERT_TRUE(vexa::platform::Database::Exec(
+        vexa::platform::Database::MainSource,
+        "CREATE TRIGGER refuse BEFORE INSERT ON \"UserGrp\" BEGIN SELECT RAISE(ABORT, 'no'); "
+        "END"));
+    vexa::ui::ValidatedImport validated;
+    const vexa::ui::StoreOutcome outcome = Import(
+        {{"Ann", "1", "Fresh"}}, {"Full Name", "Mobile Number", "Contact Group"}, validated);
+    EXPECT_EQ(outcome.failedGroup, "Fresh");
+    EXPECT_EQ(Engine().GetContactCount(), 0);
+    EXPECT_EQ(vexa::ui::StoreOutcomeText(outcome, validated.passed),
+              "The contact group \"Fresh\" could not be created, so no contact was imported.");
+}
+
+TEST_F(ImportTest, CancelBeforeStoringStoresNothing)
+{
+    class AlwaysCancelled : public vexa::platform::SilentProgress
+    {
+    public:
+        bool Cancelled() const override { return true; }
+    } cancelled;
+    std::vector<CUser> passed(3);
+    for (CUser &record : passed)
+        record.ContactInfoStr[0] = "X";
+    const auto outcome = vexa::ui::StoreImport(Engine(), passed, {"G"}, cancelled);
+    EXPECT_EQ(outcome.result, CBaseAddrBkManager::Cancelled);
+    EXPECT_EQ(outcome.stored, 0);
+    EXPECT_EQ(Engine().GetContactCount(), 0);
+    EXPECT_TRUE(Groups().empty());
+}
+
+TEST_F(ImportTest, CancelWhileStoringKeepsTheChunksStored)
+{
+    // The user cancels while the second chunk is stored: it is finished, the third is not begun.
+    class CancelAtSecondChunk : public vexa::platform::SilentProgress
+    {
+    public:
+        void SetPos(int pos) override { m_pos = pos; }
+        bool Cancelled() const override { return m_pos >= 2 * vexa::ui::ImportChunk; }
+
+    private:
+        int m_pos = 0;
+    } progress;
+    std::vector<CUser> passed(1200);
+    for (size_t i = 0; i < passed.size(); ++i)
+        passed[i].ContactInfoStr[0] = QStringLiteral("Row%1").arg(i);
+    const auto outcome = vexa::ui::StoreImport(Engine(), passed, {}, progress);
+    EXPECT_EQ(outcome.result, CBaseAddrBkManager::Cancelled);
+    EXPECT_EQ(outcome.stored, 1000);
+    EXPECT_EQ(Engine().GetContactCount(), 1000);
+    EXPECT_EQ(vexa::ui::StoreOutcomeText(outcome, passed),
+              "The import was cancelled: 1000 of the 1200 passed contacts were stored. The first "
+              "contact not stored is \"Row1000\" (passed contact 1001).");
+}
+
+TEST_F(ImportTest, AWorkbookBeyondRow65536ImportsEveryRow)
+{
+    QList<QStringList> rows{{"Name", "Mobile", "Born"}};
+    for (int i = 0; i < 70000; ++i)
+        rows.append({QStringLiteral("Person %1").arg(i), QString::number(90000000 + i),
+                     i == 0 ? "1980-03-05 00:00:00" : ""});
+    const QString path = Workbook("big.xlsx", rows);
+    const ImportTable table = Read(path, vexa::ui::ImportExcel, "contacts");
+    ASSERT_EQ(table.rows.size(), 70000) << "the header row is not a contact";
+    EXPECT_EQ(table.rows.back()[0], "Person 69999");
+    vexa::ui::ValidatedImport validated;
+    const auto outcome
+        = Import(table.rows, {"Full Name", "Mobile Number", "Date Of Birth"}, validated);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(Engine().GetContactCount(), 70000);
+    long first = 0;
+    ASSERT_TRUE(Engine().FindUserIDByMobile(first, "+6590000000"));
+    EXPECT_EQ(Stored(first).ContactInfoDate[0].date(), QDate(1980, 3, 5));
+}
+
+TEST_F(ImportTest, ConversionFollowsTheMappingLeftToRight)
+{
+    vexa::ui::CImportConverter converter(
+        *Engine().ContactInfo, Engine(),
+        {"Full Name", "", "Gender", "Gender", "Date Of Birth", "SMS Subscription"}, true, true);
+    const CUser record
+        = converter.Convert({"\"Ann Tan\"", "ignored", "female", "unknown", "05 March 1980", "no"});
+    EXPECT_EQ(record.ContactInfoStr[0], "Ann Tan") << "workbook cells lose their quotes";
+    EXPECT_EQ(record.ContactInfoStr[2], "Ann") << "the first name from the full name";
+    EXPECT_EQ(record.ContactInfoInt[0], 1) << "a text no choice has leaves the earlier column's";
+    EXPECT_EQ(record.ContactInfoInt[1], 1);
+    EXPECT_EQ(record.ContactInfoDate[0].date(), QDate(1980, 3, 5));
+    vexa::ui::CImportConverter ownFirstName(*Engine().ContactInfo, Engine(),
+                                            {"Full Name", "First Name"}, true, false);
+    EXPECT_EQ(ownFirstName.Convert({"Ann Tan", ""}).ContactInfoStr[2], "")
+        << "a first-name column switches the automatic one off";
+    EXPECT_EQ(vexa::ui::CImportConverter::ParseDate("not a date"), QDate());
+}
+
+TEST_F(ImportTest, TheReportFileHasItsExactBytes)
+{
+    std::vector<CUser> passed(1), failed(1);
+    passed[0].ContactInfoStr[0] = "A";
+    failed[0].ContactInfoStr[0] = "B";
+    failed[0].GrpIDList = "Please enter a full name!";
+    vexa::platform::FixedClock clock(QDateTime(QDate(2013, 3, 5), QTime(14, 7, 9)));
+    vexa::platform::ScopedClock installed(&clock);
+    CImportReportDlg dialog;
+    dialog.SetPassedContacts(passed);
+    dialog.SetFailedContacts(failed);
+    const QString path = m_dir.filePath("report.txt");
+    QFile::remove(path);
+    Write("report.txt", "an older, longer report that must be replaced completely");
+    QString error;
+    ASSERT_TRUE(dialog.SaveReportTo(path, error)) << error.toStdString();
+    const QString expected = QString(50, '*')
+                             + "\r\n* Vexa Import Address Book Report\r\n*\r\n"
+                               "* Generation Date: 05/03/2013 14:07:09\r\n"
+                             + QString(50, '*')
+                             + "\r\n\r\nPASSED CONTACTS\r\n----------------\r\nA\r\n\r\n"
+                               "FAILED CONTACTS\r\n----------------\r\n"
+                               "B\tPlease enter a full name!\r\n\r\n"
+                               "Import Address Book Summary\r\n"
+                             + QString(32, '*')
+                             + "\r\nTotal Passed Contacts : 1\r\nTotal Failed Contacts : 1\r\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), Utf16(expected, true));
+    EXPECT_FALSE(dialog.SaveReportTo(m_dir.filePath("no/such/folder/report.txt"), error));
+    EXPECT_FALSE(error.isEmpty());
+}
