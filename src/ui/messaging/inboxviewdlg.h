@@ -28,6 +28,7 @@ public:
     static int RowHeight(int messageLength);
 
     QTableView *Grid() const { return m_grid; }
+    const QTimer &RebuildTimer() const { return m_timer; }
 
 protected:
     void showEvent(QShowEvent *event) override;
