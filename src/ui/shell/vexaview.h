@@ -35,6 +35,8 @@ private:
     void OnLiveSMSDialogueView();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
     void OnImportAddressBook();
     void OnExportAddressBook();
     void OnPrintLabel();
@@ -61,6 +63,9 @@ private:
     QAction *m_sendSMS;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_medicalRecords;
+    QAction *m_backupDatabase;
+    QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;
