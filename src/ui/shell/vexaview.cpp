@@ -14,6 +14,7 @@
 #include "ui/addressbook/importdncdlg.h"
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
+#include "ui/autoresponse/voucherdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
 #include "ui/tools/accountsdlg.h"
@@ -84,6 +85,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
+    m_voucherSystem = Command(QStringLiteral("actionVoucherSystem"),
+                              QStringLiteral("eVoucher System"), QString());
+    connect(m_voucherSystem, &QAction::triggered, this, &CVexaView::OnVoucherSystem);
     m_medicalRecords
         = Command(QStringLiteral("actionMedicalRecords"), QStringLiteral("Medical / X-ray Records"),
                   QStringLiteral("Invokes Medication / X-Ray records"));
@@ -140,6 +144,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->addAction(m_sendSMS);
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_voucherSystem);
     tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
@@ -268,6 +273,12 @@ void CVexaView::OnAccountsSystem()
 {
     CAccountsDlg accounts(window());
     accounts.exec();
+}
+
+void CVexaView::OnVoucherSystem()
+{
+    CVoucherDlg vouchers;
+    vouchers.exec();
 }
 
 void CVexaView::OnBackupDatabase()

@@ -35,6 +35,7 @@ private:
     void OnLiveSMSDialogueView();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnVoucherSystem();
     void OnBackupDatabase();
     void OnRestoreDatabase();
     void OnImportAddressBook();
@@ -63,6 +64,7 @@ private:
     QAction *m_sendSMS;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_voucherSystem;
     QAction *m_medicalRecords;
     QAction *m_backupDatabase;
     QAction *m_restoreDatabase;

@@ -192,6 +192,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  Send SMS",
                                   "  Generate Virtual Group",
                                   "  Accounts System",
+                                  "  eVoucher System",
                                   "  Medical / X-ray Records",
                                   "  Call Centre Survey",
                                   "  Transfer DB (Admin)",

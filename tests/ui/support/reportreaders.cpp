@@ -3,28 +3,14 @@
 #include "core/debianpython.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace vexa::test {
 
-namespace {
-
-QJsonObject RunPython(const char *script, const QStringList &arguments)
-{
-    QByteArray errors;
-    const QByteArray output
-        = vexa::test::RunDebianPython(QString::fromLatin1(script), arguments, &errors);
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-    return QJsonDocument::fromJson(output).object();
-}
-
-} // namespace
-
 HtmlReport ReadHtml(const QString &path)
 {
-    const QJsonObject json = RunPython(R"(
+    const QJsonObject json = vexa::test::RunDebianPythonJson(R"(
 import json, sys, html5lib
 with open(sys.argv[1], "rb") as f:
     doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
@@ -51,7 +37,7 @@ print(json.dumps({
     "data": [style(td) for td in rows[1].findall("td")] if len(rows) > 1 else [],
 }))
 )",
-                                       {path});
+                                                             {path});
     HtmlReport report;
     report.title = json["title"].toString();
     report.background = json["background"].toString();
@@ -73,7 +59,7 @@ print(json.dumps({
 
 Workbook ReadWorkbook(const QString &path, const QString &sheet)
 {
-    const QJsonObject json = RunPython(R"(
+    const QJsonObject json = vexa::test::RunDebianPythonJson(R"(
 import json, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
 rows = []
@@ -86,7 +72,7 @@ for row in book[sys.argv[2]].iter_rows(values_only=True):
     rows.append(cells)
 print(json.dumps({"sheets": book.sheetnames, "rows": rows}))
 )",
-                                       {path, sheet});
+                                                             {path, sheet});
     Workbook book;
     for (const auto &name : json["sheets"].toArray())
         book.sheets << name.toString();
