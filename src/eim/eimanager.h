@@ -16,6 +16,8 @@
 class ITerminalServices;
 class IAgentLinkServices;
 struct AGENT_CONNECTION;
+class CGSMTerminalInfo;
+class CPerMonthQuotaTerminal;
 
 // The single door between the engines and the ways an SMS leaves or enters the system. Init
 // builds the interfaces EIM.ini lists, initialises them in file order and starts EIReceiver,
@@ -83,8 +85,16 @@ public:
     void PauseTerminal(int index) const;
     void ResumeTerminal(int index) const;
     void AddSentCount(const QString &imsi) const;
-    int GetAgentState() const;                      // 0
-    void GetAgentLastHeartBeat(QString &out) const; // out unchanged
+    void GetTerminalSettings(CGSMTerminalInfo &out, int index) const;      // out unchanged
+    void GetTerminalTraffic(std::vector<QString> &out, int index) const;   // out unchanged
+    void GetBalanceLoadInfo(CPerMonthQuotaTerminal &out, int index) const; // out unchanged
+    int UpdateBalanceLoad(const CPerMonthQuotaTerminal &setting) const;    // 0
+    // Deletes the modem's stored SIM messages and waits for its answer (the delete dialog must
+    // tell each modem's answer, which a job cannot bring back): a CGSMTerminal::DeleteResult, or
+    // -1 when there is no such modem.
+    int DeleteSIMMessages(int index, quint8 mode) const; // -1
+    int GetAgentState() const;                           // 0
+    void GetAgentLastHeartBeat(QString &out) const;      // out unchanged
     // Appends one line per agent connected to the "VexaServer" interface while it listens;
     // nothing without that interface.
     void GetConnectedAgents(std::vector<AGENT_CONNECTION> &out) const;

@@ -15,6 +15,7 @@
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
 #include "ui/autoresponse/voucherdlg.h"
+#include "ui/messaging/deletesimdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
 #include "ui/tools/accountsdlg.h"
@@ -82,6 +83,11 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
         QStringLiteral("actionGenerateVirtualGroup"), QStringLiteral("Generate Virtual Group"),
         QStringLiteral("Generate a contact group of consecutive mobile numbers"));
     connect(m_generateVirtualGroup, &QAction::triggered, this, &CVexaView::OnGenerateVirtualGroup);
+    m_deleteSIMMessages = Command(
+        QStringLiteral("actionDeleteSIMMessages"), QStringLiteral("Delete SIM card messages"),
+        QStringLiteral("Delete the messages stored on the modems' SIM cards"));
+    m_deleteSIMMessages->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    connect(m_deleteSIMMessages, &QAction::triggered, this, &CVexaView::OnDeleteSIMMessages);
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
@@ -143,6 +149,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_sendSMS);
     tools->addAction(m_generateVirtualGroup);
+    tools->addAction(m_deleteSIMMessages);
     tools->addAction(m_accountsSystem);
     tools->addAction(m_voucherSystem);
     tools->addAction(m_medicalRecords);
@@ -161,7 +168,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
 QList<QAction *> CVexaView::ToolBarActions() const
 {
-    return {m_sendSMS, m_about};
+    return {m_sendSMS, m_deleteSIMMessages, m_about};
 }
 
 QPrinter &CVexaView::Printer()
@@ -267,6 +274,12 @@ void CVexaView::OnPrintLabel()
     m_labelContact = -1;
     m_labelType = 0;
     m_labelRow = 1;
+}
+
+void CVexaView::OnDeleteSIMMessages()
+{
+    CDeleteSIMDlg dialog(window());
+    dialog.exec();
 }
 
 void CVexaView::OnAccountsSystem()

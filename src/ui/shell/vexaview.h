@@ -34,6 +34,7 @@ private:
     void OnSendSMS();
     void OnLiveSMSDialogueView();
     void OnGenerateVirtualGroup();
+    void OnDeleteSIMMessages();
     void OnAccountsSystem();
     void OnVoucherSystem();
     void OnBackupDatabase();
@@ -63,6 +64,7 @@ private:
     QAction *m_exit;
     QAction *m_sendSMS;
     QAction *m_generateVirtualGroup;
+    QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
     QAction *m_voucherSystem;
     QAction *m_medicalRecords;

@@ -191,6 +191,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "Tools",
                                   "  Send SMS",
                                   "  Generate Virtual Group",
+                                  "  Delete SIM card messages",
                                   "  Accounts System",
                                   "  eVoucher System",
                                   "  Medical / X-ray Records",
