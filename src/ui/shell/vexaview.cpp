@@ -14,6 +14,7 @@
 #include "ui/addressbook/importdncdlg.h"
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
+#include "ui/config/configsheet.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/callcentredlg.h"
 #include "ui/tools/printreceiptdlg.h"
@@ -79,6 +80,12 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     m_liveSMSDialogueView->setEnabled(false); // never available in this edition
+    m_configurationSettings = Command(QStringLiteral("actionConfigurationSettings"),
+                                      QStringLiteral("Configuration Settings"),
+                                      QStringLiteral("View/Change Configuration Settings"));
+    m_configurationSettings->setToolTip(QStringLiteral("Configuration Settings"));
+    connect(m_configurationSettings, &QAction::triggered, this,
+            &CVexaView::OnConfigurationSettings);
     m_about = Command(QStringLiteral("actionAbout"), QStringLiteral("&About ..."),
                       QStringLiteral("Display program information, version number and copyright"));
     m_about->setIcon(vexa::ui::ProgramIcon());
@@ -116,6 +123,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_configurationSettings);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
     tools->addAction(m_liveSMSDialogueView);
@@ -131,7 +139,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
 QList<QAction *> CVexaView::ToolBarActions() const
 {
-    return {m_about};
+    return {m_configurationSettings, m_about};
 }
 
 QPrinter &CVexaView::Printer()
@@ -151,6 +159,13 @@ void CVexaView::OnAbout()
 {
     CNvAboutDlg about(window());
     about.exec();
+}
+
+// Everything the user applied is written by the time the sheet closes, so its result is not used.
+void CVexaView::OnConfigurationSettings()
+{
+    CConfigSheet sheet(window());
+    sheet.exec();
 }
 
 void CVexaView::OnPrintReceipt()

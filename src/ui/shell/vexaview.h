@@ -40,6 +40,7 @@ private:
     void RefreshContactPage(bool groups);
     void OnCallCentreSurvey();
     void OnPrintReceipt();
+    void OnConfigurationSettings();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
@@ -60,5 +61,6 @@ private:
     QAction *m_accountsSystem;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
+    QAction *m_configurationSettings;
     QAction *m_about;
 };

@@ -182,7 +182,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  Export for DNC checks", "  Import DNC results",
                                   "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
                                   "  Generate Virtual Group", "  Accounts System",
-                                  "  Call Centre Survey", "  Transfer DB (Admin)",
+                                  "  Configuration Settings", "  Call Centre Survey", "  Transfer DB (Admin)",
                                   "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
                                   "  &Status Bar", "&Help", "  &About ..."}));
 
