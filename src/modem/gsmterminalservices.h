@@ -24,8 +24,9 @@ struct GSM_TRANSACTION
     QDateTime DateTime; // null: the log stamps the current time
 };
 
-// The pauses of a modem family's AT dialogue. The defaults are the reference modem's; tests use
-// shorter ones against the simulator, which answers at once.
+// What a modem family does in time: the pauses and waits of its AT dialogue, and how its line is
+// watched and reopened. The defaults are the reference modem's; tests use shorter ones against the
+// simulator, which answers at once.
 struct GSMTerminalTimings
 {
     std::chrono::milliseconds afterEchoOff{800};

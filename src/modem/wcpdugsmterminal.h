@@ -56,7 +56,6 @@ protected:
     // the family. False when the modem did not answer "AT".
     bool StartDialogue(const vexa::platform::StopEvent *stop) override;
 
-private:
     // What one attempt at one part came to.
     enum class PartOutcome
     {
@@ -67,6 +66,15 @@ private:
         NotWritten,  // the line was out of step or the write failed: nothing reached the modem
         Stopped
     };
+    // One attempt at one part, the hook where a family writes its parts its own way (this family:
+    // one command with the PDU; the caller holds no lock). The final result of a refusal in
+    // refusal. The send loop around it (pairing, retries, rows, the wait for a modem that went
+    // away) is the same for every family.
+    virtual PartOutcome SendPart(const QString &part, const QString &number, char coding, int total,
+                                 unsigned char reference, int sequence,
+                                 vexa::modem::FinalResult &refusal);
+
+private:
     // Where one recipient's message stands after a go.
     enum class SendProgress
     {
@@ -95,9 +103,6 @@ private:
                         qsizetype n);
     void Defer(PendingSend send, bool front);
     void UpdateDeferredView();
-    // One attempt at one part; the final result of a refusal in refusal.
-    PartOutcome SendPart(const QString &part, const QString &number, char coding, int total,
-                         unsigned char reference, int sequence, vexa::modem::FinalResult &refusal);
     void InboxCycle();
     void TryHangUp();
     // Reads the messages +CMTI named (AT+CMGR); the ones read, to be deleted after the hand-on.
