@@ -14,6 +14,7 @@
 #include "ui/addressbook/importdncdlg.h"
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
+#include "ui/autoresponse/voucherdlg.h"
 #include "ui/config/configsheet.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
@@ -77,6 +78,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
+    m_voucherSystem = Command(QStringLiteral("actionVoucherSystem"),
+                              QStringLiteral("eVoucher System"), QString());
+    connect(m_voucherSystem, &QAction::triggered, this, &CVexaView::OnVoucherSystem);
     m_medicalRecords
         = Command(QStringLiteral("actionMedicalRecords"), QStringLiteral("Medical / X-ray Records"),
                   QStringLiteral("Invokes Medication / X-Ray records"));
@@ -138,6 +142,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_voucherSystem);
     tools->addAction(m_configurationSettings);
     tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
@@ -262,6 +267,12 @@ void CVexaView::OnAccountsSystem()
 {
     CAccountsDlg accounts(window());
     accounts.exec();
+}
+
+void CVexaView::OnVoucherSystem()
+{
+    CVoucherDlg vouchers;
+    vouchers.exec();
 }
 
 void CVexaView::OnBackupDatabase()

@@ -33,6 +33,7 @@ private:
     void OnAbout();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnVoucherSystem();
     void OnBackupDatabase();
     void OnRestoreDatabase();
     void OnImportAddressBook();
@@ -61,6 +62,7 @@ private:
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_voucherSystem;
     QAction *m_medicalRecords;
     QAction *m_backupDatabase;
     QAction *m_restoreDatabase;

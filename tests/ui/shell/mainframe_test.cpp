@@ -191,6 +191,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "Tools",
                                   "  Generate Virtual Group",
                                   "  Accounts System",
+                                  "  eVoucher System",
                                   "  Configuration Settings",
                                   "  Medical / X-ray Records",
                                   "  Call Centre Survey",
