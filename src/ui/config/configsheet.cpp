@@ -7,7 +7,7 @@
 #include "cfgbasicgeneralpage.h"
 #include "cfgbasicignoredncpage.h"
 #include "cfgbasicschedulerpage.h"
-#include "cfgdevicegsmpage.h" // GSMTEMP
+#include "cfgdevicegsmpage.h"
 #include "cfgdevicehttpsmspage.h"
 #include "cfgentagentpage.h"
 #include "cfgentserverpage.h"

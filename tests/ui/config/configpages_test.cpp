@@ -297,7 +297,7 @@ TEST_F(ConfigPageTest, NumbersOutOfRangeAreRefusedAndTheirPageWritesNothing)
         ASSERT_EQ(m_driver.MessageBoxes().size(), seen + 1);
         EXPECT_EQ(m_driver.MessageBoxes().back().text,
                   QString("Please enter an integer %1.").arg(c.message));
-        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(*page, c.field));
+        EXPECT_EQ(sheet->focusWidget(), Find<QWidget>(*page, c.field));
 
         // So is OK, and nothing is written.
         Click(*sheet, "okButton");
