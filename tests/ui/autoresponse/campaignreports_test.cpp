@@ -66,12 +66,20 @@ public:
                 QDateTime(QDate(2026, 12, 2), QTime(18, 45)));
         AddVote(m_campaign, "LAKSA", "+6591000003", true, "two\nlines",
                 QDateTime(QDate(2026, 12, 3), QTime(7, 8, 9)));
-        m_workingDirectory = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+        m_workingDirectory = WorkingDirectory();
     }
     void TearDown() override
     {
-        EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), m_workingDirectory)
+        EXPECT_EQ(WorkingDirectory(), m_workingDirectory)
             << "nothing lands in the working directory";
+    }
+    // The working directory is the test programs' folder, where window tests running beside
+    // this one leave their pictures: those are not reports.
+    static QStringList WorkingDirectory()
+    {
+        QStringList entries = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+        entries.removeIf([](const QString &name) { return name.endsWith(".png"); });
+        return entries;
     }
     void Open(CSMSVoteResultDlg &dialog)
     {
