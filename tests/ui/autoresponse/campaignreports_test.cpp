@@ -66,20 +66,16 @@ public:
                 QDateTime(QDate(2026, 12, 2), QTime(18, 45)));
         AddVote(m_campaign, "LAKSA", "+6591000003", true, "two\nlines",
                 QDateTime(QDate(2026, 12, 3), QTime(7, 8, 9)));
-        m_workingDirectory = WorkingDirectory();
+        // A working directory of this test's own: other test programs run in parallel from the
+        // shared one and may write beside it.
+        m_previousDirectory = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_workingDirectory.path()));
     }
     void TearDown() override
     {
-        EXPECT_EQ(WorkingDirectory(), m_workingDirectory)
+        EXPECT_TRUE(QDir::current().isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             << "nothing lands in the working directory";
-    }
-    // The working directory is the test programs' folder, where window tests running beside
-    // this one leave their pictures: those are not reports.
-    static QStringList WorkingDirectory()
-    {
-        QStringList entries = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
-        entries.removeIf([](const QString &name) { return name.endsWith(".png"); });
-        return entries;
+        QDir::setCurrent(m_previousDirectory);
     }
     void Open(CSMSVoteResultDlg &dialog)
     {
@@ -106,7 +102,8 @@ public:
 
     long m_campaign = 0;
     QTemporaryDir m_dir;
-    QStringList m_workingDirectory;
+    QTemporaryDir m_workingDirectory;
+    QString m_previousDirectory;
 };
 
 } // namespace
