@@ -2,6 +2,8 @@
 
 #include "eim/eimanager.h"
 #include "eim/extinterface.h"
+#include "eim/gsmterminalinfo.h"
+#include "eim/permonthquotaterminal.h"
 #include "ui_cfgdevicegsmpage.h"
 
 #include <QRegularExpressionValidator>
@@ -58,32 +60,32 @@ void CCfgDeviceGSMPage::Load()
 void CCfgDeviceGSMPage::ShowTerminal()
 {
     const int index = m_ui->terminalCombo->currentIndex();
-    TerminalSettings settings;
-    BalanceLoad balance;
+    CGSMTerminalInfo settings;
+    CPerMonthQuotaTerminal balance;
     int signal = -1;
     int queue = 0;
     if (index >= 0) {
-        ReadTerminalSettings(index, settings);
-        ReadBalanceLoad(index, balance);
         const CEIManager *eim = Interfaces();
+        eim->GetTerminalSettings(settings, index);
+        eim->GetBalanceLoadInfo(balance, index);
         signal = eim->GetTerminalSignal(index);
         queue = eim->GetTerminalQueueCount(index);
     }
-    m_ui->portEdit->setText(QString::number(unsigned(settings.port)));
-    m_ui->baudEdit->setText(QString::number(unsigned(settings.baud)));
-    m_ui->dataBitEdit->setText(QString::number(unsigned(settings.dataBit)));
+    m_ui->portEdit->setText(QString::number(unsigned(settings.ComPort)));
+    m_ui->baudEdit->setText(QString::number(unsigned(settings.Baud)));
+    m_ui->dataBitEdit->setText(QString::number(unsigned(settings.DataBit)));
     // A code outside the table leaves its field as it was.
-    if (const QString text = StopBitText(settings.stopBit); !text.isEmpty())
+    if (const QString text = StopBitText(settings.StopBit); !text.isEmpty())
         m_ui->stopBitEdit->setText(text);
-    if (const QString text = ParityText(settings.parity); !text.isEmpty())
+    if (const QString text = ParityText(settings.Parity); !text.isEmpty())
         m_ui->parityEdit->setText(text);
     m_ui->signalEdit->setText(QString::number(signal));
     m_ui->queueEdit->setText(QString::number(queue));
-    m_ui->imsiEdit->setText(balance.imsi);
-    ShowScheme(balance.scheme);
-    m_ui->numberRangeEdit->setText(balance.numberRanges);
-    SelectIndex(m_ui->quotaTypeCombo, balance.quotaType);
-    m_ui->quotaEdit->setText(QString::number(balance.maxQuota));
+    m_ui->imsiEdit->setText(balance.IMSI);
+    ShowScheme(balance.Scheme);
+    m_ui->numberRangeEdit->setText(balance.NumberRange);
+    SelectIndex(m_ui->quotaTypeCombo, balance.QuotaBasedType);
+    m_ui->quotaEdit->setText(QString::number(balance.MaxQuota));
 }
 
 void CCfgDeviceGSMPage::ShowScheme(int scheme)
@@ -128,21 +130,14 @@ void CCfgDeviceGSMPage::Apply()
     eim->SetSupportConcat(m_ui->concatGroup->isChecked() ? 1 : 0);
     eim->SetTotalSubMsg(quint8(NumberValue(m_ui->subMsgEdit->text())));
 
-    BalanceLoad record;
-    record.terminalIndex = m_ui->terminalCombo->currentIndex();
-    record.imsi = m_ui->imsiEdit->text();
-    record.scheme = SelectedScheme();
-    record.numberRanges = m_ui->numberRangeEdit->text();
-    record.quotaType = SelectedIndex(m_ui->quotaTypeCombo);
-    record.maxQuota = int(NumberValue(m_ui->quotaEdit->text()));
-    if (record.terminalIndex >= 0 && !record.imsi.isEmpty())
-        StoreBalanceLoad(record);
+    CPerMonthQuotaTerminal record;
+    record.TerminalIndex = m_ui->terminalCombo->currentIndex();
+    record.IMSI = m_ui->imsiEdit->text();
+    record.Scheme = SelectedScheme();
+    record.NumberRange = m_ui->numberRangeEdit->text();
+    record.QuotaBasedType = quint8(SelectedIndex(m_ui->quotaTypeCombo));
+    record.MaxQuota = int(NumberValue(m_ui->quotaEdit->text()));
+    // A record without a SIM identity would be found by no modem.
+    if (record.TerminalIndex >= 0 && !record.IMSI.isEmpty())
+        eim->UpdateBalanceLoad(record);
 }
-
-// The terminal manager does not report serial settings or keep balance-load records yet: a
-// terminal shows the settings and the empty record of one that has none, and nothing is stored.
-void CCfgDeviceGSMPage::ReadTerminalSettings(int, TerminalSettings &) {}
-
-void CCfgDeviceGSMPage::ReadBalanceLoad(int, BalanceLoad &) {}
-
-void CCfgDeviceGSMPage::StoreBalanceLoad(const BalanceLoad &) {}

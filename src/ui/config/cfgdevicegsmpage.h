@@ -29,33 +29,9 @@ protected:
     void Load() override;
 
 private:
-    // A terminal's serial settings, as a terminal without its own shows them.
-    struct TerminalSettings
-    {
-        int port = 0;
-        int baud = 115200;
-        int dataBit = 8;
-        int stopBit = 0;
-        int parity = 0;
-    };
-    // The balance-load record of a terminal's SIM: scheme 0 none, 1 number ranges, 2 quota;
-    // quota type 0 per month, 1 per day.
-    struct BalanceLoad
-    {
-        int terminalIndex = 0;
-        QString imsi;
-        int scheme = 0;
-        int quotaType = 0;
-        int maxQuota = 0;
-        QString numberRanges;
-    };
-
     void ShowScheme(int scheme);
     int SelectedScheme() const;
     void EnableSchemeFields(int scheme);
-    static void ReadTerminalSettings(int index, TerminalSettings &out);
-    static void ReadBalanceLoad(int index, BalanceLoad &out);
-    static void StoreBalanceLoad(const BalanceLoad &record);
 
     std::unique_ptr<Ui::CCfgDeviceGSMPage> m_ui;
 };

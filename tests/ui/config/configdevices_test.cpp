@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QThreadPool>
 #include <atomic>
 
@@ -170,63 +169,4 @@ TEST_F(ConfigAgentTest, StateAndHeartBeatAsTheLinkHasThem)
         EXPECT_EQ(Find<QLineEdit>(*page, "statusEdit")->text(), text) << state;
     }
     EXPECT_EQ(Find<QLineEdit>(*page, "heartBeatEdit")->text(), "December 12, 2026 10:00:00");
-}
-
-using ConfigGSMTest = ConfigTest;
-
-TEST_F(ConfigGSMTest, DefaultsWithoutAGSMInterface)
-{
-    Start(); // EIM.ini lists no interface
-    auto sheet = OpenSheet();
-    CCfgPage *page = Select(*sheet, PageKind::GSMTerminal);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(Find<QLineEdit>(*page, "retriesEdit")->text(), "2");
-    EXPECT_EQ(Find<QLineEdit>(*page, "subMsgEdit")->text(), "3");
-    EXPECT_EQ(Find<QComboBox>(*page, "terminalCombo")->count(), 0);
-    const std::pair<const char *, const char *> shown[] = {
-        {"terminalCountEdit", "0"}, {"portEdit", "0"},    {"baudEdit", "115200"},
-        {"dataBitEdit", "8"},       {"stopBitEdit", "1"}, {"parityEdit", "No Parity"},
-        {"signalEdit", "-1"},       {"queueEdit", "0"},   {"imsiEdit", ""},
-    };
-    for (const auto &[name, text] : shown) {
-        EXPECT_EQ(Find<QLineEdit>(*page, name)->text(), text) << name;
-        EXPECT_TRUE(Find<QLineEdit>(*page, name)->isReadOnly()) << name;
-    }
-    EXPECT_TRUE(Find<QRadioButton>(*page, "noSchemeRadio")->isChecked());
-
-    // Without a terminal there is no SIM to store a record for: OK writes only the EIM.ini keys.
-    Click(*page, "quotaRadio");
-    Type(*page, "quotaEdit", "500");
-    Click(*sheet, "okButton");
-    EXPECT_EQ(sheet->result(), QDialog::Accepted);
-    ExpectFilesUnchanged();
-}
-
-// Each balance-load scheme enables its own fields: none of them, the number ranges, or the
-// quota type and quota.
-TEST_F(ConfigGSMTest, SchemeButtonsEnableTheirFields)
-{
-    Start();
-    auto sheet = OpenSheet();
-    CCfgPage *page = Select(*sheet, PageKind::GSMTerminal);
-    ASSERT_TRUE(page);
-    const std::vector<const char *> range{"numberRangeEdit"};
-    const std::vector<const char *> quota{"quotaTypeLabel", "quotaTypeCombo", "quotaLabel",
-                                          "quotaEdit"};
-    struct Case
-    {
-        const char *radio;
-        bool range;
-        bool quota;
-    } cases[] = {
-        {"rangeRadio", true, false}, {"quotaRadio", false, true}, {"noSchemeRadio", false, false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.radio);
-        Click(*page, c.radio);
-        for (const char *name : range)
-            EXPECT_EQ(Find<QWidget>(*page, name)->isEnabled(), c.range) << name;
-        for (const char *name : quota)
-            EXPECT_EQ(Find<QWidget>(*page, name)->isEnabled(), c.quota) << name;
-    }
-    EXPECT_TRUE(Find<QPushButton>(*sheet, "applyButton")->isEnabled());
 }

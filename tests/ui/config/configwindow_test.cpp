@@ -47,6 +47,13 @@ TEST_F(ConfigWindowTest, ReachedFromTheToolsMenuAndTheToolbar)
     EXPECT_TRUE(frame.findChild<QMenu *>("menuTools")->actions().contains(command));
     auto *toolBar = frame.findChild<QToolBar *>("toolBar");
     ASSERT_TRUE(toolBar->actions().contains(command));
+    // The toolbar's order: Configuration Settings, Delete SIM card messages, About.
+    QStringList buttons;
+    for (const QAction *action : toolBar->actions())
+        if (!action->isSeparator())
+            buttons << action->text();
+    EXPECT_EQ(buttons.mid(buttons.indexOf("Configuration Settings"), 2),
+              QStringList({"Configuration Settings", "Delete SIM card messages"}));
 
     int opened = 0;
     const auto closeIt = [&opened](CConfigSheet &sheet) {
