@@ -217,66 +217,81 @@ int CEventManager::SaveLastSent(const std::vector<int> &eventIDs, const QDate &d
 // the tables and the list as they were and never an event without its recipients.
 int CEventManager::AddEvent(CEventItem &item)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    std::lock_guard listLock(m_listLock);
-    CEventItem added = item;
-    const CEventRecipientSet recipientSet(SchedulingSource());
-    // Numbered in the table under its lock, above every ID this run handed out: programs sharing
-    // one database never give two events one ID.
-    Transaction transaction(SchedulingSource(), QStringLiteral("Event"));
-    if (!transaction.IsActive()
-        || !NextTableID(QStringLiteral("Event"), QStringLiteral("EventID"), m_highestEventID,
-                        added.EventID)
-        || !CEventSet(SchedulingSource()).Insert(added)
-        || !std::all_of(added.recipients.begin(), added.recipients.end(),
-                        [&](const CRecipient &r) { return recipientSet.Insert(added.EventID, r); })
-        || !transaction.Commit())
-        return DatabaseFailed;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        std::lock_guard listLock(m_listLock);
+        CEventItem added = item;
+        const CEventRecipientSet recipientSet(SchedulingSource());
+        // Numbered in the table under its lock, above every ID this run handed out: programs
+        // sharing one database never give two events one ID.
+        Transaction transaction(SchedulingSource(), QStringLiteral("Event"));
+        if (!transaction.IsActive()
+            || !NextTableID(QStringLiteral("Event"), QStringLiteral("EventID"), m_highestEventID,
+                            added.EventID)
+            || !CEventSet(SchedulingSource()).Insert(added)
+            || !std::all_of(
+                added.recipients.begin(), added.recipients.end(),
+                [&](const CRecipient &r) { return recipientSet.Insert(added.EventID, r); })
+            || !transaction.Commit())
+            return DatabaseFailed;
 
-    m_highestEventID = added.EventID;
-    m_events.push_back(added);
-    item.EventID = added.EventID;
-    return Ok;
+        m_highestEventID = added.EventID;
+        m_events.push_back(added);
+        item.EventID = added.EventID;
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Event Manager"),
+                         QStringLiteral("The event could not be saved in the database."), change);
 }
 
 int CEventManager::DeleteEvent(int eventID)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    Transaction transaction(SchedulingSource());
-    if (!transaction.IsActive() || !CEventSet(SchedulingSource()).Delete(eventID)
-        || !CEventRecipientSet(SchedulingSource()).DeleteEvent(eventID) || !transaction.Commit())
-        return DatabaseFailed;
-    std::lock_guard listLock(m_listLock);
-    const auto found = std::find_if(m_events.begin(), m_events.end(), WithEventID(eventID));
-    if (found != m_events.end())
-        m_events.erase(found);
-    return Ok;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        Transaction transaction(SchedulingSource());
+        if (!transaction.IsActive() || !CEventSet(SchedulingSource()).Delete(eventID)
+            || !CEventRecipientSet(SchedulingSource()).DeleteEvent(eventID)
+            || !transaction.Commit())
+            return DatabaseFailed;
+        std::lock_guard listLock(m_listLock);
+        const auto found = std::find_if(m_events.begin(), m_events.end(), WithEventID(eventID));
+        if (found != m_events.end())
+            m_events.erase(found);
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Event Manager"),
+                         QStringLiteral("The event could not be deleted from the database."),
+                         change);
 }
 
 int CEventManager::UpdateEvent(int eventID, const CEventItem &item)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    std::lock_guard listLock(m_listLock);
-    const auto found = std::find_if(m_events.begin(), m_events.end(), WithEventID(eventID));
-    // An event deleted meanwhile is not brought back as recipient rows without an event.
-    if (found == m_events.end())
-        return Ok;
-    const CEventRecipientSet recipientSet(SchedulingSource());
-    Transaction transaction(SchedulingSource());
-    if (!transaction.IsActive() || !CEventSet(SchedulingSource()).Update(eventID, item)
-        || !recipientSet.DeleteEvent(eventID)
-        || !std::all_of(item.recipients.begin(), item.recipients.end(),
-                        [&](const CRecipient &r) { return recipientSet.Insert(eventID, r); })
-        || !transaction.Commit())
-        return DatabaseFailed;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        std::lock_guard listLock(m_listLock);
+        const auto found = std::find_if(m_events.begin(), m_events.end(), WithEventID(eventID));
+        // An event deleted meanwhile is not brought back as recipient rows without an event.
+        if (found == m_events.end())
+            return Ok;
+        const CEventRecipientSet recipientSet(SchedulingSource());
+        Transaction transaction(SchedulingSource());
+        if (!transaction.IsActive() || !CEventSet(SchedulingSource()).Update(eventID, item)
+            || !recipientSet.DeleteEvent(eventID)
+            || !std::all_of(item.recipients.begin(), item.recipients.end(),
+                            [&](const CRecipient &r) { return recipientSet.Insert(eventID, r); })
+            || !transaction.Commit())
+            return DatabaseFailed;
 
-    CEventItem updated = item;
-    updated.EventID = found->EventID;
-    updated.LastSentYr = found->LastSentYr;
-    updated.LastSentMonth = found->LastSentMonth;
-    updated.LastSentDay = found->LastSentDay;
-    *found = std::move(updated);
-    return Ok;
+        CEventItem updated = item;
+        updated.EventID = found->EventID;
+        updated.LastSentYr = found->LastSentYr;
+        updated.LastSentMonth = found->LastSentMonth;
+        updated.LastSentDay = found->LastSentDay;
+        *found = std::move(updated);
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Event Manager"),
+                         QStringLiteral("The event could not be saved in the database."), change);
 }
 
 int CEventManager::GetEvent(int eventID, CEventItem &item) const

@@ -178,69 +178,87 @@ bool CScheduler::WriteChildRows(const CScheduledEvent &schedule,
 // leaves the tables and the lists as they were and never half a schedule.
 int CScheduler::AddEvent(CScheduledEvent &schedule)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    std::lock_guard listLock(m_listLock);
-    CScheduledEvent added = schedule;
-    Transaction transaction(SchedulingSource(), ScheduleLock);
-    int lastTimeID = 0;
-    if (!transaction.IsActive() || !NumberFromTables(&added.EventID, lastTimeID))
-        return DatabaseFailed;
-    const std::vector<CEventTiming> timings = MakeTimings(added, lastTimeID);
-    if (!CScheduleSet(SchedulingSource()).Insert(added) || !WriteChildRows(added, timings)
-        || !transaction.Commit())
-        return DatabaseFailed;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        std::lock_guard listLock(m_listLock);
+        CScheduledEvent added = schedule;
+        Transaction transaction(SchedulingSource(), ScheduleLock);
+        int lastTimeID = 0;
+        if (!transaction.IsActive() || !NumberFromTables(&added.EventID, lastTimeID))
+            return DatabaseFailed;
+        const std::vector<CEventTiming> timings = MakeTimings(added, lastTimeID);
+        if (!CScheduleSet(SchedulingSource()).Insert(added) || !WriteChildRows(added, timings)
+            || !transaction.Commit())
+            return DatabaseFailed;
 
-    m_highestEventID = added.EventID;
-    m_highestTimeID = lastTimeID + int(timings.size());
-    m_schedules.push_back(added);
-    m_timings.insert(m_timings.end(), timings.begin(), timings.end());
-    schedule.EventID = added.EventID;
-    return Ok;
+        m_highestEventID = added.EventID;
+        m_highestTimeID = lastTimeID + int(timings.size());
+        m_schedules.push_back(added);
+        m_timings.insert(m_timings.end(), timings.begin(), timings.end());
+        schedule.EventID = added.EventID;
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Scheduler"),
+                         QStringLiteral("The schedule could not be saved in the database."),
+                         change);
 }
 
 int CScheduler::UpdateEvent(int eventID, CScheduledEvent &schedule)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    std::lock_guard listLock(m_listLock);
-    const auto found = std::find_if(m_schedules.begin(), m_schedules.end(), WithEventID(eventID));
-    // A schedule deleted meanwhile is not brought back half-way (times without a row).
-    if (found == m_schedules.end())
-        return Ok;
-    CScheduledEvent updated = schedule;
-    updated.EventID = eventID;
-    Transaction transaction(SchedulingSource(), ScheduleLock);
-    int lastTimeID = 0;
-    if (!transaction.IsActive() || !NumberFromTables(nullptr, lastTimeID))
-        return DatabaseFailed;
-    const std::vector<CEventTiming> timings = MakeTimings(updated, lastTimeID);
-    if (!CScheduleSet(SchedulingSource()).Update(eventID, updated)
-        || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
-        || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID)
-        || !WriteChildRows(updated, timings) || !transaction.Commit())
-        return DatabaseFailed;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        std::lock_guard listLock(m_listLock);
+        const auto found
+            = std::find_if(m_schedules.begin(), m_schedules.end(), WithEventID(eventID));
+        // A schedule deleted meanwhile is not brought back half-way (times without a row).
+        if (found == m_schedules.end())
+            return Ok;
+        CScheduledEvent updated = schedule;
+        updated.EventID = eventID;
+        Transaction transaction(SchedulingSource(), ScheduleLock);
+        int lastTimeID = 0;
+        if (!transaction.IsActive() || !NumberFromTables(nullptr, lastTimeID))
+            return DatabaseFailed;
+        const std::vector<CEventTiming> timings = MakeTimings(updated, lastTimeID);
+        if (!CScheduleSet(SchedulingSource()).Update(eventID, updated)
+            || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
+            || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID)
+            || !WriteChildRows(updated, timings) || !transaction.Commit())
+            return DatabaseFailed;
 
-    m_schedules.erase(found);
-    m_schedules.push_back(updated);
-    std::erase_if(m_timings, WithEventID(eventID));
-    m_highestTimeID = lastTimeID + int(timings.size());
-    m_timings.insert(m_timings.end(), timings.begin(), timings.end());
-    return Ok;
+        m_schedules.erase(found);
+        m_schedules.push_back(updated);
+        std::erase_if(m_timings, WithEventID(eventID));
+        m_highestTimeID = lastTimeID + int(timings.size());
+        m_timings.insert(m_timings.end(), timings.begin(), timings.end());
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Scheduler"),
+                         QStringLiteral("The schedule could not be saved in the database."),
+                         change);
 }
 
 int CScheduler::DeleteEvent(int eventID)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    Transaction transaction(SchedulingSource(), ScheduleLock);
-    if (!transaction.IsActive() || !CScheduleSet(SchedulingSource()).Delete(eventID)
-        || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
-        || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID) || !transaction.Commit())
-        return DatabaseFailed;
-    std::lock_guard listLock(m_listLock);
-    const auto found = std::find_if(m_schedules.begin(), m_schedules.end(), WithEventID(eventID));
-    if (found != m_schedules.end())
-        m_schedules.erase(found);
-    std::erase_if(m_timings, WithEventID(eventID));
-    return Ok;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        Transaction transaction(SchedulingSource(), ScheduleLock);
+        if (!transaction.IsActive() || !CScheduleSet(SchedulingSource()).Delete(eventID)
+            || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
+            || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID)
+            || !transaction.Commit())
+            return DatabaseFailed;
+        std::lock_guard listLock(m_listLock);
+        const auto found
+            = std::find_if(m_schedules.begin(), m_schedules.end(), WithEventID(eventID));
+        if (found != m_schedules.end())
+            m_schedules.erase(found);
+        std::erase_if(m_timings, WithEventID(eventID));
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Scheduler"),
+                         QStringLiteral("The schedule could not be deleted from the database."),
+                         change);
 }
 
 int CScheduler::GetEvent(int eventID, CScheduledEvent &schedule) const

@@ -1,6 +1,8 @@
 #include "tablehelpers.h"
 
+#include "core/resourcehandler.h"
 #include "platform/database.h"
+#include "platform/notifier.h"
 #include "platform/schema.h"
 #include "platform/serialisedwrite.h"
 
@@ -17,6 +19,17 @@ bool EnsureTableSchema(const QString &dataSource, const QStringList &statements,
     if (error)
         *error = result.error;
     return result.ok;
+}
+
+int ReportedWrite(const QString &caption, const QString &text, const std::function<int()> &change)
+{
+    const int result = change();
+    if (result != 0) {
+        CResourceHandler::GetInstance()->Log(CDebugTool::Critical,
+                                             QStringLiteral("%1: %2").arg(caption, text));
+        vexa::platform::Notifier::Post(text, caption, vexa::platform::NoticeKind::Error);
+    }
+    return result;
 }
 
 bool NextTableID(const QString &table, const QString &column, int atLeast, int &next)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The data source every scheduling table lives in.
 QString SchedulingSource();
@@ -11,6 +12,11 @@ QString SchedulingSource();
 // Runs one CREATE TABLE IF NOT EXISTS (and any fixed rows) on the data source; the driver's text
 // goes to *error when it fails.
 bool EnsureTableSchema(const QString &dataSource, const QStringList &statements, QString *error);
+
+// Runs a change of an engine's rows and, when it fails, logs it and tells the user (caption,
+// text) once the change has released every lock it took: the caller's window shows no success
+// and keeps the user's work. The change's result is returned either way.
+int ReportedWrite(const QString &caption, const QString &text, const std::function<int()> &change);
 
 // A step that did all it had to.
 inline vexa::platform::SqlResult Succeeded()

@@ -54,49 +54,65 @@ void CTemplateEditor::CleanUp()
 
 int CTemplateEditor::AddTemplate(const QString &name, const QString &text)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    // The row goes first: a failed write leaves the list, the cursor and the ID as they were. It
-    // is numbered in the table under its lock, above every ID this run handed out.
-    CTemplate added(0, name, text);
-    Transaction transaction(SchedulingSource(), QStringLiteral("Template"));
-    if (!transaction.IsActive()
-        || !NextTableID(QStringLiteral("Template"), QStringLiteral("TemplateID"),
-                        m_highestTemplateID, added.TemplateID)
-        || !CTemplateSet(SchedulingSource()).Insert(added) || !transaction.Commit())
-        return DatabaseFailed;
-    m_highestTemplateID = added.TemplateID;
-    m_templates.push_back(added);
-    m_cursor = m_templates.size() - 1;
-    return Ok;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        // The row goes first: a failed write leaves the list, the cursor and the ID as they were.
+        // It is numbered in the table under its lock, above every ID this run handed out.
+        CTemplate added(0, name, text);
+        Transaction transaction(SchedulingSource(), QStringLiteral("Template"));
+        if (!transaction.IsActive()
+            || !NextTableID(QStringLiteral("Template"), QStringLiteral("TemplateID"),
+                            m_highestTemplateID, added.TemplateID)
+            || !CTemplateSet(SchedulingSource()).Insert(added) || !transaction.Commit())
+            return DatabaseFailed;
+        m_highestTemplateID = added.TemplateID;
+        m_templates.push_back(added);
+        m_cursor = m_templates.size() - 1;
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Template Editor"),
+                         QStringLiteral("The template could not be saved in the database."),
+                         change);
 }
 
 int CTemplateEditor::DeleteTemplate(int templateID)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    if (!CTemplateSet(SchedulingSource()).Delete(templateID))
-        return DatabaseFailed;
-    const auto found
-        = std::find_if(m_templates.begin(), m_templates.end(),
-                       [&](const CTemplate &entry) { return entry.TemplateID == templateID; });
-    // The cursor is left on the template after the deleted one, or past the end.
-    m_cursor = found == m_templates.end() ? m_templates.size()
-                                          : size_t(m_templates.erase(found) - m_templates.begin());
-    return Ok;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        if (!CTemplateSet(SchedulingSource()).Delete(templateID))
+            return DatabaseFailed;
+        const auto found
+            = std::find_if(m_templates.begin(), m_templates.end(),
+                           [&](const CTemplate &entry) { return entry.TemplateID == templateID; });
+        // The cursor is left on the template after the deleted one, or past the end.
+        m_cursor = found == m_templates.end()
+                       ? m_templates.size()
+                       : size_t(m_templates.erase(found) - m_templates.begin());
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Template Editor"),
+                         QStringLiteral("The template could not be deleted from the database."),
+                         change);
 }
 
 int CTemplateEditor::UpdateTemplate(int templateID, const QString &name, const QString &text)
 {
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    if (!CTemplateSet(SchedulingSource()).Update(CTemplate(templateID, name, text)))
-        return DatabaseFailed;
-    for (m_cursor = 0; m_cursor < m_templates.size(); ++m_cursor) {
-        if (m_templates[m_cursor].TemplateID == templateID) {
-            m_templates[m_cursor].TemplateName = name;
-            m_templates[m_cursor].TemplateText = text;
-            break;
+    const auto change = [&] {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        if (!CTemplateSet(SchedulingSource()).Update(CTemplate(templateID, name, text)))
+            return DatabaseFailed;
+        for (m_cursor = 0; m_cursor < m_templates.size(); ++m_cursor) {
+            if (m_templates[m_cursor].TemplateID == templateID) {
+                m_templates[m_cursor].TemplateName = name;
+                m_templates[m_cursor].TemplateText = text;
+                break;
+            }
         }
-    }
-    return Ok;
+        return Ok;
+    };
+    return ReportedWrite(QStringLiteral("Template Editor"),
+                         QStringLiteral("The template could not be saved in the database."),
+                         change);
 }
 
 int CTemplateEditor::GetTemplate(int templateID, QString &name, QString &text)

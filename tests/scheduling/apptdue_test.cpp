@@ -1,36 +1,14 @@
 // The due day of a reminder is a calendar day: counted in seconds, a reminder next to midnight
 // moves to another day when summer time begins or ends between it and the appointment.
 #include "scheduling/apptdue.h"
+#include "support/scopedtimezone.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
-#include <time.h>
 
 namespace {
 
-// Runs the test's body in the given time zone and restores the process's zone after.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        m_previous = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
+using vexa::test::ScopedTimeZone;
 
 CApptItem ApptAt(const QDate &date, int hour, int minute, int num, quint8 unit, int preferHour = 0)
 {

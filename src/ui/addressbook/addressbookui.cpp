@@ -54,6 +54,8 @@ void StyleEditButtons(const EditButtons &buttons)
                                           std::pair{buttons.update, ButtonPicture::Update},
                                           std::pair{buttons.clear, ButtonPicture::Clear},
                                           std::pair{buttons.search, ButtonPicture::Search}}) {
+        if (!button)
+            continue;
         button->SetShade(CShadeButton::HardBump, 8, 10);
         SetIconPair(button, picture);
     }

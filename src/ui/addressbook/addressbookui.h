@@ -20,6 +20,7 @@ std::vector<CUserGrp> GroupsByName();
 
 // The contact and group pages' edit buttons: shaded, with their icon pairs, and enabled by
 // whether a contact or group is shown (Add off, Delete and Update on) or a new one is begun.
+// Pages without a search button leave it null.
 struct EditButtons
 {
     CShadeButton *add, *remove, *update, *clear, *search;

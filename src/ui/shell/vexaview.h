@@ -33,6 +33,8 @@ private:
     void OnAbout();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
     void OnImportAddressBook();
     void OnExportAddressBook();
     void OnPrintLabel();
@@ -58,6 +60,9 @@ private:
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_medicalRecords;
+    QAction *m_backupDatabase;
+    QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;

@@ -30,4 +30,13 @@ QWidget *FindControl(const QWidget *window, int id)
     return nullptr;
 }
 
+QWidget *FindNearestControl(const QWidget *control, int id)
+{
+    for (const QWidget *owner = control ? control->parentWidget() : nullptr; owner;
+         owner = owner->isWindow() ? nullptr : owner->parentWidget())
+        if (QWidget *found = FindControl(owner, id))
+            return found;
+    return nullptr;
+}
+
 } // namespace vexa::ui

@@ -11,5 +11,9 @@ void SetControlID(QWidget *control, int id);
 int ControlID(const QWidget *control);
 // The window's control with that number, at any depth below it; null when none.
 QWidget *FindControl(const QWidget *window, int id);
+// The control with that number nearest to the given control: searched below its parent, then
+// below each ancestor in turn up to its window. Pages of one window may each have a control of
+// the same number (every message page has its counter 1107); each control finds its own page's.
+QWidget *FindNearestControl(const QWidget *control, int id);
 
 } // namespace vexa::ui

@@ -11,33 +11,61 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <algorithm>
 
 namespace {
 
-CTemplateEditor *TemplateEditor()
+// The template's text; empty when there is no such template.
+QString TemplateText(CTemplateEditor *editor, int templateID)
+{
+    QString name;
+    QString text;
+    if (editor)
+        editor->GetTemplate(templateID, name, text);
+    return text;
+}
+
+} // namespace
+
+CTemplateEditor *CExtEdit::TemplateEditor()
 {
     const CScheduler *scheduler = CResourceHandler::GetInstance()->GetScheduler();
     return scheduler ? scheduler->GetTemplateEditor() : nullptr;
 }
 
-// The template's text; empty when there is no such template.
-QString TemplateText(int templateID)
+std::vector<CMsgTag> CExtEdit::EnabledMsgTags() const
 {
-    QString name;
-    QString text;
-    if (CTemplateEditor *editor = TemplateEditor())
-        editor->GetTemplate(templateID, name, text);
-    return text;
+    std::vector<CMsgTag> tags;
+    if (const CTemplateEditor *editor = TemplateEditor())
+        editor->GetMsgTags(tags);
+    std::erase_if(tags, [this](const CMsgTag &tag) { return !IsMsgTagEnabled(tag.MsgTagID); });
+    return tags;
 }
 
-const CContactInfo *Layout()
+QString CExtEdit::MsgTagText(int msgTagID)
 {
+    QString tag;
+    if (const CTemplateEditor *editor = TemplateEditor())
+        editor->GetMsgTag(msgTagID, tag);
+    return tag;
+}
+
+QStringList CExtEdit::FieldNames()
+{
+    QStringList names;
     const CBaseAddrBkManager *addressBook
         = CResourceHandler::GetInstance()->GetAddressBookManager();
-    return addressBook ? addressBook->ContactInfo.get() : nullptr;
+    if (const CContactInfo *layout = addressBook ? addressBook->ContactInfo.get() : nullptr)
+        for (int i = 0; i < layout->FieldCount && i < layout->Fields.size(); ++i)
+            names << layout->Fields[i].Name;
+    return names;
 }
 
-} // namespace
+QString CExtEdit::FieldTag(const QString &fieldName)
+{
+    return QStringLiteral("<<") + fieldName + QStringLiteral(">>");
+}
 
 CExtEdit::CExtEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -57,7 +85,7 @@ bool CExtEdit::IsMsgTagEnabled(int msgTagID) const
 
 void CExtEdit::UpdateCounter()
 {
-    QWidget *label = vexa::ui::FindControl(window(), m_counterID);
+    QWidget *label = vexa::ui::FindNearestControl(this, m_counterID);
     if (!label)
         return;
     const QString count = QStringLiteral("[%1 characters]").arg(toPlainText().size());
@@ -77,28 +105,19 @@ std::unique_ptr<QMenu> CExtEdit::CreateContextMenu()
     QMenu *fieldTags = new QMenu(QStringLiteral("Insert Address Book Tag"), menu.get());
 
     // Each item carries its own target, so no template, tag or field can answer for another.
-    if (CTemplateEditor *editor = TemplateEditor()) {
+    if (CTemplateEditor *editor = TemplateEditor())
         for (editor->MoveFirstTemplate(); !editor->IsEndOfTemplates(); editor->MoveNextTemplate()) {
             const int id = editor->GetCurTemplateID();
             const QString name = editor->GetCurTemplateName();
             insertTemplate->addAction(name, this, [this, id] { InsertTemplate(id); });
             appendTemplate->addAction(name, this, [this, id] { AppendTemplate(id); });
         }
-        std::vector<CMsgTag> tags;
-        editor->GetMsgTags(tags);
-        for (const CMsgTag &tag : tags)
-            if (IsMsgTagEnabled(tag.MsgTagID)) {
-                const int id = tag.MsgTagID;
-                msgTags->addAction(tag.MsgTagName, this, [this, id] { InsertMsgTag(id); });
-            }
+    for (const CMsgTag &tag : EnabledMsgTags()) {
+        const int id = tag.MsgTagID;
+        msgTags->addAction(tag.MsgTagName, this, [this, id] { InsertAtCaret(MsgTagText(id)); });
     }
-    if (const CContactInfo *layout = Layout())
-        for (int i = 0; i < layout->FieldCount && i < layout->Fields.size(); ++i) {
-            const QString name = layout->Fields[i].Name;
-            fieldTags->addAction(name, this, [this, name] {
-                InsertAtCaret(QStringLiteral("<<") + name + QStringLiteral(">>"));
-            });
-        }
+    for (const QString &name : FieldNames())
+        fieldTags->addAction(name, this, [this, name] { InsertAtCaret(FieldTag(name)); });
 
     menu->addAction(QStringLiteral("Undo"), this, &QPlainTextEdit::undo);
     menu->addSeparator();
@@ -120,6 +139,44 @@ void CExtEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     const std::unique_ptr<QMenu> menu = CreateContextMenu();
     menu->exec(event->globalPos());
+}
+
+int CExtEdit::TypingRoom() const
+{
+    const int kept = int(toPlainText().size()) - int(textCursor().selectedText().size());
+    return std::max(0, m_typingLimit - kept);
+}
+
+void CExtEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const bool typing = !typed.isEmpty() && !(event->modifiers() & Qt::ControlModifier)
+                        && (typed.front().isPrint() || typed == QLatin1String("\r")
+                            || typed == QLatin1String("\t"));
+    if (m_typingLimit <= 0 || !typing) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // What the key adds beyond the room is taken out again right before the caret, where the
+    // key put it, so a full box takes no more typing.
+    const int room = TypingRoom();
+    const int kept = int(toPlainText().size()) - int(textCursor().selectedText().size());
+    QPlainTextEdit::keyPressEvent(event);
+    const int excess = int(toPlainText().size()) - kept - room;
+    if (excess > 0 && excess <= textCursor().position()) {
+        QTextCursor added = textCursor();
+        added.setPosition(added.position() - excess, QTextCursor::KeepAnchor);
+        added.removeSelectedText();
+    }
+}
+
+void CExtEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (m_typingLimit <= 0 || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(source->text().left(TypingRoom()));
 }
 
 void CExtEdit::InsertAtCaret(const QString &text)
@@ -145,18 +202,10 @@ void CExtEdit::AppendText(const QString &text)
 void CExtEdit::InsertTemplate(int templateID)
 {
     // A template deleted since the menu was built inserts nothing.
-    InsertAtCaret(TemplateText(templateID));
+    InsertAtCaret(TemplateText(TemplateEditor(), templateID));
 }
 
 void CExtEdit::AppendTemplate(int templateID)
 {
-    AppendText(TemplateText(templateID));
-}
-
-void CExtEdit::InsertMsgTag(int msgTagID)
-{
-    QString tag;
-    if (const CTemplateEditor *editor = TemplateEditor())
-        editor->GetMsgTag(msgTagID, tag);
-    InsertAtCaret(tag);
+    AppendText(TemplateText(TemplateEditor(), templateID));
 }
