@@ -219,6 +219,19 @@ TEST_F(MedicationDeskTest, OpeningListsTodaysRecordsOfEveryTypeAndPatient)
     EXPECT_TRUE(Rows(dialog)[0].endsWith("| Medication | Panadol: 10"))
         << Rows(dialog)[0].toStdString();
     EXPECT_TRUE(m_driver.MessageBoxes().empty());
+
+    // The first click on "Date" sorts descending as date-times: April before March, which as
+    // text would come first.
+    AddRecord(QDateTime(QDate(2026, 4, 1), QTime(8, 0)), lim, "Lim Bee Leng", 0, {});
+    dialog.findChild<QRadioButton *>("customRadio")->setChecked(true);
+    dialog.findChild<QDateEdit *>("fromDateEdit")->setDate(QDate(2026, 3, 1));
+    dialog.findChild<QDateEdit *>("toDateEdit")->setDate(QDate(2026, 4, 30));
+    ClickOn(dialog, "searchButton");
+    List(dialog).OnColumnClick(0);
+    const QStringList sorted = Rows(dialog);
+    ASSERT_EQ(sorted.size(), 4);
+    EXPECT_TRUE(sorted[0].startsWith("April 01, 2026 08:00:00")) << sorted[0].toStdString();
+    EXPECT_TRUE(sorted[3].startsWith("March 11, 2026 09:00:00")) << sorted[3].toStdString();
 }
 
 TEST_F(MedicationDeskTest, SearchRefusesAReversedPeriodAndATypedRecordType)
