@@ -14,6 +14,8 @@
 #include "ui/addressbook/importdncdlg.h"
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
+#include "ui/autoresponse/voucherdlg.h"
+#include "ui/messaging/deletesimdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
@@ -73,9 +76,17 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
         QStringLiteral("actionGenerateVirtualGroup"), QStringLiteral("Generate Virtual Group"),
         QStringLiteral("Generate a contact group of consecutive mobile numbers"));
     connect(m_generateVirtualGroup, &QAction::triggered, this, &CVexaView::OnGenerateVirtualGroup);
+    m_deleteSIMMessages = Command(
+        QStringLiteral("actionDeleteSIMMessages"), QStringLiteral("Delete SIM card messages"),
+        QStringLiteral("Delete the messages stored on the modems' SIM cards"));
+    m_deleteSIMMessages->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    connect(m_deleteSIMMessages, &QAction::triggered, this, &CVexaView::OnDeleteSIMMessages);
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
+    m_voucherSystem = Command(QStringLiteral("actionVoucherSystem"),
+                              QStringLiteral("eVoucher System"), QString());
+    connect(m_voucherSystem, &QAction::triggered, this, &CVexaView::OnVoucherSystem);
     m_medicalRecords
         = Command(QStringLiteral("actionMedicalRecords"), QStringLiteral("Medical / X-ray Records"),
                   QStringLiteral("Invokes Medication / X-Ray records"));
@@ -130,7 +141,9 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
+    tools->addAction(m_deleteSIMMessages);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_voucherSystem);
     tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
@@ -147,7 +160,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
 QList<QAction *> CVexaView::ToolBarActions() const
 {
-    return {m_about};
+    return {m_deleteSIMMessages, m_about};
 }
 
 QPrinter &CVexaView::Printer()
@@ -243,10 +256,22 @@ void CVexaView::OnPrintLabel()
     m_labelRow = 1;
 }
 
+void CVexaView::OnDeleteSIMMessages()
+{
+    CDeleteSIMDlg dialog(window());
+    dialog.exec();
+}
+
 void CVexaView::OnAccountsSystem()
 {
     CAccountsDlg accounts(window());
     accounts.exec();
+}
+
+void CVexaView::OnVoucherSystem()
+{
+    CVoucherDlg vouchers;
+    vouchers.exec();
 }
 
 void CVexaView::OnBackupDatabase()

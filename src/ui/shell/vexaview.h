@@ -32,7 +32,9 @@ private:
     void OnPrintSetup();
     void OnAbout();
     void OnGenerateVirtualGroup();
+    void OnDeleteSIMMessages();
     void OnAccountsSystem();
+    void OnVoucherSystem();
     void OnBackupDatabase();
     void OnRestoreDatabase();
     void OnImportAddressBook();
@@ -59,7 +61,9 @@ private:
     QAction *m_printReceipt;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
+    QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
+    QAction *m_voucherSystem;
     QAction *m_medicalRecords;
     QAction *m_backupDatabase;
     QAction *m_restoreDatabase;
