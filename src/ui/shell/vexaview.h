@@ -2,6 +2,8 @@
 
 #include "mainsheet.h"
 
+#include "scheduling/printapptbkitem.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -43,6 +45,7 @@ private:
     void RefreshContactPage(bool groups);
     void OnCallCentreSurvey();
     void OnPrintReceipt();
+    void OnPrintApptBook();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
@@ -50,6 +53,7 @@ private:
     long m_labelContact = -1;
     int m_labelType = 0;
     int m_labelRow = 1;
+    std::vector<CPrintApptBkItem> m_apptBookPages; // the appointment-book printout's pages
     QAction *m_importAddressBook;
     QAction *m_exportAddressBook;
     QAction *m_exportDNC;
@@ -58,6 +62,7 @@ private:
     QAction *m_transferDB;
     QAction *m_printSetup;
     QAction *m_printReceipt;
+    QAction *m_printApptBook;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
