@@ -36,6 +36,15 @@ int CGSMTerminal::DeleteMessages(char)
     return 0;
 }
 
+void CGSMTerminal::GetSettings(CGSMTerminalInfo &out) const
+{
+    out.ComPort = m_comPort;
+    out.Baud = m_baud;
+    out.DataBit = m_dataBits;
+    out.StopBit = m_stopBits;
+    out.Parity = m_parity;
+}
+
 int CGSMTerminal::CheckSignal()
 {
     return 0;
@@ -154,6 +163,16 @@ void CGSMTerminal::GetTraffic(std::vector<QString> &out) const
     // Last, the recipients that wait for a later try or for the modem.
     std::lock_guard lock(m_trafficLock);
     out.insert(out.end(), m_deferredTraffic.begin(), m_deferredTraffic.end());
+}
+
+std::vector<SMS_ITEM> CGSMTerminal::GetQueuedItems() const
+{
+    std::vector<SMS_ITEM> items;
+    for (CMailBox<SMS_ITEM> *box : {&m_sysOutBox, &m_outBox})
+        box->WithLock([&items](const std::vector<SMS_ITEM> &queued) {
+            items.insert(items.end(), queued.begin(), queued.end());
+        });
+    return items;
 }
 
 bool CGSMTerminal::OpenDevice()

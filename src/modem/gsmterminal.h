@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atchannel.h"
+#include "eim/gsmterminalinfo.h"
 #include "eim/mailbox.h"
 #include "eim/queueitems.h"
 #include "gsmterminalservices.h"
@@ -23,6 +24,15 @@
 class CGSMTerminal : public IDecoderOwner
 {
 public:
+    // What a deletion of the SIM's stored messages came to.
+    enum DeleteResult
+    {
+        Deleted = 0,
+        DeleteStopped = 1, // the thread that asked was told to stop
+        DeleteRefused = 2, // the modem answered with an error
+        DeleteNoAnswer = 3 // no answer, or the modem is away
+    };
+
     explicit CGSMTerminal(GSMTerminalServices services);
     ~CGSMTerminal() override = default;
     CGSMTerminal(const CGSMTerminal &) = delete;
@@ -40,6 +50,7 @@ public:
     // reopen, a message read twice.
     void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key) final;
     virtual void ReadPort() {}
+    // A DeleteResult.
     virtual int DeleteMessages(char mode);
     virtual int CheckSignal();
     virtual int GetSignal() { return -1; }
@@ -50,6 +61,8 @@ public:
     int GetInBoxCount() const { return m_inBox.GetCount(); }
     const QString &GetIMSI() const { return m_imsi; }
     const QString &GetModel() const { return m_model; }
+    // The COM port and serial settings the modem was opened with.
+    void GetSettings(CGSMTerminalInfo &out) const;
 
     // Closes and reopens the port and runs the opening dialogue again; a port that does not come
     // back is handed to the recovery of a modem that went away.
@@ -60,6 +73,8 @@ public:
     // 1 while sending is not paused and the modem answers; 0 when paused or while it is away.
     int IsRunning() const { return m_running.load() && m_working.load() ? 1 : 0; }
     void GetTraffic(std::vector<QString> &out) const;
+    // Copies of the items waiting in the two outboxes, the high-priority outbox first.
+    std::vector<SMS_ITEM> GetQueuedItems() const;
     int GetAutoDelete() const { return m_autoDelete; }
     int GetAutoReopenCOM() const { return m_autoReopenCOM; }
 

@@ -34,6 +34,7 @@ private:
     void OnPrintSetup();
     void OnAbout();
     void OnGenerateVirtualGroup();
+    void OnDeleteSIMMessages();
     void OnAccountsSystem();
     void OnVoucherSystem();
     void OnBackupDatabase();
@@ -65,6 +66,7 @@ private:
     QAction *m_printApptBook;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
+    QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
     QAction *m_voucherSystem;
     QAction *m_medicalRecords;
