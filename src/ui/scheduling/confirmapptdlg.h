@@ -23,6 +23,8 @@ public:
 
     void SetMobileNumber(const QString &mobile) { m_mobile = mobile; }
     void SetReceiveTime(const QDateTime &time) { m_receiveTime = time; }
+    QString MobileNumber() const { return m_mobile; }
+    QDateTime ReceiveTime() const { return m_receiveTime; }
 
     void FillAppointments();
     void StoreReply(bool confirm);

@@ -9,16 +9,12 @@
 #include "platform/clock.h"
 #include "scheduling/apptbkmanager.h"
 #include "ui/addressbook/addressbookui.h"
+#include "ui/messaging/replysenderdlg.h"
 #include "ui/widgets/bitmapfile.h"
 #include "ui/widgets/nschartctrl.h"
 #include "ui/widgets/shadebutton.h"
 #include "ui/widgets/sortlistctrl.h"
 #include "ui/widgets/sortlistproxy.h"
-
-#if __has_include("ui/messaging/replysenderdlg.h")
-#include "ui/messaging/replysenderdlg.h"
-#define VEXA_HAS_REPLY_SENDER 1
-#endif
 
 #include <QFile>
 #include <QFileInfo>
@@ -226,11 +222,9 @@ std::unique_ptr<QMenu> CResponseDlg::CreateReplyMenu(const QModelIndex &viewInde
 
 void CResponseDlg::OnReplyToSender()
 {
-#ifdef VEXA_HAS_REPLY_SENDER
     CReplySenderDlg reply(this);
     reply.SetReplyNumber(m_chosenNumber);
     reply.exec();
-#endif
 }
 
 void CResponseDlg::RecordResponse(bool confirm)

@@ -33,6 +33,8 @@ private:
     QAction *Command(const QString &objectName, const QString &text, const QString &prompt);
     void OnPrintSetup();
     void OnAbout();
+    void OnSendSMS();
+    void OnLiveSMSDialogueView();
     void OnGenerateVirtualGroup();
     void OnDeleteSIMMessages();
     void OnAccountsSystem();
@@ -65,6 +67,7 @@ private:
     QAction *m_printReceipt;
     QAction *m_printApptBook;
     QAction *m_exit;
+    QAction *m_sendSMS;
     QAction *m_generateVirtualGroup;
     QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
