@@ -6,6 +6,7 @@
 #include "apptuifixture.h"
 
 #include "../../core/debianpython.h"
+#include "ui/messaging/replysenderdlg.h"
 #include "ui/scheduling/appthistorydlg.h"
 #include "ui/scheduling/confirmapptdlg.h"
 #include "ui/scheduling/responsedlg.h"
@@ -131,6 +132,13 @@ TEST_F(ApptRepliesTest, ResponsesGiveOneRowPerPersonRecountAndReportToHtml)
     EXPECT_EQ(responses.Cancelled(), 1);
     EXPECT_EQ(responses.Confirmed(), 1);
     EXPECT_FALSE(responses.CreateReplyMenu(QModelIndex()));
+    QString replyTo;
+    m_driver.OnNextDialog<CReplySenderDlg>([&replyTo](CReplySenderDlg &reply) {
+        replyTo = reply.GetReplyNumber();
+        reply.reject();
+    });
+    responses.CreateReplyMenu(rows->index(2, 0))->actions().at(0)->trigger();
+    EXPECT_EQ(replyTo, "+6591234567");
     vexa::test::SavePicture(responses, "appointment-responses.png");
 
     QTemporaryDir dir;
