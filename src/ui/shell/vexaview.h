@@ -49,6 +49,7 @@ private:
     void OnCallCentreSurvey();
     void OnPrintReceipt();
     void OnPrintApptBook();
+    void OnConfigurationSettings();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
@@ -77,5 +78,6 @@ private:
     QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
+    QAction *m_configurationSettings;
     QAction *m_about;
 };

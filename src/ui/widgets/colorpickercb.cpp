@@ -70,6 +70,26 @@ CColorPickerCB::CColorPickerCB(QWidget *parent) : QComboBox(parent)
     setCurrentIndex(0);
 }
 
+namespace {
+
+// The swatch takes a quarter of the field, so the text's room is widened by a third.
+QSize WithSwatch(QSize size)
+{
+    return {size.width() + size.width() / 3 + 3, size.height()};
+}
+
+} // namespace
+
+QSize CColorPickerCB::sizeHint() const
+{
+    return WithSwatch(QComboBox::sizeHint());
+}
+
+QSize CColorPickerCB::minimumSizeHint() const
+{
+    return WithSwatch(QComboBox::minimumSizeHint());
+}
+
 void CColorPickerCB::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);

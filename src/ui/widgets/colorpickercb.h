@@ -28,6 +28,10 @@ class CColorPickerCB : public QComboBox
 public:
     explicit CColorPickerCB(QWidget *parent = nullptr);
 
+    // Wide enough for the swatch beside the longest name.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

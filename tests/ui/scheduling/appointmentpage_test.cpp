@@ -4,6 +4,7 @@
 // only what the manager accepted and say so only then.
 #include "apptuifixture.h"
 
+#include "ui/config/cfgbasicapptbkpage.h"
 #include "ui/scheduling/appointmentpage.h"
 #include "ui/scheduling/apptbkdlg.h"
 #include "ui/scheduling/apptrules.h"
@@ -372,6 +373,20 @@ TEST_F(ApptEditorTest, BooksOfOneNameCoexistAndDefaultCannotBeDeleted)
     ClickOn(books, "addButton");
     EXPECT_EQ(m_driver.MessageBoxes().back().text, "Please enter an appointment book name!");
     vexa::test::SavePicture(books, "appointment-books.png");
+}
+
+TEST_F(ApptEditorTest, TheAppointmentBookSettingsPageOpensTheBooksDialog)
+{
+    CCfgBasicApptBkPage settings;
+    settings.show();
+    EXPECT_TRUE(Find<QPushButton>(settings, "multiBookButton")->isVisible());
+    int books = 0;
+    m_driver.OnNextDialog<CMultiApptBkDlg>([&books](CMultiApptBkDlg &dialog) {
+        books = Find<QListWidget>(dialog, "bookList")->count();
+        dialog.reject();
+    });
+    ClickOn(settings, "multiBookButton");
+    EXPECT_EQ(books, 1);
 }
 
 } // namespace
