@@ -2,6 +2,7 @@
 // debug log lands there, a second copy on the same data folder refuses to run beside the first,
 // and a stopped program still runs its shutdown.
 #include "app/defaultfiles.h"
+#include "modemsim/modemsimulator.h"
 #include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/inifile.h"
@@ -39,11 +40,27 @@ bool StartedOn(const QString &data)
                                  std::chrono::seconds(30));
 }
 
+// A new data folder names the modem interface, and a program that finds no modem stops at
+// start: each program here has a simulated modem as COM1 of its data folder.
 class Program
 {
 public:
     explicit Program(const QStringList &arguments)
     {
+        QString error;
+        EXPECT_TRUE(m_modem.Start(&error)) << error.toStdString();
+        const QString data = arguments.value(arguments.indexOf("--data") + 1);
+        EXPECT_TRUE(QDir().mkpath(data));
+        const QString eim = data + "/EIM.ini";
+        if (!QFile::exists(eim))
+            for (const auto &file : DefaultDataFiles())
+                if (file.name == "EIM.ini") {
+                    QFile out(eim);
+                    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+                    out.write(file.contents);
+                }
+        EXPECT_TRUE(
+            vexa::platform::IniFile::Write(eim, "SerialPorts", "COM1", m_modem.DevicePath()));
         m_process.setWorkingDirectory(QDir::tempPath());
         m_process.start(VEXA_PROGRAM, arguments);
     }
@@ -64,6 +81,7 @@ public:
     }
 
 private:
+    vexa::modemsim::ModemSimulator m_modem;
     QProcess m_process;
 };
 
@@ -94,7 +112,7 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Event Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Auto Response Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Appt Book Manager Init Completed\r\n"));
-    // The external interface manager starts last, on the default EIM.ini, without a modem.
+    // The external interface manager starts last, on the default EIM.ini, with the modem found.
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EI Manager Init Completed\r\n"));
     // The other default files are written beside the existing General.ini, which is kept.
     EXPECT_EQ(folder.ReadFile("data/General.ini"), "[Debug]\nDebugOn=1\n");
@@ -224,7 +242,9 @@ TEST_P(ProgramOnBackend, CreatesEveryTableOnAnEmptyDatabaseAndStopsOnSigterm)
                               "AccountsDesc",
                               "AccountsType",
                               "AccountsPaymentType",
-                              "AccountTimeSettings"})
+                              "AccountTimeSettings",
+                              "BalanceLoad",
+                              "SIMInfo"})
         EXPECT_TRUE(tables.contains(table, Qt::CaseSensitive)) << table;
 }
 
