@@ -340,3 +340,64 @@ TEST(Program, ADataFolderItCannotWriteIsSaidSoAndTheProgramEnds)
         EXPECT_FALSE(QFile::exists(data + "/Vexa.lock"));
     }
 }
+
+// `make run` on a machine without a modem device, started as the Makefile starts it: the program
+// runs on its own data folder with the modem simulator as its modem, says so, and an SMS that
+// reaches the simulated modem and the answer sent through it are in the transaction log.
+TEST(Program, MakeRunWithoutAModemDeviceRunsOnTheSimulatedModem)
+{
+    vexa::test::TempDataFolder folder;
+    const QString data = folder.Path();
+    folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+    folder.WriteFile("ARS.ini", "[FitNoRules]\nActive=1\nMsgType=0\nMessage=Thank you\n");
+    const QString noDevices = folder.File("tty");
+    ASSERT_TRUE(QDir().mkpath(noDevices));
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VEXA_TRY_DATA", data);
+    environment.insert("VEXA_TTY_CLASS", noDevices);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(QDir::tempPath());
+    run.start("sh", {VEXA_RUN_SCRIPT, VEXA_BUILD_DIR});
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return DebugLog(data).contains("\tNOTE: Resource Handler Init Completed\r\n"); },
+        std::chrono::seconds(60)))
+        << DebugLog(data).constData() << run.readAllStandardError().constData();
+    const QByteArray said = "vexa: no modem device found: running on " + data.toUtf8()
+                            + " with the modem simulator as its modem (COM1).";
+    EXPECT_TRUE(run.readAllStandardError().contains(said));
+    EXPECT_EQ(vexa::platform::IniFile::Read(data + "/EIM.ini", "SerialPorts", "COM1"),
+              data + "/modem");
+
+    {
+        QFile control(data + "/modem.ctl");
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        control.write("sms from=+4512345678 text=Hello\n");
+    }
+    QStringList rows;
+    const auto logged = [&] {
+        rows.clear();
+        vexa::platform::Database::Select(
+            vexa::platform::Database::MainSource,
+            "SELECT \"TransactionType\", \"PhoneNum\", \"Message\", \"Success\" FROM "
+            "\"TransactionRecord\" ORDER BY \"TransactionID\"",
+            {}, [&rows](const QSqlQuery &row) {
+                rows << QStringList{row.value(0).toString(), row.value(1).toString(),
+                                    row.value(2).toString(), row.value(3).toString()}
+                            .join('|');
+                return true;
+            });
+        vexa::platform::Database::CloseThreadConnections();
+        return rows.size() == 2;
+    };
+    EXPECT_TRUE(vexa::test::WaitUntil(logged, std::chrono::seconds(30)))
+        << rows.join('\n').toStdString() << DebugLog(data).constData();
+    EXPECT_EQ(rows, (QStringList{"1|+4512345678|Hello|1", "0|+4512345678|Thank you|1"}));
+
+    run.terminate();
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
+    EXPECT_TRUE(DebugLog(data).endsWith("\tNOTE: Address Book CleanUp Completed\r\n"));
+}
