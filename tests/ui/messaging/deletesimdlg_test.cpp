@@ -12,8 +12,6 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class DeleteSIMTest : public vexa::test::ModemsTest<3>

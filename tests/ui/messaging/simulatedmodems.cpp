@@ -3,10 +3,9 @@
 #include "eim/gsmterminalinfo.h"
 #include "eim/interfaceregistry.h"
 #include "modem/gsmterminalmanager.h"
+#include "ui/support/fastmodems.h"
 
 #include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
 
 namespace vexa::test {
 
@@ -66,12 +65,7 @@ std::shared_ptr<IModemDetector> SimulatedModems::Detector() const
 
 std::unique_ptr<CEIManager> SimulatedModems::Interfaces() const
 {
-    GSMTerminalServices services = GSMTerminalServices::Standard();
-    GSMTerminalTimings &t = services.timings;
-    t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
-    t.afterClose = t.afterHangUp = t.afterSend = 10ms;
-    t.replyTimeout = t.afterSignal = 200ms;
-    t.inboxPeriod = t.outboxPeriod = 20ms;
+    const GSMTerminalServices services = FastTerminalServices();
     CInterfaceRegistry kinds;
     kinds.Register(ExtInterfaceName::GSMTerminalManager, [services, detector = Detector()] {
         return std::make_unique<CGSMTerminalManager>(services, detector);
