@@ -4,6 +4,7 @@
 #include "core/resourcehandler.h"
 #include "nvaboutdlg.h"
 #include "passworddlg.h"
+#include "scheduling/apptbkmanager.h"
 #include "shellpictures.h"
 #include "ui/addressbook/addressbookimport.h"
 #include "ui/addressbook/addressbookpage.h"
@@ -19,6 +20,8 @@
 #include "ui/messaging/deletesimdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
+#include "ui/messaging/trafficmonitordlg.h"
+#include "ui/scheduling/printapptbkdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
@@ -72,6 +75,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_printReceipt
         = Command(QStringLiteral("actionPrintReceipt"), QStringLiteral("Print Receipt"), QString());
     connect(m_printReceipt, &QAction::triggered, this, &CVexaView::OnPrintReceipt);
+    m_printApptBook = Command(QStringLiteral("actionPrintApptBook"),
+                              QStringLiteral("Print Appointment Book"), QString());
+    connect(m_printApptBook, &QAction::triggered, this, &CVexaView::OnPrintApptBook);
     m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                      QStringLiteral("Quit the application; prompts to save documents"));
     connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
@@ -108,6 +114,10 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_callCentreSurvey = Command(QStringLiteral("actionCallCentreSurvey"),
                                  QStringLiteral("Call Centre Survey"), QString());
     connect(m_callCentreSurvey, &QAction::triggered, this, &CVexaView::OnCallCentreSurvey);
+    m_trafficMonitor = Command(QStringLiteral("actionTrafficMonitor"),
+                               QStringLiteral("Real-time traffic monitor"),
+                               QStringLiteral("Monitor real-time outgoing traffic"));
+    connect(m_trafficMonitor, &QAction::triggered, this, &CVexaView::RunDialog<CTrafficMonitorDlg>);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     connect(m_liveSMSDialogueView, &QAction::triggered, this, &CVexaView::OnLiveSMSDialogueView);
@@ -148,6 +158,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     printing->setObjectName(QStringLiteral("menuPrinting"));
     printing->addAction(m_printLabel);
     printing->addAction(m_printReceipt);
+    printing->addAction(m_printApptBook);
     file->addAction(m_printSetup);
     file->addSeparator();
     file->addAction(m_exit);
@@ -163,6 +174,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
+    tools->addAction(m_trafficMonitor);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));
@@ -211,6 +223,24 @@ void CVexaView::OnPrintReceipt()
     if (dialog.exec() != QDialog::Accepted)
         return;
     vexa::ui::PreviewAndPrint(window(), vexa::ui::ReceiptPrintout(dialog.AccountsID()), &Printer());
+}
+
+void CVexaView::OnPrintApptBook()
+{
+    CPrintApptBkDlg choose(window());
+    CApptBkManager *appts = CResourceHandler::GetInstance()->GetApptBkManager();
+    if (choose.exec() != QDialog::Accepted || !appts)
+        return;
+    m_apptBookPages.clear();
+    vexa::ui::Printout printout;
+    printout.title = QStringLiteral("Appointment Book");
+    printout.pageCount
+        = appts->PrepareApptBookPrint(choose.StartDate(), choose.EndDate(), choose.BookIDs(),
+                                      choose.Priorities(), m_apptBookPages);
+    printout.draw = [this, appts](vexa::platform::IPrintCanvas &canvas) {
+        appts->PrintApptBookPages(canvas, m_apptBookPages);
+    };
+    vexa::ui::PreviewAndPrint(window(), printout, &Printer());
 }
 
 void CVexaView::OnSendSMS()
