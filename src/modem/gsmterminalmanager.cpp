@@ -8,6 +8,7 @@
 #include "wcpdugsmterminal.h"
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -51,33 +52,63 @@ int CGSMTerminalManager::Init(const QString &eimFileName)
     if (count <= 0)
         return 210;
 
-    std::unique_lock lock(m_tableLock);
-    m_terminals.clear();
+    std::vector<ListedModem> modems;
     for (int j = 0; j < count; ++j) {
         const QString k = QString::number(j + 1);
-        int comPort = 0;
-        QString imsi;
-        QString model;
-        config.ReadInt(TerminalsSection, "ComPort" + k, 0, comPort);
-        config.ReadString(TerminalsSection, "IMSI" + k, QString(), imsi);
-        config.ReadString(TerminalsSection, "Model" + k, "WAVECOM MODEM", model);
-        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(model);
-        if (!terminal)
-            return 203;
-        const int result = terminal->Init(eimFileName, j, comPort, imsi, model);
-        // Kept even when its Init failed: CleanUp closes what it may have opened.
-        m_terminals.push_back(std::move(terminal));
-        if (result != 0)
-            return result;
+        ListedModem modem;
+        config.ReadInt(TerminalsSection, "ComPort" + k, 0, modem.comPort);
+        config.ReadString(TerminalsSection, "IMSI" + k, QString(), modem.imsi);
+        config.ReadString(TerminalsSection, "Model" + k, "WAVECOM MODEM", modem.model);
+        modems.push_back(modem);
     }
-    return 0;
+    return OpenTerminals(eimFileName, modems);
+}
+
+int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
+                                       const std::vector<ListedModem> &modems)
+{
+    std::unique_lock lock(m_tableLock);
+    m_terminals.clear();
+    // The drivers are made in order up to the first model that has none.
+    int result = 0;
+    for (const ListedModem &modem : modems) {
+        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem.model);
+        if (!terminal) {
+            result = 203;
+            break;
+        }
+        m_terminals.push_back(std::move(terminal));
+    }
+    // Each opening dialogue waits seconds on its modem: they run side by side, so four modems
+    // take as long as one. A driver whose Init failed is kept: CleanUp closes what it opened.
+    std::vector<int> codes(m_terminals.size(), 0);
+    {
+        std::vector<std::jthread> openers;
+        for (size_t j = 0; j < m_terminals.size(); ++j)
+            openers.emplace_back([&, j] {
+                const ListedModem &modem = modems[j];
+                codes[j] = m_terminals[j]->Init(eimFileName, int(j), modem.comPort, modem.imsi,
+                                                modem.model);
+            });
+    }
+    for (const int code : codes)
+        if (code != 0)
+            return code;
+    return result;
 }
 
 void CGSMTerminalManager::CleanUp()
 {
     std::unique_lock lock(m_tableLock);
+    // Every modem is told to stop before any waits for its port, and they close side by side:
+    // a send waiting on one modem does not hold back the others.
     for (auto &terminal : m_terminals)
-        terminal->ClosePort();
+        terminal->SignalStop();
+    {
+        std::vector<std::jthread> closers;
+        for (auto &terminal : m_terminals)
+            closers.emplace_back([&terminal] { terminal->ClosePort(); });
+    }
     m_terminals.clear();
 }
 
@@ -244,13 +275,6 @@ template <typename F> bool CGSMTerminalManager::WithTerminal(int index, F &&f)
         return false;
     f(*m_terminals[size_t(index)]);
     return true;
-}
-
-void CGSMTerminalManager::Poll()
-{
-    std::shared_lock lock(m_tableLock);
-    for (auto &terminal : m_terminals)
-        terminal->ReadPort();
 }
 
 int CGSMTerminalManager::GetCount()

@@ -11,8 +11,8 @@
 
 // The external interface "GSMTerminalManager": all the GSM modems of this computer. Init creates
 // and opens one driver per modem listed in EIM.ini [GSMTerminals]; SubmitJob turns send jobs into
-// queue items and hands them to a modem's outbox, delete and signal jobs go to the modem named;
-// Poll lets each modem read its port. The drivers send and receive in their own threads.
+// queue items and hands them to a modem's outbox, delete and signal jobs go to the modem named.
+// The drivers send and receive in their own threads.
 class CGSMTerminalManager : public CExtInterface, public ITerminalServices
 {
 public:
@@ -24,7 +24,9 @@ public:
     int Init(const QString &eimFileName) override;
     void CleanUp() override;
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
-    void Poll() override;
+    // Each modem's own reader takes its port's bytes as they arrive: nothing to poll.
+    void Poll() override {}
+    bool NeedsPoll() const override { return false; }
     void CheckMailBox() override {}
     int GetCount() override;
     int GetPendingCount(std::vector<int> &perDevice) override;
@@ -41,6 +43,17 @@ public:
     std::unique_ptr<CGSMTerminal> CreateTerminal(const QString &model) const;
 
 private:
+    // One modem as EIM.ini lists it.
+    struct ListedModem
+    {
+        int comPort = 0;
+        QString imsi;
+        QString model;
+    };
+    // Makes the drivers in order up to the first model without one, and opens them all at once.
+    // The first failure in table order (a driver's Init code, then 203 for the missing driver),
+    // else 0.
+    int OpenTerminals(const QString &eimFileName, const std::vector<ListedModem> &modems);
     void QueueItem(const SMS_ITEM &item);
     void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job);
     void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job);

@@ -2,7 +2,6 @@
 
 #include "modem/wcpdugsmterminal.h"
 #include "modemsim/modemsimulator.h"
-#include "platform/workerthread.h"
 #include "support/tempdatafolder.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +10,8 @@
 
 namespace vexa::test {
 
-// A PDU-mode driver on the modem simulator's pseudo-terminal, with the external interface
-// receiver's polling played by a thread of the fixture, the pauses of the AT dialogue shortened
-// and every neighbour recording what it was given.
+// A PDU-mode driver on the modem simulator's pseudo-terminal (the driver reads its port itself),
+// with the pauses of the AT dialogue shortened and every neighbour recording what it was given.
 class TerminalTest : public ::testing::Test
 {
 protected:
@@ -54,7 +52,6 @@ private:
     std::vector<GSM_TRANSACTION> m_rows;
     std::vector<SMS_RCV_ITEM> m_posted;
     QStringList m_log;
-    platform::WorkerThread m_poll;
 };
 
 } // namespace vexa::test
