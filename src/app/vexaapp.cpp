@@ -3,8 +3,10 @@
 #include "core/configmanager.h"
 #include "defaultfiles.h"
 #include "eim/eimanager.h"
+#include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
+#include "platform/sqlitecopy.h"
 #include "quitonsignal.h"
 #include "startuperrors.h"
 #include "ui/shell/passworddlg.h"
@@ -12,6 +14,7 @@
 #include "ui/widgets/messageboxnotifier.h"
 #include "ui/widgets/progresswnd.h"
 
+using vexa::platform::Database;
 using vexa::platform::DataFolder;
 using vexa::platform::NoticeKind;
 using vexa::platform::Notifier;
@@ -142,6 +145,13 @@ bool CVexaApp::InitInstance()
         return false;
     }
 
+    // A restore waits for this moment: no copy runs on the folder and no connection is open.
+    bool restoreFailed = false;
+    const QString restored
+        = vexa::platform::SqliteCopy::PutStagedInPlace(Database::MainSource, &restoreFailed);
+    if (restoreFailed)
+        Notifier::Post(restored, QStringLiteral("Vexa"), NoticeKind::Error);
+
     CConfigManager::StoreAppFolder();
     CResourceHandler *handler = CResourceHandler::GetInstance();
     if (const int code = m_sequence->Init(*handler, mode)) {
@@ -149,6 +159,8 @@ bool CVexaApp::InitInstance()
             Notifier::Post(StartupErrorText(code));
         return false;
     }
+    if (!restored.isEmpty())
+        handler->Log(restoreFailed ? CDebugTool::Critical : CDebugTool::Note, restored);
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
     return StartMessageLoopWindow(mode);
 }

@@ -5,43 +5,21 @@
 #include "core/resourcehandler.h"
 #include "platform/printcanvas.h"
 #include "scheduling/apptbkmanager.h"
+#include "toolsprintfonts.h"
 #include "toolstexts.h"
 
 #include <algorithm>
 
 using vexa::platform::IPrintCanvas;
 using vexa::platform::PrintFont;
+using vexa::tools::Bold;
 using vexa::tools::Dollars;
+using vexa::tools::KeepFont;
 using vexa::tools::LongDate;
+using vexa::tools::MakeFont;
+using vexa::tools::Normal;
 
 namespace {
-
-constexpr int Bold = 700;
-constexpr int Normal = 400;
-
-PrintFont Font(const char *face, int height, int weight, bool underline = false)
-{
-    PrintFont font;
-    font.face = QString::fromLatin1(face);
-    font.height = height;
-    font.weight = weight;
-    font.underline = underline;
-    return font;
-}
-
-// Gives back the canvas's font as the printout found it.
-class KeepFont
-{
-public:
-    explicit KeepFont(IPrintCanvas &canvas) : m_canvas(canvas), m_font(canvas.Font()) {}
-    ~KeepFont() { m_canvas.SetFont(m_font); }
-    KeepFont(const KeepFont &) = delete;
-    KeepFont &operator=(const KeepFont &) = delete;
-
-private:
-    IPrintCanvas &m_canvas;
-    PrintFont m_font;
-};
 
 // The firm's name and address line; their places do not follow the print origin.
 void DrawLetterHead(IPrintCanvas &canvas, const PrintFont &nameFont, const PrintFont &addressFont,
@@ -65,10 +43,10 @@ QString Text(const std::map<qint32, QString> &list, qint32 id)
 
 void CAccountsManager::PrintReceipt(IPrintCanvas &canvas, qint32 accountsID)
 {
-    const PrintFont r1 = Font("Monotype Corsiva", 240, Bold);
-    const PrintFont r2 = Font("Arial", 75, Normal);
-    const PrintFont r3 = Font("Arial", 120, Bold, true);
-    const PrintFont r4 = Font("Arial", 95, Normal);
+    const PrintFont r1 = MakeFont("Monotype Corsiva", 240, Bold);
+    const PrintFont r2 = MakeFont("Arial", 75, Normal);
+    const PrintFont r3 = MakeFont("Arial", 120, Bold, true);
+    const PrintFont r4 = MakeFont("Arial", 95, Normal);
     const KeepFont keep(canvas);
 
     DrawLetterHead(canvas, r1, r2, 350);
@@ -161,12 +139,12 @@ void CAccountsManager::PrintReceipt(IPrintCanvas &canvas, qint32 accountsID)
 
 void CAccountsManager::PrintMC(IPrintCanvas &canvas, const CMCItem &item) const
 {
-    const PrintFont c1 = Font("Times New Roman", 280, Bold);
-    const PrintFont c2 = Font("Arial", 85, Normal);
-    const PrintFont c3 = Font("Arial", 120, Bold, true);
-    const PrintFont c4 = Font("Arial", 95, Normal);
-    const PrintFont c5 = Font("Arial", 95, Bold, true);
-    const PrintFont c6 = Font("Arial", 75, Normal);
+    const PrintFont c1 = MakeFont("Times New Roman", 280, Bold);
+    const PrintFont c2 = MakeFont("Arial", 85, Normal);
+    const PrintFont c3 = MakeFont("Arial", 120, Bold, true);
+    const PrintFont c4 = MakeFont("Arial", 95, Normal);
+    const PrintFont c5 = MakeFont("Arial", 95, Bold, true);
+    const PrintFont c6 = MakeFont("Arial", 75, Normal);
     const KeepFont keep(canvas);
 
     DrawLetterHead(canvas, c1, c2, 550);

@@ -2,6 +2,7 @@
 #include "accountsitemset.h"
 #include "accountsmanager.h"
 #include "accountsset.h"
+#include "attachitems.h"
 #include "platform/clock.h"
 #include "toolsoperation.h"
 
@@ -161,15 +162,10 @@ int CAccountsManager::QueryAccounts(const CAccountsQuery &query,
     const int result = op.Finish(ok);
     if (result != Ok)
         return result;
-    // Both lists are in AccountsID order: one pass hands each item to the first record with its
-    // AccountsID.
-    auto item = items.begin();
-    for (CAccountsItem &record : found) {
-        while (item != items.end() && item->first < record.AccountsID)
-            ++item;
-        while (item != items.end() && item->first == record.AccountsID)
-            record.items.push_back(std::move((item++)->second));
-    }
+    // Both lists are in AccountsID order.
+    vexa::tools::AttachInKeyOrder(
+        found, items, [](const CAccountsItem &r) { return r.AccountsID; },
+        [](CAccountsItem & r) -> auto & { return r.items; });
     records.insert(records.end(), std::make_move_iterator(found.begin()),
                    std::make_move_iterator(found.end()));
     return Ok;

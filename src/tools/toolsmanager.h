@@ -2,6 +2,7 @@
 
 #include "accountsmanager.h"
 #include "externalmanager.h"
+#include "medicationmanager.h"
 #include "smsrequestscanner.h"
 #include "surveymanager.h"
 #include "vouchermanager.h"
@@ -16,19 +17,21 @@ public:
     ~CToolsManager(); // joins every thread before any member goes
 
     // The accounts engine first: its failure (DatabaseError, 902) is returned at once and nothing
-    // else starts. Then the e-voucher engine, the survey engine (threads and all), the external
-    // table and the remote request scanner; their failures are reported by their own operations
-    // later.
+    // else starts. Then the medication engine, the e-voucher engine, the survey engine (threads and
+    // all), the external table and the remote request scanner; their failures are reported by their
+    // own operations later.
     int Init();
     // Stops the running parts and joins their threads.
     void Stop();
 
+    CMedicationManager &GetMedicationManager() { return m_medicationManager; }
     CExternalManager &GetExternalManager() { return m_externalManager; }
     CSurveyManager &GetSurveyManager() { return m_surveyManager; }
     CVoucherManager &GetVoucherManager() { return m_voucherManager; }
     CSMSRequestScanner &GetSMSRequestScanner() { return m_smsRequestScanner; }
 
 private:
+    CMedicationManager m_medicationManager;
     CExternalManager m_externalManager;
     CSurveyManager m_surveyManager;
     CVoucherManager m_voucherManager;

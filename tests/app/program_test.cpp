@@ -1,16 +1,18 @@
 // The program as a user starts it: an empty data folder is filled with its default settings, the
 // debug log lands there, a second copy on the same data folder refuses to run beside the first,
 // and a stopped program still runs its shutdown.
+#include "app/defaultfiles.h"
 #include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/inifile.h"
+#include "platform/sqlitecopy.h"
 #include "support/backend.h"
-#include "app/defaultfiles.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -224,6 +226,59 @@ TEST_P(ProgramOnBackend, CreatesEveryTableOnAnEmptyDatabaseAndStopsOnSigterm)
                               "AccountsPaymentType",
                               "AccountTimeSettings"})
         EXPECT_TRUE(tables.contains(table, Qt::CaseSensitive)) << table;
+}
+
+// A restore waits beside the live database until the next start, which puts it in place before
+// any engine opens the database.
+TEST(Program, ARestoredArchiveIsInUseAfterARestart)
+{
+    using vexa::platform::SqliteCopy;
+    vexa::test::TempDataFolder folder;
+    const QString data = folder.Path();
+    folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+    const auto started = [&](int times) {
+        return vexa::test::WaitUntil(
+            [&] { return DebugLog(data).count("NOTE: Resource Handler Init Completed") == times; },
+            std::chrono::seconds(30));
+    };
+    {
+        Program first({"--data", data});
+        ASSERT_TRUE(started(1)) << first.Process().readAllStandardError().constData();
+        EXPECT_EQ(first.Terminate(), 0);
+    }
+
+    // An archive of that database, with a mark of its own, restored as the dialog does.
+    ASSERT_TRUE(QDir().mkpath(folder.File("archive")));
+    const QString archive = folder.File("archive/VexaMain.db");
+    ASSERT_TRUE(SqliteCopy::Copy(data + "/VexaMain.db", archive).ok);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "archive");
+        db.setDatabaseName(archive);
+        ASSERT_TRUE(db.open());
+        QSqlQuery mark(db);
+        ASSERT_TRUE(mark.exec("CREATE TABLE Mark (text TEXT)"));
+        ASSERT_TRUE(mark.exec("INSERT INTO Mark VALUES ('restored')"));
+    }
+    QSqlDatabase::removeDatabase("archive");
+    const QString staged = SqliteCopy::StagedFile(vexa::platform::Database::MainSource);
+    ASSERT_EQ(staged, data + "/VexaMain.db.restore");
+    ASSERT_TRUE(SqliteCopy::Copy(archive, staged).ok);
+
+    Program second({"--data", data});
+    ASSERT_TRUE(started(2)) << second.Process().readAllStandardError().constData();
+    EXPECT_TRUE(DebugLog(data).contains("\tNOTE: The restored database is now in use: "));
+    EXPECT_EQ(second.Terminate(), 0);
+    EXPECT_FALSE(QFile::exists(staged));
+    QStringList marks;
+    const auto read
+        = vexa::platform::Database::Select(vexa::platform::Database::MainSource,
+                                           "SELECT text FROM Mark", {}, [&](const QSqlQuery &row) {
+                                               marks << row.value(0).toString();
+                                               return true;
+                                           });
+    ASSERT_TRUE(read) << read.error.toStdString();
+    EXPECT_EQ(marks, QStringList{"restored"});
+    vexa::platform::Database::CloseThreadConnections();
 }
 
 // A data folder the program may only read (installed by root, run by a user) must be named as

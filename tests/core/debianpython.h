@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace vexa::test {
 
@@ -24,6 +26,16 @@ inline QByteArray RunDebianPython(const QString &script, const QStringList &argu
     if (errors)
         *errors = process.readAllStandardError();
     return process.readAllStandardOutput();
+}
+
+// The same for a script that prints one JSON object; a script that writes to standard error
+// fails the test.
+inline QJsonObject RunDebianPythonJson(const char *script, const QStringList &arguments)
+{
+    QByteArray errors;
+    const QByteArray output = RunDebianPython(QString::fromLatin1(script), arguments, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    return QJsonDocument::fromJson(output).object();
 }
 
 // The rows of a workbook sheet as openpyxl reads them, every cell as text ("" for none).

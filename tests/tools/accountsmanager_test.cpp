@@ -9,6 +9,7 @@
 #include "platform/notifier.h"
 #include "support/backend.h"
 #include "tools/accountsmanager.h"
+#include "toolsenginetest.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -20,20 +21,6 @@ namespace {
 QDateTime At(int y, int m, int d, int h = 12, int min = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s));
-}
-
-// Each row of the statement as its columns joined by '|'.
-QStringList Rows(const QString &sql)
-{
-    QStringList rows;
-    EXPECT_TRUE(Database::Select(Database::MainSource, sql, {}, [&](const QSqlQuery &q) {
-        QStringList columns;
-        for (int i = 0; i < q.record().count(); ++i)
-            columns << q.value(i).toString();
-        rows << columns.join(QLatin1Char('|'));
-        return true;
-    }));
-    return rows;
 }
 
 CAccountsItem Record(const QString &ref, const QDateTime &when,
@@ -52,35 +39,15 @@ CAccountsItem Record(const QString &ref, const QDateTime &when,
     return record;
 }
 
-// A started accounts engine in a fresh data folder on each database backend, the clock standing
-// at 12 March 2026 14:30.
-class AccountsEngineTest : public ::testing::TestWithParam<vexa::test::Backend>
+// A started accounts engine on each database backend.
+class AccountsEngineTest : public ToolsEngineTest<CAccountsManager>
 {
 protected:
-    AccountsEngineTest() { vexa::platform::Notifier::Install(&m_notices); }
-    ~AccountsEngineTest() override
-    {
-        CResourceHandler::Release();
-        vexa::platform::Notifier::Install(nullptr);
-    }
-    void SetUp() override
-    {
-        VEXA_USE_BACKEND(GetParam(), m_folder.Path());
-        ASSERT_EQ(m_engine.Init(), 0);
-    }
     // Writes settings beside the backend's [Database] section.
     void WriteSetting(const char *section, const char *key, const QString &value)
     {
         ASSERT_TRUE(
             vexa::platform::IniFile::Write(m_folder.File("General.ini"), section, key, value));
-    }
-
-    // What the next start of the program sees.
-    std::unique_ptr<CAccountsManager> Restarted()
-    {
-        auto engine = std::make_unique<CAccountsManager>();
-        EXPECT_EQ(engine->Init(), 0);
-        return engine;
     }
 
     qint32 Add(CAccountsItem record)
@@ -121,12 +88,6 @@ protected:
                                                                         "RENAME TO \"%1\"")
                                                              .arg(table)));
     }
-
-    vexa::test::TempDataFolder m_folder;
-    vexa::platform::RecordingNotifier m_notices;
-    vexa::platform::FixedClock m_clock{At(2026, 3, 12, 14, 30)};
-    vexa::platform::ScopedClock m_useClock{&m_clock};
-    CAccountsManager m_engine;
 };
 VEXA_INSTANTIATE_ON_BACKENDS(AccountsEngineTest);
 
@@ -199,8 +160,8 @@ TEST_P(AccountsEngineTest, FirstRecordAndItemsAreNumberedFromOne)
     ASSERT_EQ(m_engine.AddAccount(record), 0);
     EXPECT_EQ(record.AccountsID, 1);
     EXPECT_EQ(m_engine.GetLastAccountsID(), 1);
-    EXPECT_EQ(Rows("SELECT \"AccountsID\", \"AccountsItemID\", \"Description\", \"Type\", "
-                   "\"AmountPaid\" FROM \"AccountsItem\" ORDER BY \"AccountsItemID\""),
+    EXPECT_EQ(MainRows("SELECT \"AccountsID\", \"AccountsItemID\", \"Description\", \"Type\", "
+                       "\"AmountPaid\" FROM \"AccountsItem\" ORDER BY \"AccountsItemID\""),
               QStringList({"1|1|Scaling|1|50", "1|2|X-ray|2|35.5"}));
 
     CAccountsItem read;
@@ -229,7 +190,7 @@ TEST_P(AccountsEngineTest, TwoProgramsOnOneDatabaseNeverShareAnID)
     ASSERT_EQ(other->AddPaymentType("Cash"), 0);
     ASSERT_EQ(m_engine.AddPaymentType("NETS"), 0);
     EXPECT_EQ(m_engine.GetPaymentTypes().begin()->first, 2);
-    EXPECT_EQ(Rows("SELECT COUNT(DISTINCT \"AccountsItemID\"), COUNT(*) FROM \"AccountsItem\""),
+    EXPECT_EQ(MainRows("SELECT COUNT(DISTINCT \"AccountsItemID\"), COUNT(*) FROM \"AccountsItem\""),
               QStringList({"8|8"}));
 }
 
@@ -240,8 +201,8 @@ TEST_P(AccountsEngineTest, UpdateReplacesTheItemsWithNewIDs)
     CAccountsItem changed = Record("A2", At(2026, 3, 11), {{0, "n1", 2, 4}, {0, "n2", 3, 5}});
     changed.AccountsID = first;
     ASSERT_EQ(m_engine.UpdateAccount(changed), 0);
-    EXPECT_EQ(Rows("SELECT \"AccountsID\", \"AccountsItemID\", \"Description\" FROM "
-                   "\"AccountsItem\" ORDER BY \"AccountsItemID\""),
+    EXPECT_EQ(MainRows("SELECT \"AccountsID\", \"AccountsItemID\", \"Description\" FROM "
+                       "\"AccountsItem\" ORDER BY \"AccountsItemID\""),
               QStringList({"2|3|b1", "1|4|n1", "1|5|n2"}));
     CAccountsItem read;
     m_engine.GetAccount(first, read);
@@ -256,8 +217,8 @@ TEST_P(AccountsEngineTest, UpdateOfAMissingRecordWritesNothing)
     CAccountsItem ghost = Record("Ghost", At(2026, 3, 12), {{0, "x", 1, 9}});
     ghost.AccountsID = 42;
     EXPECT_EQ(m_engine.UpdateAccount(ghost), 0);
-    EXPECT_EQ(Rows("SELECT \"AccountsID\" FROM \"AccountsItem\""), QStringList({"1"}));
-    EXPECT_EQ(Rows("SELECT \"ReferenceNum\" FROM \"Accounts\""), QStringList({"A"}));
+    EXPECT_EQ(MainRows("SELECT \"AccountsID\" FROM \"AccountsItem\""), QStringList({"1"}));
+    EXPECT_EQ(MainRows("SELECT \"ReferenceNum\" FROM \"Accounts\""), QStringList({"A"}));
 }
 
 TEST_P(AccountsEngineTest, VoidMarksTheRecordOnce)
@@ -266,7 +227,7 @@ TEST_P(AccountsEngineTest, VoidMarksTheRecordOnce)
     EXPECT_EQ(m_engine.VoidAccount(1), 0);
     EXPECT_EQ(m_engine.VoidAccount(2), 0);
     EXPECT_EQ(m_engine.VoidAccount(77), 0) << "an unknown item changes nothing";
-    EXPECT_EQ(Rows("SELECT \"ReferenceNum\" FROM \"Accounts\""), QStringList({"INV7 [Void]"}));
+    EXPECT_EQ(MainRows("SELECT \"ReferenceNum\" FROM \"Accounts\""), QStringList({"INV7 [Void]"}));
     EXPECT_EQ(m_engine.GetAccountsIDByRefNum("inv7"), 0) << "the voided number is another text";
     EXPECT_EQ(m_engine.GetAccountsIDByRefNum("inv7 [VOID]"), 1);
 }
@@ -396,7 +357,7 @@ TEST_P(AccountsEngineTest, ListsAddUpdateAndDeleteTheFirstEntry)
     // An ID without a row: the entry exists in memory only.
     EXPECT_EQ(m_engine.UpdateAccountsType(9, "Ghost"), 0);
     EXPECT_EQ(m_engine.GetAccountTypes().at(9), "Ghost");
-    EXPECT_TRUE(Rows("SELECT * FROM \"AccountsType\"").isEmpty());
+    EXPECT_TRUE(MainRows("SELECT * FROM \"AccountsType\"").isEmpty());
 
     // Two rows with one ID (an older database): only the first in table order goes.
     ASSERT_TRUE(Database::Exec(
@@ -405,10 +366,10 @@ TEST_P(AccountsEngineTest, ListsAddUpdateAndDeleteTheFirstEntry)
     const auto engine = Restarted();
     ASSERT_EQ(engine->GetAccountsDescs().size(), 3u);
     EXPECT_EQ(engine->UpdateAccountsDesc(4, "renamed"), 0);
-    EXPECT_EQ(Rows("SELECT \"AccountsDesc\" FROM \"AccountsDesc\" ORDER BY \"AccountsDesc\""),
+    EXPECT_EQ(MainRows("SELECT \"AccountsDesc\" FROM \"AccountsDesc\" ORDER BY \"AccountsDesc\""),
               QStringList({"other", "renamed", "second"}));
     EXPECT_EQ(engine->DeleteAccountsDesc(4), 0);
-    EXPECT_EQ(Rows("SELECT \"AccountsDesc\" FROM \"AccountsDesc\" ORDER BY \"AccountsDesc\""),
+    EXPECT_EQ(MainRows("SELECT \"AccountsDesc\" FROM \"AccountsDesc\" ORDER BY \"AccountsDesc\""),
               QStringList({"other", "second"}));
     ASSERT_EQ(engine->GetAccountsDescs().size(), 2u);
     EXPECT_EQ(engine->GetAccountsDescs()[0].text, "second");
@@ -477,7 +438,8 @@ TEST_P(AccountsEngineTest, SetTimeSlotsChangesOnlyTheRowsThereAre)
     ASSERT_EQ(slots.size(), 2u);
     EXPECT_EQ(slots[0].FromTime, t(7, 0));
     EXPECT_EQ(slots[1].ToTime, t(16, 0));
-    EXPECT_EQ(Rows("SELECT \"TimeSlotID\" FROM \"AccountTimeSettings\""), QStringList({"0", "1"}));
+    EXPECT_EQ(MainRows("SELECT \"TimeSlotID\" FROM \"AccountTimeSettings\""),
+              QStringList({"0", "1"}));
 }
 
 TEST(AccountsTimeSlot, HoldsItsMinutesBothEndsIncludedAndRunsOverMidnight)
@@ -513,7 +475,7 @@ TEST_P(AccountsEngineTest, AFailedStatementChangesNeitherTablesNorMemory)
 {
     Add(Record("A", At(2026, 3, 12), {{0, "a1", 1, 1}}));
     ASSERT_EQ(m_engine.AddAccountsType("Scaling"), 0);
-    const QStringList accounts = Rows("SELECT * FROM \"Accounts\"");
+    const QStringList accounts = MainRows("SELECT * FROM \"Accounts\"");
 
     BreakTable("AccountsItem");
     CAccountsItem record = Record("B", At(2026, 3, 12), {{0, "b1", 1, 2}});
@@ -524,8 +486,8 @@ TEST_P(AccountsEngineTest, AFailedStatementChangesNeitherTablesNorMemory)
     EXPECT_EQ(m_engine.UpdateAccount(changed), 902);
     EXPECT_EQ(m_engine.DeleteAccountsItem(1), 902);
     MendTable("AccountsItem");
-    EXPECT_EQ(Rows("SELECT * FROM \"Accounts\""), accounts);
-    EXPECT_EQ(Rows("SELECT \"AccountsItemID\", \"Description\" FROM \"AccountsItem\""),
+    EXPECT_EQ(MainRows("SELECT * FROM \"Accounts\""), accounts);
+    EXPECT_EQ(MainRows("SELECT \"AccountsItemID\", \"Description\" FROM \"AccountsItem\""),
               QStringList({"1|a1"}));
     EXPECT_EQ(m_engine.GetLastAccountsID(), 1);
     ASSERT_FALSE(m_notices.Texts().isEmpty()) << "the user is told";
@@ -549,7 +511,7 @@ TEST_P(AccountsEngineTest, AFailedStatementChangesNeitherTablesNorMemory)
     record = Record("B", At(2026, 3, 12), {{0, "b1", 1, 2}});
     ASSERT_EQ(m_engine.AddAccount(record), 0);
     EXPECT_EQ(record.AccountsID, 2);
-    EXPECT_EQ(Rows("SELECT \"AccountsItemID\" FROM \"AccountsItem\" ORDER BY 1"),
+    EXPECT_EQ(MainRows("SELECT \"AccountsItemID\" FROM \"AccountsItem\" ORDER BY 1"),
               QStringList({"1", "2"}));
     EXPECT_EQ(m_engine.AddAccountsType("Whitening"), 0);
     EXPECT_EQ(m_engine.GetAccountTypes().rbegin()->first, 2);

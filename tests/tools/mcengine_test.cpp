@@ -6,6 +6,7 @@
 #include "platform/notifier.h"
 #include "support/backend.h"
 #include "tools/accountsmanager.h"
+#include "toolsenginetest.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -36,21 +37,9 @@ CMCItem Document(quint8 type, const QString &patient, const QString &nric, const
     return item;
 }
 
-class MCEngineTest : public ::testing::TestWithParam<vexa::test::Backend>
+class MCEngineTest : public ToolsEngineTest<CAccountsManager>
 {
 protected:
-    MCEngineTest() { vexa::platform::Notifier::Install(&m_notices); }
-    ~MCEngineTest() override
-    {
-        CResourceHandler::Release();
-        vexa::platform::Notifier::Install(nullptr);
-    }
-    void SetUp() override
-    {
-        VEXA_USE_BACKEND(GetParam(), m_folder.Path());
-        ASSERT_EQ(m_engine.Init(), 0);
-    }
-
     qint32 Counter()
     {
         QString name;
@@ -84,10 +73,6 @@ protected:
             refs << item.RefNum;
         return refs;
     }
-
-    vexa::test::TempDataFolder m_folder;
-    vexa::platform::RecordingNotifier m_notices;
-    CAccountsManager m_engine;
 };
 VEXA_INSTANTIATE_ON_BACKENDS(MCEngineTest);
 

@@ -63,6 +63,8 @@ CMainSheet::CMainSheet(int mode, const MainSheetPages &pages, QWidget *parent) :
         if (entry == pages.end())
             continue; // that page's subsystem is not part of the program yet
         QWidget *widget = entry->create(*this);
+        if (!widget)
+            continue; // the engine the page works on is not running
         const int index
             = addTab(widget, style()->standardIcon(info.icon), QString::fromLatin1(info.caption));
         if (info.page == MainPage::TransactionManager)

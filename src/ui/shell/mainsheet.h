@@ -23,6 +23,7 @@ enum class MainPage
 struct MainSheetPage
 {
     MainPage page;
+    // Null when the engine the page works on is not running: the sheet then goes without it.
     std::function<QWidget *(CMainSheet &sheet)> create;
 };
 using MainSheetPages = std::vector<MainSheetPage>;

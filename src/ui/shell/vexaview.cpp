@@ -14,9 +14,13 @@
 #include "ui/addressbook/importdncdlg.h"
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
+#include "ui/autoresponse/voucherdlg.h"
 #include "ui/tools/accountsdlg.h"
+#include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
+#include "ui/tools/medicationdlg.h"
 #include "ui/tools/printreceiptdlg.h"
+#include "ui/tools/restoredbdlg.h"
 #include "ui/tools/toolsprintouts.h"
 #include "ui/widgets/printjob.h"
 
@@ -73,6 +77,19 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
+    m_voucherSystem = Command(QStringLiteral("actionVoucherSystem"),
+                              QStringLiteral("eVoucher System"), QString());
+    connect(m_voucherSystem, &QAction::triggered, this, &CVexaView::OnVoucherSystem);
+    m_medicalRecords
+        = Command(QStringLiteral("actionMedicalRecords"), QStringLiteral("Medical / X-ray Records"),
+                  QStringLiteral("Invokes Medication / X-Ray records"));
+    connect(m_medicalRecords, &QAction::triggered, this, &CVexaView::RunDialog<CMedicationDlg>);
+    m_backupDatabase = Command(QStringLiteral("actionBackupDatabase"),
+                               QStringLiteral("Backup Database"), QString());
+    connect(m_backupDatabase, &QAction::triggered, this, &CVexaView::OnBackupDatabase);
+    m_restoreDatabase = Command(QStringLiteral("actionRestoreDatabase"),
+                                QStringLiteral("Restore Database"), QString());
+    connect(m_restoreDatabase, &QAction::triggered, this, &CVexaView::OnRestoreDatabase);
     m_callCentreSurvey = Command(QStringLiteral("actionCallCentreSurvey"),
                                  QStringLiteral("Call Centre Survey"), QString());
     connect(m_callCentreSurvey, &QAction::triggered, this, &CVexaView::OnCallCentreSurvey);
@@ -103,6 +120,8 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     file->addAction(m_exportAddressBook);
     file->addAction(m_exportDNC);
     file->addAction(m_importDNC);
+    file->addAction(m_backupDatabase);
+    file->addAction(m_restoreDatabase);
     file->addSeparator();
     QMenu *printing = file->addMenu(QStringLiteral("Printing ..."));
     printing->setObjectName(QStringLiteral("menuPrinting"));
@@ -116,6 +135,8 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_accountsSystem);
+    tools->addAction(m_voucherSystem);
+    tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
     tools->addAction(m_liveSMSDialogueView);
@@ -231,6 +252,24 @@ void CVexaView::OnAccountsSystem()
 {
     CAccountsDlg accounts(window());
     accounts.exec();
+}
+
+void CVexaView::OnVoucherSystem()
+{
+    CVoucherDlg vouchers;
+    vouchers.exec();
+}
+
+void CVexaView::OnBackupDatabase()
+{
+    if (vexa::ui::MainDatabaseIsAFile(window(), QStringLiteral("Backup Database")))
+        RunDialog<CBackupDBDlg>();
+}
+
+void CVexaView::OnRestoreDatabase()
+{
+    if (vexa::ui::MainDatabaseIsAFile(window(), QStringLiteral("Restore Database")))
+        RunDialog<CRestoreDBDlg>();
 }
 
 void CVexaView::OnCallCentreSurvey()

@@ -33,6 +33,9 @@ private:
     void OnAbout();
     void OnGenerateVirtualGroup();
     void OnAccountsSystem();
+    void OnVoucherSystem();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
     void OnImportAddressBook();
     void OnExportAddressBook();
     void OnPrintLabel();
@@ -58,6 +61,10 @@ private:
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
     QAction *m_accountsSystem;
+    QAction *m_voucherSystem;
+    QAction *m_medicalRecords;
+    QAction *m_backupDatabase;
+    QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
     QAction *m_about;

@@ -6,6 +6,7 @@
 #include "addacctdlg.h"
 #include "core/resourcehandler.h"
 #include "mcdlg.h"
+#include "medicationdlg.h"
 #include "platform/clock.h"
 #include "searchmcdlg.h"
 #include "timesettingsdlg.h"
@@ -35,7 +36,8 @@ CAccountsDlg::CAccountsDlg(QWidget *parent)
     for (CShadeButton *button :
          {m_ui->searchButton, m_ui->addNewButton, m_ui->settingsButton, m_ui->accountsConfigButton,
           m_ui->accountsSheetHtmlButton, m_ui->accountsSheetExcelButton, m_ui->cashBookHtmlButton,
-          m_ui->cashBookExcelButton, m_ui->printMCButton, m_ui->searchMCButton})
+          m_ui->cashBookExcelButton, m_ui->medicationButton, m_ui->printMCButton,
+          m_ui->searchMCButton})
         button->SetShade(CShadeButton::HardBump, 8, 10, 0, Qt::black);
 
     CSortListCtrl *list = m_ui->accountsList;
@@ -72,6 +74,7 @@ CAccountsDlg::CAccountsDlg(QWidget *parent)
     connect(m_ui->cashBookHtmlButton, &QPushButton::clicked, this, &CAccountsDlg::SaveCashBookHtml);
     connect(m_ui->cashBookExcelButton, &QPushButton::clicked, this,
             &CAccountsDlg::SaveCashBookExcel);
+    connect(m_ui->medicationButton, &QPushButton::clicked, this, &CAccountsDlg::OnMedication);
     connect(m_ui->printMCButton, &QPushButton::clicked, this, &CAccountsDlg::OnPrintMC);
     connect(m_ui->searchMCButton, &QPushButton::clicked, this, &CAccountsDlg::OnSearchMC);
     SetRange(m_from, m_to);
@@ -318,6 +321,12 @@ void CAccountsDlg::OnAccountsConfig()
     dialog.exec();
     FillAccountTypes();
     FillPaymentTypes();
+}
+
+void CAccountsDlg::OnMedication()
+{
+    CMedicationDlg records(this);
+    records.exec();
 }
 
 void CAccountsDlg::OnPrintMC()

@@ -80,6 +80,7 @@ private:
     void OnAddNew();
     void OnSettings();
     void OnAccountsConfig();
+    void OnMedication();
     void OnPrintMC();
     void OnSearchMC();
     // What a report reads: copies of the last search, its balances and the engine's lists.

@@ -5,17 +5,36 @@
 #include "scheduling/apptbkmanager.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <algorithm>
 
 namespace vexa::ui::accounts {
 
-void FillSorted(QComboBox &combo, std::vector<ListEntry> entries)
+namespace {
+
+void SortByText(std::vector<ListEntry> &entries)
 {
     std::stable_sort(entries.begin(), entries.end(), [](const ListEntry &a, const ListEntry &b) {
         return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
     });
+}
+
+} // namespace
+
+void FillSorted(QComboBox &combo, std::vector<ListEntry> entries)
+{
+    SortByText(entries);
     for (const ListEntry &entry : entries)
         combo.addItem(entry.text, entry.data);
+}
+
+void FillSorted(QListWidget &list, std::vector<ListEntry> entries)
+{
+    SortByText(entries);
+    for (const ListEntry &entry : entries) {
+        auto *item = new QListWidgetItem(entry.text, &list);
+        item->setData(Qt::UserRole, entry.data);
+    }
 }
 
 std::vector<ListEntry> Entries(const std::map<qint32, QString> &list)

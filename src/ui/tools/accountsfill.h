@@ -6,6 +6,7 @@
 #include <vector>
 
 class QComboBox;
+class QListWidget;
 
 // How the accounts windows fill their lists from the engines.
 namespace vexa::ui::accounts {
@@ -19,6 +20,8 @@ struct ListEntry
 // Fills the combo with the entries sorted by text, letter case aside, as a sorted Windows list
 // keeps them ("** All **" before any name that starts with a letter or a digit).
 void FillSorted(QComboBox &combo, std::vector<ListEntry> entries);
+// The same for a sorted list box: each entry's data under Qt::UserRole.
+void FillSorted(QListWidget &list, std::vector<ListEntry> entries);
 
 // A reference list of the accounts engine as entries: its text, its ID as data.
 std::vector<ListEntry> Entries(const std::map<qint32, QString> &list);

@@ -3,8 +3,9 @@
 #include <QComboBox>
 
 CGridComboDelegate::CGridComboDelegate(std::vector<vexa::ui::accounts::ListEntry> entries,
-                                       bool editable, QObject *parent)
-    : QStyledItemDelegate(parent), m_entries(std::move(entries)), m_editable(editable)
+                                       bool editable, QObject *parent, bool sorted)
+    : QStyledItemDelegate(parent), m_entries(std::move(entries)), m_editable(editable),
+      m_sorted(sorted)
 {
 }
 
@@ -14,7 +15,11 @@ QWidget *CGridComboDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     auto *combo = new QComboBox(parent);
     combo->setEditable(m_editable);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    vexa::ui::accounts::FillSorted(*combo, m_entries);
+    if (m_sorted)
+        vexa::ui::accounts::FillSorted(*combo, m_entries);
+    else
+        for (const auto &entry : m_entries)
+            combo->addItem(entry.text, entry.data);
     return combo;
 }
 

@@ -4,15 +4,16 @@
 
 #include <QStyledItemDelegate>
 
-// A grid cell edited in a combo box of the given entries, sorted. Choose-only: the cell takes the
-// chosen entry's text and keeps its data under Qt::UserRole; closing the list without a choice
-// leaves the cell as it was. Type-or-choose: the cell takes whatever text the box holds.
+// A grid cell edited in a combo box of the given entries, sorted unless asked to keep their
+// order. Choose-only: the cell takes the chosen entry's text and keeps its data under
+// Qt::UserRole; closing the list without a choice leaves the cell as it was. Type-or-choose: the
+// cell takes whatever text the box holds.
 class CGridComboDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     CGridComboDelegate(std::vector<vexa::ui::accounts::ListEntry> entries, bool editable,
-                       QObject *parent = nullptr);
+                       QObject *parent = nullptr, bool sorted = true);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -23,4 +24,5 @@ public:
 private:
     std::vector<vexa::ui::accounts::ListEntry> m_entries;
     bool m_editable;
+    bool m_sorted;
 };

@@ -4,12 +4,9 @@
 #include "core/spreadsheet.h"
 #include "tools/toolstexts.h"
 #include "ui/widgets/backgroundwork.h"
+#include "ui/widgets/pendingfile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 using vexa::tools::Dollars;
@@ -19,6 +16,8 @@ using vexa::tools::TwoDecimals;
 namespace vexa::ui::accounts {
 
 namespace {
+
+using vexa::ui::PendingFile;
 
 const QString ReportColor = QStringLiteral("#0000FF");
 const QString Background = QStringLiteral("#FFFF99");
@@ -40,50 +39,6 @@ void SortByDate(std::vector<CAccountsItem> &records)
 {
     std::stable_sort(records.begin(), records.end());
 }
-
-// A report is written under a temporary name beside its file and put in the file's place only
-// once it is complete: a report that is cancelled or fails leaves no file behind, and an older
-// report at that name stays whole until the new one replaces it.
-class PendingFile
-{
-public:
-    PendingFile(const QString &target, const QString &suffix) : m_target(target)
-    {
-        // A free name in the target's folder; the writers make the file themselves.
-        QTemporaryFile probe(
-            QFileInfo(target).dir().filePath(QStringLiteral(".vexa-report-XXXXXX") + suffix));
-        if (probe.open())
-            m_path = probe.fileName();
-    }
-    ~PendingFile()
-    {
-        if (!m_placed && !m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    PendingFile(const PendingFile &) = delete;
-    PendingFile &operator=(const PendingFile &) = delete;
-
-    QString Path() const { return m_path; }
-
-    bool PutInPlace(QString &error)
-    {
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        std::error_code failure;
-        std::filesystem::rename(m_path.toStdString(), m_target.toStdString(), failure);
-        if (failure) {
-            error = QString::fromStdString(failure.message());
-            return false;
-        }
-        m_placed = true;
-        return true;
-    }
-
-private:
-    QString m_target;
-    QString m_path;
-    bool m_placed = false;
-};
 
 // What the two reports share in HTML: the title, the query description and the table's start.
 void BeginHtmlReport(CHtmlWriter &writer, const QString &title, const ReportInput &input)

@@ -4,6 +4,7 @@
 #include "accountsgriddelegate.h"
 #include "accountsrules.h"
 #include "core/resourcehandler.h"
+#include "itemgrid.h"
 #include "platform/clock.h"
 #include "tools/toolsmanager.h"
 #include "ui_addacctdlg.h"
@@ -21,10 +22,6 @@ enum Column
     DescriptionColumn = 1,
     AmountColumn = 2
 };
-
-const QColor GridColour(190, 197, 135);
-const QColor TitleColour(180, 180, 250);
-const QColor LineColour(250, 250, 150);
 
 } // namespace
 
@@ -112,20 +109,8 @@ void CAddAcctDlg::InitDialog()
 void CAddAcctDlg::SetUpGrid()
 {
     QTableWidget *grid = m_ui->itemGrid;
-    grid->clear();
-    grid->setRowCount(ItemLines + 1);
-    grid->setColumnCount(3);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
-    grid->setShowGrid(true);
-    grid->setWordWrap(false);
-    grid->setStyleSheet(
-        QStringLiteral("QTableWidget { background-color: %1; }").arg(GridColour.name()));
-    const int widths[] = {100, 380, 75};
-    for (int column = 0; column < 3; ++column)
-        grid->setColumnWidth(column, widths[column]);
-    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    vexa::ui::SetUpItemGrid(*grid, {"Type", "Description", "Amount Paid"}, {100, 380, 75},
+                            ItemLines);
     grid->setItemDelegateForColumn(
         TypeColumn,
         new CGridComboDelegate(accounts::Entries(Tools().GetAccountTypes()), false, grid));
@@ -134,21 +119,6 @@ void CAddAcctDlg::SetUpGrid()
         descriptions.push_back({entry.text, entry.id});
     grid->setItemDelegateForColumn(DescriptionColumn,
                                    new CGridComboDelegate(std::move(descriptions), true, grid));
-
-    // The first row carries the titles and is never read back.
-    const QString titles[]
-        = {QStringLiteral("Type"), QStringLiteral("Description"), QStringLiteral("Amount Paid")};
-    for (int column = 0; column < 3; ++column) {
-        auto *title = new QTableWidgetItem(titles[column]);
-        title->setFlags(Qt::ItemIsEnabled);
-        title->setBackground(TitleColour);
-        grid->setItem(0, column, title);
-        for (int row = 1; row <= ItemLines; ++row) {
-            auto *cell = new QTableWidgetItem();
-            cell->setBackground(LineColour);
-            grid->setItem(row, column, cell);
-        }
-    }
 }
 
 void CAddAcctDlg::FillGrid()

@@ -7,11 +7,11 @@ namespace vexa::ui {
 
 namespace {
 
-Printout OnePageForm(const QString &documentName)
+Printout Form(const QString &documentName, int pageCount = 1)
 {
     Printout printout;
     printout.title = documentName;
-    printout.pageCount = 1;
+    printout.pageCount = pageCount;
     printout.offerPageRange = false;
     printout.offerSelection = false;
     printout.offerPrintToFile = false;
@@ -27,7 +27,7 @@ CToolsManager &Tools()
 
 Printout ReceiptPrintout(qint32 accountsID)
 {
-    Printout printout = OnePageForm(QStringLiteral("Vexa Receipts"));
+    Printout printout = Form(QStringLiteral("Vexa Receipts"));
     printout.draw = [accountsID](platform::IPrintCanvas &canvas) {
         Tools().PrintReceipt(canvas, accountsID);
     };
@@ -36,8 +36,18 @@ Printout ReceiptPrintout(qint32 accountsID)
 
 Printout MCPrintout(const CMCItem &item)
 {
-    Printout printout = OnePageForm(QStringLiteral("Vexa MC"));
+    Printout printout = Form(QStringLiteral("Vexa MC"));
     printout.draw = [item](platform::IPrintCanvas &canvas) { Tools().PrintMC(canvas, item); };
+    return printout;
+}
+
+Printout MedicationLabelsPrintout(const CMedicationEntity &record)
+{
+    Printout printout
+        = Form(QStringLiteral("Vexa Medical Label"), CMedicationManager::LabelPageCount(record));
+    printout.draw = [record](platform::IPrintCanvas &canvas) {
+        Tools().GetMedicationManager().PrintMedicationLabels(canvas, record);
+    };
     return printout;
 }
 

@@ -178,13 +178,29 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
             if (!item->isSeparator())
                 items << "  " + item->text() + (item->isEnabled() ? "" : " (greyed)");
     }
-    EXPECT_EQ(items, QStringList({"&File", "  Import Address Book", "  Export Address Book",
-                                  "  Export for DNC checks", "  Import DNC results",
-                                  "  Printing ...", "  Print Setup...", "  E&xit", "Tools",
-                                  "  Generate Virtual Group", "  Accounts System",
-                                  "  Call Centre Survey", "  Transfer DB (Admin)",
-                                  "  Live SMS Dialogue View (greyed)", "&View", "  &Toolbar",
-                                  "  &Status Bar", "&Help", "  &About ..."}));
+    EXPECT_EQ(items, QStringList({"&File",
+                                  "  Import Address Book",
+                                  "  Export Address Book",
+                                  "  Export for DNC checks",
+                                  "  Import DNC results",
+                                  "  Backup Database",
+                                  "  Restore Database",
+                                  "  Printing ...",
+                                  "  Print Setup...",
+                                  "  E&xit",
+                                  "Tools",
+                                  "  Generate Virtual Group",
+                                  "  Accounts System",
+                                  "  eVoucher System",
+                                  "  Medical / X-ray Records",
+                                  "  Call Centre Survey",
+                                  "  Transfer DB (Admin)",
+                                  "  Live SMS Dialogue View (greyed)",
+                                  "&View",
+                                  "  &Toolbar",
+                                  "  &Status Bar",
+                                  "&Help",
+                                  "  &About ..."}));
 
     bool shown = false;
     m_driver.OnNextDialog<CNvAboutDlg>([&shown](CNvAboutDlg &about) {

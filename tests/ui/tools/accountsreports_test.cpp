@@ -58,15 +58,6 @@ ReportInput Input(int taxStatus, int totalTaxPercent, std::vector<CAccountsItem>
     return input;
 }
 
-QJsonObject RunPython(const char *script, const QStringList &arguments)
-{
-    QByteArray errors;
-    const QByteArray output
-        = vexa::test::RunDebianPython(QString::fromLatin1(script), arguments, &errors);
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-    return QJsonDocument::fromJson(output).object();
-}
-
 // An HTML report as a browser sees it: the page, each paragraph (text, size, colour, whether
 // underlined) and each table row's cells; the header's and the first data row's cell styles.
 struct HtmlReport
@@ -80,7 +71,7 @@ struct HtmlReport
 
 HtmlReport ReadHtml(const QString &path)
 {
-    const QJsonObject json = RunPython(R"(
+    const QJsonObject json = vexa::test::RunDebianPythonJson(R"(
 import json, sys, html5lib
 with open(sys.argv[1], "rb") as f:
     doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
@@ -102,7 +93,7 @@ print(json.dumps({
     "data": [style(td) for td in rows[1].findall("td")] if len(rows) > 1 else [],
 }))
 )",
-                                       {path});
+                                                             {path});
     HtmlReport report;
     report.title = json["title"].toString();
     report.background = json["background"].toString();
@@ -132,7 +123,7 @@ struct Workbook
 
 Workbook ReadWorkbook(const QString &path, const QString &sheet)
 {
-    const QJsonObject json = RunPython(R"(
+    const QJsonObject json = vexa::test::RunDebianPythonJson(R"(
 import json, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
 rows = []
@@ -145,7 +136,7 @@ for row in book[sys.argv[2]].iter_rows(values_only=True):
     rows.append(cells)
 print(json.dumps({"sheets": book.sheetnames, "rows": rows}))
 )",
-                                       {path, sheet});
+                                                             {path, sheet});
     Workbook book;
     for (const auto &name : json["sheets"].toArray())
         book.sheets << name.toString();

@@ -43,26 +43,6 @@ protected:
         m_printer.setOutputFileName(m_dir.filePath("printed.pdf"));
     }
 
-    // The dental layout, whose contacts have an "NRIC" field.
-    void StartPatients(const std::vector<std::pair<QString, QString>> &patients)
-    {
-        m_addressBook = std::make_unique<CAddressBookManager>();
-        m_addressBook->LayoutNumber = 1;
-        ASSERT_EQ(m_addressBook->Init(), 0);
-        const int nric = m_addressBook->ContactInfo->FindFieldIndex("NRIC");
-        ASSERT_GE(nric, 0);
-        const unsigned column = unsigned(m_addressBook->ContactInfo->Fields[nric].Column);
-        int mobile = 91234500;
-        for (const auto &[name, number] : patients) {
-            CUser contact;
-            contact.ContactInfoStr[0] = name;
-            contact.ContactInfoStr[1] = QString::number(mobile++);
-            contact.SetStrColumn(number, column);
-            ASSERT_EQ(m_addressBook->AddContact(contact), 0);
-        }
-        CResourceHandler::GetInstance()->SetAddressBookManager(m_addressBook.get());
-    }
-
     void SetCounter(int value)
     {
         ASSERT_TRUE(vexa::platform::Database::Exec(vexa::platform::Database::MainSource,

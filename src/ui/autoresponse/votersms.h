@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QComboBox;
+class QWidget;
+
+// One SMS to a list of numbers from the winner and send-to-all windows: their message-type and
+// priority lists, the checks before sending, and the job.
+namespace vexa::ui::votes {
+
+// The message types (HTTP types only with the gateway) with the DefaultDevice setting selected,
+// and the priorities "Normal" (selected) and "High Priority".
+void FillSendChoices(QComboBox *messageType, QComboBox *priority);
+
+struct MessageBoxText
+{
+    QString text;
+    QString caption;
+};
+
+// The first check that fails, in order: no message, no numbers (the window's own words), no
+// message type, no priority; nothing when all pass.
+std::optional<MessageBoxText> CheckSend(const QString &message, bool haveNumbers,
+                                        const MessageBoxText &noNumbers, int messageType,
+                                        int priority);
+
+// One SMS_JOB of the numbers, from the user (origin 7), to the interface the message type goes
+// by in this operating mode. 0, or the code of the failure: 224 when the interfaces are not
+// running, 222 when none has that name, else the interface's own refusal.
+int SubmitSms(const QString &message, int messageType, int priority, int ignoreSubscription,
+              const QStringList &numbers);
+
+// Tells the user that the message was not sent, and why.
+void ShowSendFailure(QWidget *parent, int code, int messageType);
+
+} // namespace vexa::ui::votes
