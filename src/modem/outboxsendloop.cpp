@@ -226,8 +226,8 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
             return SendProgress::Stopped;
         case PartOutcome::Unknown:
             Unanswered(send, part,
-                       " unknown: written, but the program stopped before the modem "
-                       "answered; it may have gone out");
+                       " unknown: written, but still unconfirmed when the program "
+                       "stopped; it may have gone out");
             return SendProgress::Stopped;
         case PartOutcome::NotWritten:
             Log(CDebugTool::Note, Which(send, part) + " waits: the modem line is not ready");

@@ -29,7 +29,7 @@ auto WithEventID(int eventID)
 
 } // namespace
 
-CScheduler::CScheduler() = default;
+CScheduler::CScheduler(bool ownThreads) : m_ownThreads(ownThreads) {}
 
 CScheduler::~CScheduler()
 {
@@ -48,6 +48,8 @@ int CScheduler::Init()
         return EditorFailed;
     if (const int code = m_templateEditor->Init())
         return code;
+    if (!m_ownThreads)
+        return Ok;
     CResourceHandler *handler = CResourceHandler::GetInstance();
     const bool started
         = m_loopThread.Start(

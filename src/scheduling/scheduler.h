@@ -32,7 +32,9 @@ public:
     static constexpr auto LoopPeriod = std::chrono::milliseconds(4000);
     static constexpr auto MaintenancePeriod = std::chrono::milliseconds(8000);
 
-    CScheduler();
+    // Without its threads (ownThreads false) nothing runs a pass but the caller: tests that
+    // drive the passes themselves see only their own.
+    explicit CScheduler(bool ownThreads = true);
     virtual ~CScheduler();
     CScheduler(const CScheduler &) = delete;
     CScheduler &operator=(const CScheduler &) = delete;
@@ -94,6 +96,7 @@ private:
     std::vector<CEventTiming> m_timings;
     int m_highestEventID = 0;
     int m_highestTimeID = 0;
+    bool m_ownThreads = true;
     mutable std::mutex m_listLock;
 
     std::vector<int> m_doneTimeIDs; // handled by the loop, not yet written

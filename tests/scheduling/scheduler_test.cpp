@@ -133,7 +133,7 @@ TEST_P(Scheduler, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
 {
     StartEIManager();
     CResourceHandler::GetInstance()->SetIgnoreDNCScheduler(1);
-    CScheduler &scheduler = StartScheduler();
+    CScheduler &scheduler = StartScheduler(false);
     CScheduledEvent soon = Once("soon", Morning.addSecs(5));
     soon.Message = "Sale on {Date} at {Time}, {Date}!";
     CScheduledEvent later = Once("later", Morning.addSecs(10));
@@ -186,7 +186,7 @@ TEST_P(Scheduler, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
 TEST_P(Scheduler, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogged)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
-    CScheduler &scheduler = StartScheduler();
+    CScheduler &scheduler = StartScheduler(false);
     CScheduledEvent soon = Once("soon", Morning.addSecs(5));
     ASSERT_EQ(scheduler.AddEvent(soon), 0);
     scheduler.RunLoopPass();
@@ -209,7 +209,7 @@ TEST_P(Scheduler, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     StartEIManager();
-    CScheduler &scheduler = StartScheduler();
+    CScheduler &scheduler = StartScheduler(false);
     CScheduledEvent daily;
     daily.EventName = "daily";
     daily.HasRegularInterval = 1;
@@ -249,7 +249,7 @@ TEST_P(Scheduler, TheThreadsSendAndRecordWithoutBeingAsked)
 
 TEST_P(Scheduler, SummariesAreSortedAndFilteredForTheScheduleList)
 {
-    CScheduler &scheduler = StartScheduler();
+    CScheduler &scheduler = StartScheduler(false);
     const QDateTime march1(QDate(2027, 3, 1), QTime(10, 0));
     CScheduledEvent a = Once("beta", march1);
     a.HasRegularInterval = 1; // pending on 1 March and 5 March

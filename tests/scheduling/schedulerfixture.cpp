@@ -44,11 +44,11 @@ CAddressBookManager &SchedulerTest::StartAddressBook()
     return *m_addressBook;
 }
 
-CScheduler &SchedulerTest::StartScheduler()
+CScheduler &SchedulerTest::StartScheduler(bool threads)
 {
     if (m_scheduler)
         m_scheduler->CleanUp();
-    m_scheduler = std::make_unique<CScheduler>();
+    m_scheduler = std::make_unique<CScheduler>(threads);
     CResourceHandler::GetInstance()->SetScheduler(m_scheduler.get());
     EXPECT_EQ(m_scheduler->Init(), 0);
     return *m_scheduler;

@@ -25,7 +25,8 @@ protected:
     CAddressBookManager &StartAddressBook();
     // A started scheduler, registered with the resource handler; one started before is cleaned
     // up and replaced (a restart of the program).
-    CScheduler &StartScheduler();
+    // threads false: the test runs every pass itself, none runs behind its back.
+    CScheduler &StartScheduler(bool threads = true);
     // The jobs the interface of that kind received, in order.
     std::vector<SubmittedJob> Jobs(int builtIndex) const;
     // A schedule that goes out once at the given time, to group 4 and contact 7.
