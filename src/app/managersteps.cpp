@@ -14,6 +14,8 @@
 #include "scheduling/scheduler.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
+#include "ui/messaging/autodetectmodemdlg.h"
+#include "ui/widgets/messageboxnotifier.h"
 
 namespace {
 
@@ -33,14 +35,25 @@ std::unique_ptr<IManagerStep> AddressBookStep()
         });
 }
 
+// The program finds its modems with the detection window where there is a display, else with
+// the detection alone (the manager's own).
+std::shared_ptr<IModemDetector> StandardDetector()
+{
+    if (vexa::ui::MessageBoxNotifier::HasDisplay())
+        return std::make_shared<CModemDetectionWindow>();
+    return nullptr;
+}
+
 // The external interface kinds this program can build from EIM.ini. Each kind (GSM terminal
 // manager, HTTP gateway, agent and server sides) registers its factory here once it exists; an
 // EIM.ini that names a kind not listed here stops start-up with 202 and a log line naming it.
-CInterfaceRegistry StandardInterfaceKinds()
+CInterfaceRegistry StandardInterfaceKinds(const ModemDetectorFactory &detector)
 {
     CInterfaceRegistry kinds;
-    kinds.Register(ExtInterfaceName::GSMTerminalManager,
-                   [] { return std::make_unique<CGSMTerminalManager>(); });
+    kinds.Register(ExtInterfaceName::GSMTerminalManager, [detector] {
+        return std::make_unique<CGSMTerminalManager>(GSMTerminalServices::Standard(),
+                                                     detector ? detector() : StandardDetector());
+    });
     kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
     kinds.Register(ExtInterfaceName::VexaAgent, [] {
         return std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());
@@ -50,19 +63,21 @@ CInterfaceRegistry StandardInterfaceKinds()
 }
 
 // The external interface manager, last in start-up and first in shutdown.
-std::unique_ptr<IManagerStep> EIManagerStep()
+std::unique_ptr<IManagerStep> EIManagerStep(const ModemDetectorFactory &detector)
 {
     return std::make_unique<ManagerStep<CEIManager>>(
         ManagerSlot::EIManager, &CResourceHandler::GetEIManager, &CResourceHandler::SetEIManager,
         [](CEIManager &m) { return m.Init(); }, [](CEIManager &m) { m.CleanUp(); },
-        [](CResourceHandler &) { return new (std::nothrow) CEIManager(StandardInterfaceKinds()); });
+        [detector](CResourceHandler &) {
+            return new (std::nothrow) CEIManager(StandardInterfaceKinds(detector));
+        });
 }
 
 } // namespace
 
 // One entry per manager the program has, in any order (the sequence orders them by slot). An
 // engine joins start-up and shutdown by adding its step here.
-std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
+std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps(ModemDetectorFactory detector)
 {
     std::vector<std::unique_ptr<IManagerStep>> steps;
     steps.push_back(AddressBookStep());
@@ -80,8 +95,8 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         [](CTransactionManager &log) { return log.Init(); },
         [](CTransactionManager &log) { log.CleanUp(); }));
     steps.push_back(std::make_unique<ManagerStep<CEventManager>>(
-        ManagerSlot::Events, &CResourceHandler::GetEventManager,
-        &CResourceHandler::SetEventManager, [](CEventManager &events) { return events.Start(); },
+        ManagerSlot::Events, &CResourceHandler::GetEventManager, &CResourceHandler::SetEventManager,
+        [](CEventManager &events) { return events.Start(); },
         [](CEventManager &events) { events.Stop(); }));
     steps.push_back(std::make_unique<ManagerStep<CScheduler>>(
         ManagerSlot::Scheduler, &CResourceHandler::GetScheduler, &CResourceHandler::SetScheduler,
@@ -96,6 +111,6 @@ std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps()
         ManagerSlot::ApptBk, &CResourceHandler::GetApptBkManager,
         &CResourceHandler::SetApptBkManager, [](CApptBkManager &appts) { return appts.Start(); },
         [](CApptBkManager &appts) { appts.Stop(); }));
-    steps.push_back(EIManagerStep());
+    steps.push_back(EIManagerStep(detector));
     return steps;
 }

@@ -45,5 +45,10 @@ private:
     StartupUi m_ui;
 };
 
-// Every manager built so far, in slot order. A new engine adds its step here.
-std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps();
+class IModemDetector;
+// How the GSM terminal manager finds the modems at start-up; empty: the program's own way.
+using ModemDetectorFactory = std::function<std::shared_ptr<IModemDetector>()>;
+
+// Every manager built so far, in slot order. A new engine adds its step here. Tests of the
+// program give their own modem detection, so they never probe the machine's serial ports.
+std::vector<std::unique_ptr<IManagerStep>> StandardManagerSteps(ModemDetectorFactory detector = {});

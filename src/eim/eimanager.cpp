@@ -350,6 +350,36 @@ void CEIManager::AddSentCount(const QString &imsi) const
         terminals->AddSentCount(imsi);
 }
 
+void CEIManager::GetTerminalSettings(CGSMTerminalInfo &out, int index) const
+{
+    if (const auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager))
+        terminals->GetTerminalSettings(out, index);
+}
+
+void CEIManager::GetTerminalTraffic(std::vector<QString> &out, int index) const
+{
+    if (const auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager))
+        terminals->GetTerminalTraffic(out, index);
+}
+
+void CEIManager::GetBalanceLoadInfo(CPerMonthQuotaTerminal &out, int index) const
+{
+    if (const auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager))
+        terminals->GetBalanceLoadInfo(out, index);
+}
+
+int CEIManager::UpdateBalanceLoad(const CPerMonthQuotaTerminal &setting) const
+{
+    const auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager);
+    return terminals ? terminals->UpdateBalanceLoad(setting) : 0;
+}
+
+int CEIManager::DeleteSIMMessages(int index, quint8 mode) const
+{
+    const auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager);
+    return terminals ? terminals->DeleteTerminalMessages(index, mode) : -1;
+}
+
 int CEIManager::GetAgentState() const
 {
     const auto agent = Find<IAgentLinkServices>(ExtInterfaceName::VexaAgent);

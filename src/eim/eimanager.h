@@ -15,6 +15,8 @@
 
 class ITerminalServices;
 class IAgentLinkServices;
+class CGSMTerminalInfo;
+class CPerMonthQuotaTerminal;
 
 // The single door between the engines and the ways an SMS leaves or enters the system. Init
 // builds the interfaces EIM.ini lists, initialises them in file order and starts EIReceiver,
@@ -82,8 +84,16 @@ public:
     void PauseTerminal(int index) const;
     void ResumeTerminal(int index) const;
     void AddSentCount(const QString &imsi) const;
-    int GetAgentState() const;                      // 0
-    void GetAgentLastHeartBeat(QString &out) const; // out unchanged
+    void GetTerminalSettings(CGSMTerminalInfo &out, int index) const;      // out unchanged
+    void GetTerminalTraffic(std::vector<QString> &out, int index) const;   // out unchanged
+    void GetBalanceLoadInfo(CPerMonthQuotaTerminal &out, int index) const; // out unchanged
+    int UpdateBalanceLoad(const CPerMonthQuotaTerminal &setting) const;    // 0
+    // Deletes the modem's stored SIM messages and waits for its answer (the delete dialog must
+    // tell each modem's answer, which a job cannot bring back): a CGSMTerminal::DeleteResult, or
+    // -1 when there is no such modem.
+    int DeleteSIMMessages(int index, quint8 mode) const; // -1
+    int GetAgentState() const;                           // 0
+    void GetAgentLastHeartBeat(QString &out) const;      // out unchanged
 
     // EIM.ini [General] and [VexaServer]; each setter keeps the value and writes its key at once
     // (a failed write leaves the new value held). Settings are read and written from several

@@ -40,6 +40,15 @@ int CGSMTerminal::DeleteMessages(char)
     return 0;
 }
 
+void CGSMTerminal::GetSettings(CGSMTerminalInfo &out) const
+{
+    out.ComPort = m_comPort;
+    out.Baud = m_baud;
+    out.DataBit = m_dataBits;
+    out.StopBit = m_stopBits;
+    out.Parity = m_parity;
+}
+
 int CGSMTerminal::CheckSignal()
 {
     return 0;
@@ -223,6 +232,34 @@ void CGSMTerminal::GetTraffic(std::vector<QString> &out) const
     // Last, the recipients that wait for a later try or for the modem.
     std::lock_guard lock(m_trafficLock);
     out.insert(out.end(), m_deferredTraffic.begin(), m_deferredTraffic.end());
+}
+
+std::vector<SMS_ITEM> CGSMTerminal::GetQueuedItems() const
+{
+    // Held throughout, so an item moving from its box to its cycle is seen in one of them.
+    std::lock_guard lock(m_takenLock);
+    std::vector<SMS_ITEM> items;
+    for (const bool system : {true, false}) {
+        const std::vector<SMS_ITEM> &taken = m_taken[system ? 1 : 0];
+        items.insert(items.end(), taken.begin(), taken.end());
+        (system ? m_sysOutBox : m_outBox).WithLock([&items](const std::vector<SMS_ITEM> &queued) {
+            items.insert(items.end(), queued.begin(), queued.end());
+        });
+    }
+    return items;
+}
+
+std::vector<SMS_ITEM> CGSMTerminal::TakeQueued(CMailBox<SMS_ITEM> &box, bool system)
+{
+    std::lock_guard lock(m_takenLock);
+    m_taken[system ? 1 : 0] = box.TakeAll();
+    return m_taken[system ? 1 : 0];
+}
+
+void CGSMTerminal::ForgetTaken(bool system)
+{
+    std::lock_guard lock(m_takenLock);
+    m_taken[system ? 1 : 0].clear();
 }
 
 bool CGSMTerminal::OpenDevice()

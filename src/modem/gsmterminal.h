@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atchannel.h"
+#include "eim/gsmterminalinfo.h"
 #include "eim/mailbox.h"
 #include "eim/queueitems.h"
 #include "gsmterminalservices.h"
@@ -24,6 +25,15 @@
 class CGSMTerminal : public IDecoderOwner
 {
 public:
+    // What a deletion of the SIM's stored messages came to.
+    enum DeleteResult
+    {
+        Deleted = 0,
+        DeleteStopped = 1, // the thread that asked was told to stop
+        DeleteRefused = 2, // the modem answered with an error
+        DeleteNoAnswer = 3 // no answer, or the modem is away
+    };
+
     explicit CGSMTerminal(GSMTerminalServices services);
     ~CGSMTerminal() override = default;
     CGSMTerminal(const CGSMTerminal &) = delete;
@@ -46,6 +56,7 @@ public:
     // Reads what has arrived and hands it to the decoder. The driver's own reader does this as
     // bytes arrive; a call here only reads sooner.
     virtual void ReadPort() { PumpPort(); }
+    // A DeleteResult.
     virtual int DeleteMessages(char mode);
     virtual int CheckSignal();
     virtual int GetSignal() { return -1; }
@@ -56,6 +67,8 @@ public:
     int GetInBoxCount() const { return m_inBox.GetCount(); }
     const QString &GetIMSI() const { return m_imsi; }
     const QString &GetModel() const { return m_model; }
+    // The COM port and serial settings the modem was opened with.
+    void GetSettings(CGSMTerminalInfo &out) const;
 
     // Closes and reopens the port and runs the opening dialogue again; a port that does not come
     // back is handed to the recovery of a modem that went away.
@@ -66,6 +79,9 @@ public:
     // 1 while sending is not paused and the modem answers; 0 when paused or while it is away.
     int IsRunning() const { return m_running.load() && m_working.load() ? 1 : 0; }
     void GetTraffic(std::vector<QString> &out) const;
+    // Copies of the items waiting in the two outboxes, the high-priority outbox first, each
+    // behind the items its send cycle has taken out and not finished yet.
+    std::vector<SMS_ITEM> GetQueuedItems() const;
     int GetAutoDelete() const { return m_autoDelete; }
     int GetAutoReopenCOM() const { return m_autoReopenCOM; }
 
@@ -154,6 +170,12 @@ protected:
     mutable CMailBox<SMS_ITEM> m_outBox; // mutable: the traffic snapshot reads it under its lock
     mutable CMailBox<SMS_ITEM> m_sysOutBox;
     // The items the outbox thread is sending; counted from other threads.
+    // A send cycle takes the items of an outbox; they are shown by GetQueuedItems until the
+    // cycle forgets them at its end.
+    std::vector<SMS_ITEM> TakeQueued(CMailBox<SMS_ITEM> &box, bool system);
+    void ForgetTaken(bool system);
+    mutable std::mutex m_takenLock;
+    std::vector<SMS_ITEM> m_taken[2]; // normal, high priority
     std::atomic<int> m_outBoxWorkCount{0};
     std::atomic<int> m_sysOutBoxWorkCount{0};
     // Recipients waiting in the driver for a later try or for the modem.

@@ -5,15 +5,13 @@
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "jobtextparts.h"
+#include "modemdetection.h"
 #include "wcpdugsmterminal.h"
 
 #include <mutex>
 #include <thread>
 
 namespace {
-
-// Where the modems are listed: NumOfTerminals, then ComPort<k>, IMSI<k> and Model<k> from 1.
-const QString TerminalsSection = "GSMTerminals";
 
 int ConcatenationNow(int fallback)
 {
@@ -23,8 +21,10 @@ int ConcatenationNow(int fallback)
 
 } // namespace
 
-CGSMTerminalManager::CGSMTerminalManager(GSMTerminalServices services)
-    : m_services(std::move(services))
+CGSMTerminalManager::CGSMTerminalManager(GSMTerminalServices services,
+                                         std::shared_ptr<IModemDetector> detector)
+    : m_services(std::move(services)), m_detector(std::move(detector)),
+      m_tags(m_services.contacts, m_services.msgTag)
 {
 }
 
@@ -46,35 +46,38 @@ int CGSMTerminalManager::Init(const QString &eimFileName)
     m_supportPDU = pdu != 0;
     m_supportConcat = concat != 0;
 
-    int count = 0;
-    if (const int result = config.ReadInt(TerminalsSection, "NumOfTerminals", 0, count))
-        return result;
-    if (count <= 0)
-        return 210;
-
-    std::vector<ListedModem> modems;
-    for (int j = 0; j < count; ++j) {
-        const QString k = QString::number(j + 1);
-        ListedModem modem;
-        config.ReadInt(TerminalsSection, "ComPort" + k, 0, modem.comPort);
-        config.ReadString(TerminalsSection, "IMSI" + k, QString(), modem.imsi);
-        config.ReadString(TerminalsSection, "Model" + k, "WAVECOM MODEM", modem.model);
-        modems.push_back(modem);
+    // The modems come only from the detection at each start: a modem moved to another port, or
+    // a SIM changed, is found as it is now.
+    std::vector<CGSMTerminalInfo> found;
+    if (!m_detector)
+        m_detector = std::make_shared<CModemDetection>();
+    if (!m_detector->Detect(eimFileName, found)) {
+        Log(CDebugTool::Attention, QStringLiteral("Modem auto-detection process not completed"));
+        return DetectionNotCompleted;
     }
-    return OpenTerminals(eimFileName, modems);
+    if (found.empty())
+        return NoModemDetected;
+    if (const int result = OpenTerminals(eimFileName, found))
+        return result;
+    return m_balanceLoad.Init();
 }
 
 int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
-                                       const std::vector<ListedModem> &modems)
+                                       const std::vector<CGSMTerminalInfo> &found)
 {
     std::unique_lock lock(m_tableLock);
     m_terminals.clear();
-    // The drivers are made in order up to the first model that has none.
-    int result = 0;
-    for (const ListedModem &modem : modems) {
-        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem.model);
+    int missing = 0;
+    for (const CGSMTerminalInfo &modem : found) {
+        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem.Model);
         if (!terminal) {
-            result = 203;
+            Log(CDebugTool::Critical,
+                QStringLiteral("No driver for the modem \"%1\" on COM port %2 (EIM.ini "
+                               "[General] SupportPDU=%3)")
+                    .arg(modem.Model)
+                    .arg(modem.ComPort)
+                    .arg(m_supportPDU));
+            missing = TerminalNotCreated;
             break;
         }
         m_terminals.push_back(std::move(terminal));
@@ -86,30 +89,35 @@ int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
         std::vector<std::jthread> openers;
         for (size_t j = 0; j < m_terminals.size(); ++j)
             openers.emplace_back([&, j] {
-                const ListedModem &modem = modems[j];
-                codes[j] = m_terminals[j]->Init(eimFileName, int(j), modem.comPort, modem.imsi,
-                                                modem.model);
+                const CGSMTerminalInfo &modem = found[j];
+                codes[j] = m_terminals[j]->Init(eimFileName, int(j), modem.ComPort, modem.IMSI,
+                                                modem.Model);
             });
     }
-    for (const int code : codes)
-        if (code != 0)
-            return code;
-    return result;
+    for (size_t j = 0; j < codes.size(); ++j) {
+        if (codes[j] != 0)
+            return codes[j];
+        m_balanceLoad.AddTerminal(int(j), found[j].IMSI);
+    }
+    return missing;
 }
 
 void CGSMTerminalManager::CleanUp()
 {
-    std::unique_lock lock(m_tableLock);
-    // Every modem is told to stop before any waits for its port, and they close side by side:
-    // a send waiting on one modem does not hold back the others.
-    for (auto &terminal : m_terminals)
-        terminal->SignalStop();
     {
-        std::vector<std::jthread> closers;
+        std::unique_lock lock(m_tableLock);
+        // Every modem is told to stop before any waits for its port, and they close side by
+        // side: a send waiting on one modem does not hold back the others.
         for (auto &terminal : m_terminals)
-            closers.emplace_back([&terminal] { terminal->ClosePort(); });
+            terminal->SignalStop();
+        {
+            std::vector<std::jthread> closers;
+            for (auto &terminal : m_terminals)
+                closers.emplace_back([&terminal] { terminal->ClosePort(); });
+        }
+        m_terminals.clear();
     }
-    m_terminals.clear();
+    m_balanceLoad.Stop();
 }
 
 std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
@@ -190,36 +198,56 @@ void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &
     SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
     item.JobID = job.JobID;
     item.Requester = job.Requester;
-    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0),
-               job.Numbers);
+    item.Message = job.Message;
+    // An empty entry is no number: the modem would refuse it on every try.
+    QStringList numbers;
+    for (const QString &number : job.Numbers) {
+        if (number.trimmed().isEmpty())
+            Fail(item, QString(), QStringLiteral("the job lists an empty number"));
+        else
+            numbers << number;
+    }
+    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), numbers);
 }
 
 void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job)
 {
     IGatewayContacts &contacts = *m_services.contacts;
+    SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
+    item.Message = job.Message;
     // A group's members go to the end; a contact goes in front of the contacts placed since the
-    // last group (a run of contacts goes out in reverse order, as it always has).
+    // last group (a run of contacts goes out in reverse order, as it always has). A recipient
+    // without a mobile is never queued: it leaves a failed row.
     QStringList numbers;
     qsizetype insertAt = 0;
     for (const CRecipient &recipient : job.Recipients) {
         if (recipient.RecipientType == CRecipient::Group) {
             std::vector<QString> mobiles;
             contacts.GetGroupMobiles(recipient.RecipientID, mobiles);
-            for (const QString &mobile : mobiles)
-                numbers << mobile;
+            for (const QString &mobile : mobiles) {
+                if (mobile.trimmed().isEmpty())
+                    Fail(item, QString(),
+                         QStringLiteral("a member of group %1 has no mobile number")
+                             .arg(recipient.RecipientID));
+                else
+                    numbers << mobile;
+            }
             insertAt = numbers.size();
         } else if (recipient.RecipientType == CRecipient::Contact) {
             QString mobile;
-            if (contacts.GetMobileByUserID(recipient.RecipientID, mobile) && !mobile.isEmpty())
+            if (contacts.GetMobileByUserID(recipient.RecipientID, mobile)
+                && !mobile.trimmed().isEmpty())
                 numbers.insert(insertAt, mobile);
+            else
+                Fail(item, QString(),
+                     QStringLiteral("contact %1 has no mobile number").arg(recipient.RecipientID));
         }
     }
     QStringList unique;
     for (const QString &number : numbers)
         if (!unique.contains(number, Qt::CaseInsensitive))
             unique << number;
-    QueueParts(ItemFor(header, job.DCS, job.Priority),
-               vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
+    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
 }
 
 void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job)
@@ -239,8 +267,11 @@ void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECI
     SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
     for (const long id : ids) {
         QString mobile;
-        if (!contacts.GetMobileByUserID(id, mobile) || mobile.isEmpty())
+        if (!contacts.GetMobileByUserID(id, mobile) || mobile.trimmed().isEmpty()) {
+            item.Message = job.Message;
+            Fail(item, QString(), QStringLiteral("contact %1 has no mobile number").arg(id));
             continue;
+        }
         item.Numbers = QStringList{mobile};
         for (const QString &part : parts) {
             item.Message = part;
@@ -252,20 +283,53 @@ void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECI
 
 void CGSMTerminalManager::PersonalizeMessageByUserID(QString &text, long userID) const
 {
-    if (text.contains("<<"))
-        m_services.contacts->ReplaceContactTags(text, userID);
+    m_tags.PersonalizeMessageByUserID(text, userID);
+}
+
+void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number,
+                               const QString &why) const
+{
+    Log(CDebugTool::Attention, QStringLiteral("SMS to %1 not sent: %2")
+                                   .arg(number.isEmpty() ? "(no number)" : number, why));
+    if (m_services.addTransaction)
+        m_services.addTransaction({item.JobID, 0, item.Message, number, 0, QString(), QDateTime()});
+    const bool relayed = item.JobID != 0 && !item.Requester.isEmpty();
+    if (relayed && m_services.serverMode && m_services.serverMode()
+        && m_services.reportSendResult) {
+        SMS_ITEM failed = item;
+        failed.Numbers = QStringList{number};
+        m_services.reportSendResult(failed, false);
+    }
 }
 
 void CGSMTerminalManager::QueueItem(const SMS_ITEM &item)
 {
-    // Every item goes to the first modem until the balance-load manager shares numbers among
-    // several.
-    WithTerminal(0, [&](CGSMTerminal &terminal) {
+    const auto put = [&item](CGSMTerminal &terminal, const SMS_ITEM &share) {
         if (item.Priority == HighPriority)
-            terminal.PutSysOutBox(item);
+            terminal.PutSysOutBox(share);
         else
-            terminal.PutOutBox(item);
-    });
+            terminal.PutOutBox(share);
+    };
+    std::shared_lock lock(m_tableLock);
+    if (m_terminals.empty())
+        return;
+    if (m_terminals.size() == 1) {
+        put(*m_terminals.front(), item);
+        return;
+    }
+    QStringList numbers = item.Numbers;
+    std::vector<CTerminalItem> shares;
+    m_balanceLoad.DistributeRecipients(numbers, shares);
+    for (const CTerminalItem &share : shares) {
+        if (share.TerminalIndex < 0 || size_t(share.TerminalIndex) >= m_terminals.size())
+            continue;
+        SMS_ITEM copy = item;
+        copy.Numbers = share.Numbers;
+        put(*m_terminals[size_t(share.TerminalIndex)], copy);
+    }
+    // Every SIM serves number ranges and none holds these numbers.
+    for (const QString &number : numbers)
+        Fail(item, number, QStringLiteral("it lies outside the number range of every SIM"));
 }
 
 template <typename F> bool CGSMTerminalManager::WithTerminal(int index, F &&f)
@@ -324,4 +388,53 @@ void CGSMTerminalManager::PauseTerminal(int index)
 void CGSMTerminalManager::ResumeTerminal(int index)
 {
     WithTerminal(index, [](CGSMTerminal &t) { t.Resume(); });
+}
+
+void CGSMTerminalManager::AddSentCount(const QString &imsi)
+{
+    m_balanceLoad.AddSentCount(imsi);
+}
+
+void CGSMTerminalManager::GetTerminalSettings(CGSMTerminalInfo &out, int index)
+{
+    WithTerminal(index, [&](CGSMTerminal &t) { t.GetSettings(out); });
+}
+
+void CGSMTerminalManager::GetTerminalTraffic(std::vector<QString> &out, int index)
+{
+    WithTerminal(index, [&](CGSMTerminal &t) {
+        std::vector<QString> numbers;
+        t.GetTraffic(numbers);
+        out.insert(out.end(), numbers.begin(), numbers.end());
+    });
+}
+
+std::vector<SMS_ITEM> CGSMTerminalManager::GetTerminalQueue(int index)
+{
+    std::vector<SMS_ITEM> items;
+    WithTerminal(index, [&](CGSMTerminal &t) { items = t.GetQueuedItems(); });
+    return items;
+}
+
+void CGSMTerminalManager::GetBalanceLoadInfo(CPerMonthQuotaTerminal &out, int index)
+{
+    m_balanceLoad.GetBalanceLoadInfo(out, index);
+}
+
+int CGSMTerminalManager::UpdateBalanceLoad(const CPerMonthQuotaTerminal &setting)
+{
+    return m_balanceLoad.UpdateBalanceLoad(setting);
+}
+
+int CGSMTerminalManager::DeleteTerminalMessages(int index, quint8 mode)
+{
+    int result = -1;
+    WithTerminal(index, [&](CGSMTerminal &t) { result = t.DeleteMessages(char(mode)); });
+    return result;
+}
+
+void CGSMTerminalManager::Log(int level, const QString &text) const
+{
+    if (m_services.log)
+        m_services.log(level, text);
 }

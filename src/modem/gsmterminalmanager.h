@@ -1,25 +1,39 @@
 #pragma once
 
+#include "eim/balanceloadmanager.h"
 #include "eim/extinterface.h"
 #include "eim/interfaceservices.h"
 #include "gsmterminal.h"
 #include "gsmterminalservices.h"
+#include "modemdetector.h"
+#include "scheduling/msgtagservice.h"
 
 #include <memory>
 #include <shared_mutex>
 #include <vector>
 
-// The external interface "GSMTerminalManager": all the GSM modems of this computer. Init creates
-// and opens one driver per modem listed in EIM.ini [GSMTerminals]; SubmitJob turns send jobs into
-// queue items and hands them to a modem's outbox, delete and signal jobs go to the modem named.
-// The drivers send and receive in their own threads.
+// The external interface "GSMTerminalManager": all the GSM modems of this computer. Init runs the
+// modem detection, creates one driver per modem found and opens them side by side, registering
+// each SIM with the balance-load manager; SubmitJob turns send jobs into queue items and hands
+// them to the modems' outboxes (shared over several modems by the balance-load manager), delete
+// and signal jobs go to the modem named. The drivers send and receive in their own threads.
 class CGSMTerminalManager : public CExtInterface, public ITerminalServices
 {
 public:
-    explicit CGSMTerminalManager(GSMTerminalServices services = GSMTerminalServices::Standard());
+    enum Result
+    {
+        TerminalNotCreated = 203,    // a model without a driver
+        DetectionNotCompleted = 209, // the detection was cancelled
+        NoModemDetected = 210
+    };
+
+    // Without a detector, the detection runs alone on the machine's serial devices.
+    explicit CGSMTerminalManager(GSMTerminalServices services = GSMTerminalServices::Standard(),
+                                 std::shared_ptr<IModemDetector> detector = nullptr);
     ~CGSMTerminalManager() override;
 
-    // 0; 210 when no modem is listed; 203 when a model has no driver; a driver's Init code.
+    // 0; 209 when the detection did not complete; 210 when it found no modem; 203 when a model
+    // has no driver; a driver's Init code; 221 when the balance-load tables cannot be opened.
     // A failure leaves the drivers made so far for CleanUp.
     int Init(const QString &eimFileName) override;
     void CleanUp() override;
@@ -37,35 +51,43 @@ public:
     int GetTerminalStatus(int index) override;
     void PauseTerminal(int index) override;
     void ResumeTerminal(int index) override;
-    void AddSentCount(const QString &) override {}
+    void AddSentCount(const QString &imsi) override;
+    void GetTerminalSettings(CGSMTerminalInfo &out, int index) override;
+    void GetTerminalTraffic(std::vector<QString> &out, int index) override;
+    void GetBalanceLoadInfo(CPerMonthQuotaTerminal &out, int index) override;
+    int UpdateBalanceLoad(const CPerMonthQuotaTerminal &setting) override;
+    int DeleteTerminalMessages(int index, quint8 mode) override;
+    // Copies of the items waiting on the modem, the high-priority ones first.
+    std::vector<SMS_ITEM> GetTerminalQueue(int index);
 
     // A new, not yet initialised driver for the model (case ignored), or null when none fits.
     std::unique_ptr<CGSMTerminal> CreateTerminal(const QString &model) const;
 
+    CBalanceLoadManager &BalanceLoad() { return m_balanceLoad; }
+
 private:
-    // One modem as EIM.ini lists it.
-    struct ListedModem
-    {
-        int comPort = 0;
-        QString imsi;
-        QString model;
-    };
-    // Makes the drivers in order up to the first model without one, and opens them all at once.
-    // The first failure in table order (a driver's Init code, then 203 for the missing driver),
-    // else 0.
-    int OpenTerminals(const QString &eimFileName, const std::vector<ListedModem> &modems);
+    // Makes the drivers in order up to the first model without one, opens them all at once and
+    // registers the SIMs of those that opened, in order up to the first that did not. The first
+    // failure in table order (a driver's Init code, then 203 for the missing driver), else 0.
+    int OpenTerminals(const QString &eimFileName, const std::vector<CGSMTerminalInfo> &found);
     void QueueItem(const SMS_ITEM &item);
     void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job);
     void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job);
     void QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job);
     // One item per number and part when the text was cut, else one item for all the numbers.
     void QueueParts(SMS_ITEM item, const QStringList &parts, const QStringList &numbers);
-    // Fills the contact's field tags into the text.
+    // Fills the contact's greeting name (tag 1) and field tags into the text.
     void PersonalizeMessageByUserID(QString &text, long userID) const;
+    // A recipient the message cannot reach: a failed outgoing row and a log line saying why.
+    void Fail(const SMS_ITEM &item, const QString &number, const QString &why) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
+    void Log(int level, const QString &text) const;
 
     GSMTerminalServices m_services;
+    std::shared_ptr<IModemDetector> m_detector;
+    CMsgTagService m_tags;
+    CBalanceLoadManager m_balanceLoad;
     // Read by every job, poll and count; written only by Init and CleanUp, which take it alone,
     // so a job submitted during shutdown never meets a driver being destroyed.
     std::shared_mutex m_tableLock;

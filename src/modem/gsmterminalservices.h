@@ -86,6 +86,8 @@ struct GSMTerminalServices
     std::function<bool()> sendingHeld;
     std::function<void(int level, const QString &text)> log;
     std::shared_ptr<IGatewayContacts> contacts;
+    // A message tag's text (tag 1 the name, tag 2 the number): the template editor's.
+    CMsgTagService::TagLookup msgTag = CMsgTagService::ProgramMsgTag;
     GSMTerminalTimings timings;
     // What the modems handed on in the last two days, so no SMS is handed on twice.
     std::shared_ptr<vexa::modem::CReceivedLedger> received;

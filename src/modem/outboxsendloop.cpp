@@ -68,7 +68,10 @@ bool CWcPDUGSMTerminal::ReadyForRecipient(bool system)
 int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &workCount,
                                  std::mutex &trafficLock, QStringList &traffic, bool system)
 {
-    const std::vector<SMS_ITEM> work = box.TakeAll();
+    // Until the cycle ends its items count as queued for GetQueuedItems too.
+    const std::vector<SMS_ITEM> work = TakeQueued(box, system);
+    const std::unique_ptr<void, std::function<void(void *)>> taken(
+        this, [this, system](void *) { ForgetTaken(system); });
     workCount = int(work.size());
     {
         std::lock_guard lock(trafficLock);

@@ -222,7 +222,14 @@ int CWcPDUGSMTerminal::DeleteMessages(char mode)
     std::lock_guard lock(m_portLock);
     const auto result
         = Command(DeleteCommand(mode), t.replyTimeout, t.replyTimeout, &m_inboxThread.StopSignal());
-    return result.outcome == vexa::modem::AtResult::Stopped ? 1 : 0;
+    switch (result.outcome) {
+    case vexa::modem::AtResult::Stopped:
+        return DeleteStopped;
+    case vexa::modem::AtResult::Answered:
+        return result.IsOk() ? Deleted : DeleteRefused;
+    default:
+        return DeleteNoAnswer;
+    }
 }
 
 int CWcPDUGSMTerminal::CheckSignal()

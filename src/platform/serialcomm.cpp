@@ -100,10 +100,18 @@ unsigned CSerialComm::ControlFlags(unsigned char dataBits, unsigned char stopBit
 bool CSerialComm::Open(int port, int baud, unsigned char dataBits, unsigned char stopBits,
                        unsigned char parity, bool, int)
 {
-    const auto speed = SpeedCode(baud);
-    if (port < 1 || !speed)
+    if (port < 1)
         return false;
-    const QByteArray device = DevicePath(port).toLocal8Bit();
+    return OpenDevice(DevicePath(port), baud, dataBits, stopBits, parity);
+}
+
+bool CSerialComm::OpenDevice(const QString &path, int baud, unsigned char dataBits,
+                             unsigned char stopBits, unsigned char parity)
+{
+    const auto speed = SpeedCode(baud);
+    if (path.isEmpty() || !speed)
+        return false;
+    const QByteArray device = path.toLocal8Bit();
 
     std::unique_lock lock(m_lock);
     if (m_fd >= 0)

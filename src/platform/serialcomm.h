@@ -53,6 +53,9 @@ public:
     // be opened or set up, or the baud rate is not one the system knows.
     bool Open(int port, int baud, unsigned char dataBits, unsigned char stopBits,
               unsigned char parity, bool, int);
+    // The same for a device named by its path (a port that has no number yet).
+    bool OpenDevice(const QString &device, int baud, unsigned char dataBits, unsigned char stopBits,
+                    unsigned char parity);
     bool Close();
     bool IsOpened() const;
 

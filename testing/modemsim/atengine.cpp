@@ -84,7 +84,7 @@ void AtEngine::ResetSettings()
 {
     m_echo = true;
     m_verbose = true;
-    m_cmee = 0;
+    m_cmee = m_options.cmee;
     m_cmgf = 0;
     std::fill(std::begin(m_cnmi), std::end(m_cnmi), 0);
     m_clip = false;
@@ -201,6 +201,9 @@ void AtEngine::ExecuteLine(const QByteArray &rawLine)
         return;
     const QByteArray line = rawLine.mid(start);
     m_commandLines.append(line);
+    for (const QByteArray &prefix : m_deafTo)
+        if (line.toUpper().startsWith(prefix))
+            return; // heard, and left unanswered
 
     QByteArray info;
     auto appendInfo = [&info](const QByteArray &text) {
@@ -336,6 +339,13 @@ AtEngine::Outcome AtEngine::ExecuteBasic(char command, int value, bool hasValue)
     }
 }
 
+void AtEngine::SetDeafTo(const QList<QByteArray> &commandPrefixes)
+{
+    m_deafTo.clear();
+    for (const QByteArray &prefix : commandPrefixes)
+        m_deafTo.append(prefix.toUpper());
+}
+
 // ---- commands ----
 
 void AtEngine::RegisterCommands()
@@ -361,6 +371,13 @@ void AtEngine::RegisterCommands()
     fixed("+CIMI", [this] { return m_options.imsi; });
     fixed("+GCAP", [] { return QByteArray("+GCAP: +CGSM"); });
     fixed("+CPIN", [] { return QByteArray("+CPIN: READY"); });
+    if (!m_options.simInserted) {
+        // 3GPP TS 27.007 equipment error 10: SIM not inserted.
+        for (const char *name : {"+CIMI", "+CPIN"})
+            m_commands[name] = [](Form form, const QList<Argument> &) -> Outcome {
+                return form == Form::Test ? Outcome{} : Outcome{{}, Final::CmeError, 10};
+            };
+    }
     fixed("+CREG", [] { return QByteArray("+CREG: 0,1"); });
     fixed("+COPS", [] { return QByteArray("+COPS: 0,0,\"VEXA TEST\""); });
     fixed("+CSMS", [] { return QByteArray("+CSMS: 0,1,1,1"); });
@@ -641,6 +658,8 @@ AtEngine::Outcome AtEngine::DeleteMessages(Form form, const QList<Argument> &arg
         return {"+CMGD: (1-" + QByteArray::number(int(m_sim.size())) + "),(0-4)", Final::Ok, 0};
     if (form != Form::Set)
         return {{}, Final::Error, 0};
+    if (m_deleteRefusal)
+        return {{}, Final::CmsError, m_deleteRefusal};
     const auto index = ToInt(args.value(0).text);
     const auto flag = args.size() > 1 ? ToInt(args[1].text) : std::optional<int>(0);
     if (!flag || *flag < 0 || *flag > 4)

@@ -24,6 +24,11 @@ struct ModemOptions
     int signal = 17;   // rssi answered to +CSQ
     // iWOW modems put an empty line between a +CMT: header and its PDU.
     bool blankLineBeforeCmtPdu = false;
+    // Without a SIM the modem answers AT+CIMI and AT+CPIN? with +CME ERROR: 10.
+    bool simInserted = true;
+    // AT+CMEE as the modem powers on: 0 reports equipment errors as plain ERROR, 1 and 2 as
+    // +CME ERROR: <code> (many modems ship with 1).
+    int cmee = 0;
     // The simulator's device is reached through a symlink at this path (when not empty), as a
     // USB modem is through /dev/serial/by-id; it moves to a new pseudo-terminal on a replug.
     QString linkPath;
@@ -83,6 +88,11 @@ public:
         m_refusalsLeft = finalLine.isEmpty() ? 0 : count;
         m_acceptFirst = acceptFirst;
     }
+    // Commands that begin with one of the prefixes ("AT+CGSN", case ignored) get no answer at
+    // all, as from a modem that does not know them and stays silent.
+    void SetDeafTo(const QList<QByteArray> &commandPrefixes);
+    // Deletions (AT+CMGD) answered with +CMS ERROR: code, stored messages kept; 0 accepts again.
+    void SetRefuseDelete(int cmsError) { m_deleteRefusal = cmsError; }
     // Bytes said once, at the next send: before its "> " prompt, or after its body and before
     // its answer.
     void InterjectBeforePrompt(const QByteArray &bytes) { m_beforePrompt += bytes; }
@@ -209,6 +219,8 @@ private:
     QByteArray m_bodyCommand; // the AT+CMGS line whose body is being typed
     QList<Piece> m_pieces;    // output of the current FeedPieces
     bool m_callActive = false;
+    QList<QByteArray> m_deafTo; // upper-case command prefixes
+    int m_deleteRefusal = 0;
 };
 
 } // namespace vexa::modemsim

@@ -9,6 +9,7 @@ namespace {
 const char kHelp[]
     = "sms from=<number> [coding=gsm7|8bit|ucs2] [time=<ISO 8601>] [concat=1] text=<rest of line>\n"
       "call <number>\nfill\nsilent on|off\ndelay <milliseconds>\nrefuse <code>|off\n"
+      "deaf <command prefix> ...|off\nrefuse-delete <code>|off\n"
       "sent\ncommands\nstatus\nhelp\nquit (the program only)\nOK";
 
 QString CodingName(Coding coding)
@@ -131,6 +132,25 @@ QString ControlCommand::Execute(ModemSimulator &modem, const QString &line)
             modem.SetRefuseSend(code);
         else
             return Error(QStringLiteral("refuse needs an error code or off"));
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("deaf") && !arguments.isEmpty()) {
+        QList<QByteArray> prefixes;
+        if (arguments != QLatin1String("off"))
+            for (const QString &prefix : arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                prefixes << prefix.toLatin1();
+        modem.SetDeafTo(prefixes);
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("refuse-delete")) {
+        bool ok = false;
+        const int code = arguments.toInt(&ok);
+        if (arguments == QLatin1String("off"))
+            modem.SetRefuseDelete(0);
+        else if (ok && code > 0)
+            modem.SetRefuseDelete(code);
+        else
+            return Error(QStringLiteral("refuse-delete needs an error code or off"));
         return QStringLiteral("OK");
     }
     if (command == QLatin1String("sent"))

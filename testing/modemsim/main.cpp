@@ -18,9 +18,11 @@ namespace {
 
 const char kUsage[]
     = "usage: vexa-modemsim [--maker TEXT] [--model TEXT] [--imsi DIGITS] [--capacity N]\n"
-      "                     [--blank-line-before-pdu] [--control FIFO]\n"
+      "                     [--blank-line-before-pdu] [--no-sim] [--link PATH] [--control FIFO]\n"
       "  --maker   the +CGMI answer, e.g. \"WAVECOM MODEM\" (default), \"iWOW\", \"Undefined\"\n"
       "  --blank-line-before-pdu  an empty line between +CMT: and its PDU, as iWOW modems do\n"
+      "  --no-sim  no SIM: AT+CIMI is answered +CME ERROR: 10\n"
+      "  --link    the device is also reached through a symbolic link at PATH\n"
       "  --control read commands from this FIFO (made when missing) instead of standard input\n";
 
 // Reads command lines until the input ends or says quit, answering each on standard output.
@@ -58,6 +60,10 @@ int main(int argc, char **argv)
             options.capacity = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--blank-line-before-pdu")
             options.blankLineBeforeCmtPdu = true;
+        else if (arg == "--no-sim")
+            options.simInserted = false, options.cmee = 1;
+        else if (arg == "--link" && hasValue)
+            options.linkPath = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--control" && hasValue)
             control = argv[++i];
         else {

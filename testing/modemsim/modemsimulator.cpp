@@ -315,6 +315,18 @@ void ModemSimulator::SetRefuseSend(int cmsError)
     m_refuseUntil.reset();
 }
 
+void ModemSimulator::SetDeafTo(const QList<QByteArray> &commandPrefixes)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetDeafTo(commandPrefixes);
+}
+
+void ModemSimulator::SetRefuseDelete(int cmsError)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetRefuseDelete(cmsError);
+}
+
 void ModemSimulator::SetCommandDelay(const QByteArray &commandPrefix,
                                      std::chrono::milliseconds delay)
 {

@@ -68,6 +68,10 @@ public:
     // Said once, at the next send: before its "> " prompt, or between its PDU and its answer.
     void InterjectBeforePrompt(const QByteArray &bytes);
     void InterjectAfterBody(const QByteArray &bytes);
+    // Commands that begin with one of the prefixes ("AT+CGSN", case ignored) get no answer.
+    void SetDeafTo(const QList<QByteArray> &commandPrefixes);
+    // Deletions of stored messages answered with +CMS ERROR: code; 0 accepts again.
+    void SetRefuseDelete(int cmsError);
     // Bytes said now, as they stand: noise (NUL), vendor lines ("\r\n^BOOT:1\r\n"), reports.
     void Emit(const QByteArray &bytes);
     // A routed (+CMT) message also stays on the SIM, unread.

@@ -5,6 +5,7 @@
 #include "app/vexaapp.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
+#include "modem/modemdetector.h"
 #include "platform/notifier.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
@@ -176,14 +177,20 @@ TEST_F(VexaAppTest, ExternalInterfaceManagerStartsOnTheDefaultsAndServesTheWindo
     m_app->ExitInstance();
 }
 
-// The modem interface without a modem listed stops start-up with its own message.
+// The modem interface whose detection finds no modem stops start-up with its own message.
 TEST_F(VexaAppTest, ModemInterfaceWithoutModemsStopsStartUp)
 {
+    // A detection that finds nothing, as on a machine without a modem.
+    struct NoModems : IModemDetector
+    {
+        bool Detect(const QString &, std::vector<CGSMTerminalInfo> &) override { return true; }
+    };
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
     FakeTray tray;
     m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=GSMTerminalManager\n");
     m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+    m_app->SetManagerSteps(StandardManagerSteps([] { return std::make_shared<NoModems>(); }));
     m_app->SetStartupUi({});
     m_app->SetTray(&tray);
     EXPECT_FALSE(m_app->InitInstance());

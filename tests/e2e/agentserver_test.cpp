@@ -94,9 +94,7 @@ protected:
                                           + "\n[ExtInterface]\nNumOfEI=2\n[EINames]\n"
                                             "EI1=GSMTerminalManager\nEI2=VexaServer\n"
                                             "[SerialPorts]\nCOM1="
-                                          + m_modem.DevicePath().toUtf8()
-                                          + "\n[GSMTerminals]\nNumOfTerminals=1\nComPort1=1\n"
-                                            "IMSI1=240071234567890\nModel1=WAVECOM MODEM\n");
+                                          + m_modem.DevicePath().toUtf8() + "\n");
     }
 
     // Starts the program in server mode and waits until it listens; the first start takes the

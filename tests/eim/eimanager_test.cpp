@@ -399,6 +399,10 @@ TEST_F(EIManagerTest, ServicesForwardToTheirInterfaceOrGiveTheAbsentValue)
         int count, queue, signal, status, agentState;
         QString heartBeat;
         QStringList calls;
+        int comPort, baud;
+        std::vector<QString> traffic;
+        QString balanceIMSI;
+        int updateCode, deleteCode;
     };
     struct Case
     {
@@ -417,8 +421,17 @@ TEST_F(EIManagerTest, ServicesForwardToTheirInterfaceOrGiveTheAbsentValue)
           0,
           2,
           "December 12, 2026 10:00:00",
-          {"Pause 1", "Resume 1", "Sent 525010123456789"}}},
-        {"none listed", {}, {0, {9}, 0, 0, -1, -1, 0, "before", {}}},
+          {"Pause 1", "Resume 1", "Sent 525010123456789", "Balance 525010123456780",
+           "Delete 1 mode 2"},
+          31,
+          9600,
+          {"+6590000_", "+65900001"},
+          "525010123456781",
+          221,
+          2}},
+        {"none listed",
+         {},
+         {0, {9}, 0, 0, -1, -1, 0, "before", {}, 7, 115200, {"+6590000_"}, "unchanged", 0, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,7 +455,24 @@ TEST_F(EIManagerTest, ServicesForwardToTheirInterfaceOrGiveTheAbsentValue)
         manager.PauseTerminal(1);
         manager.ResumeTerminal(1);
         manager.AddSentCount("525010123456789");
-        const QStringList calls = log.Entries().filter(QRegularExpression("^(Pause|Resume|Sent)"));
+        CGSMTerminalInfo settings;
+        settings.ComPort = 7;
+        manager.GetTerminalSettings(settings, 1);
+        EXPECT_EQ(settings.ComPort, c.expected.comPort);
+        EXPECT_EQ(settings.Baud, c.expected.baud);
+        std::vector<QString> traffic{"+6590000_"};
+        manager.GetTerminalTraffic(traffic, 1);
+        EXPECT_EQ(traffic, c.expected.traffic);
+        CPerMonthQuotaTerminal balance;
+        balance.IMSI = "unchanged";
+        manager.GetBalanceLoadInfo(balance, 1);
+        EXPECT_EQ(balance.IMSI, c.expected.balanceIMSI);
+        CPerMonthQuotaTerminal setting;
+        setting.IMSI = "525010123456780";
+        EXPECT_EQ(manager.UpdateBalanceLoad(setting), c.expected.updateCode);
+        EXPECT_EQ(manager.DeleteSIMMessages(1, 2), c.expected.deleteCode);
+        const QStringList calls
+            = log.Entries().filter(QRegularExpression("^(Pause|Resume|Sent|Balance|Delete)"));
         EXPECT_EQ(calls, c.expected.calls);
         manager.CleanUp();
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "eim/extinterface.h"
+#include "eim/gsmterminalinfo.h"
 #include "eim/interfaceregistry.h"
 #include "eim/interfaceservices.h"
 #include "eim/mailbox.h"
+#include "eim/permonthquotaterminal.h"
 
 #include <QStringList>
 #include <atomic>
@@ -54,6 +56,31 @@ public:
     void PauseTerminal(int index) override { m_log.Add(QString("Pause %1").arg(index)); }
     void ResumeTerminal(int index) override { m_log.Add(QString("Resume %1").arg(index)); }
     void AddSentCount(const QString &imsi) override { m_log.Add("Sent " + imsi); }
+    void GetTerminalSettings(CGSMTerminalInfo &out, int index) override
+    {
+        out.ComPort = 30 + index;
+        out.Baud = 9600;
+    }
+    void GetTerminalTraffic(std::vector<QString> &out, int index) override
+    {
+        out.push_back(QString("+6590000%1").arg(index));
+    }
+    void GetBalanceLoadInfo(CPerMonthQuotaTerminal &out, int index) override
+    {
+        out.IMSI = QString("52501012345678%1").arg(index);
+        out.Scheme = CPerMonthQuotaTerminal::QuotaScheme;
+    }
+    int UpdateBalanceLoad(const CPerMonthQuotaTerminal &setting) override
+    {
+        m_log.Add("Balance " + setting.IMSI);
+        return 221;
+    }
+    int DeleteTerminalMessages(int index, quint8 mode) override
+    {
+        m_log.Add(QString("Delete %1 mode %2").arg(index).arg(mode));
+        return CGSMTerminalDeleteRefused;
+    }
+    static constexpr int CGSMTerminalDeleteRefused = 2;
     int GetAgentState() override { return 2; }
     QString GetAgentLastHeartBeat() override { return "December 12, 2026 10:00:00"; }
 

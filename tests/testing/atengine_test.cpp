@@ -86,6 +86,36 @@ TEST(AtEngine, MakerTextIsAnOption)
     }
 }
 
+// The modems the detection must tell apart: one deaf to a command, one without a SIM, one that
+// refuses to delete what its SIM holds.
+TEST(AtEngine, DeafCommandsMissingSimAndRefusedDeletions)
+{
+    AtEngine deaf = Quiet();
+    deaf.SetDeafTo({"at+cgsn"});
+    EXPECT_EQ(Shown(deaf.Feed("AT+CGSN\r")), "");
+    EXPECT_EQ(Shown(deaf.Feed("AT+CIMI\r")), Shown("\r\n240071234567890\r\n\r\nOK\r\n"));
+    deaf.SetDeafTo({});
+    EXPECT_EQ(Shown(deaf.Feed("AT+CGSN\r")), Shown("\r\n351234567890123\r\n\r\nOK\r\n"));
+
+    ModemOptions noSim;
+    noSim.simInserted = false;
+    noSim.cmee = 1;
+    AtEngine empty = Quiet(noSim);
+    EXPECT_EQ(Shown(empty.Feed("AT+CIMI\r")), Shown("\r\n+CME ERROR: 10\r\n"));
+    EXPECT_EQ(Shown(empty.Feed("AT+CGMI\r")), Shown("\r\nWAVECOM MODEM\r\n\r\nOK\r\n"));
+    noSim.cmee = 0; // without AT+CMEE=1 an equipment error is a plain ERROR
+    EXPECT_EQ(Shown(Quiet(noSim).Feed("AT+CIMI\r")), Shown("\r\nERROR\r\n"));
+
+    AtEngine refusing = Quiet();
+    ASSERT_EQ(refusing.StoreSms(Sms("keep me")), 1);
+    refusing.SetRefuseDelete(321);
+    EXPECT_EQ(Shown(refusing.Feed("AT+CMGD=1,4\r")), Shown("\r\n+CMS ERROR: 321\r\n"));
+    EXPECT_EQ(refusing.StoredCount(), 1);
+    refusing.SetRefuseDelete(0);
+    EXPECT_EQ(Shown(refusing.Feed("AT+CMGD=1,4\r")), Shown("\r\nOK\r\n"));
+    EXPECT_EQ(refusing.StoredCount(), 0);
+}
+
 TEST(AtEngine, EchoNumericResultsAndReset)
 {
     AtEngine engine; // a modem starts with echo on

@@ -75,4 +75,17 @@ TEST_F(ToolsManagerTest, ATroubledSurveyOrExternalDatabaseDoesNotStopTheStartUp)
               CExternalManager::DatabaseError);
 }
 
+TEST_F(ToolsManagerTest, ATroubledMedicationDatabaseDoesNotStopTheStartUp)
+{
+    // A view where the records table should be: the engine cannot make its tables.
+    ASSERT_TRUE(vexa::platform::Database::Exec(vexa::platform::Database::MainSource,
+                                               "CREATE VIEW \"Medication\" AS SELECT 1 AS x"));
+    EXPECT_EQ(m_tools->Init(), 0);
+    EXPECT_TRUE(m_tools->GetSMSRequestScanner().IsRunning());
+    CMedicationEntity record;
+    EXPECT_EQ(m_tools->GetMedicationManager().AddMedication(record),
+              CMedicationManager::DatabaseError);
+    EXPECT_FALSE(m_notices.Texts().isEmpty());
+}
+
 } // namespace

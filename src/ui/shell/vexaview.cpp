@@ -15,6 +15,7 @@
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
 #include "ui/autoresponse/voucherdlg.h"
+#include "ui/messaging/deletesimdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
@@ -74,6 +76,11 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
         QStringLiteral("actionGenerateVirtualGroup"), QStringLiteral("Generate Virtual Group"),
         QStringLiteral("Generate a contact group of consecutive mobile numbers"));
     connect(m_generateVirtualGroup, &QAction::triggered, this, &CVexaView::OnGenerateVirtualGroup);
+    m_deleteSIMMessages = Command(
+        QStringLiteral("actionDeleteSIMMessages"), QStringLiteral("Delete SIM card messages"),
+        QStringLiteral("Delete the messages stored on the modems' SIM cards"));
+    m_deleteSIMMessages->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    connect(m_deleteSIMMessages, &QAction::triggered, this, &CVexaView::OnDeleteSIMMessages);
     m_accountsSystem = Command(QStringLiteral("actionAccountsSystem"),
                                QStringLiteral("Accounts System"), QString());
     connect(m_accountsSystem, &QAction::triggered, this, &CVexaView::OnAccountsSystem);
@@ -134,6 +141,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
     tools->addAction(m_generateVirtualGroup);
+    tools->addAction(m_deleteSIMMessages);
     tools->addAction(m_accountsSystem);
     tools->addAction(m_voucherSystem);
     tools->addAction(m_medicalRecords);
@@ -152,7 +160,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
 QList<QAction *> CVexaView::ToolBarActions() const
 {
-    return {m_about};
+    return {m_deleteSIMMessages, m_about};
 }
 
 QPrinter &CVexaView::Printer()
@@ -246,6 +254,12 @@ void CVexaView::OnPrintLabel()
     m_labelContact = -1;
     m_labelType = 0;
     m_labelRow = 1;
+}
+
+void CVexaView::OnDeleteSIMMessages()
+{
+    CDeleteSIMDlg dialog(window());
+    dialog.exec();
 }
 
 void CVexaView::OnAccountsSystem()

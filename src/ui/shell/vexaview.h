@@ -32,6 +32,7 @@ private:
     void OnPrintSetup();
     void OnAbout();
     void OnGenerateVirtualGroup();
+    void OnDeleteSIMMessages();
     void OnAccountsSystem();
     void OnVoucherSystem();
     void OnBackupDatabase();
@@ -60,6 +61,7 @@ private:
     QAction *m_printReceipt;
     QAction *m_exit;
     QAction *m_generateVirtualGroup;
+    QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;
     QAction *m_voucherSystem;
     QAction *m_medicalRecords;

@@ -8,10 +8,13 @@
 #include "eim/interfaceregistry.h"
 #include "modem/gsmterminalmanager.h"
 #include "modem/jobtextparts.h"
+#include "platform/database.h"
 #include "support/waituntil.h"
 #include "terminalfixture.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -85,7 +88,8 @@ TEST(JobTextParts, CutsOnlyWhatDoesNotFitAndNeverLeavesAnEmptyPart)
 }
 
 // The program's own interface manager with the terminal manager as its only interface, on the
-// simulator's pseudo-terminal, and an auto-response manager in the resource handler.
+// simulators' pseudo-terminals (COM1 and COM2), and an auto-response manager in the resource
+// handler. The detection finds the modems the test lists.
 class GSMTerminalManagerTest : public vexa::test::TerminalTest
 {
 protected:
@@ -99,20 +103,40 @@ protected:
         eim.CleanUp();
         handler->SetEIManager(nullptr);
         handler->SetAutoResponseManager(nullptr);
+        vexa::platform::Database::CloseThreadConnections();
     }
 
-    int StartManager(const QByteArray &terminals, const QByteArray &general = "SupportPDU=1\n")
+    static constexpr const char *FirstIMSI = "240071234567890";
+    static constexpr const char *SecondIMSI = "240079876543210";
+
+    int StartManager(std::vector<CGSMTerminalInfo> modems,
+                     const QByteArray &general = "SupportPDU=1\n")
     {
         QString error;
-        if (!modem.Start(&error))
-            ADD_FAILURE() << error.toStdString();
+        for (vexa::modemsim::ModemSimulator *sim : {&modem, &secondModem})
+            if (!sim->Start(&error))
+                ADD_FAILURE() << error.toStdString();
         folder.WriteFile("EIM.ini", "[General]\n" + general
                                         + "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1="
                                           "GSMTerminalManager\n[SerialPorts]\nCOM1="
-                                        + modem.DevicePath().toUtf8() + "\n[GSMTerminals]\n"
-                                        + terminals + "[GSMTerminal]\nCheckSignal=0\n");
+                                        + modem.DevicePath().toUtf8()
+                                        + "\nCOM2=" + secondModem.DevicePath().toUtf8()
+                                        + "\n[GSMTerminal]\nCheckSignal=0\n");
+        detector->modems = std::move(modems);
         handler->SetEIManager(&eim);
         return eim.Init();
+    }
+    int StartOneModem() { return StartManager({vexa::test::FixedDetector::Modem(1, FirstIMSI)}); }
+    int StartTwoModems()
+    {
+        return StartManager({vexa::test::FixedDetector::Modem(1, FirstIMSI),
+                             vexa::test::FixedDetector::Modem(2, SecondIMSI)});
+    }
+
+    std::shared_ptr<CGSMTerminalManager> Manager()
+    {
+        return std::dynamic_pointer_cast<CGSMTerminalManager>(
+            eim.GetExtInterface("GSMTerminalManager"));
     }
 
     static JOB_HEADER Header(int type)
@@ -126,22 +150,31 @@ protected:
     CInterfaceRegistry Kinds()
     {
         CInterfaceRegistry kinds;
-        kinds.Register(ExtInterfaceName::GSMTerminalManager,
-                       [this] { return std::make_unique<CGSMTerminalManager>(services); });
+        kinds.Register(ExtInterfaceName::GSMTerminalManager, [this] {
+            return std::make_unique<CGSMTerminalManager>(services, detector);
+        });
         return kinds;
     }
 
     CResourceHandler *handler = CResourceHandler::GetInstance();
+    vexa::modemsim::ModemSimulator secondModem{[] {
+        vexa::modemsim::ModemOptions options;
+        options.imsi = SecondIMSI;
+        options.imei = "351234567890999";
+        return options;
+    }()};
+    std::shared_ptr<vexa::test::FixedDetector> detector
+        = std::make_shared<vexa::test::FixedDetector>();
     CAutoResponseManager responder;
     CEIManager eim{Kinds()};
 };
 
 TEST_F(GSMTerminalManagerTest, JobsLeaveTheModemCutPerNumberAndReceivedSmsGetTheirReply)
 {
-    ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\nIMSI1=240071234567890\n"), 0);
-    const auto manager
-        = std::dynamic_pointer_cast<CGSMTerminalManager>(eim.GetExtInterface("GSMTerminalManager"));
+    ASSERT_EQ(StartOneModem(), 0);
+    const auto manager = Manager();
     ASSERT_TRUE(manager);
+    EXPECT_EQ(detector->runs, 1);
     EXPECT_EQ(manager->GetCount(), 1);
     EXPECT_EQ(manager->GetTerminalStatus(0), 1);
     EXPECT_EQ(manager->GetTerminalQueueCount(1), -1);
@@ -196,7 +229,7 @@ TEST_F(GSMTerminalManagerTest, JobsLeaveTheModemCutPerNumberAndReceivedSmsGetThe
 // modem's high-priority outbox.
 TEST_F(GSMTerminalManagerTest, HighPriorityJobOvertakesQueuedOnes)
 {
-    ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\n"), 0);
+    ASSERT_EQ(StartOneModem(), 0);
     eim.PauseTerminal(0);
     SMS_JOB normal;
     normal.Message = "newsletter";
@@ -214,27 +247,64 @@ TEST_F(GSMTerminalManagerTest, HighPriorityJobOvertakesQueuedOnes)
 
 TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
 {
+    using vexa::test::FixedDetector;
+    QString error;
+    ASSERT_TRUE(modem.Start(&error)) << error.toStdString();
+    const CGSMTerminalInfo onCom1 = FixedDetector::Modem(1, FirstIMSI);
     struct Case
     {
         const char *what;
-        QByteArray terminals;
+        std::vector<CGSMTerminalInfo> found;
+        bool completes;
         QByteArray general;
+        bool databaseReachable;
         int code;
+        int drivers; // left for CleanUp
     } cases[] = {
-        {"no modem listed", "NumOfTerminals=0\n", "SupportPDU=1\n", 210},
-        {"model without a driver", "NumOfTerminals=1\nComPort1=1\nModel1=Nokia\n", "SupportPDU=1\n",
-         203},
-        {"text mode has no driver here", "NumOfTerminals=1\nComPort1=1\n", "SupportPDU=0\n", 203},
-        {"port that cannot open", "NumOfTerminals=1\nComPort1=9\n", "SupportPDU=1\n", 204},
+        {"the detection was cancelled", {onCom1}, false, "SupportPDU=1\n", true, 209, 0},
+        {"no modem found", {}, true, "SupportPDU=1\n", true, 210, 0},
+        {"a model without a driver",
+         {FixedDetector::Modem(1, FirstIMSI, "Nokia")},
+         true,
+         "SupportPDU=1\n",
+         true,
+         203,
+         0},
+        {"text mode has no driver here", {onCom1}, true, "SupportPDU=0\n", true, 203, 0},
+        {"a port that cannot open",
+         {FixedDetector::Modem(9, FirstIMSI)},
+         true,
+         "SupportPDU=1\n",
+         true,
+         204,
+         1},
+        {"the balance-load tables cannot be opened",
+         {onCom1},
+         true,
+         "SupportPDU=1\n",
+         false,
+         221,
+         1},
     };
     for (const Case &c : cases) {
-        CGSMTerminalManager manager(services);
+        SCOPED_TRACE(c.what);
         folder.WriteFile("EIM.ini", "[General]\n" + c.general
-                                        + "[SerialPorts]\nCOM9=" + folder.Path().toUtf8()
-                                        + "/none\n[GSMTerminals]\n" + c.terminals);
-        EXPECT_EQ(manager.Init("EIM.ini"), c.code) << c.what;
+                                        + "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
+                                        + "\nCOM9=" + folder.Path().toUtf8()
+                                        + "/none\n[GSMTerminal]\n" + "CheckSignal=0\n");
+        folder.WriteFile("General.ini", c.databaseReachable
+                                            ? QByteArray()
+                                            : "[Database]\nVexaMainDatabase="
+                                                  + folder.File("missing/VexaMain.db").toUtf8()
+                                                  + "\n");
+        vexa::platform::Database::CloseThreadConnections();
+        vexa::platform::Database::ReloadConfig();
+        CGSMTerminalManager manager(services,
+                                    std::make_shared<FixedDetector>(c.found, c.completes));
+        EXPECT_EQ(manager.Init("EIM.ini"), c.code);
+        EXPECT_EQ(manager.GetCount(), c.drivers);
         manager.CleanUp();
-        EXPECT_EQ(manager.GetCount(), 0) << c.what;
+        EXPECT_EQ(manager.GetCount(), 0);
     }
 }
 
@@ -243,10 +313,11 @@ TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
 // begun its dialogue before the first one has got past its first pause.
 TEST_F(GSMTerminalManagerTest, SeveralModemsOpenSideBySide)
 {
+    using vexa::test::FixedDetector;
     services.timings.afterEchoOff = std::chrono::milliseconds(500);
     std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> others;
     QByteArray ports;
-    QByteArray terminals = "NumOfTerminals=4\n";
+    std::vector<CGSMTerminalInfo> found;
     ASSERT_TRUE(modem.Start());
     for (int k = 1; k <= 4; ++k) {
         if (k > 1) {
@@ -255,12 +326,11 @@ TEST_F(GSMTerminalManagerTest, SeveralModemsOpenSideBySide)
         }
         const auto &sim = k == 1 ? modem : *others.back();
         ports += QByteArray("COM") + QByteArray::number(k) + "=" + sim.DevicePath().toUtf8() + "\n";
-        terminals += "ComPort" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\n";
+        found.push_back(FixedDetector::Modem(k, "24007000000000" + QString::number(k)));
     }
     folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[SerialPorts]\n" + ports
-                                    + "[GSMTerminals]\n" + terminals
                                     + "[GSMTerminal]\nCheckSignal=0\n");
-    CGSMTerminalManager manager(services);
+    CGSMTerminalManager manager(services, std::make_shared<FixedDetector>(found));
     ASSERT_EQ(manager.Init("EIM.ini"), 0);
     EXPECT_EQ(manager.GetCount(), 4);
 
@@ -283,26 +353,36 @@ TEST_F(GSMTerminalManagerTest, SeveralModemsOpenSideBySide)
 
     // One port of four that cannot open: its code, and the others are closed by CleanUp.
     folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[SerialPorts]\n" + ports
-                                    + "COM9=" + folder.Path().toUtf8() + "/none\n[GSMTerminals]\n"
-                                    + terminals.replace("ComPort3=3", "ComPort3=9")
-                                    + "[GSMTerminal]\nCheckSignal=0\n");
-    CGSMTerminalManager failing(services);
+                                    + "COM9=" + folder.Path().toUtf8()
+                                    + "/none\n[GSMTerminal]\nCheckSignal=0\n");
+    found[2].ComPort = 9;
+    CGSMTerminalManager failing(services, std::make_shared<FixedDetector>(found));
     EXPECT_EQ(failing.Init("EIM.ini"), 204);
     EXPECT_EQ(failing.GetCount(), 4);
     failing.CleanUp();
     EXPECT_EQ(failing.GetCount(), 0);
 }
 
-// A small address book: contacts 1 to 5 (4 without a mobile), group 10 holding 3 and 2; the
-// field tag <<Name>> becomes "C" and the contact's ID.
+// A small address book: contacts 1 to 5 (4 without a mobile), group 10 holding 3 and 2, group 11
+// holding 5 and a member without a mobile; the field tag <<Name>> becomes "C" and the contact's
+// ID. Greetings use first names: contact 3's is "Ann", contact 2 has none and a long name.
 class SmallDirectory : public IGatewayContacts
 {
 public:
     bool FindUserIDByMobile(long &, const QString &) override { return false; }
     bool IsSMSSubscribed(long) override { return true; }
-    bool GetUseFirstName() override { return false; }
-    bool GetFirstNameByUserID(long, QString &) override { return false; }
-    bool GetNameByUserID(long, QString &) override { return false; }
+    bool GetUseFirstName() override { return true; }
+    bool GetFirstNameByUserID(long userID, QString &firstName) override
+    {
+        firstName = userID == 3 ? "Ann" : QString();
+        return true;
+    }
+    bool GetNameByUserID(long userID, QString &name) override
+    {
+        name = userID == 2 ? QString("Bartholomew Longname-Smith")
+                           : QString("Contact %1").arg(userID);
+        return true;
+    }
     void ReplaceContactTags(QString &message, long userID) override
     {
         message.replace("<<Name>>", "C" + QString::number(userID));
@@ -312,6 +392,8 @@ public:
     {
         if (grpID == 10)
             mobiles = {Mobile(3), Mobile(2)};
+        if (grpID == 11)
+            mobiles = {Mobile(5), QString()};
     }
     void GetGroupMemberIDs(long grpID, std::vector<long> &userIDs) override
     {
@@ -332,13 +414,14 @@ public:
 TEST_F(GSMTerminalManagerTest, RecipientJobsReachEachNumberOnceAndPersonalisedOnesEachContact)
 {
     services.contacts = std::make_shared<SmallDirectory>();
-    ASSERT_EQ(StartManager("NumOfTerminals=1\nComPort1=1\n"), 0);
+    services.msgTag = [](int id) { return id == 1 ? QString("[NAME]") : QString(); };
+    ASSERT_EQ(StartOneModem(), 0);
     using C = CRecipient;
     const std::vector<CRecipient> recipients{C(C::Contact, 1), C(C::Contact, 2), C(C::Group, 10),
-                                             C(C::Contact, 4), C(C::Contact, 5)};
+                                             C(C::Contact, 4), C(C::Contact, 5), C(C::Group, 11)};
 
     // A run of contacts goes in reverse; contact 2 also in the group gets one message; contact
-    // 4 has no mobile.
+    // 4 and a member of group 11 have no mobile: never queued, a failed row each.
     RECIPIENT_JOB plain;
     plain.Message = "Closed on Monday";
     plain.Recipients = recipients;
@@ -346,13 +429,21 @@ TEST_F(GSMTerminalManagerTest, RecipientJobsReachEachNumberOnceAndPersonalisedOn
     const QStringList plainNumbers{SmallDirectory::Mobile(2), SmallDirectory::Mobile(1),
                                    SmallDirectory::Mobile(3), SmallDirectory::Mobile(5)};
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 4; }));
+    const auto failedWithoutNumber = [&] {
+        const auto rows = OutgoingRows();
+        return std::count(rows.begin(), rows.end(), std::pair(QString(), 0));
+    };
+    EXPECT_EQ(failedWithoutNumber(), 2);
 
-    // Personalised: the group listed twice reaches its members twice, in the listed order.
+    // Personalised: the group listed twice reaches its members twice, in the listed order, each
+    // greeted by first name, else by name cut at its first blank to fit 18 characters; contact 4
+    // leaves a failed row.
     RECIPIENT_JOB personal;
-    personal.Message = "Hi <<Name>>";
+    personal.Message = "Hi [NAME] <<Name>>";
     personal.Recipients = {C(C::Group, 10), C(C::Contact, 4), C(C::Group, 10)};
     eim.SubmitJob(Header(PersonalisedJobType), personal);
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 8; }));
+    EXPECT_EQ(failedWithoutNumber(), 3);
 
     QStringList numbers;
     QStringList texts;
@@ -364,7 +455,92 @@ TEST_F(GSMTerminalManagerTest, RecipientJobsReachEachNumberOnceAndPersonalisedOn
     EXPECT_EQ(texts.mid(0, 4), QStringList(4, "Closed on Monday"));
     EXPECT_EQ(numbers.mid(4), (QStringList{SmallDirectory::Mobile(3), SmallDirectory::Mobile(2),
                                            SmallDirectory::Mobile(3), SmallDirectory::Mobile(2)}));
-    EXPECT_EQ(texts.mid(4), (QStringList{"Hi C3", "Hi C2", "Hi C3", "Hi C2"}));
+    EXPECT_EQ(texts.mid(4),
+              (QStringList{"Hi Ann C3", "Hi Bartholomew C2", "Hi Ann C3", "Hi Bartholomew C2"}));
+    EXPECT_FALSE(modem.CommandLines().contains("AT+CMGS=")) << "nothing goes to an empty number";
+}
+
+// Two modems share every job: seven numbers, both SIMs without a scheme, give four to the first
+// and three to the second, each copy with the job's other fields; each sent part is counted
+// against its SIM in [SIMInfo].
+TEST_F(GSMTerminalManagerTest, TwoModemsShareAJobAndCountWhatTheirSimsSent)
+{
+    services.addSentCount = GSMTerminalServices::Standard().addSentCount;
+    ASSERT_EQ(StartTwoModems(), 0);
+    eim.PauseTerminal(0);
+    eim.PauseTerminal(1);
+    SMS_JOB job;
+    job.Message = "Sale starts today";
+    for (int i = 1; i <= 7; ++i)
+        job.Numbers << QString("+659111000%1").arg(i);
+    JOB_HEADER header = Header(SMSJobType);
+    header.IgnoreDNC = 1;
+    header.Origin = ExternalTableOrigin;
+    eim.SubmitJob(header, job);
+
+    const auto manager = Manager();
+    ASSERT_TRUE(manager);
+    std::vector<QString> first, second;
+    manager->GetTerminalTraffic(first, 0);
+    manager->GetTerminalTraffic(second, 1);
+    EXPECT_EQ(first, std::vector<QString>(job.Numbers.begin(), job.Numbers.begin() + 4));
+    EXPECT_EQ(second, std::vector<QString>(job.Numbers.begin() + 4, job.Numbers.end()));
+    // The items queued on the modems are copies of the job's, with their share of the numbers.
+    for (int index : {0, 1}) {
+        const std::vector<SMS_ITEM> queued = manager->GetTerminalQueue(index);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].IgnoreDNC, 1);
+        EXPECT_EQ(queued[0].Origin, ExternalTableOrigin);
+        EXPECT_EQ(queued[0].SenderID, QString());
+        EXPECT_EQ(queued[0].Message, job.Message);
+    }
+    eim.ResumeTerminal(0);
+    eim.ResumeTerminal(1);
+    ASSERT_TRUE(vexa::test::WaitUntil([&] {
+        return modem.SentMessages().size() == 4 && secondModem.SentMessages().size() == 3;
+    }));
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return OutgoingRows().size() == 7; }));
+
+    eim.CleanUp(); // the counts not yet saved are saved now
+    std::map<QString, int> counted;
+    vexa::platform::Database::Select(vexa::platform::Database::MainSource,
+                                     "SELECT \"IMSI\", \"MsgCount\" FROM \"SIMInfo\"", {},
+                                     [&](const QSqlQuery &row) {
+                                         counted[row.value(0).toString()] += row.value(1).toInt();
+                                         return true;
+                                     });
+    EXPECT_EQ(counted, (std::map<QString, int>{{FirstIMSI, 4}, {SecondIMSI, 3}}));
+}
+
+// When every SIM serves a number range, a number outside all of them cannot go anywhere: it
+// leaves a failed row and a log line instead of vanishing.
+TEST_F(GSMTerminalManagerTest, ANumberOutsideEveryRangeFailsWithARow)
+{
+    ASSERT_EQ(StartTwoModems(), 0);
+    const auto manager = Manager();
+    ASSERT_TRUE(manager);
+    for (const auto &[imsi, range] :
+         {std::pair(FirstIMSI, "1000-1999"), std::pair(SecondIMSI, "2000-2999")}) {
+        CPerMonthQuotaTerminal setting;
+        setting.IMSI = imsi;
+        setting.Scheme = CPerMonthQuotaTerminal::NumberRangeScheme;
+        setting.NumberRange = range;
+        ASSERT_EQ(eim.UpdateBalanceLoad(setting), 0);
+    }
+    SMS_JOB job;
+    job.Message = "Ranges";
+    job.Numbers = QStringList{"+65911111500", "+65911112500", "+65911113500"};
+    eim.SubmitJob(Header(SMSJobType), job);
+    ASSERT_TRUE(vexa::test::WaitUntil([&] {
+        return modem.SentMessages().size() == 1 && secondModem.SentMessages().size() == 1;
+    }));
+    EXPECT_EQ(modem.SentMessages()[0].number, "+65911111500");
+    EXPECT_EQ(secondModem.SentMessages()[0].number, "+65911112500");
+    const auto rows = OutgoingRows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), std::pair(QString("+65911113500"), 0)), 1);
+    EXPECT_EQ(
+        Logged().filter("SMS to +65911113500 not sent: it lies outside the number range").size(),
+        1);
 }
 
 } // namespace

@@ -67,8 +67,9 @@ void TerminalTest::ExpectFailedRowsExplained() const
             ++failed[row.PhoneNum];
     for (const auto &[number, rows] : failed) {
         int reasons = 0;
+        const QString shown = number.isEmpty() ? QStringLiteral("(no number)") : number;
         for (const QString &line : Logged())
-            if (line.contains(" to " + number + " ")
+            if (line.contains(" to " + shown + " ")
                 && (line.contains("failed") || line.contains("unconfirmed")
                     || line.contains("not sent") || line.contains("refused")))
                 ++reasons;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modem/modemdetector.h"
 #include "modem/wcpdugsmterminal.h"
 #include "modemsim/modemsimulator.h"
 #include "support/tempdatafolder.h"
@@ -9,6 +10,36 @@
 #include <mutex>
 
 namespace vexa::test {
+
+// A detection that finds the modems it is given (or does not complete), counting its runs.
+class FixedDetector : public IModemDetector
+{
+public:
+    explicit FixedDetector(std::vector<CGSMTerminalInfo> modems = {}, bool completes = true)
+        : modems(std::move(modems)), completes(completes)
+    {
+    }
+    bool Detect(const QString &, std::vector<CGSMTerminalInfo> &found) override
+    {
+        ++runs;
+        found.insert(found.end(), modems.begin(), modems.end());
+        return completes;
+    }
+    // One detected modem.
+    static CGSMTerminalInfo Modem(int comPort, const QString &imsi,
+                                  const QString &model = QStringLiteral("WAVECOM MODEM"))
+    {
+        CGSMTerminalInfo info;
+        info.ComPort = comPort;
+        info.IMSI = imsi;
+        info.Model = model;
+        return info;
+    }
+
+    std::vector<CGSMTerminalInfo> modems;
+    bool completes = true;
+    std::atomic<int> runs{0};
+};
 
 // A PDU-mode driver on the modem simulator's pseudo-terminal (the driver reads its port itself),
 // with the pauses of the AT dialogue shortened and every neighbour recording what it was given.

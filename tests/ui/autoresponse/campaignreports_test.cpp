@@ -66,12 +66,16 @@ public:
                 QDateTime(QDate(2026, 12, 2), QTime(18, 45)));
         AddVote(m_campaign, "LAKSA", "+6591000003", true, "two\nlines",
                 QDateTime(QDate(2026, 12, 3), QTime(7, 8, 9)));
-        m_workingDirectory = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+        // A working directory of this test's own: other test programs run in parallel from the
+        // shared one and may write beside it.
+        m_previousDirectory = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_workingDirectory.path()));
     }
     void TearDown() override
     {
-        EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), m_workingDirectory)
+        EXPECT_TRUE(QDir::current().isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             << "nothing lands in the working directory";
+        QDir::setCurrent(m_previousDirectory);
     }
     void Open(CSMSVoteResultDlg &dialog)
     {
@@ -98,7 +102,8 @@ public:
 
     long m_campaign = 0;
     QTemporaryDir m_dir;
-    QStringList m_workingDirectory;
+    QTemporaryDir m_workingDirectory;
+    QString m_previousDirectory;
 };
 
 } // namespace

@@ -190,6 +190,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  E&xit",
                                   "Tools",
                                   "  Generate Virtual Group",
+                                  "  Delete SIM card messages",
                                   "  Accounts System",
                                   "  eVoucher System",
                                   "  Medical / X-ray Records",
