@@ -100,9 +100,9 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
                 InboxCycle();
                 m_nextInboxCycle = steady_clock::now() + m_services.timings.inboxPeriod;
             }
-            auto wait
-                = std::max(milliseconds(0),
-                           duration_cast<milliseconds>(m_nextInboxCycle - steady_clock::now()));
+            // Rounded up: a wait cut short to 0 ms would spin until the cycle is due.
+            auto wait = std::max(milliseconds(0),
+                                 ceil<milliseconds>(m_nextInboxCycle - steady_clock::now()));
             // A hang-up that found the port held by another exchange is tried again shortly.
             if (m_hangUpPending)
                 wait = std::min(wait, HangUpRetry);
