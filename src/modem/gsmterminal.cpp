@@ -212,6 +212,8 @@ void CGSMTerminal::Resume()
 
 void CGSMTerminal::GetTraffic(std::vector<QString> &out) const
 {
+    // Held throughout, so numbers moving from a box to a send cycle are seen in one of them.
+    std::lock_guard taken(m_takenLock);
     out.clear();
     const auto appendQueued = [&out](CMailBox<SMS_ITEM> &box) {
         box.WithLock([&out](const std::vector<SMS_ITEM> &items) {
@@ -249,11 +251,16 @@ std::vector<SMS_ITEM> CGSMTerminal::GetQueuedItems() const
     return items;
 }
 
-std::vector<SMS_ITEM> CGSMTerminal::TakeQueued(CMailBox<SMS_ITEM> &box, bool system)
+std::vector<SMS_ITEM> CGSMTerminal::TakeQueued(CMailBox<SMS_ITEM> &box, bool system,
+                                               std::mutex &trafficLock, QStringList &traffic)
 {
     std::lock_guard lock(m_takenLock);
-    m_taken[system ? 1 : 0] = box.TakeAll();
-    return m_taken[system ? 1 : 0];
+    std::vector<SMS_ITEM> &taken = m_taken[system ? 1 : 0];
+    taken = box.TakeAll();
+    std::lock_guard trafficGuard(trafficLock);
+    traffic.clear();
+    AppendNumbers(traffic, taken);
+    return taken;
 }
 
 void CGSMTerminal::ForgetTaken(bool system)

@@ -170,9 +170,11 @@ protected:
     mutable CMailBox<SMS_ITEM> m_outBox; // mutable: the traffic snapshot reads it under its lock
     mutable CMailBox<SMS_ITEM> m_sysOutBox;
     // The items the outbox thread is sending; counted from other threads.
-    // A send cycle takes the items of an outbox; they are shown by GetQueuedItems until the
-    // cycle forgets them at its end.
-    std::vector<SMS_ITEM> TakeQueued(CMailBox<SMS_ITEM> &box, bool system);
+    // A send cycle takes the items of an outbox and puts their numbers into its traffic list in
+    // one step, so the views see them in one place or the other; they are shown by
+    // GetQueuedItems until the cycle forgets them at its end.
+    std::vector<SMS_ITEM> TakeQueued(CMailBox<SMS_ITEM> &box, bool system, std::mutex &trafficLock,
+                                     QStringList &traffic);
     void ForgetTaken(bool system);
     mutable std::mutex m_takenLock;
     std::vector<SMS_ITEM> m_taken[2]; // normal, high priority

@@ -69,15 +69,10 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
                                  std::mutex &trafficLock, QStringList &traffic, bool system)
 {
     // Until the cycle ends its items count as queued for GetQueuedItems too.
-    const std::vector<SMS_ITEM> work = TakeQueued(box, system);
+    const std::vector<SMS_ITEM> work = TakeQueued(box, system, trafficLock, traffic);
     const std::unique_ptr<void, std::function<void(void *)>> taken(
         this, [this, system](void *) { ForgetTaken(system); });
     workCount = int(work.size());
-    {
-        std::lock_guard lock(trafficLock);
-        traffic.clear();
-        AppendNumbers(traffic, work);
-    }
     // What is not sent yet goes back to the box: the next cycle takes it, or the close fails
     // it with a row when the thread was told to stop.
     const auto giveBack = [&](size_t i, qsizetype n) {
