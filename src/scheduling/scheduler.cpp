@@ -29,7 +29,7 @@ auto WithEventID(int eventID)
 
 } // namespace
 
-CScheduler::CScheduler(bool ownThreads) : m_ownThreads(ownThreads) {}
+CScheduler::CScheduler() = default;
 
 CScheduler::~CScheduler()
 {
@@ -48,8 +48,6 @@ int CScheduler::Init()
         return EditorFailed;
     if (const int code = m_templateEditor->Init())
         return code;
-    if (!m_ownThreads)
-        return Ok;
     CResourceHandler *handler = CResourceHandler::GetInstance();
     const bool started
         = m_loopThread.Start(
@@ -65,13 +63,18 @@ int CScheduler::Init()
 void CScheduler::CleanUp()
 {
     // The loop reads message tags from the editor, so both threads end before the editor goes.
-    m_maintenanceThread.Stop();
-    m_loopThread.Stop();
+    StopThreads();
     if (m_templateEditor) {
         m_templateEditor->CleanUp();
         m_templateEditor.reset();
     }
     CResourceHandler::GetInstance()->Log(CDebugTool::Note, "Template Editor CleanUp Completed");
+}
+
+void CScheduler::StopThreads()
+{
+    m_maintenanceThread.Stop();
+    m_loopThread.Stop();
 }
 
 void CScheduler::LoadSettings()

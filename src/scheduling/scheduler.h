@@ -32,9 +32,7 @@ public:
     static constexpr auto LoopPeriod = std::chrono::milliseconds(4000);
     static constexpr auto MaintenancePeriod = std::chrono::milliseconds(8000);
 
-    // Without its threads (ownThreads false) nothing runs a pass but the caller: tests that
-    // drive the passes themselves see only their own.
-    explicit CScheduler(bool ownThreads = true);
+    CScheduler();
     virtual ~CScheduler();
     CScheduler(const CScheduler &) = delete;
     CScheduler &operator=(const CScheduler &) = delete;
@@ -42,6 +40,9 @@ public:
     int Init();
     // Stops and joins both threads, then ends the template editor.
     void CleanUp();
+    // Stops and joins both threads and keeps everything else: the passes then run only when
+    // RunLoopPass and RunMaintenancePass are called.
+    void StopThreads();
 
     // Gives the record the next EventID and stores it with its recipients and send times.
     int AddEvent(CScheduledEvent &schedule);
@@ -96,7 +97,6 @@ private:
     std::vector<CEventTiming> m_timings;
     int m_highestEventID = 0;
     int m_highestTimeID = 0;
-    bool m_ownThreads = true;
     mutable std::mutex m_listLock;
 
     std::vector<int> m_doneTimeIDs; // handled by the loop, not yet written
