@@ -1,6 +1,7 @@
 // How fast SMS leave through the modems, and what each costs the program. The simulated modems
 // answer at once, so what is measured is the program's own work and waiting: with PauseAfterSend
-// 0 a send should take what the modem takes, with PauseAfterSend 1000 one SMS a second.
+// 0 a send should take what the modem takes, with PauseAfterSend 1000 one SMS a second per modem
+// (the balance-load manager shares a job's numbers over the modems).
 //
 // CPU per SMS is the time the driver threads (named "GSM...") and the submitting thread spent
 // on a processor, read from /proc: the simulators run in this process too, and their work is not
@@ -123,21 +124,30 @@ void BM_SendThroughModems(benchmark::State &state)
     header.InterfaceName = QStringLiteral("GSMTerminalManager");
     header.JobType = SMSJobType;
 
+    // Timed from the first SMS the modems took to the last: count - 1 intervals, so a pause
+    // after each send shows as exactly its length.
     qint64 cpuNs = 0;
     int total = 0;
+    double seconds = 0;
     for (auto _ : state) {
         const int before = sent();
         const qint64 threadsBefore = ThreadsCpuNs("GSM");
         const qint64 ownBefore = OwnCpuNs();
         manager.SubmitJob(header, job);
         const qint64 own = OwnCpuNs() - ownBefore;
+        while (sent() < before + 1)
+            std::this_thread::sleep_for(100us);
+        const auto first = std::chrono::steady_clock::now();
         while (sent() < before + count)
-            std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(100us);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - first;
+        state.SetIterationTime(taken.count());
+        seconds += taken.count();
         cpuNs += own + ThreadsCpuNs("GSM") - threadsBefore;
         total += count;
     }
     manager.CleanUp();
-    state.counters["SMS/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+    state.counters["SMS/s"] = double(total - int(state.iterations())) / seconds;
     state.counters["CPU ms/SMS"] = double(cpuNs) / 1e6 / double(total);
 }
 BENCHMARK(BM_SendThroughModems)
@@ -145,9 +155,10 @@ BENCHMARK(BM_SendThroughModems)
     ->Args({1, 0, 1000})
     ->Args({4, 0, 1000})
     ->Args({1, 1000, 30})
+    ->Args({4, 1000, 120})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // One data folder for the log benchmarks of the run.
 LogFolder &SharedLog()
