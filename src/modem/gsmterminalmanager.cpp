@@ -120,15 +120,45 @@ void CGSMTerminalManager::CleanUp()
     m_balanceLoad.Stop();
 }
 
+namespace {
+
+// The driver family of each model the probe recognises, in PDU mode; in text mode every one is
+// driven by the text-mode driver with its flag. The model is compared ignoring case, the first
+// matching row wins.
+struct ModelDriver
+{
+    const char *model;
+    DriverFamily pduFamily;
+    int textModeFlag;
+};
+constexpr ModelDriver ModelDrivers[] = {
+    {"WAVECOM MODEM", DriverFamily::WavecomPDU, 0},
+    {"iWOW", DriverFamily::IWow3800, 1},
+    {"WAVECOM WIRELESS CPU", DriverFamily::IWow3800, 1},
+    {"Sierra Wireless", DriverFamily::IWow3800, 1},
+    {"USB MODEM Inc.", DriverFamily::WavecomPDU, 0},
+    {"Undefined", DriverFamily::Telton, 0},
+};
+
+} // namespace
+
+std::optional<DriverFamily> CGSMTerminalManager::DriverFamilyOf(const QString &model, bool pduMode)
+{
+    for (const ModelDriver &row : ModelDrivers)
+        if (model.compare(QLatin1String(row.model), Qt::CaseInsensitive) == 0)
+            return pduMode
+                       ? row.pduFamily
+                       : (row.textModeFlag ? DriverFamily::TextModeIWow : DriverFamily::TextMode);
+    return std::nullopt;
+}
+
 std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
 {
-    // Only the PDU-mode Wavecom family is built into this program; the other families (and the
-    // text-mode driver) give none, which Init reports as 203.
-    if (!m_supportPDU)
-        return nullptr;
-    for (const char *name : {"WAVECOM MODEM", "USB MODEM Inc."})
-        if (model.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return std::make_unique<CWcPDUGSMTerminal>(m_services);
+    // Only the PDU-mode Wavecom family is built into this program so far; a model of another
+    // family gives none, which Init reports as 203.
+    const std::optional<DriverFamily> family = DriverFamilyOf(model, m_supportPDU);
+    if (family == DriverFamily::WavecomPDU)
+        return std::make_unique<CWcPDUGSMTerminal>(m_services);
     return nullptr;
 }
 
