@@ -43,31 +43,36 @@ void CWcPDUGSMDecoder::Reset()
     m_channel = nullptr;
 }
 
-bool CWcPDUGSMDecoder::Decode()
+int CWcPDUGSMDecoder::Decode()
 {
     std::lock_guard lock(m_lock);
-    const std::optional<ModemResponse> response = TakeResponse(m_stream, m_variant.layout);
-    if (!response)
-        return false;
-    m_stream.remove(0, response->consumed);
-    switch (response->kind) {
-    case ModemResponse::Empty:
-        break;
-    case ModemResponse::Listed:
-    case ModemResponse::ReadBack:
-        // The header belongs to the listing or read command's answer.
-        if (m_channel)
-            m_channel->OnLine(response->line);
-        Deliver(response->pdu, response->line);
-        break;
-    case ModemResponse::Received:
-        Deliver(response->pdu, response->line);
-        break;
-    case ModemResponse::Status:
-        ParseStatusLine(response->line);
-        break;
+    int consumed = 0;
+    qsizetype start = 0;
+    // Taken from the front one after another; the stream is cut once, after the last.
+    while (const std::optional<ModemResponse> response
+           = TakeResponse(QStringView(m_stream).mid(start), m_variant.layout)) {
+        start += response->consumed;
+        ++consumed;
+        switch (response->kind) {
+        case ModemResponse::Empty:
+            break;
+        case ModemResponse::Listed:
+        case ModemResponse::ReadBack:
+            // The header belongs to the listing or read command's answer.
+            if (m_channel)
+                m_channel->OnLine(response->line);
+            Deliver(response->pdu, response->line);
+            break;
+        case ModemResponse::Received:
+            Deliver(response->pdu, response->line);
+            break;
+        case ModemResponse::Status:
+            ParseStatusLine(response->line);
+            break;
+        }
     }
-    return true;
+    m_stream.remove(0, start);
+    return consumed;
 }
 
 void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header)

@@ -51,8 +51,9 @@ public:
     // Appends count bytes as the port delivered them. NUL and other control characters but CR and
     // LF are line noise and dropped; the rest of the read is kept.
     void AppendData(const char *bytes, int count);
-    // Consumes at most one complete response; true when it consumed one.
-    bool Decode();
+    // Consumes every complete response the stream holds, in order; how many it consumed. A
+    // response that has not fully arrived holds back what follows it.
+    int Decode();
     // Answers go nowhere any more until the next Init.
     void Reset();
     int GetSignal() const { return m_signal.load(); }

@@ -88,10 +88,7 @@ int TerminalTest::Start()
     folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
                                     + "\n[GSMTerminal]\n" + gsmTerminalSettings);
     terminal = std::make_unique<CWcPDUGSMTerminal>(services);
-    const int result = terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM");
-    if (result == 0)
-        m_poll.Start("poll", 5ms, [this] { terminal->ReadPort(); });
-    return result;
+    return terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM");
 }
 
 void TerminalTest::Open()
@@ -105,7 +102,6 @@ void TerminalTest::Stop()
     if (!terminal)
         return;
     terminal->ClosePort();
-    m_poll.Stop();
     terminal.reset();
 }
 
