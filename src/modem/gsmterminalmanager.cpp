@@ -4,8 +4,11 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "iwow3800gsmterminal.h"
 #include "jobtextparts.h"
 #include "modemdetection.h"
+#include "teltonterminal.h"
+#include "wcgsmterminal.h"
 #include "wcpdugsmterminal.h"
 
 #include <mutex>
@@ -97,13 +100,39 @@ void CGSMTerminalManager::CleanUp()
 
 std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
 {
-    // Only the PDU-mode Wavecom family is built into this program; the other families (and the
-    // text-mode driver) give none, which Init reports as 203.
-    if (!m_supportPDU)
-        return nullptr;
-    for (const char *name : {"WAVECOM MODEM", "USB MODEM Inc."})
-        if (model.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+    // The driver family of each model the detection knows, in PDU mode and in text mode (where
+    // the flag says whether senders lack their "+"); the first row that matches wins.
+    enum class Family
+    {
+        WcPdu,
+        IWow,
+        Telton
+    };
+    struct Row
+    {
+        const char *model;
+        Family pdu;
+        int textFlag;
+    };
+    static const Row rows[] = {
+        {"WAVECOM MODEM", Family::WcPdu, 0},       {"iWOW", Family::IWow, 1},
+        {"WAVECOM WIRELESS CPU", Family::IWow, 1}, {"Sierra Wireless", Family::IWow, 1},
+        {"USB MODEM Inc.", Family::WcPdu, 0},      {"Undefined", Family::Telton, 0},
+    };
+    for (const Row &row : rows) {
+        if (model.compare(QLatin1String(row.model), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!m_supportPDU)
+            return std::make_unique<CWcGSMTerminal>(row.textFlag, m_services);
+        switch (row.pdu) {
+        case Family::WcPdu:
             return std::make_unique<CWcPDUGSMTerminal>(m_services);
+        case Family::IWow:
+            return std::make_unique<CIWow3800GSMTerminal>(m_services);
+        case Family::Telton:
+            return std::make_unique<CTeltonTerminal>(m_services);
+        }
+    }
     return nullptr;
 }
 

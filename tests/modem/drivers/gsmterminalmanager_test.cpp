@@ -270,7 +270,6 @@ TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
          true,
          203,
          0},
-        {"text mode has no driver here", {onCom1}, true, "SupportPDU=0\n", true, 203, 0},
         {"a port that cannot open",
          {FixedDetector::Modem(9, FirstIMSI)},
          true,
