@@ -306,9 +306,15 @@ int CTransactionManager::Query(const CTransactionQuery &query,
     if (!CanOpen(MainSource))
         return DatabaseFailed;
     const TransactionSelection selection(query);
+    QDateTime from;
+    QDateTime until;
+    if (!selection.Span(from, until))
+        return 0;
     std::vector<CTransactionQueryResult> newIncoming;
     std::vector<CTransactionQueryResult> newOutgoing;
-    const bool ok = Table().ReadByDate([&](const TransactionRow &row) {
+    // Only the days the bounds can select are read, through the DateTime index; every row read
+    // still passes the whole filter.
+    const bool ok = Table().ReadByDate(from, until, [&](const TransactionRow &row) {
         if (selection.Selects(row))
             (row.TransactionType == 0 ? newOutgoing : newIncoming).push_back(row.record);
         return true;

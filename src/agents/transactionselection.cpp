@@ -5,6 +5,8 @@
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace {
 
 bool Is(const QString &text, const char *word)
@@ -80,6 +82,47 @@ bool TransactionSelection::Selects(const TransactionRow &row) const
     default:
         return Passes(row.TransactionType == 0 ? m_outgoing : m_incoming, row.record);
     }
+}
+
+bool TransactionSelection::Span(QDateTime &from, QDateTime &until) const
+{
+    from = until = QDateTime();
+    switch (m_query.QueryType) {
+    case CTransactionQuery::AllRows:
+        return true;
+    case CTransactionQuery::Today: {
+        const QDate today = vexa::platform::Clock::Now().date();
+        from = today.startOfDay();
+        until = today.addDays(1).startOfDay();
+        return true;
+    }
+    default:
+        break;
+    }
+    bool any = false;
+    bool openBelow = false;
+    bool openAbove = false;
+    QDate earliest;
+    QDate latest;
+    for (const Direction *side : {&m_outgoing, &m_incoming}) {
+        if (!side->enabled)
+            continue;
+        any = true;
+        if (side->from && side->from->isValid())
+            earliest
+                = earliest.isValid() ? std::min(earliest, side->from->date()) : side->from->date();
+        else
+            openBelow = true;
+        if (side->to && side->to->isValid())
+            latest = latest.isValid() ? std::max(latest, side->to->date()) : side->to->date();
+        else
+            openAbove = true;
+    }
+    if (!openBelow && earliest.isValid())
+        from = earliest.startOfDay();
+    if (!openAbove && latest.isValid())
+        until = latest.addDays(1).startOfDay();
+    return any;
 }
 
 bool TransactionSelection::Passes(const Direction &direction, const CTransactionQueryResult &row)

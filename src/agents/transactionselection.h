@@ -11,6 +11,13 @@ public:
     explicit TransactionSelection(const CTransactionQuery &query);
     bool Selects(const TransactionRow &row) const;
 
+    // The span of time outside which no row can be selected, whole days wide so that a row's
+    // stored local time and the bound agree also across a change of daylight saving: from the
+    // start of the earliest day (null: no lower end) to the start of the day after the latest
+    // (null: no upper end). A bound counts only when every direction the query selects has one.
+    // False when the query can select no row at all.
+    bool Span(QDateTime &from, QDateTime &until) const;
+
 private:
     struct Direction
     {

@@ -145,12 +145,29 @@ bool CTransactionSet::ReadOne(long transactionID, CTransactionQueryResult &recor
 
 bool CTransactionSet::ReadByDate(const std::function<bool(const TransactionRow &)> &onRow) const
 {
+    return ReadByDate(QDateTime(), QDateTime(), onRow);
+}
+
+bool CTransactionSet::ReadByDate(const QDateTime &from, const QDateTime &until,
+                                 const std::function<bool(const TransactionRow &)> &onRow) const
+{
+    QString where;
+    QVariantList values;
+    if (from.isValid()) {
+        where += QStringLiteral(" WHERE \"DateTime\" >= ?");
+        values << Database::ToDb(from);
+    }
+    if (until.isValid()) {
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += QStringLiteral("\"DateTime\" < ?");
+        values << Database::ToDb(until);
+    }
     return Database::Select(
                m_dataSource,
-               QStringLiteral("SELECT %1 FROM \"TransactionRecord\" ORDER BY \"DateTime\", "
+               QStringLiteral("SELECT %1 FROM \"TransactionRecord\"%2 ORDER BY \"DateTime\", "
                               "\"TransactionID\"")
-                   .arg(Columns),
-               {}, [&](const QSqlQuery &query) { return onRow(RowFrom(query)); })
+                   .arg(Columns, where),
+               values, [&](const QSqlQuery &query) { return onRow(RowFrom(query)); })
         .ok;
 }
 

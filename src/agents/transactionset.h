@@ -24,8 +24,6 @@ public:
 
     bool EnsureTable(QString *error = nullptr) const;
     bool HighestID(long &highest) const;
-    // Writes the row with its own TransactionID, or, when numberedByDatabase, lets the table give
-    // the next free one.
     // Writes the row with the ID it carries.
     bool Insert(const TransactionRow &row, QString *error = nullptr) const;
     // Writes the row with the next free ID, above atLeast too, and gives the row that ID.
@@ -34,6 +32,10 @@ public:
     bool ReadOne(long transactionID, CTransactionQueryResult &record, bool &found) const;
     // Every row, oldest first; onRow returns false to stop.
     bool ReadByDate(const std::function<bool(const TransactionRow &)> &onRow) const;
+    // The rows stamped from `from` (inclusive) to `until` (exclusive), oldest first, read through
+    // the DateTime index; a null bound leaves that side open.
+    bool ReadByDate(const QDateTime &from, const QDateTime &until,
+                    const std::function<bool(const TransactionRow &)> &onRow) const;
     // Deletes the rows with these IDs in one step: all of them or, on a failure, none.
     bool Delete(const std::vector<long> &transactionIDs) const;
     // The numbers of the rows with these IDs, in ascending ID order; IDs without a row give none.

@@ -6,6 +6,7 @@
 #include "interfaceservices.h"
 #include "netspan/winsockdirectclient.h"
 #include "recipientnumbers.h"
+#include "vexaserver.h"
 
 #include <system_error>
 
@@ -377,4 +378,10 @@ void CEIManager::GetAgentLastHeartBeat(QString &out) const
 {
     if (const auto agent = Find<IAgentLinkServices>(ExtInterfaceName::VexaAgent))
         out = agent->GetAgentLastHeartBeat();
+}
+
+void CEIManager::GetConnectedAgents(std::vector<AGENT_CONNECTION> &out) const
+{
+    if (const auto server = Find<CVexaServer>(ExtInterfaceName::VexaServer))
+        server->GetConnectedAgents(out);
 }

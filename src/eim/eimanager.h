@@ -15,6 +15,7 @@
 
 class ITerminalServices;
 class IAgentLinkServices;
+struct AGENT_CONNECTION;
 class CGSMTerminalInfo;
 class CPerMonthQuotaTerminal;
 
@@ -94,6 +95,9 @@ public:
     int DeleteSIMMessages(int index, quint8 mode) const; // -1
     int GetAgentState() const;                           // 0
     void GetAgentLastHeartBeat(QString &out) const;      // out unchanged
+    // Appends one line per agent connected to the "VexaServer" interface while it listens;
+    // nothing without that interface.
+    void GetConnectedAgents(std::vector<AGENT_CONNECTION> &out) const;
 
     // EIM.ini [General] and [VexaServer]; each setter keeps the value and writes its key at once
     // (a failed write leaves the new value held). Settings are read and written from several

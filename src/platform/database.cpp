@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -244,6 +246,15 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else if (config.driver == QLatin1String("QPSQL")) {
+        // The driver hands the server every date-time as an instant, which the server turns into
+        // the wall-clock time of the session's zone, and reads the stored wall-clock time back as
+        // local time. With the session in this PC's zone the two agree, and the table holds the
+        // local times SQLite holds; otherwise every date would move by the zones' difference.
+        QSqlQuery zone(db);
+        zone.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+        zone.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+        zone.exec();
     }
     return db;
 }

@@ -1,6 +1,7 @@
 // The transaction page, the reports and the in-box view see the log only through queries: a
 // filter that lets the wrong rows through (another agent's, another day's, another contact's)
 // or drops the right ones misreports what was sent and received.
+#include "agents/transactionselection.h"
 #include "agentsfixture.h"
 
 #include <QStringList>
@@ -224,4 +225,72 @@ TEST_P(TransactionQueryTest, RowsOfALaterCallStandBehindTheEarlierOnes)
     EXPECT_EQ(o1.AgentID, 0);
     EXPECT_EQ(o1.Success, 1);
     EXPECT_EQ(o1.TransactionID, 2);
+}
+
+// A query reads only the days its bounds can select; a span narrower than the filter would lose
+// rows, so it is as wide as the widest enabled direction, whole days, and open where any
+// enabled direction is.
+TEST_P(TransactionQueryTest, ReadsOnlyTheDaysTheBoundsCanSelect)
+{
+    const auto day = [](int d) { return QDate(2014, 6, d).startOfDay(); };
+    struct Case
+    {
+        const char *name;
+        std::function<void(CTransactionQuery &)> fill;
+        bool any;
+        QDateTime from;
+        QDateTime until;
+    };
+    const Case cases[] = {
+        {"every row", [](CTransactionQuery &q) { q = CTransactionQuery(); }, true, {}, {}},
+        {"today", [](CTransactionQuery &q) { q.QueryType = CTransactionQuery::Today; }, true,
+         day(10), day(11)},
+        {"no direction enabled",
+         [](CTransactionQuery &q) { q.OutboxEnabled = q.InboxEnabled = 0; },
+         false,
+         {},
+         {}},
+        {"one direction bounded, the other open",
+         [](CTransactionQuery &q) {
+             q.OutboxFromEnabled = q.OutboxToEnabled = 1;
+             q.OutboxFrom = At(9, 23, 59);
+             q.OutboxTo = At(10, 0, 1);
+         },
+         true,
+         {},
+         {}},
+        {"both bounded: the widest whole days",
+         [](CTransactionQuery &q) {
+             q.OutboxFromEnabled = q.OutboxToEnabled = q.InboxFromEnabled = q.InboxToEnabled = 1;
+             q.OutboxFrom = At(9, 23, 59);
+             q.OutboxTo = At(10, 0, 1);
+             q.InboxFrom = At(8, 12);
+             q.InboxTo = At(9, 12);
+         },
+         true, day(8), day(11)},
+        {"a disabled direction's bounds do not count",
+         [](CTransactionQuery &q) {
+             q.InboxEnabled = 0;
+             q.OutboxFromEnabled = 1;
+             q.OutboxFrom = At(9, 10);
+             q.InboxFromEnabled = 1;
+             q.InboxFrom = At(1, 0);
+         },
+         true,
+         day(9),
+         {}},
+    };
+    for (const Case &c : cases) {
+        CTransactionQuery query = ByParameters();
+        c.fill(query);
+        QDateTime from, until;
+        EXPECT_EQ(TransactionSelection(query).Span(from, until), c.any) << c.name;
+        EXPECT_EQ(from, c.from) << c.name;
+        EXPECT_EQ(until, c.until) << c.name;
+    }
+    // Bounded to the morning of the 10th, the rows of that day come and the others are not read.
+    CTransactionQuery query = ByParameters();
+    query.OutboxFromEnabled = query.InboxFromEnabled = 1;
+    query.OutboxFrom = query.InboxFrom = At(10, 0);
+    EXPECT_EQ(Run(query), (std::pair<QStringList, QStringList>{{"I3", "I2"}, {"O3", "O2"}}));
 }

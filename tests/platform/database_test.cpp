@@ -184,3 +184,43 @@ TEST(Database, ANewDataFolderGetsANewConnection)
 }
 
 } // namespace
+
+// A PC whose local zone is not the database server's keeps its local times: a shop in London
+// writes 09:05 in summer and reads 09:05, and the table holds 09:05 as SQLite would, not the
+// server's wall-clock time of that instant.
+TEST_P(DatabaseOnBackend, DateTimesKeepTheLocalTimeOfAPCInAnotherZone)
+{
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/London");
+    tzset();
+    Database::CloseThreadConnections();
+    const TableSpec table{"t", {{"d", ColumnKind::DateTime}}, {}};
+    ASSERT_TRUE(Database::Exec(kMain, Schema::CreateTable(kMain, table)));
+    const QDateTime summer(QDate(2026, 6, 5), QTime(9, 5, 3));
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO t (d) VALUES (?)", {Database::ToDb(summer)}));
+    QDateTime read;
+    QString stored;
+    ASSERT_TRUE(
+        Database::Select(kMain, "SELECT d, CAST(d AS TEXT) FROM t", {}, [&](const QSqlQuery &q) {
+            read = Database::DateFromDb(q.value(0));
+            stored = q.value(1).toString();
+            return false;
+        }));
+    int selected = -1;
+    ASSERT_TRUE(Database::Select(kMain, "SELECT COUNT(*) FROM t WHERE d >= ? AND d <= ?",
+                                 {Database::ToDb(summer), Database::ToDb(summer)},
+                                 [&](const QSqlQuery &q) {
+                                     selected = q.value(0).toInt();
+                                     return false;
+                                 }));
+    Database::CloseThreadConnections();
+    if (previous.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    tzset();
+    EXPECT_EQ(read, summer);
+    EXPECT_TRUE(stored.startsWith("2026-06-05") && stored.contains("09:05:03"))
+        << stored.toStdString();
+    EXPECT_EQ(selected, 1) << "bounds compare in local time too";
+}

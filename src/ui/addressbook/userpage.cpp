@@ -6,6 +6,7 @@
 #include "chgmobiledlg.h"
 #include "contactchecklist.h"
 #include "contactfieldgrid.h"
+#include "ui/messaging/testsenddlg.h"
 #include "ui/widgets/mychecklistbox.h"
 #include "ui_userpage.h"
 
@@ -238,7 +239,8 @@ void CUserPage::OnChangeMobile()
 
 void CUserPage::OnSendTest()
 {
-    // The button stays hidden, and no test-send dialog is wired to it.
+    CTestSendDlg test(this);
+    test.exec();
 }
 
 void CUserPage::OnSetActive()

@@ -16,6 +16,8 @@
 #include "ui/addressbook/transferdbdlg.h"
 #include "ui/autoresponse/voucherdlg.h"
 #include "ui/messaging/deletesimdlg.h"
+#include "ui/messaging/inboxviewdlg.h"
+#include "ui/messaging/sendsmsdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
@@ -72,6 +74,11 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                      QStringLiteral("Quit the application; prompts to save documents"));
     connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
+    m_sendSMS = Command(QStringLiteral("actionSendSMS"), QStringLiteral("Send SMS"),
+                        QStringLiteral("Send SMS to multiple recipients"));
+    m_sendSMS->setToolTip(QStringLiteral("Send SMS"));
+    m_sendSMS->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    connect(m_sendSMS, &QAction::triggered, this, &CVexaView::OnSendSMS);
     m_generateVirtualGroup = Command(
         QStringLiteral("actionGenerateVirtualGroup"), QStringLiteral("Generate Virtual Group"),
         QStringLiteral("Generate a contact group of consecutive mobile numbers"));
@@ -102,7 +109,7 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     connect(m_callCentreSurvey, &QAction::triggered, this, &CVexaView::OnCallCentreSurvey);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
-    m_liveSMSDialogueView->setEnabled(false); // never available in this edition
+    connect(m_liveSMSDialogueView, &QAction::triggered, this, &CVexaView::OnLiveSMSDialogueView);
     m_about = Command(QStringLiteral("actionAbout"), QStringLiteral("&About ..."),
                       QStringLiteral("Display program information, version number and copyright"));
     m_about->setIcon(vexa::ui::ProgramIcon());
@@ -140,6 +147,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
     QMenu *tools = menuBar.addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
+    tools->addAction(m_sendSMS);
     tools->addAction(m_generateVirtualGroup);
     tools->addAction(m_deleteSIMMessages);
     tools->addAction(m_accountsSystem);
@@ -160,7 +168,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
 QList<QAction *> CVexaView::ToolBarActions() const
 {
-    return {m_deleteSIMMessages, m_about};
+    return {m_sendSMS, m_deleteSIMMessages, m_about};
 }
 
 QPrinter &CVexaView::Printer()
@@ -188,6 +196,18 @@ void CVexaView::OnPrintReceipt()
     if (dialog.exec() != QDialog::Accepted)
         return;
     vexa::ui::PreviewAndPrint(window(), vexa::ui::ReceiptPrintout(dialog.AccountsID()), &Printer());
+}
+
+void CVexaView::OnSendSMS()
+{
+    CSendSMSDlg send(window());
+    send.exec();
+}
+
+void CVexaView::OnLiveSMSDialogueView()
+{
+    CInBoxViewDlg view(window());
+    view.exec();
 }
 
 void CVexaView::RefreshContactPage(bool groups)

@@ -31,6 +31,8 @@ private:
     QAction *Command(const QString &objectName, const QString &text, const QString &prompt);
     void OnPrintSetup();
     void OnAbout();
+    void OnSendSMS();
+    void OnLiveSMSDialogueView();
     void OnGenerateVirtualGroup();
     void OnDeleteSIMMessages();
     void OnAccountsSystem();
@@ -60,6 +62,7 @@ private:
     QAction *m_printSetup;
     QAction *m_printReceipt;
     QAction *m_exit;
+    QAction *m_sendSMS;
     QAction *m_generateVirtualGroup;
     QAction *m_deleteSIMMessages;
     QAction *m_accountsSystem;

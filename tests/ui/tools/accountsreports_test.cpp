@@ -2,19 +2,20 @@
 // must follow the tax status, every record must land on its day and its payment type, and a
 // report that is cancelled or cannot be written must leave no file that looks complete. The
 // files are read back by independent readers (html5lib, openpyxl).
-#include "core/debianpython.h"
+#include "ui/support/reportreaders.h"
 #include "ui/tools/accountsreports.h"
 #include "ui/widgets/backgroundwork.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vexa::ui::accounts;
+using vexa::test::HtmlReport;
+using vexa::test::ReadHtml;
+using vexa::test::ReadWorkbook;
+using vexa::test::Workbook;
 
 // Failures show texts as texts.
 static void PrintTo(const QString &text, std::ostream *os)
@@ -56,97 +57,6 @@ ReportInput Input(int taxStatus, int totalTaxPercent, std::vector<CAccountsItem>
     input.generated = QDateTime(QDate(2026, 3, 12), QTime(14, 30, 5));
     input.results = std::move(results);
     return input;
-}
-
-// An HTML report as a browser sees it: the page, each paragraph (text, size, colour, whether
-// underlined) and each table row's cells; the header's and the first data row's cell styles.
-struct HtmlReport
-{
-    QString title, background, textColor;
-    QStringList paragraphs; // "text|size|colour|u" or without "|u"
-    std::vector<QStringList> rows;
-    QStringList headerStyle; // "width colour bold" per cell
-    QStringList dataStyle;
-};
-
-HtmlReport ReadHtml(const QString &path)
-{
-    const QJsonObject json = vexa::test::RunDebianPythonJson(R"(
-import json, sys, html5lib
-with open(sys.argv[1], "rb") as f:
-    doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
-body = doc.find(".//body")
-def text(e): return "".join(e.itertext())
-def style(td):
-    font = td.find(".//font")
-    return "%s %s %s" % (td.get("width"), font.get("color"), "bold" if td.find("b") is not None else "plain")
-rows = doc.findall(".//tr")
-paras = []
-for p in body.findall("p"):
-    font = p.find("font")
-    paras.append("%s|%s|%s%s" % (text(p), font.get("size"), font.get("color"), "|u" if p.find(".//u") is not None else ""))
-print(json.dumps({
-    "title": doc.find(".//title").text, "background": body.get("bgcolor"), "text": body.get("text"),
-    "paragraphs": paras,
-    "rows": [[text(td) for td in tr.findall("td")] for tr in rows],
-    "header": [style(td) for td in rows[0].findall("td")] if rows else [],
-    "data": [style(td) for td in rows[1].findall("td")] if len(rows) > 1 else [],
-}))
-)",
-                                                             {path});
-    HtmlReport report;
-    report.title = json["title"].toString();
-    report.background = json["background"].toString();
-    report.textColor = json["text"].toString();
-    for (const auto &p : json["paragraphs"].toArray())
-        report.paragraphs << p.toString();
-    for (const auto &row : json["rows"].toArray()) {
-        QStringList cells;
-        for (const auto &cell : row.toArray())
-            cells << cell.toString();
-        report.rows.push_back(cells);
-    }
-    for (const auto &s : json["header"].toArray())
-        report.headerStyle << s.toString();
-    for (const auto &s : json["data"].toArray())
-        report.dataStyle << s.toString();
-    return report;
-}
-
-// A workbook as a spreadsheet program reads it: its sheet names and one sheet's rows, each
-// without the blank cells at its end (a row of blanks reads as no cells).
-struct Workbook
-{
-    QStringList sheets;
-    std::vector<QStringList> rows;
-};
-
-Workbook ReadWorkbook(const QString &path, const QString &sheet)
-{
-    const QJsonObject json = vexa::test::RunDebianPythonJson(R"(
-import json, sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
-rows = []
-for row in book[sys.argv[2]].iter_rows(values_only=True):
-    # A carriage return is stored escaped, as Office Open XML has it; Excel reads it back as
-    # one, this openpyxl does not.
-    cells = ["" if v is None else str(v).replace("_x000D_", "\r") for v in row]
-    while cells and cells[-1].strip() == "":
-        cells.pop()
-    rows.append(cells)
-print(json.dumps({"sheets": book.sheetnames, "rows": rows}))
-)",
-                                                             {path, sheet});
-    Workbook book;
-    for (const auto &name : json["sheets"].toArray())
-        book.sheets << name.toString();
-    for (const auto &row : json["rows"].toArray()) {
-        QStringList cells;
-        for (const auto &cell : row.toArray())
-            cells << cell.toString();
-        book.rows.push_back(cells);
-    }
-    return book;
 }
 
 const QStringList SheetHeader{

@@ -1,0 +1,80 @@
+#include "smssend.h"
+
+#include "core/resourcehandler.h"
+#include "eim/eimanager.h"
+#include "eim/interfaceroute.h"
+#include "messagetypes.h"
+#include "platform/clock.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+
+namespace vexa::ui {
+
+void FillSendChoices(QComboBox *messageType, QComboBox *priority)
+{
+    FillMessageTypes(messageType);
+    SelectMessageType(messageType, CResourceHandler::GetInstance()->GetHTTPSMSDefaultDevice());
+    priority->clear();
+    priority->addItems({QStringLiteral("Normal"), QStringLiteral("High Priority")});
+    priority->setCurrentIndex(0);
+}
+
+std::optional<MessageBoxText> CheckSend(const QString &message, bool haveRecipients,
+                                        const MessageBoxText &noRecipients, int messageType,
+                                        int priority)
+{
+    if (message.isEmpty())
+        return MessageBoxText{QStringLiteral("Please enter your message in the edit box provided"),
+                              QStringLiteral("No Message")};
+    if (!haveRecipients)
+        return noRecipients;
+    if (messageType < 0)
+        return MessageBoxText{QStringLiteral("Please select a valid message type!"),
+                              QStringLiteral("No valid message type")};
+    if (priority < 0)
+        return MessageBoxText{QStringLiteral("Please select a valid priority level!"),
+                              QStringLiteral("No valid priority level")};
+    return std::nullopt;
+}
+
+JOB_HEADER UserJobHeader(int jobType, int messageType, int ignoreSubscription,
+                         const QString &senderID)
+{
+    JOB_HEADER header;
+    header.InterfaceName
+        = RouteInterfaceName(CResourceHandler::GetInstance()->GetMode(), messageType);
+    header.SubmitTime = vexa::platform::Clock::Now();
+    header.JobType = jobType;
+    header.IgnoreDNC = ignoreSubscription ? 1 : 0;
+    header.Origin = UserOrigin;
+    header.SenderID = senderID;
+    return header;
+}
+
+int SubmitUserJob(const JOB_HEADER &header, const JOB_BODY &body)
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    CEIManager *manager = handler->GetEIManager();
+    if (!manager || !handler->IsEIManagerStarted())
+        return CEIManager::NotStarted;
+    return manager->SubmitJob(header, body);
+}
+
+void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName)
+{
+    QString text;
+    if (code == CEIManager::NotStarted)
+        text = QStringLiteral("The message was not sent: the message interfaces are not running.");
+    else if (code == CEIManager::InterfaceNotFound)
+        text = QStringLiteral("The message was not sent: no interface \"%1\" is running.")
+                   .arg(interfaceName);
+    else
+        text = QStringLiteral("The message was not sent: the interface \"%1\" refused it (error "
+                              "%2).")
+                   .arg(interfaceName)
+                   .arg(code);
+    QMessageBox::warning(parent, QStringLiteral("Message not sent"), text);
+}
+
+} // namespace vexa::ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "eim/jobs.h"
+
+#include <QString>
+#include <optional>
+
+class QComboBox;
+class QWidget;
+
+// What every window that sends an SMS by hand shares: its message-type and priority lists, the
+// checks before sending, the job header and the submission, and the message when a job was not
+// taken.
+namespace vexa::ui {
+
+// The message types (HTTP types only with the gateway) with General.ini [HTTPSMS] DefaultDevice
+// selected (nothing when the list lacks it), and the priorities "Normal" (selected) and
+// "High Priority".
+void FillSendChoices(QComboBox *messageType, QComboBox *priority);
+
+struct MessageBoxText
+{
+    QString text;
+    QString caption;
+};
+
+// The first check that fails, in this order: no message, no recipients (the window's own words),
+// no message type, no priority; nothing when all pass.
+std::optional<MessageBoxText> CheckSend(const QString &message, bool haveRecipients,
+                                        const MessageBoxText &noRecipients, int messageType,
+                                        int priority);
+
+// The header of a job the user sends (origin 7): the interface the message type leaves by in this
+// operating mode, submitted now.
+JOB_HEADER UserJobHeader(int jobType, int messageType, int ignoreSubscription,
+                         const QString &senderID);
+
+// Hands the job to the external interface manager. 0 when an interface took it; 224 while the
+// interfaces are not running, 222 when no interface has the header's name, else the interface's
+// own refusal.
+int SubmitUserJob(const JOB_HEADER &header, const JOB_BODY &body);
+
+// Tells the user that the job for that interface was not sent, and why (exclamation icon).
+void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName);
+
+} // namespace vexa::ui

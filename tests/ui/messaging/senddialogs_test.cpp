@@ -1,0 +1,364 @@
+// The three send dialogs are the user's own way to send: a number split the wrong way, a check
+// skipped, a job handed to the wrong interface or a job no interface took while the dialog closed
+// as if sent would each send something other than the user meant, or nothing without saying so.
+#include "messagingfixture.h"
+#include "ui/addressbook/contactchecklist.h"
+#include "ui/addressbook/recipientdlg.h"
+#include "ui/messaging/replysenderdlg.h"
+#include "ui/messaging/sendrules.h"
+#include "ui/messaging/sendsmsdlg.h"
+#include "ui/messaging/testsenddlg.h"
+#include "ui/support/picture.h"
+#include "ui/widgets/extedit.h"
+#include "ui/widgets/mychecklistbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using vexa::test::ClickOn;
+using vexa::test::TypeInto;
+
+namespace {
+
+class SendDialogsTest : public vexa::test::MessagingUiFixture
+{
+protected:
+    static void Type(QWidget &dialog, const char *name, const QString &text)
+    {
+        dialog.findChild<QPlainTextEdit *>(name)->setPlainText(text);
+    }
+    static QComboBox *Combo(QWidget &dialog, const char *name)
+    {
+        return dialog.findChild<QComboBox *>(name);
+    }
+    static QString Counter(QWidget &dialog)
+    {
+        return dialog.findChild<QLabel *>("counterLabel")->text();
+    }
+    // The numbers of an SMS job, or "recipients: ..." for a recipient job.
+    static QStringList Targets(const JOB_BODY &body)
+    {
+        if (const auto *sms = std::get_if<SMS_JOB>(&body))
+            return sms->Numbers;
+        QStringList recipients;
+        if (const auto *job = std::get_if<RECIPIENT_JOB>(&body))
+            for (const CRecipient &r : job->Recipients)
+                recipients << QStringLiteral("%1:%2").arg(r.RecipientType).arg(r.RecipientID);
+        return recipients;
+    }
+};
+
+} // namespace
+
+TEST(SendRules, NumbersAreSplitAsEachDialogSaysAndTheTestNumberRepeated)
+{
+    using namespace vexa::ui::messaging;
+    struct Case
+    {
+        const char *name;
+        QStringList numbers;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"commas, each followed by one", SplitTypedNumbers("9123,9456,"), {"9123", "9456"}},
+        {"empty pieces add nothing", SplitTypedNumbers(",9123,,9456"), {"9123", "9456"}},
+        {"blanks after a comma stay", SplitTypedNumbers("9123, 9456"), {"9123", " 9456"}},
+        {"nothing typed", SplitTypedNumbers(""), {}},
+        {"semicolons as the log lists them", SplitReplyNumbers("9123;9456;"), {"9123", "9456"}},
+        {"trimmed, doubled separator", SplitReplyNumbers("  9123 ;;"), {"9123"}},
+        {"a comma is no separator", SplitReplyNumbers("9123,9456"), {"9123,9456"}},
+        {"empty To", SplitReplyNumbers(" ; "), {}},
+        {"three times, trimmed", RepeatedNumber(" 9123 ", 3), {"9123", "9123", "9123"}},
+        {"no times", RepeatedNumber("9123", 0), {}},
+        {"negative times", RepeatedNumber("9123", -2), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.numbers, c.expected) << c.name;
+}
+
+TEST_F(SendDialogsTest, SendChecksInOrderAndSubmitsNothingWhileACheckFails)
+{
+    StartInterfaces();
+    SetGeneral("HTTPSMS", "DefaultDevice", "3"); // no gateway: nothing preselected
+    struct Case
+    {
+        const char *name;
+        QString message;
+        QString typed;
+        int messageType;
+        int priority;
+        QString caption;
+        QString text;
+    };
+    const Case cases[] = {
+        {"everything missing", "", "", -1, -1, "No Message",
+         "Please enter your message in the edit box provided"},
+        {"no recipients", "Hello", "", -1, -1, "No valid recipients",
+         "Please select valid recipients!"},
+        {"no message type", "Hello", "9123", -1, -1, "No valid message type",
+         "Please select a valid message type!"},
+        {"no priority", "Hello", "9123", 0, -1, "No valid priority level",
+         "Please select a valid priority level!"},
+    };
+    for (const Case &c : cases) {
+        CSendSMSDlg dialog;
+        dialog.show();
+        EXPECT_EQ(Combo(dialog, "messageTypeCombo")->currentIndex(), -1)
+            << "DefaultDevice 3 without the gateway selects nothing";
+        Type(dialog, "messageEdit", c.message);
+        Type(dialog, "numbersEdit", c.typed);
+        if (c.messageType >= 0)
+            Combo(dialog, "messageTypeCombo")->setCurrentIndex(c.messageType);
+        Combo(dialog, "priorityCombo")->setCurrentIndex(c.priority);
+        ClickOn(dialog, "sendButton");
+        ASSERT_FALSE(m_driver.MessageBoxes().empty()) << c.name;
+        const vexa::test::SeenMessageBox &box = m_driver.MessageBoxes().back();
+        EXPECT_EQ(box.caption, c.caption) << c.name;
+        EXPECT_EQ(box.text, c.text) << c.name;
+        EXPECT_EQ(box.icon, QMessageBox::Warning) << c.name;
+        EXPECT_TRUE(dialog.isVisible()) << c.name << ": the dialog stays open";
+    }
+    EXPECT_TRUE(Jobs().empty());
+}
+
+TEST_F(SendDialogsTest, RecipientsAndTypedNumbersGoAsTwoJobsRecipientsFirst)
+{
+    StartInterfaces();
+    const long ann = AddContact("Ann", "91110001");
+    const long staff = AddGroup("Staff", {ann});
+    CSendSMSDlg dialog;
+    dialog.SetMessage("Forwarded text");
+    dialog.show();
+    EXPECT_EQ(dialog.MessageEdit()->toPlainText(), "Forwarded text");
+    EXPECT_EQ(Counter(dialog), "") << "blank until the message changes";
+    for (const int tag : {1, 2, 10, 11, 12, 13, 14})
+        EXPECT_TRUE(dialog.MessageEdit()->IsMsgTagEnabled(tag)) << tag;
+    EXPECT_FALSE(dialog.MessageEdit()->IsMsgTagEnabled(3));
+    EXPECT_EQ(Combo(dialog, "priorityCombo")->currentText(), "Normal");
+    EXPECT_EQ(Combo(dialog, "messageTypeCombo")->currentText(), "Normal Text via modem");
+
+    m_driver.OnNextDialog<CRecipientDlg>([ann](CRecipientDlg &picker) {
+        vexa::ui::CheckListModel &contacts = picker.m_contactList->Model();
+        contacts.setData(contacts.index(contacts.FindItemData(ann)), Qt::Checked,
+                         Qt::CheckStateRole);
+        picker.m_groupList->findItems("Staff", Qt::MatchExactly)
+            .front()
+            ->setCheckState(Qt::Checked);
+        picker.accept();
+    });
+    ClickOn(dialog, "recipientsButton");
+    EXPECT_EQ(dialog.findChild<QPlainTextEdit *>("recipientsEdit")->toPlainText(), "#Staff;Ann;");
+    dialog.MessageEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dialog.MessageEdit(), "!");
+    EXPECT_EQ(Counter(dialog), "[15 characters]");
+    Type(dialog, "numbersEdit", "9123, 9456,");
+    Combo(dialog, "messageTypeCombo")->setCurrentIndex(UnicodeTextViaModem);
+    Combo(dialog, "priorityCombo")->setCurrentIndex(HighPriority);
+    dialog.findChild<QCheckBox *>("ignoreSubscriptionCheck")->setChecked(true);
+    TypeInto(dialog, "senderIDEdit", "Clinic");
+    vexa::test::SavePicture(dialog, "send-sms.png");
+    ClickOn(dialog, "sendButton");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].header.JobType, RecipientJobType);
+    EXPECT_EQ(Targets(jobs[0].body),
+              QStringList({QStringLiteral("0:%1").arg(staff), QStringLiteral("1:%1").arg(ann)}));
+    EXPECT_EQ(jobs[1].header.JobType, SMSJobType);
+    EXPECT_EQ(Targets(jobs[1].body), QStringList({"9123", " 9456"}));
+    for (const auto &job : jobs) {
+        EXPECT_EQ(job.interface, "GSMTerminalManager");
+        EXPECT_EQ(job.header.InterfaceName, "GSMTerminalManager");
+        EXPECT_EQ(job.header.Origin, UserOrigin);
+        EXPECT_EQ(job.header.IgnoreDNC, 1);
+        EXPECT_EQ(job.header.SenderID, "Clinic");
+        EXPECT_EQ(job.header.SubmitTime, clock.Now());
+    }
+    const auto &sms = std::get<SMS_JOB>(jobs[1].body);
+    EXPECT_EQ(sms.Message, "Forwarded text!");
+    EXPECT_EQ(sms.DCS, UnicodeTextViaModem);
+    EXPECT_EQ(sms.Priority, HighPriority);
+    EXPECT_EQ(sms.JobID, 0);
+    EXPECT_EQ(std::get<RECIPIENT_JOB>(jobs[0].body).Message, "Forwarded text!");
+}
+
+TEST_F(SendDialogsTest, TheRouteFollowsModeAndMessageTypeWithTheGatewayEntries)
+{
+    StartInterfaces({"VexaAgent", "HTTPSMS", "GSMTerminalManager"});
+    SetGeneral("HTTPSMS", "HasHTTPSMS", "1");
+    SetGeneral("HTTPSMS", "DefaultDevice", "4");
+    struct Case
+    {
+        int mode;
+        int messageType;
+        const char *interface;
+    };
+    const Case cases[] = {
+        {CResourceHandler::Agent, UnicodeTextViaModem, "VexaAgent"},
+        {CResourceHandler::Agent, NormalTextViaHTTP, "HTTPSMS"},
+        {CResourceHandler::Server, EightBitDataViaModem, "GSMTerminalManager"},
+        {CResourceHandler::Standalone, UnicodeTextViaHTTP, "HTTPSMS"},
+    };
+    for (const Case &c : cases) {
+        CResourceHandler::GetInstance()->SetMode(c.mode);
+        CSendSMSDlg dialog;
+        dialog.show();
+        EXPECT_EQ(Combo(dialog, "messageTypeCombo")->count(), 5);
+        EXPECT_EQ(Combo(dialog, "messageTypeCombo")->currentIndex(), 4) << "DefaultDevice";
+        Type(dialog, "messageEdit", "Hi");
+        Type(dialog, "numbersEdit", "9123");
+        Combo(dialog, "messageTypeCombo")->setCurrentIndex(c.messageType);
+        ClickOn(dialog, "sendButton");
+        const auto jobs = Jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].interface, c.interface) << c.mode << " " << c.messageType;
+        EXPECT_EQ(std::get<SMS_JOB>(jobs[0].body).DCS, c.messageType);
+    }
+    CResourceHandler::GetInstance()->SetMode(CResourceHandler::Standalone);
+}
+
+// Sending through an interface the program does not run leaves the message unsent: the user is
+// told which interface is missing and keeps what was typed.
+TEST_F(SendDialogsTest, AJobNoInterfaceTakesKeepsTheDialogOpenAndNamesTheInterface)
+{
+    StartInterfaces({"HTTPSMS"});
+    const QString missing
+        = "The message was not sent: no interface \"GSMTerminalManager\" is running.";
+    {
+        CSendSMSDlg dialog;
+        dialog.show();
+        Type(dialog, "messageEdit", "Hello");
+        Type(dialog, "numbersEdit", "9123");
+        ClickOn(dialog, "sendButton");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.MessageEdit()->toPlainText(), "Hello");
+    }
+    {
+        CReplySenderDlg reply;
+        reply.SetReplyNumber("9123;");
+        reply.show();
+        ClickOn(reply, "sendButton");
+        EXPECT_TRUE(reply.isVisible());
+    }
+    {
+        CResourceHandler::GetInstance()->SetMode(CResourceHandler::Agent);
+        CTestSendDlg test;
+        test.show();
+        TypeInto(test, "recipientEdit", "9123");
+        TypeInto(test, "timesEdit", "2");
+        ClickOn(test, "sendButton");
+        EXPECT_TRUE(test.isVisible()) << "the test send always goes through the modems";
+        CResourceHandler::GetInstance()->SetMode(CResourceHandler::Standalone);
+    }
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 3u);
+    for (const auto &box : m_driver.MessageBoxes()) {
+        EXPECT_EQ(box.caption, "Message not sent");
+        EXPECT_EQ(box.text, missing);
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+    }
+    EXPECT_TRUE(Jobs().empty());
+    // The unsent numbers stand in the log as failed.
+    std::vector<CTransactionQueryResult> incoming, outgoing;
+    ASSERT_EQ(m_log->Query(CTransactionQuery(), incoming, outgoing), 0);
+    EXPECT_EQ(outgoing.size(), 4u);
+    for (const auto &row : outgoing)
+        EXPECT_EQ(row.Success, 0);
+
+    // Before the interfaces run at all.
+    CResourceHandler::GetInstance()->SetEIManager(nullptr);
+    CSendSMSDlg early;
+    early.show();
+    Type(early, "messageEdit", "Hello");
+    Type(early, "numbersEdit", "9123");
+    ClickOn(early, "sendButton");
+    EXPECT_TRUE(early.isVisible());
+    EXPECT_EQ(m_driver.MessageBoxes().back().text,
+              "The message was not sent: the message interfaces are not running.");
+}
+
+TEST_F(SendDialogsTest, ReplySendsToTheTrimmedNumbersWithoutChecks)
+{
+    StartInterfaces();
+    SetGeneral("HTTPSMS", "DefaultDevice", "3");
+    struct Case
+    {
+        const char *name;
+        QString to;
+        QString message;
+        QStringList numbers; // empty: nothing submitted
+    };
+    const Case cases[] = {
+        {"two numbers as the log gives them", "9123;9456;", "Thanks", {"9123", "9456"}},
+        {"spaces and a doubled separator", " 9123 ;;", "Thanks", {"9123"}},
+        {"an empty message is sent", "9123", "", {"9123"}},
+        {"an empty To submits nothing", "", "Thanks", {}},
+    };
+    for (const Case &c : cases) {
+        CReplySenderDlg reply;
+        reply.SetReplyNumber(c.to);
+        reply.show();
+        EXPECT_EQ(reply.findChild<QPlainTextEdit *>("toEdit")->toPlainText(), c.to);
+        EXPECT_EQ(Counter(reply), "");
+        EXPECT_EQ(Combo(reply, "messageTypeCombo")->currentIndex(), -1);
+        reply.MessageEdit()->setPlainText(c.message);
+        if (QString(c.name) == "two numbers as the log gives them")
+            vexa::test::SavePicture(reply, "send-message.png");
+        ClickOn(reply, "sendButton");
+        EXPECT_EQ(reply.result(), QDialog::Accepted) << c.name;
+        const auto jobs = Jobs();
+        if (c.numbers.isEmpty()) {
+            EXPECT_TRUE(jobs.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(jobs.size(), 1u) << c.name;
+        EXPECT_EQ(Targets(jobs[0].body), c.numbers) << c.name;
+        const auto &sms = std::get<SMS_JOB>(jobs[0].body);
+        EXPECT_EQ(sms.DCS, NormalTextViaModem) << "nothing selected counts as type 0";
+        EXPECT_EQ(sms.Priority, NormalPriority);
+        EXPECT_EQ(sms.Message, c.message);
+        EXPECT_EQ(jobs[0].header.Origin, UserOrigin);
+        EXPECT_EQ(jobs[0].interface, "GSMTerminalManager");
+    }
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+}
+
+TEST_F(SendDialogsTest, TestSendRepeatsOneNumberThroughTheModems)
+{
+    StartInterfaces();
+    struct Case
+    {
+        QString times;
+        QStringList numbers;
+    };
+    for (const Case &c : {Case{"3", {"9123", "9123", "9123"}}, Case{"0", {}}}) {
+        CTestSendDlg test;
+        test.show();
+        EXPECT_EQ(test.windowTitle(), "Send to one number multiple times");
+        TypeInto(test, "recipientEdit", "  9123 ");
+        test.findChild<QPlainTextEdit *>("messageEdit")->setPlainText("ping");
+        TypeInto(test, "timesEdit", c.times);
+        if (c.times == "3")
+            vexa::test::SavePicture(test, "send-to-one-number.png");
+        ClickOn(test, "sendButton");
+        EXPECT_EQ(test.result(), QDialog::Accepted);
+        EXPECT_EQ(test.findChild<QLineEdit *>("recipientEdit")->text(), "9123");
+        const auto jobs = Jobs();
+        ASSERT_EQ(jobs.size(), 1u) << "a job also with no numbers";
+        EXPECT_EQ(jobs[0].interface, "GSMTerminalManager");
+        EXPECT_EQ(Targets(jobs[0].body), c.numbers);
+        EXPECT_EQ(jobs[0].header.IgnoreDNC, 0);
+        EXPECT_EQ(jobs[0].header.SenderID, "");
+        EXPECT_EQ(std::get<SMS_JOB>(jobs[0].body).Message, "ping");
+    }
+    CTestSendDlg wrong;
+    wrong.show();
+    TypeInto(wrong, "timesEdit", "three");
+    ClickOn(wrong, "sendButton");
+    EXPECT_TRUE(wrong.isVisible());
+    EXPECT_EQ(m_driver.MessageBoxTexts(), QStringList{"Please enter an integer."});
+    EXPECT_TRUE(Jobs().empty());
+}
