@@ -31,7 +31,8 @@ QStringList TakeAll(QString stream)
     return taken;
 }
 
-const QString Cmt = "+CMT: \"+4587654321\",,\"24/05/01,10:00:00+08\",145,4,0,0,\"+4591000000\",145,";
+const QString Cmt
+    = "+CMT: \"+4587654321\",,\"24/05/01,10:00:00+08\",145,4,0,0,\"+4591000000\",145,";
 const QString Cmgl1 = "+CMGL: 1,\"REC UNREAD\",\"+4511111111\",,\"24/05/01,10:00:00+08\",145,";
 const QString Cmgl2 = "+CMGL: 2,\"REC UNREAD\",\"4522222222\",,\"24/05/01,10:01:00+08\",129,";
 
@@ -64,8 +65,8 @@ TEST(TextModeReplies, MessageTextsAreTakenWholeByTheirLength)
          {"left:" + Cmt + "5\r\n\r\nHello"}},
         {"two unread listed, one holding a listing header, then the final result",
          Cmgl1 + "19\r\nfirst\r\n+CMGL: 9,\"x\"\r\n" + Cmgl2 + "6\r\nsecond\r\n\r\nOK\r\n",
-         {"listed:+4511111111|first\r\n+CMGL: 9,\"x\"", "listed:4522222222|second", "empty:",
-          "status:OK"}},
+         {"listed:+4511111111|first\r\n+CMGL: 9,\"x\"", "listed:4522222222|second",
+          "empty:", "status:OK"}},
         {"a listed message read before is consumed whole, not delivered",
          "+CMGL: 3,\"REC READ\",\"+4533333333\",,\"24/05/01,10:00:00+08\",145,4\r\nOK!!\r\n",
          {"listed(kept):+4533333333|OK!!"}},
@@ -75,12 +76,15 @@ TEST(TextModeReplies, MessageTextsAreTakenWholeByTheirLength)
         {"without the length a listed text runs to the listing's end",
          "+CMGL: 1,\"REC UNREAD\",\"+451\",,\"24/05/01\"\r\na\r\nb\r\n\r\nOK\r\n",
          {"listed:+451|a\r\nb", "empty:", "status:OK"}},
-        {"an alphanumeric sender", Cmt.left(6) + "\"ACME\",,\"24/05/01\",208,4,0,0,\"+45\",145,2\r\nhi\r\n",
+        {"an alphanumeric sender",
+         Cmt.left(6) + "\"ACME\",,\"24/05/01\",208,4,0,0,\"+45\",145,2\r\nhi\r\n",
          {"received:ACME|hi"}},
-        {"a header without its closing quote is a line", "+CMT: \"+4512\r\nhi\r\n",
+        {"a header without its closing quote is a line",
+         "+CMT: \"+4512\r\nhi\r\n",
          {"status:+CMT: \"+4512", "status:hi"}},
         {"the send prompt ends no line", "\r\n> ", {"empty:", "prompt:"}},
-        {"a refusal in place of the prompt", "\r\n+CMS ERROR: 304\r\n",
+        {"a refusal in place of the prompt",
+         "\r\n+CMS ERROR: 304\r\n",
          {"empty:", "status:+CMS ERROR: 304"}},
     };
     for (const Case &c : cases) {
@@ -91,8 +95,9 @@ TEST(TextModeReplies, MessageTextsAreTakenWholeByTheirLength)
 
 TEST(TextModeReplies, SplitAtEveryOffsetGivesTheSameResponses)
 {
-    const QString stream = "\r\n> \r\n+CMGS: 7\r\n\r\nOK\r\n" + Cmt + "21\r\n\r\nsecond line:\r\n+CMT: x\r\n"
-                           + Cmgl1 + "12\r\nline\r\n+CMGL:\r\n" + Cmgl2 + "2\r\nok\r\n\r\nOK\r\n";
+    const QString stream = "\r\n> \r\n+CMGS: 7\r\n\r\nOK\r\n" + Cmt
+                           + "21\r\n\r\nsecond line:\r\n+CMT: x\r\n" + Cmgl1
+                           + "12\r\nline\r\n+CMGL:\r\n" + Cmgl2 + "2\r\nok\r\n\r\nOK\r\n";
     const QStringList whole = TakeAll(stream);
     ASSERT_TRUE(whole.filter("left:").isEmpty());
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
@@ -138,11 +143,13 @@ TEST(TextModeReplies, SendsThatWouldEndTheMessageEarlyAreRefused)
     const Case cases[] = {
         {"Hello", "+4587654321", 0, false},
         {"Two\r\nlines, Grüße", "4587654321", 0, false},
-        {"Hello", "+45876\r54321", 0, true},        // a CR would end the command line
-        {"Hello", "AT+CMGD=1,4", 0, true},          // not a number
-        {"Hello", "12", 0, true},                   // too short
+        {"Hello", "+45876\r54321", 0, true},          // a CR would end the command line
+        {"Hello", "AT+CMGD=1,4", 0, true},            // not a number
+        {"Hello", "12", 0, true},                     // too short
         {"Hello", "+123456789012345678901", 0, true}, // too long
-        {"stop\x1a" "AT+CMGD=1,4\r", "+4587654321", 0, true}, // Ctrl-Z ends the SMS
+        {"stop\x1a"
+         "AT+CMGD=1,4\r",
+         "+4587654321", 0, true}, // Ctrl-Z ends the SMS
         {"esc\x1b", "+4587654321", 0, true},
         {QString("low byte ") + QChar(0x011A), "+4587654321", 0, true}, // its low byte is Ctrl-Z
         {QString("euro ") + QChar(0x20AC), "+4587654321", 0, true},
