@@ -216,6 +216,7 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
     }
     const quint64 count = group.LastNumber - group.FirstNumber + 1;
     std::vector<CUser> generated(count);
+    const QString areaCode = GetDefaultAreaCode();
     for (quint64 i = 0; i < count; ++i) {
         CUser &contact = generated[i];
         contact.GrpIDs = {group.GrpID};
@@ -223,7 +224,7 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
         contact.ContactInfoStr[0]
             = QStringLiteral("%1_user%2").arg(group.Name, QString::number(i + 1));
         const QString number = QString::number(group.FirstNumber + i);
-        contact.ContactInfoStr[1] = IncludeAreaCode ? DefaultAreaCode + number : number;
+        contact.ContactInfoStr[1] = IncludeAreaCode ? areaCode + number : number;
     }
     auto dbLock = LockDatabase();
     return AddNewContacts(generated, QStringLiteral("Adding a virtual group"));

@@ -31,8 +31,9 @@ int CBaseAddrBkManager::LoadSettings()
         if (const int code = config.ReadInt(General, key, defaultValue, *target))
             return code;
     }
+    QString areaCode;
     if (const int code = config.ReadString(General, QStringLiteral("DefaultAreaCode"),
-                                           QStringLiteral("+65"), DefaultAreaCode))
+                                           QStringLiteral("+65"), areaCode))
         return code;
     IncludeAreaCode = include;
     DefaultSMSSubscribe = subscribe;
@@ -41,9 +42,11 @@ int CBaseAddrBkManager::LoadSettings()
     DuplicationCheck = config.Int(General, QStringLiteral("DuplicationCheck"), 0);
     SavedHighestID = config.Int(General, QStringLiteral("HighestID"), 0);
     SavedHighestGrpID = config.Int(General, QStringLiteral("HighestGrpID"), 0);
-    SSName = config.String(General, QStringLiteral("SSName"));
     AutoInsertUserID = config.Int(General, QStringLiteral("AutoInsertUserID"), 0);
     UserIDOffset = config.Int(General, QStringLiteral("UserIDOffset"), 0);
+    std::lock_guard lock(TextLock);
+    DefaultAreaCode = areaCode;
+    SSName = config.String(General, QStringLiteral("SSName"));
     UserIDIni = config.String(General, QStringLiteral("UserIDIni"));
     return Ok;
 }
@@ -146,8 +149,8 @@ bool CBaseAddrBkManager::IsPhoneNumber(const QString &text)
 {
     const QStringView digits = QStringView(text).mid(text.startsWith(u'+') ? 1 : 0);
     return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-               return c >= u'0' && c <= u'9';
-           });
+        return c >= u'0' && c <= u'9';
+    });
 }
 
 void CBaseAddrBkManager::WriteSetting(const char *key, const QString &value) const
@@ -155,9 +158,38 @@ void CBaseAddrBkManager::WriteSetting(const char *key, const QString &value) con
     CConfigManager(IniFileName).WriteString(General, QLatin1String(key), value);
 }
 
+void CBaseAddrBkManager::StoreText(QString &member, const char *key, const QString &value)
+{
+    // The old text is released after the lock, so no reader waits on its free.
+    QString old = value;
+    {
+        std::lock_guard lock(TextLock);
+        member.swap(old);
+    }
+    WriteSetting(key, value);
+}
+
+QString CBaseAddrBkManager::GetDefaultAreaCode() const
+{
+    std::lock_guard lock(TextLock);
+    return DefaultAreaCode;
+}
+
+QString CBaseAddrBkManager::GetSSName() const
+{
+    std::lock_guard lock(TextLock);
+    return SSName;
+}
+
+QString CBaseAddrBkManager::GetUserIDIni() const
+{
+    std::lock_guard lock(TextLock);
+    return UserIDIni;
+}
+
 void CBaseAddrBkManager::SetDefaultAreaCode(const QString &value)
 {
-    Store(DefaultAreaCode, "DefaultAreaCode", value);
+    StoreText(DefaultAreaCode, "DefaultAreaCode", value);
 }
 
 void CBaseAddrBkManager::SetIncludeAreaCode(int value)
@@ -182,7 +214,7 @@ void CBaseAddrBkManager::SetDuplicationCheck(int value)
 
 void CBaseAddrBkManager::SetSSName(const QString &value)
 {
-    Store(SSName, "SSName", value);
+    StoreText(SSName, "SSName", value);
 }
 
 void CBaseAddrBkManager::SetAutoInsertUserID(int value)
@@ -197,7 +229,7 @@ void CBaseAddrBkManager::SetUserIDOffset(int value)
 
 void CBaseAddrBkManager::SetUserIDIni(const QString &value)
 {
-    Store(UserIDIni, "UserIDIni", value);
+    StoreText(UserIDIni, "UserIDIni", value);
 }
 
 void CBaseAddrBkManager::SetHighestID(long value)

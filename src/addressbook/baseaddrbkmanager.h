@@ -137,17 +137,18 @@ public:
         = 0;
     virtual bool GetUseFirstName() const { return UseFirstName != 0; }
 
-    // AddressBook.ini [General] settings; each setter writes its key at once.
-    const QString &GetDefaultAreaCode() const { return DefaultAreaCode; }
+    // AddressBook.ini [General] settings; each setter writes its key at once. The texts are read
+    // by engine threads while the settings page replaces them, so they are copied under TextLock.
+    QString GetDefaultAreaCode() const;
     int GetIncludeAreaCode() const { return IncludeAreaCode; }
     int GetDefaultSMSSubscribe() const { return DefaultSMSSubscribe; }
     int GetLabel1029XPos() const { return Label1029XPos; }
     int GetDefImportDelimeter() const { return DefImportDelimeter; }
     int GetDuplicationCheck() const { return DuplicationCheck; }
-    const QString &GetSSName() const { return SSName; }
+    QString GetSSName() const;
     int GetAutoInsertUserID() const { return AutoInsertUserID; }
     int GetUserIDOffset() const { return UserIDOffset; }
-    const QString &GetUserIDIni() const { return UserIDIni; }
+    QString GetUserIDIni() const;
     void SetDefaultAreaCode(const QString &value);
     void SetIncludeAreaCode(int value);
     void SetDefaultSMSSubscribe(int value);
@@ -171,6 +172,9 @@ public:
     long HighestID = 0;
     long HighestGrpID = 0;
     int LayoutNumber = 20;
+    // Guards the three text settings (DefaultAreaCode, SSName, UserIDIni): read them through
+    // their getters.
+    mutable std::mutex TextLock;
     QString DefaultAreaCode = QStringLiteral("+65");
     QString IniFileName = QStringLiteral("AddressBook.ini");
     int IncludeAreaCode = 1;
@@ -202,6 +206,8 @@ protected:
     // Cleans up and drops the layout.
     void ReleaseContactInfo();
     void WriteSetting(const char *key, const QString &value) const;
+    // Replaces a text setting under TextLock, then writes its key.
+    void StoreText(QString &member, const char *key, const QString &value);
     // Stores a setting and writes its key at once; a failed write is not reported.
     template <class T, class V> void Store(T &member, const char *key, const V &value)
     {

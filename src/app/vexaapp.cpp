@@ -14,6 +14,8 @@
 #include "ui/widgets/messageboxnotifier.h"
 #include "ui/widgets/progresswnd.h"
 
+#include <QThreadPool>
+
 using vexa::platform::Database;
 using vexa::platform::DataFolder;
 using vexa::platform::NoticeKind;
@@ -192,6 +194,9 @@ void CVexaApp::ExitInstance()
     if (CEIManager *eim = EIManager())
         eim->SetNewSMSNotifier(nullptr);
     m_frame.reset();
+    // Queries the windows left running off the user-interface thread (a gateway's credit) end
+    // before the managers they reach are stopped.
+    QThreadPool::globalInstance()->waitForDone();
     if (m_sequence)
         m_sequence->CleanUp(*CResourceHandler::GetInstance());
     CResourceHandler::Release();

@@ -1,5 +1,6 @@
 #include "configmanager.h"
 
+#include "configwritefailures.h"
 #include "platform/datafolder.h"
 #include "resourcehandler.h"
 
@@ -94,6 +95,7 @@ int CConfigManager::WriteString(const QString &section, const QString &key,
         CDebugTool::Attention,
         QStringLiteral("Error in writing to configuration file! %1 [%2] %3: %4")
             .arg(m_path, section, key, error));
+    CConfigWriteFailures::Record(m_path);
     return WriteFailed;
 }
 

@@ -31,7 +31,7 @@ class IProgress;
 // succeeded, so a failed write leaves memory and tables as they were. Locks, always in this order:
 // the resource handler's database lock, then one list lock (appointments or books), held only for
 // the change or copy of the list. The worker holds the appointment-list lock for its walk and takes
-// the database lock only after releasing it.
+// the database lock only after releasing it; it then writes the statuses memory holds by then.
 class CApptBkManager
 {
 public:
@@ -157,7 +157,8 @@ private:
     int EnsureDefaultApptBook();
     int LoadAppointments();
     int CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const;
-    int WriteReminderStatuses(const std::vector<APPT_UPDATE> &updates) const;
+    // Writes the reminder statuses memory holds now for these appointments.
+    int WriteReminderStatuses(const std::vector<int> &apptIDs) const;
     // Runs the writes in one transaction, one program after the other on a shared database: true
     // when all were written and committed, else false with nothing written and the failure logged.
     bool WriteAll(const QString &what,

@@ -49,16 +49,15 @@ void CApptBkManager::ProcessReminders()
 {
     // One reading of the clock per pass, so every appointment is judged at the same moment.
     const QDateTime now = vexa::platform::Clock::Now();
-    std::vector<APPT_UPDATE> updates;
+    std::vector<int> sent;
     {
         std::lock_guard apptLock(m_apptLock);
         for (CApptItem &appt : m_appts)
             if (ApptAwaitsReminder(appt, now) && CheckAndSendReminder(appt, now))
-                updates.push_back(
-                    {appt.ApptID, appt.FirstSMSStatus, appt.SecondSMSStatus, appt.ThirdSMSStatus});
+                sent.push_back(appt.ApptID);
     }
-    if (!updates.empty())
-        WriteReminderStatuses(updates);
+    if (!sent.empty())
+        WriteReminderStatuses(sent);
 }
 
 int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const
@@ -98,11 +97,26 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     return 1;
 }
 
-int CApptBkManager::WriteReminderStatuses(const std::vector<APPT_UPDATE> &updates) const
+int CApptBkManager::WriteReminderStatuses(const std::vector<int> &apptIDs) const
 {
     // A failed write keeps the reminders sent in memory, so they do not go out again while the
     // program runs; after a restart a reminder still due is sent again.
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    // The statuses memory holds now, not those the walk left: between the walk and this lock an
+    // edit may have made the reminders pending again (a moved or retimed appointment), and
+    // writing the walk's copy over it would keep them sent in the table, lost after a restart.
+    // Edits change memory under the database lock, so memory read here is what the table must
+    // hold; an appointment deleted meanwhile has no row left to write.
+    std::vector<APPT_UPDATE> updates;
+    {
+        std::lock_guard apptLock(m_apptLock);
+        for (const int apptID : apptIDs) {
+            const auto appt = std::find_if(m_appts.begin(), m_appts.end(), WithApptID(apptID));
+            if (appt != m_appts.end())
+                updates.push_back(
+                    {apptID, appt->FirstSMSStatus, appt->SecondSMSStatus, appt->ThirdSMSStatus});
+        }
+    }
     const CApptSet apptSet(SchedulingSource());
     const bool written = WriteAll(QStringLiteral("saving the reminders sent"), [&] {
         return ForEach(updates,

@@ -63,13 +63,18 @@ int CScheduler::Init()
 void CScheduler::CleanUp()
 {
     // The loop reads message tags from the editor, so both threads end before the editor goes.
-    m_maintenanceThread.Stop();
-    m_loopThread.Stop();
+    StopThreads();
     if (m_templateEditor) {
         m_templateEditor->CleanUp();
         m_templateEditor.reset();
     }
     CResourceHandler::GetInstance()->Log(CDebugTool::Note, "Template Editor CleanUp Completed");
+}
+
+void CScheduler::StopThreads()
+{
+    m_maintenanceThread.Stop();
+    m_loopThread.Stop();
 }
 
 void CScheduler::LoadSettings()

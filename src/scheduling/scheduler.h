@@ -40,6 +40,9 @@ public:
     int Init();
     // Stops and joins both threads, then ends the template editor.
     void CleanUp();
+    // Stops and joins both threads and keeps everything else: the passes then run only when
+    // RunLoopPass and RunMaintenancePass are called.
+    void StopThreads();
 
     // Gives the record the next EventID and stores it with its recipients and send times.
     int AddEvent(CScheduledEvent &schedule);

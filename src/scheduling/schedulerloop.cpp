@@ -62,10 +62,13 @@ void LogPassedOver(const PassedOver &passed)
 
 void CScheduler::RunLoopPass()
 {
-    const QDateTime now = vexa::platform::Clock::Now();
     std::vector<PassedOver> passed;
     {
         std::lock_guard listLock(m_listLock);
+        // The clock is read once the lock is held: a pass that waited for it behind an edit would
+        // otherwise judge the times the edit made by a moment already gone, and send a time that
+        // has passed or hold back one that is due.
+        const QDateTime now = vexa::platform::Clock::Now();
         for (CEventTiming &timing : m_timings) {
             if (timing.Status != CEventTiming::Pending)
                 continue;

@@ -151,6 +151,12 @@ int CPasswordManager::CheckPassword(const QString &password, quint8 index)
     return 1;
 }
 
+bool CPasswordManager::HasPassword(quint8 index)
+{
+    std::lock_guard lock(m_lock);
+    return index < m_rows.size();
+}
+
 int CPasswordManager::ChangePassword(const QString &oldPassword, const QString &newPassword,
                                      quint8 index)
 {

@@ -26,6 +26,9 @@ public:
     // 1 when the password equals the stored one of that index (case counts) or none is stored
     // for it, else 0.
     int CheckPassword(const QString &password, quint8 index);
+    // Whether a password is stored for that index: without one CheckPassword lets any text
+    // through, so a switch that asks for it guards nothing.
+    bool HasPassword(quint8 index);
     // WrongOldPassword when a password is stored for the index and oldPassword is not it;
     // otherwise stores newPassword (appended when none is stored for the index) and returns Ok,
     // or DatabaseError with nothing changed.

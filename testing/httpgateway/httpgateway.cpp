@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace vexa::testing {
 
@@ -43,18 +44,26 @@ private:
             const GatewayReply reply = m_gateway.Record(std::move(request));
             if (reply.kind == GatewayReply::Silent)
                 return;
-            if (reply.kind == GatewayReply::Raw)
-                socket->write(reply.body);
-            if (reply.kind == GatewayReply::Answer) {
-                socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n"
-                              + "Content-Type: text/plain\r\nContent-Length: "
-                              + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n"
-                              + (reply.location.isEmpty() ? QByteArray()
-                                                          : "Location: " + reply.location + "\r\n")
-                              + "\r\n" + reply.body);
-            }
-            socket->disconnectFromHost();
+            if (reply.delay.count() > 0)
+                QTimer::singleShot(reply.delay, socket, [socket, reply] { Answer(socket, reply); });
+            else
+                Answer(socket, reply);
         });
+    }
+
+    static void Answer(QTcpSocket *socket, const GatewayReply &reply)
+    {
+        if (reply.kind == GatewayReply::Raw)
+            socket->write(reply.body);
+        if (reply.kind == GatewayReply::Answer) {
+            socket->write(
+                "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n"
+                + "Content-Type: text/plain\r\nContent-Length: "
+                + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n"
+                + (reply.location.isEmpty() ? QByteArray() : "Location: " + reply.location + "\r\n")
+                + "\r\n" + reply.body);
+        }
+        socket->disconnectFromHost();
     }
 
     // True once the buffer holds a whole request (head and Content-Length bytes of body).

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QThread>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -36,6 +37,9 @@ struct GatewayReply
     int status = 200;
     QByteArray body;
     QByteArray location; // sent as a Location header when not empty
+    // The answer is written this long after the request came (a slow gateway); the gateway
+    // serves other connections meanwhile.
+    std::chrono::milliseconds delay{0};
 
     static GatewayReply Ok(QByteArray body, int status = 200) { return {Answer, status, body, {}}; }
 };

@@ -4,6 +4,9 @@
 #include "addrbkfixture.h"
 #include "addressbook/genericcontactinfo.h"
 
+#include <atomic>
+#include <thread>
+
 using vexa::test::AddrBkTest;
 
 TEST(AddrBkRules, IsSameMobile)
@@ -82,6 +85,37 @@ TEST_F(AddrBkSettings, DefaultsWithoutAFileAndSettersWriteAtOnce)
     EXPECT_EQ(restarted->GetDefaultAreaCode(), "+60");
     EXPECT_EQ(restarted->GetUserIDIni(), "M-");
     EXPECT_EQ(restarted->GetUserIDOffset(), 100);
+}
+
+TEST_F(AddrBkSettings, TextSettingsReadWhileTheSettingsPageWritesThem)
+{
+    // The gateway and the contact layout read the area code on engine threads, and the import
+    // the spreadsheet name, while the settings page stores new texts on the user-interface
+    // thread: a read gives a whole old or new text, never one freed under it.
+    auto engine = Start();
+    const auto text = [](int i) { return QString::number(i).rightJustified(40, QLatin1Char('0')); };
+    engine->SetDefaultAreaCode(text(0));
+    engine->SetSSName(text(0));
+    engine->SetUserIDIni(text(0));
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (writing.load()) {
+            for (const QString &read :
+                 {engine->GetDefaultAreaCode(), engine->GetSSName(), engine->GetUserIDIni()})
+                if (read.size() != 40)
+                    ++torn;
+        }
+    });
+    for (int i = 1; i <= 100; ++i) {
+        engine->SetDefaultAreaCode(text(i));
+        engine->SetSSName(text(i));
+        engine->SetUserIDIni(text(i));
+    }
+    writing = false;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(engine->GetSSName(), text(100));
 }
 
 TEST_F(AddrBkSettings, SpecialFieldsOfLayout20AndUnmappedOnes)

@@ -1,12 +1,14 @@
 // CConfigManager is how every component reaches its settings: the result codes and the read
 // defaults are what callers rely on when a file is missing.
 #include "core/configmanager.h"
+#include "core/configwritefailures.h"
 #include "support/tempdatafolder.h"
 
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 TEST(ConfigManager, DefaultConstructedReturns601AndTouchesNoFile)
 {
@@ -90,4 +92,24 @@ TEST(ConfigManager, AFullDiskLeavesEveryFileAsItWasAndGives602)
     }
     // No temporary file is left beside them.
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), files.size());
+}
+
+// The settings pages apply dozens of setters that return nothing; the collector is how they
+// learn which files refused a key. It sees only its own thread's failures, each file once.
+TEST(ConfigWriteFailures, CollectsTheFilesThatRefusedAWriteOnItsThread)
+{
+    vexa::test::TempDataFolder folder;
+    QDir(folder.Path()).mkdir("Locked.ini");
+    CConfigWriteFailures outer;
+    CConfigManager("Good.ini").WriteInt("S", "K", 1);
+    {
+        CConfigWriteFailures inner;
+        CConfigManager("Locked.ini").WriteInt("S", "A", 1);
+        CConfigManager("Locked.ini").WriteInt("S", "B", 1);
+        std::thread([] { CConfigManager("Locked.ini").WriteInt("S", "C", 1); }).join();
+        EXPECT_EQ(inner.Files(), QStringList{folder.File("Locked.ini")});
+    }
+    EXPECT_TRUE(outer.Empty()) << "the inner collector took them";
+    CConfigManager("Locked.ini").WriteInt("S", "D", 1);
+    EXPECT_EQ(outer.Files(), QStringList{folder.File("Locked.ini")});
 }

@@ -388,7 +388,9 @@ TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
         StartServer();
         m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                              AGENT_ROUTE_JOB{Desk1ID, "waiting", "+15550009"});
-        m_server->CheckMailBox(); // taken in now, not after the clock moved
+        // Taken in (stamped with its receive time, then written) before the clock moves. The
+        // server's own mailbox thread may be the one that takes it in, so wait for its row.
+        ASSERT_TRUE(WaitUntil([] { return ServerJobRows() == 1; }));
         if (c.restart) {
             StopServer();
             StartServer();

@@ -27,6 +27,10 @@ void RecordingInterface::CleanUp()
 
 int RecordingInterface::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
+    inSubmit = true;
+    while (holdSubmit)
+        std::this_thread::yield();
+    inSubmit = false;
     const int code = submitCode;
     if (code == 0)
         jobs.Add(SubmittedJob{header, body});

@@ -87,6 +87,9 @@ public:
     QString EIMFileName() const { return m_eimFileName; }
     CMailBox<SubmittedJob> jobs;
     std::atomic<int> submitCode{0}; // SubmitJob's answer; a job refused is not kept
+    // While set, SubmitJob holds its caller (and the locks it holds) until it is cleared.
+    std::atomic<bool> holdSubmit{false};
+    std::atomic<bool> inSubmit{false};
     std::atomic<int> polls{0};
     // Set when Poll ran after CleanUp began: the receiver was not joined in time.
     std::atomic<bool> polledAfterCleanUp{false};

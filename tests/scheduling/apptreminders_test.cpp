@@ -6,9 +6,11 @@
 
 #include "core/resourcehandler.h"
 #include "scheduling/apptdue.h"
+#include "support/waituntil.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vexa::test {
 namespace {
@@ -374,6 +376,50 @@ TEST_P(ReminderTest, AFailedStatusWriteIsLoggedAndSendsNothingTwice)
     EXPECT_TRUE(
         log.contains("ATTENTION: Appointment Book Manager: saving the reminders sent failed"))
         << log.constData();
+}
+
+// The worker sends under the list lock and writes the statuses once it has the database lock; a
+// window edit can land in between. A moved or retimed appointment's reminder is pending again, and
+// the write must not mark it sent in the table: after a restart it would never go out.
+TEST_P(ReminderTest, AnEditBetweenAPassAndItsStatusWriteStaysPendingInTheTable)
+{
+    StartEIManager();
+    CApptBkManager &appts = StartAppts();
+    const struct
+    {
+        const char *name;
+        std::function<int(CApptItem &)> edit;
+    } cases[] = {
+        {"moved",
+         [&](CApptItem &appt) {
+             return appts.ChangeAppointmentDate(appt.ApptID, 0, 2026, 6, 25, 10, 0, 11, 0);
+         }},
+        {"reminder retimed",
+         [&](CApptItem &appt) {
+             appt.FirstPreferHour = 8;
+             return appts.UpdateAppointment(appt.ApptID, appt);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CApptItem appt = DueNow(c.name);
+        ASSERT_EQ(appts.AddAppointment(appt), 0);
+        const qsizetype sentBefore = SentTexts().size();
+        // Holding the database lock lets a pass send but keeps its status write waiting.
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        std::thread pass([&] { appts.ProcessReminders(); });
+        const bool sent = WaitUntil([&] { return SentTexts().size() == sentBefore + 1; });
+        const int edited = sent ? c.edit(appt) : -1;
+        databaseLock.unlock();
+        pass.join();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(edited, 0);
+        CApptItem now;
+        ASSERT_EQ(appts.GetAppointment(appt.ApptID, now), 1);
+        EXPECT_EQ(now.FirstSMSStatus, CApptItem::Pending);
+        EXPECT_EQ(TableColumn("Appointment", "FirstSMSStatus").last(),
+                  QString::number(CApptItem::Pending));
+    }
 }
 
 VEXA_INSTANTIATE_ON_BACKENDS(ReminderTest);

@@ -9,10 +9,13 @@
 #include "core/resourcehandler.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "scheduling/invoketimes.h"
 #include "support/waituntil.h"
 
 #include <QDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using vexa::platform::Database;
 using vexa::test::SchedulerTest;
@@ -21,6 +24,7 @@ namespace {
 using Scheduler = vexa::test::OnEachBackend<SchedulerTest>;
 VEXA_INSTANTIATE_ON_BACKENDS(Scheduler);
 } // namespace
+using vexa::test::RecordingInterface;
 using vexa::test::SubmittedJob;
 using vexa::test::WaitUntil;
 
@@ -183,6 +187,39 @@ TEST_P(Scheduler, DueTimesGoOutOnceInsideTheWindowAndGoneTimesNever)
     EXPECT_EQ(Jobs(0).size(), 2u);
 }
 
+// A loop pass may wait for the lists behind another pass or an edit (one that waits on a shared
+// database). It judges the times by the clock as it is once it has the lists: by the clock of
+// before its wait it would hold back a time now due, or send one the edit made that has gone.
+TEST_P(Scheduler, APassThatWaitedForTheListsJudgesByTheClockAfterItsWait)
+{
+    StartEIManager();
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent first = Once("first", Morning.addSecs(1));
+    CScheduledEvent next = Once("next", Morning.addSecs(FireWindowSeconds + 2));
+    ASSERT_EQ(scheduler.AddEvent(first), 0);
+    ASSERT_EQ(scheduler.AddEvent(next), 0);
+    RecordingInterface &modems = *m_kinds.Built(0);
+    modems.holdSubmit = true; // the first pass keeps the lists while it hands "first" on
+    std::thread holding([&] { scheduler.RunLoopPass(); });
+    const bool handing = WaitUntil([&] { return modems.inSubmit.load(); });
+    std::atomic<int> waitingThread{0};
+    std::thread waiting([&] {
+        waitingThread = vexa::test::ThisThreadId();
+        scheduler.RunLoopPass();
+    });
+    const bool blocked = handing && WaitUntil([&] { return waitingThread != 0; })
+                         && vexa::test::WaitUntilBlocked(waitingThread);
+    m_clock.AdvanceSecs(5); // "next" is due now, but was not when the second pass began
+    modems.holdSubmit = false;
+    holding.join();
+    waiting.join();
+    ASSERT_TRUE(handing && blocked);
+    const auto jobs = Jobs(0);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(Body(jobs[0]).Message, "first");
+    EXPECT_EQ(Body(jobs[1]).Message, "next");
+}
+
 TEST_P(Scheduler, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogged)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
@@ -220,10 +257,6 @@ TEST_P(Scheduler, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
     ASSERT_EQ(scheduler.AddEvent(gone), 0);
     scheduler.RunLoopPass();
     scheduler.RunLoopPass();
-    // The scheduler's own loop thread may be the one that passes them over: its log lines then
-    // come a moment later.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return m_folder.DebugLog().count("send time(s) passed over") >= 2; }));
     EXPECT_TRUE(Jobs(0).empty());
     const QByteArray log = m_folder.DebugLog();
     EXPECT_EQ(log.count("send time(s) passed over"), 2);
@@ -237,7 +270,7 @@ TEST_P(Scheduler, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
 TEST_P(Scheduler, TheThreadsSendAndRecordWithoutBeingAsked)
 {
     StartEIManager();
-    CScheduler &scheduler = StartScheduler();
+    CScheduler &scheduler = StartScheduler(true);
     CScheduledEvent soon = Once("soon", Morning.addSecs(5));
     ASSERT_EQ(scheduler.AddEvent(soon), 0);
     ASSERT_TRUE(WaitUntil([&] { return Jobs(0).size() == 1; }, std::chrono::seconds(20)));
@@ -327,7 +360,7 @@ TEST_P(Scheduler, AFailedWriteLeavesNeitherHalfAScheduleNorAChangedList)
 TEST_P(Scheduler, CleanUpStopsBothThreadsBeforeTheTemplateEditorGoes)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
-    CScheduler &scheduler = StartScheduler();
+    CScheduler &scheduler = StartScheduler(true);
     ASSERT_NE(scheduler.GetTemplateEditor(), nullptr);
     scheduler.CleanUp();
     EXPECT_EQ(scheduler.GetTemplateEditor(), nullptr);

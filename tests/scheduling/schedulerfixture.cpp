@@ -44,13 +44,15 @@ CAddressBookManager &SchedulerTest::StartAddressBook()
     return *m_addressBook;
 }
 
-CScheduler &SchedulerTest::StartScheduler()
+CScheduler &SchedulerTest::StartScheduler(bool keepThreads)
 {
     if (m_scheduler)
         m_scheduler->CleanUp();
     m_scheduler = std::make_unique<CScheduler>();
     CResourceHandler::GetInstance()->SetScheduler(m_scheduler.get());
     EXPECT_EQ(m_scheduler->Init(), 0);
+    if (!keepThreads)
+        m_scheduler->StopThreads();
     return *m_scheduler;
 }
 

@@ -24,8 +24,10 @@ protected:
     // A started address book on the data folder, registered with the resource handler.
     CAddressBookManager &StartAddressBook();
     // A started scheduler, registered with the resource handler; one started before is cleaned
-    // up and replaced (a restart of the program).
-    CScheduler &StartScheduler();
+    // up and replaced (a restart of the program). Unless its threads are kept, they are stopped
+    // after their first passes, so the test runs every later pass itself and no pass of theirs
+    // falls between a test's steps.
+    CScheduler &StartScheduler(bool keepThreads = false);
     // The jobs the interface of that kind received, in order.
     std::vector<SubmittedJob> Jobs(int builtIndex) const;
     // A schedule that goes out once at the given time, to group 4 and contact 7.

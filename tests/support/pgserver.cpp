@@ -13,6 +13,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +165,26 @@ void StopWhenThisProcessEnds(const QString &bin, const QString &folder)
     close(pipeFds[0]); // the write end stays open until this process ends
 }
 
+// Kills the server of that data folder when its stop did not end it: the postmaster named in its
+// pid file, when that process is still a postgres of this folder. Its children end with it.
+void KillServer(const QString &data)
+{
+    QFile pidFile(data + "/postmaster.pid");
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = pid_t(pidFile.readLine().trimmed().toLong());
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (pid <= 0 || !commandLine.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    if (arguments.isEmpty() || !arguments[0].endsWith("postgres")
+        || !arguments.contains(data.toLocal8Bit()))
+        return;
+    kill(pid, SIGKILL);
+}
+
+std::atomic<PgServer *> g_shared{nullptr}; // set once Shared() has been called
+
 } // namespace
 
 PgServer &PgServer::Shared()
@@ -171,6 +192,7 @@ PgServer &PgServer::Shared()
     static PgServer server;
     static std::once_flag started;
     std::call_once(started, [] {
+        g_shared = &server;
         const QString stateDir = qEnvironmentVariable("VEXA_TEST_PGSERVER");
         if (stateDir.isEmpty() || !server.Attach(stateDir)) {
             if (server.Start())
@@ -205,6 +227,13 @@ bool PgServer::Start()
         return false;
     }
     m_folder = QString::fromLocal8Bit(pattern);
+    if (!m_stateFile.isEmpty()) {
+        // Known before the server starts, so a start killed half-way leaves nothing the stop
+        // fixture cannot find.
+        QFile state(m_stateFile);
+        if (state.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            state.write(("folder=" + m_folder + "\n").toLocal8Bit());
+    }
     if (serverUser && chown(pattern.constData(), serverUser->pw_uid, serverUser->pw_gid) != 0) {
         m_error = QStringLiteral("cannot give %1 to the user %2").arg(m_folder, kServerUser);
         Stop();
@@ -247,8 +276,12 @@ void PgServer::Stop()
     if (m_folder.isEmpty())
         return;
     const QString bin = BinDir();
-    if (m_port > 0 && !bin.isEmpty())
-        Run({bin + "/pg_ctl", "-D", m_folder + "/data", "-m", "immediate", "-w", "stop"});
+    const QString data = m_folder + "/data";
+    // The server goes before its folder, and surely: a server whose stop is slow is killed. Its
+    // pid file tells that it runs, also where a start was cut short before the port was known.
+    if (!bin.isEmpty() && QFile::exists(data + "/postmaster.pid")
+        && !Run({bin + "/pg_ctl", "-D", data, "-m", "immediate", "-w", "-t", "30", "stop"}))
+        KillServer(data);
     QDir(m_folder).removeRecursively();
     m_folder.clear();
     m_port = 0;
@@ -261,7 +294,28 @@ bool PgServer::CreateDatabase(QString &name, QString *error)
     if (!RunAdmin(QStringLiteral("CREATE DATABASE ") + candidate, error))
         return false;
     name = candidate;
+    std::lock_guard lock(m_createdLock);
+    m_created << candidate;
     return true;
+}
+
+void PgServer::DropCreatedDatabases()
+{
+    QStringList created;
+    {
+        std::lock_guard lock(m_createdLock);
+        created.swap(m_created);
+    }
+    // FORCE ends the connections this program still holds open to them.
+    for (const QString &name : created)
+        RunAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+void PgServer::DropSharedDatabases()
+{
+    // A server of this process's own goes whole at its end.
+    if (PgServer *shared = g_shared; shared && shared->m_folder.isEmpty())
+        shared->DropCreatedDatabases();
 }
 
 bool PgServer::RunAdmin(const QString &sql, QString *error)
@@ -299,6 +353,7 @@ bool PgServer::StartShared(const QString &stateDir)
     StopShared(stateDir); // a server left by a run that was killed
     QDir().mkpath(stateDir);
     QFile state(stateDir + "/" + kStateFile);
+    m_stateFile = state.fileName();
     const bool started = Start();
     if (!state.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -336,7 +391,8 @@ bool PgServer::Attach(const QString &stateDir, QString *folder)
         else if (line.startsWith("folder=") && folder)
             *folder = QString::fromLocal8Bit(line.mid(7));
     }
-    return m_port > 0 || !m_skipReason.isEmpty() || !m_error.isEmpty();
+    return m_port > 0 || !m_skipReason.isEmpty() || !m_error.isEmpty()
+           || (folder && !folder->isEmpty());
 }
 
 } // namespace vexa::test

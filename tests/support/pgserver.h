@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <mutex>
 
 namespace vexa::test {
 
@@ -32,6 +34,12 @@ public:
 
     // A new empty database on the server, named uniquely for this process.
     bool CreateDatabase(QString &name, QString *error);
+    // Drops the databases CreateDatabase made, connections to them and all. A test program calls
+    // it (through DropSharedDatabases) as it ends: a run makes thousands of them, several
+    // megabytes each, and the shared server would otherwise hold them all until its stop.
+    void DropCreatedDatabases();
+    // DropCreatedDatabases on the shared server of a run, when this process used it.
+    static void DropSharedDatabases();
     // Runs one statement as the server's superuser on its "postgres" database (tests that end
     // another connection, drop a database).
     bool RunAdmin(const QString &sql, QString *error = nullptr);
@@ -48,7 +56,10 @@ public:
 private:
     bool Attach(const QString &stateDir, QString *folder = nullptr);
 
-    QString m_folder; // the temporary folder holding data/ and the log; empty when not ours
+    QString m_folder;    // the temporary folder holding data/ and the log; empty when not ours
+    QString m_stateFile; // the run's state file, told the folder as soon as it exists
+    std::mutex m_createdLock;
+    QStringList m_created; // the databases CreateDatabase made
     int m_port = 0;
     QString m_skipReason;
     QString m_error;

@@ -10,4 +10,11 @@ namespace vexa::test {
 bool WaitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
+// The kernel's ID of the calling thread, for WaitUntilBlocked.
+int ThisThreadId();
+// Waits until the thread (of this process) sleeps in the kernel: blocked on a lock another thread
+// holds, on an event or on a read. A test that holds a lock learns so that a second thread has
+// reached it and waits there.
+bool WaitUntilBlocked(int threadId, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
 } // namespace vexa::test

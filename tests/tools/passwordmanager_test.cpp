@@ -49,7 +49,10 @@ TEST_P(PasswordStoreTest, EmptyStoreLetsEverythingThroughUntilTheFirstChange)
 {
     EXPECT_EQ(Store().CheckPassword("", 0), 1);
     EXPECT_EQ(Store().CheckPassword("anything", 0), 1);
+    EXPECT_FALSE(Store().HasPassword(0));
     EXPECT_EQ(Store().ChangePassword("whatever was typed", "Secret", 0), 0);
+    EXPECT_TRUE(Store().HasPassword(0));
+    EXPECT_FALSE(Store().HasPassword(1));
     EXPECT_EQ(Store().CheckPassword("Secret", 0), 1);
     EXPECT_EQ(Store().CheckPassword("secret", 0), 0) << "case counts";
     EXPECT_EQ(Store().CheckPassword("Secret ", 0), 0);
@@ -57,6 +60,7 @@ TEST_P(PasswordStoreTest, EmptyStoreLetsEverythingThroughUntilTheFirstChange)
     EXPECT_EQ(Store().CheckPassword("anything", 1), 1) << "nothing stored for index 1";
 
     const auto next = Reloaded();
+    EXPECT_TRUE(next->HasPassword(0));
     EXPECT_EQ(next->CheckPassword("Secret", 0), 1);
     EXPECT_EQ(next->CheckPassword("SECRET", 0), 0);
 }

@@ -15,6 +15,7 @@
 #include "ui/addressbook/printlabeldlg.h"
 #include "ui/addressbook/transferdbdlg.h"
 #include "ui/autoresponse/voucherdlg.h"
+#include "ui/config/configsheet.h"
 #include "ui/messaging/deletesimdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
@@ -110,6 +111,12 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     connect(m_liveSMSDialogueView, &QAction::triggered, this, &CVexaView::OnLiveSMSDialogueView);
+    m_configurationSettings = Command(QStringLiteral("actionConfigurationSettings"),
+                                      QStringLiteral("Configuration Settings"),
+                                      QStringLiteral("View/Change Configuration Settings"));
+    m_configurationSettings->setToolTip(QStringLiteral("Configuration Settings"));
+    connect(m_configurationSettings, &QAction::triggered, this,
+            &CVexaView::OnConfigurationSettings);
     m_about = Command(QStringLiteral("actionAbout"), QStringLiteral("&About ..."),
                       QStringLiteral("Display program information, version number and copyright"));
     m_about->setIcon(vexa::ui::ProgramIcon());
@@ -152,6 +159,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->addAction(m_deleteSIMMessages);
     tools->addAction(m_accountsSystem);
     tools->addAction(m_voucherSystem);
+    tools->addAction(m_configurationSettings);
     tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
@@ -168,7 +176,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
 
 QList<QAction *> CVexaView::ToolBarActions() const
 {
-    return {m_sendSMS, m_deleteSIMMessages, m_about};
+    return {m_sendSMS, m_configurationSettings, m_deleteSIMMessages, m_about};
 }
 
 QPrinter &CVexaView::Printer()
@@ -188,6 +196,13 @@ void CVexaView::OnAbout()
 {
     CNvAboutDlg about(window());
     about.exec();
+}
+
+// Everything the user applied is written by the time the sheet closes, so its result is not used.
+void CVexaView::OnConfigurationSettings()
+{
+    CConfigSheet sheet(window());
+    sheet.exec();
 }
 
 void CVexaView::OnPrintReceipt()

@@ -46,6 +46,7 @@ private:
     void RefreshContactPage(bool groups);
     void OnCallCentreSurvey();
     void OnPrintReceipt();
+    void OnConfigurationSettings();
 
     CMainSheet *m_sheet;
     std::unique_ptr<QPrinter> m_printer;
@@ -72,5 +73,6 @@ private:
     QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
     QAction *m_liveSMSDialogueView;
+    QAction *m_configurationSettings;
     QAction *m_about;
 };

@@ -10,14 +10,13 @@
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 #include "ui/messaging/deletesimdlg.h"
+#include "ui/support/fastmodems.h"
 #include "ui/support/modaldriver.h"
 #include "ui/support/picture.h"
 
 #include <QComboBox>
 #include <QRadioButton>
 #include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -55,12 +54,7 @@ protected:
                                       "[EINames]\nEI1=GSMTerminalManager\n[GSMTerminal]\n"
                                       "CheckSignal=0\nAutoDelete=0\n[SerialPorts]\n"
                                           + ports);
-        GSMTerminalServices services = GSMTerminalServices::Standard();
-        GSMTerminalTimings &t = services.timings;
-        t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
-        t.afterClose = t.afterHangUp = t.afterSend = 10ms;
-        t.replyTimeout = t.afterSignal = 200ms;
-        t.inboxPeriod = t.outboxPeriod = 20ms;
+        GSMTerminalServices services = vexa::test::FastTerminalServices();
         CInterfaceRegistry kinds;
         kinds.Register(ExtInterfaceName::GSMTerminalManager, [services] {
             return std::make_unique<CGSMTerminalManager>(services, std::make_shared<ThreeModems>());

@@ -194,6 +194,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  Delete SIM card messages",
                                   "  Accounts System",
                                   "  eVoucher System",
+                                  "  Configuration Settings",
                                   "  Medical / X-ray Records",
                                   "  Call Centre Survey",
                                   "  Transfer DB (Admin)",
