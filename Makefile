@@ -8,11 +8,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build deps configure clean
 
+# Without a modem device the modem simulator plays the modem, on the data folder build/try-data.
 run: build
-	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
-	  echo "vexa: no display found, running offscreen" >&2; \
-	  QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/src/app/vexa $(ARGS); \
-	else ./$(BUILD_DIR)/src/app/vexa $(ARGS); fi
+	@sh testing/modemsim/run-vexa.sh $(BUILD_DIR) $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 300

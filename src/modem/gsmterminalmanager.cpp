@@ -98,40 +98,54 @@ void CGSMTerminalManager::CleanUp()
     m_balanceLoad.Stop();
 }
 
+namespace {
+
+// The driver family of each model the probe recognises, in PDU mode; in text mode every one is
+// driven by the text-mode driver with its flag. The model is compared ignoring case, the first
+// matching row wins.
+struct ModelDriver
+{
+    const char *model;
+    DriverFamily pduFamily;
+    int textModeFlag;
+};
+constexpr ModelDriver ModelDrivers[] = {
+    {"WAVECOM MODEM", DriverFamily::WavecomPDU, 0},
+    {"iWOW", DriverFamily::IWow3800, 1},
+    {"WAVECOM WIRELESS CPU", DriverFamily::IWow3800, 1},
+    {"Sierra Wireless", DriverFamily::IWow3800, 1},
+    {"USB MODEM Inc.", DriverFamily::WavecomPDU, 0},
+    {"Undefined", DriverFamily::Telton, 0},
+};
+
+} // namespace
+
+std::optional<DriverFamily> CGSMTerminalManager::DriverFamilyOf(const QString &model, bool pduMode)
+{
+    for (const ModelDriver &row : ModelDrivers)
+        if (model.compare(QLatin1String(row.model), Qt::CaseInsensitive) == 0)
+            return pduMode
+                       ? row.pduFamily
+                       : (row.textModeFlag ? DriverFamily::TextModeIWow : DriverFamily::TextMode);
+    return std::nullopt;
+}
+
 std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
 {
-    // The driver family of each model the detection knows, in PDU mode and in text mode (where
-    // the flag says whether senders lack their "+"); the first row that matches wins.
-    enum class Family
-    {
-        WcPdu,
-        IWow,
-        Telton
-    };
-    struct Row
-    {
-        const char *model;
-        Family pdu;
-        int textFlag;
-    };
-    static const Row rows[] = {
-        {"WAVECOM MODEM", Family::WcPdu, 0},       {"iWOW", Family::IWow, 1},
-        {"WAVECOM WIRELESS CPU", Family::IWow, 1}, {"Sierra Wireless", Family::IWow, 1},
-        {"USB MODEM Inc.", Family::WcPdu, 0},      {"Undefined", Family::Telton, 0},
-    };
-    for (const Row &row : rows) {
-        if (model.compare(QLatin1String(row.model), Qt::CaseInsensitive) != 0)
-            continue;
-        if (!m_supportPDU)
-            return std::make_unique<CWcGSMTerminal>(row.textFlag, m_services);
-        switch (row.pdu) {
-        case Family::WcPdu:
-            return std::make_unique<CWcPDUGSMTerminal>(m_services);
-        case Family::IWow:
-            return std::make_unique<CIWow3800GSMTerminal>(m_services);
-        case Family::Telton:
-            return std::make_unique<CTeltonTerminal>(m_services);
-        }
+    const std::optional<DriverFamily> family = DriverFamilyOf(model, m_supportPDU);
+    if (!family)
+        return nullptr;
+    switch (*family) {
+    case DriverFamily::WavecomPDU:
+        return std::make_unique<CWcPDUGSMTerminal>(m_services);
+    case DriverFamily::IWow3800:
+        return std::make_unique<CIWow3800GSMTerminal>(m_services);
+    case DriverFamily::Telton:
+        return std::make_unique<CTeltonTerminal>(m_services);
+    case DriverFamily::TextMode:
+        return std::make_unique<CWcGSMTerminal>(0, m_services);
+    case DriverFamily::TextModeIWow:
+        return std::make_unique<CWcGSMTerminal>(1, m_services);
     }
     return nullptr;
 }

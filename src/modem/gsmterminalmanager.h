@@ -9,8 +9,19 @@
 #include "scheduling/msgtagservice.h"
 
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <vector>
+
+// The modem driver classes, by family.
+enum class DriverFamily
+{
+    WavecomPDU,   // CWcPDUGSMTerminal
+    IWow3800,     // CIWow3800GSMTerminal
+    Telton,       // CTeltonTerminal
+    TextMode,     // CWcGSMTerminal, flag 0
+    TextModeIWow, // CWcGSMTerminal, flag 1
+};
 
 // The external interface "GSMTerminalManager": all the GSM modems of this computer. Init runs the
 // modem detection and creates and opens one driver per modem found, registering each SIM with
@@ -61,6 +72,8 @@ public:
 
     // A new, not yet initialised driver for the model (case ignored), or null when none fits.
     std::unique_ptr<CGSMTerminal> CreateTerminal(const QString &model) const;
+    // The driver family the model takes in PDU or text mode; none for a model no driver knows.
+    static std::optional<DriverFamily> DriverFamilyOf(const QString &model, bool pduMode);
 
     CBalanceLoadManager &BalanceLoad() { return m_balanceLoad; }
 

@@ -2,6 +2,7 @@
 // debug log lands there, a second copy on the same data folder refuses to run beside the first,
 // and a stopped program still runs its shutdown.
 #include "app/defaultfiles.h"
+#include "modemsim/modemsimulator.h"
 #include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/inifile.h"
@@ -39,11 +40,27 @@ bool StartedOn(const QString &data)
                                  std::chrono::seconds(30));
 }
 
+// A new data folder names the modem interface, and a program that finds no modem stops at
+// start: each program here has a simulated modem as COM1 of its data folder.
 class Program
 {
 public:
     explicit Program(const QStringList &arguments)
     {
+        QString error;
+        EXPECT_TRUE(m_modem.Start(&error)) << error.toStdString();
+        const QString data = arguments.value(arguments.indexOf("--data") + 1);
+        EXPECT_TRUE(QDir().mkpath(data));
+        const QString eim = data + "/EIM.ini";
+        if (!QFile::exists(eim))
+            for (const auto &file : DefaultDataFiles())
+                if (file.name == "EIM.ini") {
+                    QFile out(eim);
+                    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+                    out.write(file.contents);
+                }
+        EXPECT_TRUE(
+            vexa::platform::IniFile::Write(eim, "SerialPorts", "COM1", m_modem.DevicePath()));
         m_process.setWorkingDirectory(QDir::tempPath());
         m_process.start(VEXA_PROGRAM, arguments);
     }
@@ -64,6 +81,7 @@ public:
     }
 
 private:
+    vexa::modemsim::ModemSimulator m_modem;
     QProcess m_process;
 };
 
@@ -94,7 +112,7 @@ TEST(Program, StartsOnAnEmptyDataFolderAndLogsItsStartAndShutdown)
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Event Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Auto Response Manager Init Completed\r\n"));
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: Appt Book Manager Init Completed\r\n"));
-    // The external interface manager starts last, on the default EIM.ini, without a modem.
+    // The external interface manager starts last, on the default EIM.ini, with the modem found.
     EXPECT_TRUE(DebugLog(data).contains("\tNOTE: EI Manager Init Completed\r\n"));
     // The other default files are written beside the existing General.ini, which is kept.
     EXPECT_EQ(folder.ReadFile("data/General.ini"), "[Debug]\nDebugOn=1\n");
@@ -224,7 +242,9 @@ TEST_P(ProgramOnBackend, CreatesEveryTableOnAnEmptyDatabaseAndStopsOnSigterm)
                               "AccountsDesc",
                               "AccountsType",
                               "AccountsPaymentType",
-                              "AccountTimeSettings"})
+                              "AccountTimeSettings",
+                              "BalanceLoad",
+                              "SIMInfo"})
         EXPECT_TRUE(tables.contains(table, Qt::CaseSensitive)) << table;
 }
 
@@ -319,4 +339,65 @@ TEST(Program, ADataFolderItCannotWriteIsSaidSoAndTheProgramEnds)
         EXPECT_FALSE(errors.contains("already running"));
         EXPECT_FALSE(QFile::exists(data + "/Vexa.lock"));
     }
+}
+
+// `make run` on a machine without a modem device, started as the Makefile starts it: the program
+// runs on its own data folder with the modem simulator as its modem, says so, and an SMS that
+// reaches the simulated modem and the answer sent through it are in the transaction log.
+TEST(Program, MakeRunWithoutAModemDeviceRunsOnTheSimulatedModem)
+{
+    vexa::test::TempDataFolder folder;
+    const QString data = folder.Path();
+    folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+    folder.WriteFile("ARS.ini", "[FitNoRules]\nActive=1\nMsgType=0\nMessage=Thank you\n");
+    const QString noDevices = folder.File("tty");
+    ASSERT_TRUE(QDir().mkpath(noDevices));
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VEXA_TRY_DATA", data);
+    environment.insert("VEXA_TTY_CLASS", noDevices);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(QDir::tempPath());
+    run.start("sh", {VEXA_RUN_SCRIPT, VEXA_BUILD_DIR});
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return DebugLog(data).contains("\tNOTE: Resource Handler Init Completed\r\n"); },
+        std::chrono::seconds(60)))
+        << DebugLog(data).constData() << run.readAllStandardError().constData();
+    const QByteArray said = "vexa: no modem device found: running on " + data.toUtf8()
+                            + " with the modem simulator as its modem (COM1).";
+    EXPECT_TRUE(run.readAllStandardError().contains(said));
+    EXPECT_EQ(vexa::platform::IniFile::Read(data + "/EIM.ini", "SerialPorts", "COM1"),
+              data + "/modem");
+
+    {
+        QFile control(data + "/modem.ctl");
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        control.write("sms from=+4512345678 text=Hello\n");
+    }
+    QStringList rows;
+    const auto logged = [&] {
+        rows.clear();
+        vexa::platform::Database::Select(
+            vexa::platform::Database::MainSource,
+            "SELECT \"TransactionType\", \"PhoneNum\", \"Message\", \"Success\" FROM "
+            "\"TransactionRecord\" ORDER BY \"TransactionID\"",
+            {}, [&rows](const QSqlQuery &row) {
+                rows << QStringList{row.value(0).toString(), row.value(1).toString(),
+                                    row.value(2).toString(), row.value(3).toString()}
+                            .join('|');
+                return true;
+            });
+        vexa::platform::Database::CloseThreadConnections();
+        return rows.size() == 2;
+    };
+    EXPECT_TRUE(vexa::test::WaitUntil(logged, std::chrono::seconds(30)))
+        << rows.join('\n').toStdString() << DebugLog(data).constData();
+    EXPECT_EQ(rows, (QStringList{"1|+4512345678|Hello|1", "0|+4512345678|Thank you|1"}));
+
+    run.terminate();
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
+    EXPECT_TRUE(DebugLog(data).endsWith("\tNOTE: Address Book CleanUp Completed\r\n"));
 }

@@ -5,7 +5,10 @@
 #include "app/vexaapp.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
+#include "modem/modemdetection.h"
 #include "modem/modemdetector.h"
+#include "modemsim/modemsimulator.h"
+#include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
@@ -37,6 +40,16 @@ private:
     int &m_stops;
     bool m_exists = false;
 };
+
+// The detection the program runs, with these devices as the serial devices present: the
+// machine's own ports are never probed.
+ModemDetectorFactory DevicesPresent(const QStringList &devices)
+{
+    return [devices] {
+        return std::make_shared<CModemDetection>(
+            DetectionSources{[devices] { return devices; }, QString()});
+    };
+}
 
 class VexaAppTest : public ::testing::Test
 {
@@ -150,10 +163,14 @@ TEST_F(VexaAppTest, AFailingManagerShowsItsMessageAndOpensNoWindow)
 // window's status and close questions come from it, and its new-SMS notices reach the tray.
 TEST_F(VexaAppTest, ExternalInterfaceManagerStartsOnTheDefaultsAndServesTheWindow)
 {
+    vexa::modemsim::ModemSimulator modem;
+    QString error;
+    ASSERT_TRUE(modem.Start(&error)) << error.toStdString();
     FakeTray tray;
     m_folder.WriteFile("General.ini", "[General]\nStartMode=0\n");
     m_app = std::make_unique<CVexaApp>(
         QStringList{"vexa", "--data", m_folder.Path(), "--mode", "agent"});
+    m_app->SetManagerSteps(StandardManagerSteps(DevicesPresent({modem.DevicePath()})));
     m_app->SetStartupUi({});
     m_app->SetTray(&tray);
     ASSERT_TRUE(m_app->InitInstance());
@@ -161,7 +178,7 @@ TEST_F(VexaAppTest, ExternalInterfaceManagerStartsOnTheDefaultsAndServesTheWindo
     CEIManager *eim = handler.GetEIManager();
     ASSERT_NE(eim, nullptr);
     EXPECT_EQ(handler.IsEIManagerStarted(), 1);
-    EXPECT_EQ(eim->GetNumOfEI(), 0);
+    EXPECT_EQ(eim->GetNumOfEI(), 1);
 
     m_app->MainFrame()->UpdateStatusText();
     EXPECT_EQ(m_app->MainFrame()->StatusText(), "Status: Not Connected, Last Heart Beat: Nil");
@@ -174,6 +191,65 @@ TEST_F(VexaAppTest, ExternalInterfaceManagerStartsOnTheDefaultsAndServesTheWindo
 
     // Nothing is queued, so closing asks nothing.
     EXPECT_TRUE(m_app->MainFrame()->close());
+    m_app->ExitInstance();
+}
+
+// A new installation uses the modems plugged in, with no INI edited by hand: the default EIM.ini
+// with two modems as the serial devices present finds both and numbers them in [SerialPorts]; a
+// job to seven numbers leaves through both, and an SMS that reaches the second modem is answered
+// by the auto-response engine.
+TEST_F(VexaAppTest, TheDefaultsUseEveryModemPresentToSendAndToAnswer)
+{
+    std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> modems;
+    QStringList devices;
+    for (const char *imsi : {"240070000000001", "240070000000002"}) {
+        vexa::modemsim::ModemOptions options;
+        options.imsi = imsi;
+        modems.push_back(std::make_unique<vexa::modemsim::ModemSimulator>(options));
+        QString error;
+        ASSERT_TRUE(modems.back()->Start(&error)) << error.toStdString();
+        devices << modems.back()->DevicePath();
+    }
+    m_folder.WriteFile("ARS.ini", "[FitNoRules]\nActive=1\nMsgType=0\nMessage=Thank you\n");
+    FakeTray tray;
+    m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+    m_app->SetManagerSteps(StandardManagerSteps(DevicesPresent(devices)));
+    m_app->SetStartupUi({});
+    m_app->SetTray(&tray);
+    ASSERT_TRUE(m_app->InitInstance());
+    CEIManager *eim = CResourceHandler::GetInstance()->GetEIManager();
+    ASSERT_NE(eim, nullptr);
+    EXPECT_EQ(eim->GetCount("GSMTerminalManager"), 2);
+    QStringList numbered;
+    for (const char *com : {"COM1", "COM2"})
+        numbered << vexa::platform::IniFile::Read(m_folder.File("EIM.ini"), "SerialPorts", com)
+                        .value_or(QString());
+    std::sort(numbered.begin(), numbered.end());
+    std::sort(devices.begin(), devices.end());
+    EXPECT_EQ(numbered, devices);
+
+    JOB_HEADER header;
+    header.InterfaceName = "GSMTerminalManager";
+    header.JobType = SMSJobType;
+    SMS_JOB job;
+    job.Message = "Open on Sunday";
+    for (int i = 1; i <= 7; ++i)
+        job.Numbers << QString("+659111000%1").arg(i);
+    EXPECT_EQ(eim->SubmitJob(header, job), 0);
+    ASSERT_TRUE(vexa::test::WaitUntil(
+        [&] { return modems[0]->SentMessages().size() + modems[1]->SentMessages().size() == 7; }));
+    EXPECT_FALSE(modems[0]->SentMessages().empty());
+    EXPECT_FALSE(modems[1]->SentMessages().empty());
+
+    ASSERT_TRUE(modems[1]->InjectSms({"+6598765432", "What time do you open?"}));
+    const auto answered = [&] {
+        for (const auto &modem : modems)
+            for (const auto &sms : modem->SentMessages())
+                if (sms.number == "+6598765432" && sms.text == "Thank you")
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(vexa::test::WaitUntil(answered));
     m_app->ExitInstance();
 }
 

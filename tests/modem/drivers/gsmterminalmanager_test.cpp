@@ -8,7 +8,9 @@
 #include "eim/interfaceregistry.h"
 #include "modem/gsmterminalmanager.h"
 #include "modem/jobtextparts.h"
+#include "modem/wcpdugsmterminal.h"
 #include "platform/database.h"
+#include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 #include "terminalfixture.h"
 
@@ -243,6 +245,45 @@ TEST_F(GSMTerminalManagerTest, HighPriorityJobOvertakesQueuedOnes)
     eim.ResumeTerminal(0);
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 3; }));
     EXPECT_EQ(modem.SentMessages().front().text, "urgent");
+}
+
+// Which driver a modem gets decides how it is spoken to: a wrong family sends to a modem that
+// cannot read it. Every model the probe recognises maps to its family in PDU and text mode
+// (createterminal_test.cpp checks the driver class each family builds).
+TEST(CreateTerminal, EachModelTakesItsFamilysDriver)
+{
+    using F = DriverFamily;
+    struct Case
+    {
+        const char *model;
+        std::optional<F> pdu, text;
+    } cases[] = {
+        {"WAVECOM MODEM", F::WavecomPDU, F::TextMode},
+        {"wavecom modem", F::WavecomPDU, F::TextMode},
+        {"iWOW", F::IWow3800, F::TextModeIWow},
+        {"WAVECOM WIRELESS CPU", F::IWow3800, F::TextModeIWow},
+        {"Sierra Wireless", F::IWow3800, F::TextModeIWow},
+        {"USB MODEM Inc.", F::WavecomPDU, F::TextMode},
+        {"Undefined", F::Telton, F::TextMode},
+        {"Nokia", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(CGSMTerminalManager::DriverFamilyOf(c.model, true), c.pdu);
+        EXPECT_EQ(CGSMTerminalManager::DriverFamilyOf(c.model, false), c.text);
+    }
+    CGSMTerminalManager manager(
+        GSMTerminalServices::Standard(),
+        std::make_shared<vexa::test::FixedDetector>(std::vector<CGSMTerminalInfo>{}, true));
+    vexa::test::TempDataFolder folder;
+    folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n");
+    ASSERT_EQ(manager.Init("EIM.ini"), CGSMTerminalManager::NoModemDetected);
+    EXPECT_NE(dynamic_cast<CWcPDUGSMTerminal *>(manager.CreateTerminal("WAVECOM MODEM").get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<CWcPDUGSMTerminal *>(manager.CreateTerminal("usb modem inc.").get()),
+              nullptr);
+    EXPECT_EQ(manager.CreateTerminal("Nokia"), nullptr);
 }
 
 TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
