@@ -2,6 +2,8 @@
 
 #include "core/resourcehandler.h"
 #include "scheduling/apptbkmanager.h"
+#include "ui/scheduling/multiapptbkdlg.h"
+#include "ui/widgets/controlid.h"
 #include "ui_cfgbasicapptbkpage.h"
 
 using vexa::ui::config::PageKind;
@@ -10,8 +12,11 @@ CCfgBasicApptBkPage::CCfgBasicApptBkPage(QWidget *parent)
     : CCfgPage(PageKind::ApptBook, parent), m_ui(std::make_unique<Ui::CCfgBasicApptBkPage>())
 {
     m_ui->setupUi(this);
-    // The books are configured in their own dialog, which is not part of this program yet.
-    m_ui->multiBookGroup->hide();
+    vexa::ui::SetControlID(m_ui->multiBookButton, 1317);
+    connect(m_ui->multiBookButton, &QPushButton::clicked, this, [this] {
+        CMultiApptBkDlg books(this);
+        books.exec();
+    });
 
     for (QRadioButton *radio :
          {m_ui->anyResponseRadio, m_ui->confirmedOnlyRadio, m_ui->noConfirmedRadio})

@@ -17,6 +17,7 @@
 #include "ui/addressbook/advselectdlg.h"
 #include "ui/addressbook/entermobiledlg.h"
 #include "ui/addressbook/recipientdlg.h"
+#include "ui/scheduling/confirmapptdlg.h"
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/widgets/recipienttext.h"
@@ -44,6 +45,7 @@ enum MenuCommand
     ForwardMessage = 10002,
     DeleteInbox = 10003,
     DeleteOutbox = 10004,
+    ConfirmAppointment = 10005,
     ResendCommand = 10006,
     ShowInAddressBook = 10007
 };
@@ -337,9 +339,11 @@ void CTransactionPage::OnListMenu(Direction direction, const QPoint &pos)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("transactionListMenu"));
     const bool incoming = direction == Direction::Incoming;
-    if (incoming)
+    if (incoming) {
         menu.addAction(QStringLiteral("Reply to Sender"))->setData(int(ReplyToSender));
-    else
+        menu.addAction(QStringLiteral("Confirm/Cancel Appointment"))
+            ->setData(int(ConfirmAppointment));
+    } else
         menu.addAction(QStringLiteral("Resend to Recipients"))->setData(int(ResendCommand));
     menu.addAction(QStringLiteral("Forward message"))->setData(int(ForwardMessage));
     menu.addAction(incoming ? QStringLiteral("Sender Information in Address Book")
@@ -359,6 +363,13 @@ void CTransactionPage::OnMenuCommand(int command)
         CReplySenderDlg reply;
         reply.SetReplyNumber(m_target.PhoneNum);
         reply.exec();
+        break;
+    }
+    case ConfirmAppointment: {
+        CConfirmApptDlg confirm(this);
+        confirm.SetMobileNumber(m_target.PhoneNum);
+        confirm.SetReceiveTime(m_target.DateTime);
+        confirm.exec();
         break;
     }
     case ForwardMessage: {

@@ -4,6 +4,7 @@
 #include "core/resourcehandler.h"
 #include "nvaboutdlg.h"
 #include "passworddlg.h"
+#include "scheduling/apptbkmanager.h"
 #include "shellpictures.h"
 #include "ui/addressbook/addressbookimport.h"
 #include "ui/addressbook/addressbookpage.h"
@@ -19,6 +20,7 @@
 #include "ui/messaging/deletesimdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
+#include "ui/scheduling/printapptbkdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
 #include "ui/tools/callcentredlg.h"
@@ -72,6 +74,9 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_printReceipt
         = Command(QStringLiteral("actionPrintReceipt"), QStringLiteral("Print Receipt"), QString());
     connect(m_printReceipt, &QAction::triggered, this, &CVexaView::OnPrintReceipt);
+    m_printApptBook = Command(QStringLiteral("actionPrintApptBook"),
+                              QStringLiteral("Print Appointment Book"), QString());
+    connect(m_printApptBook, &QAction::triggered, this, &CVexaView::OnPrintApptBook);
     m_exit = Command(QStringLiteral("actionExit"), QStringLiteral("E&xit"),
                      QStringLiteral("Quit the application; prompts to save documents"));
     connect(m_exit, &QAction::triggered, this, &CVexaView::ExitRequested);
@@ -148,6 +153,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     printing->setObjectName(QStringLiteral("menuPrinting"));
     printing->addAction(m_printLabel);
     printing->addAction(m_printReceipt);
+    printing->addAction(m_printApptBook);
     file->addAction(m_printSetup);
     file->addSeparator();
     file->addAction(m_exit);
@@ -211,6 +217,24 @@ void CVexaView::OnPrintReceipt()
     if (dialog.exec() != QDialog::Accepted)
         return;
     vexa::ui::PreviewAndPrint(window(), vexa::ui::ReceiptPrintout(dialog.AccountsID()), &Printer());
+}
+
+void CVexaView::OnPrintApptBook()
+{
+    CPrintApptBkDlg choose(window());
+    CApptBkManager *appts = CResourceHandler::GetInstance()->GetApptBkManager();
+    if (choose.exec() != QDialog::Accepted || !appts)
+        return;
+    m_apptBookPages.clear();
+    vexa::ui::Printout printout;
+    printout.title = QStringLiteral("Appointment Book");
+    printout.pageCount
+        = appts->PrepareApptBookPrint(choose.StartDate(), choose.EndDate(), choose.BookIDs(),
+                                      choose.Priorities(), m_apptBookPages);
+    printout.draw = [this, appts](vexa::platform::IPrintCanvas &canvas) {
+        appts->PrintApptBookPages(canvas, m_apptBookPages);
+    };
+    vexa::ui::PreviewAndPrint(window(), printout, &Printer());
 }
 
 void CVexaView::OnSendSMS()

@@ -2,6 +2,8 @@
 
 #include "mainsheet.h"
 
+#include "scheduling/printapptbkitem.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -46,6 +48,7 @@ private:
     void RefreshContactPage(bool groups);
     void OnCallCentreSurvey();
     void OnPrintReceipt();
+    void OnPrintApptBook();
     void OnConfigurationSettings();
 
     CMainSheet *m_sheet;
@@ -54,6 +57,7 @@ private:
     long m_labelContact = -1;
     int m_labelType = 0;
     int m_labelRow = 1;
+    std::vector<CPrintApptBkItem> m_apptBookPages; // the appointment-book printout's pages
     QAction *m_importAddressBook;
     QAction *m_exportAddressBook;
     QAction *m_exportDNC;
@@ -62,6 +66,7 @@ private:
     QAction *m_transferDB;
     QAction *m_printSetup;
     QAction *m_printReceipt;
+    QAction *m_printApptBook;
     QAction *m_exit;
     QAction *m_sendSMS;
     QAction *m_generateVirtualGroup;

@@ -14,6 +14,7 @@
 #include "ui/messaging/transactiondlg.h"
 #include "ui/messaging/transactionpage.h"
 #include "ui/messaging/transactionreportdlg.h"
+#include "ui/scheduling/confirmapptdlg.h"
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/support/contextmenu.h"
@@ -443,6 +444,15 @@ TEST_F(TransactionPageCommands, RowMenusReplyForwardResendAndShowTheContact)
     });
     vexa::test::ChooseFromRowMenu(*inbox, RowOf(inbox, "I2"), "Reply to Sender");
     EXPECT_EQ(replyTo, "5551234");
+
+    QString confirmFor;
+    m_driver.OnNextDialog<CConfirmApptDlg>([&confirmFor](CConfirmApptDlg &confirm) {
+        confirmFor = confirm.MobileNumber();
+        EXPECT_TRUE(confirm.ReceiveTime().isValid());
+        confirm.reject();
+    });
+    vexa::test::ChooseFromRowMenu(*inbox, RowOf(inbox, "I2"), "Confirm/Cancel Appointment");
+    EXPECT_EQ(confirmFor, "5551234");
 
     QString forwarded;
     m_driver.OnNextDialog<CSendSMSDlg>([&forwarded](CSendSMSDlg &send) {

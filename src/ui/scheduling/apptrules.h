@@ -1,0 +1,25 @@
+#pragma once
+
+#include "scheduling/apptitem.h"
+
+#include <QString>
+#include <array>
+
+namespace vexa::ui {
+
+// Which of the editor's drop lists hold a selection: the priority, and per reminder its unit
+// and its message type.
+struct ApptSelections
+{
+    bool priority = true;
+    std::array<bool, 3> unit{true, true, true};
+    std::array<bool, 3> messageType{true, true, true};
+};
+
+// Whether the appointment read from the editor may be stored; false with the first failing
+// rule's message: name, subject, priority, the name in use by another appointment of any book
+// (case ignored); then, only with the SMS reminder on, a recipient, a flagged reminder, and for
+// each flagged reminder in turn its unit, message type and message.
+bool ValidateAppointment(const CApptItem &appt, const ApptSelections &selections, QString &message);
+
+} // namespace vexa::ui

@@ -1,0 +1,241 @@
+// The appointment import reads files people export from other programs: a file's encoding and
+// its quotes must not change what lands in which column, each row must become the appointment
+// it describes (times, books, contacts, reminders), the report must say exactly what was stored,
+// and a cancelled import must store nothing.
+#include "apptuifixture.h"
+
+#include "core/delimitedtext.h"
+#include "platform/progress.h"
+#include "ui/scheduling/appointmentpage.h"
+#include "ui/scheduling/apptimport.h"
+#include "ui/scheduling/importapptdlg.h"
+#include "ui/support/picture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace vexa::ui::apptimport;
+using vexa::test::ClickOn;
+using vexa::test::Find;
+
+namespace {
+
+QByteArray Utf16(const QString &text, bool bom)
+{
+    QByteArray bytes = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+TEST(ApptImportParse, FieldsOfLinesInEveryEncoding)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QList<QStringList> lines;
+    } cases[] = {
+        {"plain fields, CR LF lines, last line unterminated",
+         "Dr Tan,Ann,9:00\r\nDr Lim,Bob,10:30",
+         {{"Dr Tan", "Ann", "9:00"}, {"Dr Lim", "Bob", "10:30"}}},
+        {"a quoted field keeps its comma", "\"Tan, Ann\",91234567\r\n", {{"Tan, Ann", "91234567"}}},
+        {"a quoted field in the middle", "x,\"quoted\",y\r\n", {{"x", "quoted", "y"}}},
+        {"an unterminated quote takes the rest of the line",
+         "a,\"open, rest\r\nb,c\r\n",
+         {{"a", "open, rest"}, {"b", "c"}}},
+        {"a trailing comma adds no field", "a,b,\r\n", {{"a", "b"}}},
+        {"UTF-16 without a byte-order mark", Utf16("Zoë,9:05\r\n", false), {{"Zoë", "9:05"}}},
+        {"UTF-16 with its byte-order mark", Utf16("陈,9:05\r\n", true), {{"陈", "9:05"}}},
+        {"8-bit text", "Zo\xEB,9:05\r\n", {{"Zoë", "9:05"}}},
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = SplitLines(vexa::core::delimited::DecodeText(c.bytes));
+        QList<QStringList> fields;
+        for (const QString &line : lines)
+            fields << SplitFields(line);
+        EXPECT_EQ(fields, c.lines) << c.what;
+    }
+    EXPECT_EQ(CountColumns({"a,b", "a,b,c,d", ""}), 4);
+    EXPECT_EQ(CleanMobile("+65 9123 4567"), "+6591234567");
+    EXPECT_EQ(CleanMobile("(065) 9123-45.67 ext 2"), "06591234567");
+    EXPECT_EQ(CleanMobile("91+23"), "91");
+    EXPECT_EQ(CleanMobile("+ "), "");
+}
+
+class ApptImportTest : public vexa::test::ApptUiTest
+{
+protected:
+    Settings Defaults() const
+    {
+        Settings settings;
+        settings.date = QDate(2026, 7, 1);
+        settings.duration = 30;
+        settings.prefer = QTime(8, 0);
+        settings.reminderNum = 1;
+        settings.message = "See you";
+        return settings;
+    }
+    const std::vector<int> mapping{
+        BookName, RecipientName, RecipientMobile, StartTime, Duration, Subject, -1};
+};
+
+// A progress whose user has already pressed Cancel.
+class CancelledProgress : public vexa::platform::SilentProgress
+{
+public:
+    bool Cancelled() const override { return true; }
+};
+
+TEST_F(ApptImportTest, RowsBecomeAppointmentsWithTheirBooksContactsAndTimes)
+{
+    Importer importer(m_appts, &AddressBook(), Defaults(), mapping);
+    const std::vector<QStringList> rows{
+        {"Dr Tan", "Ann", "+65 9123 4567", "9:5", "", ""},
+        {"", "Bob", "", "23:00", "90", "Night shift"},
+        {"Dr Tan", "Cid", "91111111", "9.30", "", "x"}, // a dot is no time: skipped
+        {"dr tan", "", "", "10:00", "0", ""},
+    };
+    std::vector<CApptItem> imported;
+    vexa::platform::SilentProgress progress;
+    ASSERT_EQ(importer.Run(rows, progress, imported), 0);
+    ASSERT_EQ(imported.size(), 3u);
+    std::vector<CApptBookItem> books;
+    m_appts.GetApptBookList(books);
+    ASSERT_EQ(books.size(), 2u) << "one new book for the rows that name it";
+    const int tan = m_appts.GetApptBookID("Dr Tan");
+
+    const CApptItem &ann = imported[0];
+    EXPECT_EQ(ann.ApptBookID, tan);
+    EXPECT_EQ(QTime(ann.StartHour, ann.StartMinute), QTime(9, 5));
+    EXPECT_EQ(QTime(ann.EndHour, ann.EndMinute), QTime(9, 35));
+    EXPECT_EQ(ann.Subject, "Ann 's Appt");
+    EXPECT_EQ(ann.SMSReminder, 1);
+    EXPECT_EQ(ann.IsFirstSMS, 1);
+    EXPECT_EQ(ann.Message1, "See you");
+    ASSERT_EQ(ann.Recipients.size(), 1u);
+    QString mobile;
+    ASSERT_TRUE(AddressBook().GetMobileByUserID(ann.Recipients.front().RecipientID, mobile));
+    EXPECT_EQ(mobile, "+6591234567") << "the number kept whole, not cut at its first blank";
+
+    const CApptItem &bob = imported[1];
+    EXPECT_EQ(bob.ApptBookID, tan) << "an empty book cell keeps the row before's";
+    EXPECT_EQ(QTime(bob.EndHour, bob.EndMinute), QTime(0, 30)) << "23:00 plus 90 minutes";
+    EXPECT_EQ(bob.SMSReminder, 0) << "no number, no reminder";
+    EXPECT_TRUE(bob.Recipients.empty());
+
+    const CApptItem &generic = imported[2];
+    EXPECT_EQ(generic.Subject, "Generic Appointment");
+    EXPECT_EQ(QTime(generic.EndHour, generic.EndMinute), QTime(10, 30));
+    std::vector<CApptItem> stored;
+    m_appts.GetAllAppointments(stored);
+    EXPECT_EQ(stored.size(), 3u);
+}
+
+TEST_F(ApptImportTest, WithoutAnAddressBookTheReminderStaysOff)
+{
+    Importer importer(m_appts, nullptr, Defaults(), mapping);
+    CApptItem appt;
+    ASSERT_TRUE(importer.ConvertRow({"", "Ann", "91234567", "9:00", "", ""}, appt));
+    EXPECT_EQ(appt.SMSReminder, 0);
+    EXPECT_EQ(appt.IsFirstSMS, 0);
+    EXPECT_TRUE(appt.Recipients.empty());
+}
+
+TEST_F(ApptImportTest, ACancelledImportStoresNoAppointment)
+{
+    Importer importer(m_appts, &AddressBook(), Defaults(), mapping);
+    std::vector<CApptItem> imported;
+    CancelledProgress cancelled;
+    EXPECT_EQ(importer.Run({{"", "Ann", "91234567", "9:00", "", ""}}, cancelled, imported), -1);
+    std::vector<CApptItem> stored;
+    m_appts.GetAllAppointments(stored);
+    EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(ApptImportTest, TheReportListsWhatWasStored)
+{
+    CApptItem appt;
+    appt.ApptName = "Appt7";
+    appt.Subject = "Scaling";
+    appt.ApptYr = 2026, appt.ApptMonth = 7, appt.ApptDay = 1;
+    appt.StartHour = 9, appt.StartMinute = 5;
+    const QDateTime now(QDate(2026, 6, 12), QTime(9, 30, 15));
+    const QStringList expected{
+        QString(51, '*'),
+        "* Vexa Import Appointment Report",
+        "*",
+        "* Generation Date: 12/06/2026 09:30:15",
+        QString(51, '*'),
+        "",
+        "List of successful Appointment imported",
+        QString(40, '-'),
+        "01/07/2026 09:05\tAppt7\tDefault\t\tScaling",
+        "",
+        "",
+        "Import Appointment Process Summary",
+        QString(38, '*'),
+        "Total Imported Appointment : 1",
+    };
+    const auto bookName = [](int id) { return id == 0 ? QString("Default") : QString(); };
+    EXPECT_EQ(ReportLines(now, {appt}, bookName), expected);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("logs/appts");
+    QString error;
+    ASSERT_TRUE(WriteReport(folder, now, {appt}, bookName, error)) << error.toStdString();
+    bool bom = false;
+    const QString text = ReadUtf16(folder + "/Vexa Import Log 20260612 0930.txt", bom);
+    EXPECT_TRUE(bom);
+    EXPECT_EQ(text, expected.join("\r\n") + "\r\n");
+}
+
+TEST_F(ApptImportTest, ThePageImportsAFileAndWritesTheReportOnlyWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("appointments.csv");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Utf16("Book,Name,Mobile,Start\r\nDr Tan,Ann,+65 9123 4567,9:00\r\n"
+                        "Dr Tan,Bob,98765432,10:00\r\n",
+                        true));
+    }
+    const QString logs = dir.filePath("logs");
+    const auto page = vexa::test::Shown<CAppointmentPage>(1000, 640);
+    for (const bool report : {false, true}) {
+        m_driver.OnNextDialog<QFileDialog>(
+            [&](QFileDialog &chooser) { vexa::test::SaveAs(chooser, file); });
+        m_driver.OnNextDialog<CImportApptDlg>([&](CImportApptDlg &import) {
+            EXPECT_EQ(import.Grid().rowCount(), 4);
+            EXPECT_EQ(import.Grid().columnCount(), 4);
+            const char *names[]
+                = {"Appt Book Name", "recipient name", "Recipient Mobile No.", "Appt Start Time"};
+            for (int column = 0; column < 4; ++column)
+                import.Grid().SetHeader(column, names[column]);
+            Find<QPlainTextEdit>(import, "messageEdit")->setPlainText("See you");
+            Find<QLineEdit>(import, "logPathEdit")->setText(logs);
+            Find<QCheckBox>(import, "saveReportCheck")->setChecked(report);
+            if (report)
+                vexa::test::SavePicture(import, "appointment-import.png");
+            ClickOn(import, "importButton");
+        });
+        page->OnImportAppointment();
+        EXPECT_TRUE(m_driver.MessageBoxTexts().contains("Appointment imported successfully!"));
+        EXPECT_EQ(QDir(logs).exists(), report) << "the report only with its box ticked";
+    }
+    std::vector<CApptItem> stored;
+    m_appts.GetAllAppointments(stored);
+    EXPECT_EQ(stored.size(), 4u) << "the header line is a row like any other: no time, skipped";
+    const QStringList reports = QDir(logs).entryList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    bool bom = false;
+    const QString text = ReadUtf16(QDir(logs).filePath(reports.front()), bom);
+    EXPECT_TRUE(bom);
+    EXPECT_TRUE(text.contains("Total Imported Appointment : 2"));
+}
+
+} // namespace
