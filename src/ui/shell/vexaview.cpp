@@ -20,6 +20,7 @@
 #include "ui/messaging/deletesimdlg.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
+#include "ui/messaging/trafficmonitordlg.h"
 #include "ui/scheduling/printapptbkdlg.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/backupdbdlg.h"
@@ -113,6 +114,10 @@ CVexaView::CVexaView(int mode, const MainSheetPages &pages, QWidget *parent)
     m_callCentreSurvey = Command(QStringLiteral("actionCallCentreSurvey"),
                                  QStringLiteral("Call Centre Survey"), QString());
     connect(m_callCentreSurvey, &QAction::triggered, this, &CVexaView::OnCallCentreSurvey);
+    m_trafficMonitor = Command(QStringLiteral("actionTrafficMonitor"),
+                               QStringLiteral("Real-time traffic monitor"),
+                               QStringLiteral("Monitor real-time outgoing traffic"));
+    connect(m_trafficMonitor, &QAction::triggered, this, &CVexaView::RunDialog<CTrafficMonitorDlg>);
     m_liveSMSDialogueView = Command(QStringLiteral("actionLiveSMSDialogueView"),
                                     QStringLiteral("Live SMS Dialogue View"), QString());
     connect(m_liveSMSDialogueView, &QAction::triggered, this, &CVexaView::OnLiveSMSDialogueView);
@@ -169,6 +174,7 @@ void CVexaView::BuildMenus(QMenuBar &menuBar, const QList<QAction *> &viewAction
     tools->addAction(m_medicalRecords);
     tools->addAction(m_callCentreSurvey);
     tools->addAction(m_transferDB);
+    tools->addAction(m_trafficMonitor);
     tools->addAction(m_liveSMSDialogueView);
 
     QMenu *view = menuBar.addMenu(QStringLiteral("&View"));

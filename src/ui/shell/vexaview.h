@@ -77,6 +77,7 @@ private:
     QAction *m_backupDatabase;
     QAction *m_restoreDatabase;
     QAction *m_callCentreSurvey;
+    QAction *m_trafficMonitor;
     QAction *m_liveSMSDialogueView;
     QAction *m_configurationSettings;
     QAction *m_about;

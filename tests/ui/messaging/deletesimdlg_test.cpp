@@ -1,16 +1,10 @@
 // Deleting SIM messages empties a modem's storage for good, so the command must reach exactly
 // the modems chosen with exactly the mode chosen, and the user must learn what each modem
 // answered: a refusal or a silent modem is never reported as a success.
-#include "core/resourcehandler.h"
 #include "eim/eimanager.h"
-#include "eim/interfaceregistry.h"
-#include "modem/gsmterminalmanager.h"
-#include "modemsim/modemsimulator.h"
-#include "platform/database.h"
-#include "support/tempdatafolder.h"
+#include "simulatedmodems.h"
 #include "support/waituntil.h"
 #include "ui/messaging/deletesimdlg.h"
-#include "ui/support/fastmodems.h"
 #include "ui/support/modaldriver.h"
 #include "ui/support/picture.h"
 
@@ -20,70 +14,18 @@
 
 namespace {
 
-// The modems COM1 to COM3, found as they are.
-class ThreeModems : public IModemDetector
-{
-public:
-    bool Detect(const QString &, std::vector<CGSMTerminalInfo> &found) override
-    {
-        for (int port = 1; port <= 3; ++port) {
-            CGSMTerminalInfo modem;
-            modem.ComPort = port;
-            modem.IMSI = QString("24007000000000%1").arg(port);
-            modem.Model = "WAVECOM MODEM";
-            found.push_back(modem);
-        }
-        return true;
-    }
-};
-
-class DeleteSIMTest : public ::testing::Test
+class DeleteSIMTest : public vexa::test::ModemsTest<3>
 {
 protected:
-    void SetUp() override
-    {
-        QByteArray ports;
-        for (int i = 0; i < 3; ++i) {
-            m_modems.push_back(std::make_unique<vexa::modemsim::ModemSimulator>());
-            QString error;
-            ASSERT_TRUE(m_modems.back()->Start(&error)) << error.toStdString();
-            ports += "COM" + QByteArray::number(i + 1) + "="
-                     + m_modems.back()->DevicePath().toUtf8() + "\n";
-        }
-        m_folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[ExtInterface]\nNumOfEI=1\n"
-                                      "[EINames]\nEI1=GSMTerminalManager\n[GSMTerminal]\n"
-                                      "CheckSignal=0\nAutoDelete=0\n[SerialPorts]\n"
-                                          + ports);
-        GSMTerminalServices services = vexa::test::FastTerminalServices();
-        CInterfaceRegistry kinds;
-        kinds.Register(ExtInterfaceName::GSMTerminalManager, [services] {
-            return std::make_unique<CGSMTerminalManager>(services, std::make_shared<ThreeModems>());
-        });
-        m_eim = std::make_unique<CEIManager>(std::move(kinds));
-        CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
-        ASSERT_EQ(m_eim->Init(), 0);
-    }
-    void TearDown() override
-    {
-        m_eim->CleanUp();
-        CResourceHandler::GetInstance()->SetEIManager(nullptr);
-        vexa::platform::Database::CloseThreadConnections();
-        CResourceHandler::Release();
-    }
-
     // The deletions each modem received.
     QStringList Deletions(int modem) const
     {
         QStringList lines;
-        for (const QByteArray &line : m_modems[size_t(modem)]->CommandLines())
+        for (const QByteArray &line : m_modems[modem].CommandLines())
             if (line.startsWith("AT+CMGD="))
                 lines << QString::fromLatin1(line);
         return lines;
     }
-
-    vexa::test::TempDataFolder m_folder;
-    std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> m_modems;
-    std::unique_ptr<CEIManager> m_eim;
 };
 
 TEST_F(DeleteSIMTest, OpensOnAllTerminalsAndAllMessages)
@@ -156,8 +98,8 @@ TEST_F(DeleteSIMTest, EachRadioReachesTheChosenModemsAndTheReportTellsWhatEachAn
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        for (size_t i = 0; i < m_modems.size(); ++i)
-            m_modems[i]->SetRefuseDelete(int(i) == c.refusingModem ? 321 : 0);
+        for (int i = 0; i < m_modems.Count(); ++i)
+            m_modems[i].SetRefuseDelete(i == c.refusingModem ? 321 : 0);
         std::vector<int> before;
         for (int i = 0; i < 3; ++i)
             before.push_back(int(Deletions(i).size()));

@@ -1,12 +1,13 @@
 // Every messaging window is reached where the user looks for it: the two pages in the work sheet
-// (the agent page on a server only), "Send SMS" in Tools and on the toolbar, the in-box view in
-// Tools, the test send from the contact page.
+// (the agent page on a server only), "Send SMS" in Tools and on the toolbar, the traffic monitor
+// and the in-box view in Tools, the test send from the contact page.
 #include "messagingfixture.h"
 #include "ui/addressbook/userpage.h"
 #include "ui/messaging/agentpage.h"
 #include "ui/messaging/inboxviewdlg.h"
 #include "ui/messaging/sendsmsdlg.h"
 #include "ui/messaging/testsenddlg.h"
+#include "ui/messaging/trafficmonitordlg.h"
 #include "ui/messaging/transactionpage.h"
 #include "ui/shell/vexaview.h"
 
@@ -48,6 +49,17 @@ TEST_F(MessagingWindowsTest, PagesByModeAndCommandsOpenTheirWindows)
         send.reject();
     });
     sendSMS->trigger();
+    EXPECT_TRUE(opened);
+
+    QAction *monitor = view.findChild<QAction *>("actionTrafficMonitor");
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor->statusTip(), "Monitor real-time outgoing traffic");
+    opened = false;
+    m_driver.OnNextDialog<CTrafficMonitorDlg>([&opened](CTrafficMonitorDlg &traffic) {
+        opened = true;
+        traffic.accept();
+    });
+    monitor->trigger();
     EXPECT_TRUE(opened);
 
     QAction *live = view.findChild<QAction *>("actionLiveSMSDialogueView");

@@ -198,6 +198,7 @@ TEST_F(MainFrameTest, MenuHoldsOnlyWorkingCommands)
                                   "  Medical / X-ray Records",
                                   "  Call Centre Survey",
                                   "  Transfer DB (Admin)",
+                                  "  Real-time traffic monitor",
                                   "  Live SMS Dialogue View",
                                   "&View",
                                   "  &Toolbar",
