@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gammu.h>
 #include <memory>
+#include <mutex>
 
 namespace vexa::modemsim {
 
@@ -147,11 +148,20 @@ bool WellFormed(const QByteArray &bytes)
     return !(firstOctet & 0x40) || (userDataOctets > 0 && octet(at) + 1 <= userDataOctets);
 }
 
+// libgammu converts text through buffers of its own (its Unicode decoder keeps wctomb's output
+// in a static one), so two simulated modems in one process take turns with it.
+std::mutex &GammuLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
 QList<QByteArray> SmsPdu::EncodeDeliver(const IncomingSms &sms, const QString &smsc,
                                         int concatReference)
 {
+    std::lock_guard gammu(GammuLock());
     auto parts = std::make_unique<GSM_MultiSMSMessage>();
     std::memset(parts.get(), 0, sizeof(GSM_MultiSMSMessage));
     if (!SplitIntoParts(sms, *parts))
@@ -208,6 +218,7 @@ std::optional<DecodedPdu> SmsPdu::Decode(const QByteArray &hex)
         if (!std::isxdigit(uchar(c)))
             return std::nullopt;
     const QByteArray bytes = QByteArray::fromHex(hex);
+    std::lock_guard gammu(GammuLock());
     if (!WellFormed(bytes))
         return std::nullopt;
     auto sms = std::make_unique<GSM_SMSMessage>();

@@ -38,7 +38,7 @@ QString RawAgent::LogIn(const QString &code, const QString &name)
             m_connection->GetBufferTillDelimeter(frame, QString(QChar(0x1A)));
             return !frame.isEmpty();
         },
-        std::chrono::seconds(2));
+        vexa::test::AnswerWithin(std::chrono::seconds(2)));
     const QString key = QStringLiteral("AuthenResult") + QChar(0x10);
     return frame.startsWith(key) ? frame.mid(key.size()) : QString();
 }
@@ -107,6 +107,8 @@ void AgentLinkTest::StopServer()
         return;
     m_manager->CleanUp();
     CResourceHandler::GetInstance()->SetEIManager(nullptr);
+    if (m_agent)
+        m_stoppedManagers.push_back(std::move(m_manager));
     m_manager.reset();
     m_server = nullptr;
 }
@@ -137,6 +139,7 @@ void AgentLinkTest::StopAgent()
     if (m_agent)
         m_agent->CleanUp();
     m_agent.reset();
+    m_stoppedManagers.clear();
 }
 
 QByteArray AgentLinkTest::DebugLog() const

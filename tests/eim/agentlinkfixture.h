@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vexa::test {
 
@@ -93,6 +94,10 @@ protected:
     long Desk2ID = 0;
     std::shared_ptr<RecordingAgentHost> m_host = std::make_shared<RecordingAgentHost>();
     std::unique_ptr<CEIManager> m_manager;
+    // Stopped servers' managers, kept until the agent has stopped: the agent's threads reach the
+    // manager through the resource handler this process shares with the server, and may still be
+    // inside a call on it when the server stops (two programs in real use).
+    std::vector<std::unique_ptr<CEIManager>> m_stoppedManagers;
     CVexaServer *m_server = nullptr;
     std::unique_ptr<CVexaAgentWrapper> m_agent;
     platform::WorkerThread m_agentPoller;

@@ -10,6 +10,17 @@ namespace vexa::test {
 bool WaitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
+// A bound a test sets on how soon something answers (a peer's own wait, say), stretched in a
+// sanitizer build, whose programs run several times slower; the outcome checked stays the same.
+constexpr std::chrono::milliseconds AnswerWithin(std::chrono::milliseconds bound)
+{
+#ifdef VEXA_SANITIZED
+    return bound * 5;
+#else
+    return bound;
+#endif
+}
+
 // The kernel's ID of the calling thread, for WaitUntilBlocked.
 int ThisThreadId();
 // Waits until the thread (of this process) sleeps in the kernel: blocked on a lock another thread

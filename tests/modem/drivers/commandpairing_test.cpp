@@ -83,7 +83,7 @@ TEST_F(CommandPairingTest, AnswerLateButWithinTheDrainConfirmsTheSendAndHoldsBac
     ASSERT_TRUE(secondWrite) << modem.TranscriptText().toStdString();
     // The second send waited for the first one's OK, not only for its +CMGS:.
     EXPECT_TRUE(Passed(transcript, true, "OK", *firstAnswer) < secondWrite);
-    EXPECT_EQ(sentCount, 2);
+    EXPECT_TRUE(WaitUntil([&] { return sentCount == 2; })) << sentCount; // just after the row
 }
 
 TEST_F(CommandPairingTest, AnswerAfterTheDrainLeavesTheSendUnconfirmedNotResentAndNotMisread)
@@ -109,6 +109,8 @@ TEST_F(CommandPairingTest, AnswerAfterTheDrainLeavesTheSendUnconfirmedNotResentA
     EXPECT_TRUE(Passed(transcript, true, "+CMGS: 0") < probeAnswer);
     EXPECT_TRUE(Passed(transcript, false, "AT+CMGS=", *probeAnswer))
         << modem.TranscriptText().toStdString();
+    // Only the confirmed send counts; its count is added just after its row.
+    EXPECT_TRUE(WaitUntil([&] { return sentCount >= 1; }));
     EXPECT_EQ(sentCount, 1);
 }
 

@@ -1,6 +1,6 @@
-// The decoder runs on the polling thread and is the only reader of what the modem says: it must
-// hand every received SMS and call to the inbox exactly once, release the waiting send on the
-// modem's verdict, and act on nothing else, whatever noise the modem prints in between.
+// The decoder is the only reader of what the modem says: it must hand every received SMS and call
+// to the inbox exactly once, give the command waiting its own answer, and act on nothing else,
+// whatever noise the modem prints in between.
 #include "modem/iwow3800gsmdecoder.h"
 #include "modem/wcpdugsmdecoder.h"
 #include "modemsim/smspdu.h"
@@ -13,7 +13,12 @@ struct RecordingOwner : IDecoderOwner
 {
     void PutInBox(const SMS_RCV_ITEM &item) override { inbox.push_back(item); }
     void HangUp() override { ++hangUps; }
+    void OnStoredMessage(const vexa::modem::StoredMessage &message) override
+    {
+        stored.push_back(message);
+    }
     std::vector<SMS_RCV_ITEM> inbox;
+    std::vector<vexa::modem::StoredMessage> stored;
     int hangUps = 0;
 };
 
@@ -46,6 +51,63 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DecoderTest, TheWaitingCommandGetsItsOwnAnswerAndNoiseOrNoticesAreNotTakenForIt)
+{
+    using vexa::modem::AtResult;
+    using vexa::modem::FinalResult;
+    CWcPDUGSMDecoder decoder(services);
+    // A line whose modem says, to each command written, what the next script entry holds.
+    QList<QByteArray> script;
+    vexa::modem::CAtChannel channel({[&](const QByteArray &) {
+                                         if (!script.isEmpty())
+                                             Feed(decoder, script.takeFirst());
+                                         return true;
+                                     },
+                                     {},
+                                     {}});
+    ASSERT_EQ(decoder.Init(&owner, &channel), 0);
+    const auto send = [&](const QByteArray &answer) {
+        script = {answer};
+        return channel.Exchange("AT+CMGS=17\r", std::chrono::milliseconds(50),
+                                std::chrono::milliseconds(0), nullptr, false);
+    };
+
+    static const char noisy[] = "\r\n> \0\r\n+CMTI: \"SM\",3\r\n^BOOT:1,0\r\nRING\r\n"
+                                "+CMGS: 12\r\n\r\nOK\r\n";
+    AtResult result = send(QByteArray(noisy, sizeof noisy - 1));
+    EXPECT_TRUE(result.IsOk());
+    EXPECT_EQ(result.lines, QStringList{"+CMGS: 12"});
+    EXPECT_EQ(owner.stored, (std::vector<vexa::modem::StoredMessage>{{"SM", 3}}));
+    EXPECT_TRUE(owner.inbox.empty());
+
+    struct Refusal
+    {
+        QByteArray answer;
+        FinalResult final;
+    };
+    for (const Refusal &r : {Refusal{"\r\n+CMS ERROR: 500\r\n", {FinalResult::CmsError, 500}},
+                             Refusal{"\r\n+CME ERROR: 10\r\n", {FinalResult::CmeError, 10}},
+                             Refusal{"\r\nERROR\r\n", {FinalResult::Error, 0}}}) {
+        result = send(r.answer);
+        EXPECT_EQ(result.outcome, AtResult::Answered);
+        EXPECT_EQ(result.final, r.final) << r.answer.toStdString();
+    }
+
+    // An answer that never comes: the command is abandoned, and the one after it is written only
+    // once the probe's own answer has come behind the late one.
+    result = send({});
+    EXPECT_EQ(result.outcome, AtResult::NoAnswer);
+    script
+        = {"\r\n+CMGS: 13\r\n\r\nOK\r\n\r\n+CMGF: 0\r\n\r\nOK\r\n", "\r\n+CMGS: 14\r\n\r\nOK\r\n"};
+    result = channel.Exchange("AT+CMGS=17\r", std::chrono::milliseconds(50),
+                              std::chrono::milliseconds(0), nullptr, false);
+    EXPECT_TRUE(result.IsOk());
+    EXPECT_EQ(result.lines, QStringList{"+CMGS: 14"});
+
+    decoder.Reset(); // answers go nowhere now
+    Feed(decoder, "+CMGS: 15\r\n\r\nOK\r\n");
+}
 
 TEST_F(DecoderTest, ReceivedMessagesReachTheInboxOnceWithTheirAgent)
 {

@@ -103,7 +103,8 @@ TEST_F(TerminalTest, LongTextGoesOutAsOneConcatenatedGroupPerRecipient)
         EXPECT_EQ(row.AgentID, 42);
     }
     EXPECT_EQ(Rows()[1].Message, QString(8, 'b'));
-    EXPECT_EQ(sentCount, 4);
+    // The count is added just after the last part's row.
+    EXPECT_TRUE(WaitUntil([&] { return sentCount == 4; })) << sentCount;
     EXPECT_TRUE(WaitUntil([&] { return terminal->GetPendingCount() == 0; }));
 }
 
