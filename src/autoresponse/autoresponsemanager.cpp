@@ -43,11 +43,14 @@ int CAutoResponseManager::Init()
     if (const int code = m_actionFactory.Init(m_actionDetails))
         return code;
     try {
+        // The loop sleeps until an SMS is posted or a rule changes: a quiet program wakes for
+        // nothing, and an SMS is taken as soon as it is posted.
         const bool started = m_loop.Start(
-            QStringLiteral("AutoResponseLoop"), std::chrono::milliseconds(LoopPeriodMs),
+            QStringLiteral("AutoResponseLoop"),
             [this] {
                 FetchReceivedSMS();
                 ProcessReceivedSMS();
+                return vexa::platform::WorkerThread::Forever;
             },
             [] { Note(QStringLiteral("Auto Response Loop Thread exited")); });
         if (!started)
@@ -73,6 +76,7 @@ void CAutoResponseManager::Stop()
 void CAutoResponseManager::PostReceivedSms(const SMS_RCV_ITEM &item)
 {
     m_inbox.Add(item);
+    m_loop.Wake();
 }
 
 void CAutoResponseManager::SendReply(const QString &number, const QString &message,

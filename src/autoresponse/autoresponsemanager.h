@@ -36,7 +36,6 @@ public:
         DatabaseFailed = 402,
         EventsFailed = 403
     };
-    static constexpr int LoopPeriodMs = 50;
 
     explicit CAutoResponseManager(CActionFactory::Maker makeAction = CActionFactory::CreateAction);
     virtual ~CAutoResponseManager(); // stops the loop when Stop was not called
@@ -75,7 +74,7 @@ public:
     void SetXScale(const QString &value);
     void SetYScale(const QString &value);
 
-    // Received SMS, from any thread: a copy waits in the inbox for the loop's next pass.
+    // Received SMS, from any thread: a copy waits in the inbox, and the loop wakes for it.
     void PostReceivedSms(const SMS_RCV_ITEM &item);
     // One text to one number as a high-priority job (the fixed replies, the caller reply of the
     // modem decoders). Runs on the caller's thread; dropped while the interfaces are not started.

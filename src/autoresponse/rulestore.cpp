@@ -131,6 +131,7 @@ int CAutoResponseManager::AddRule(CRule &rule)
         m_highestAutoResponseID = added.AutoResponseID;
         m_rules.push_back(added);
     }
+    m_loop.Wake();
     rule.AutoResponseID = added.AutoResponseID;
     return 0;
 }
@@ -146,11 +147,14 @@ int CAutoResponseManager::UpdateRule(const CRule &rule)
         || !transaction.Commit())
         return DatabaseFailed;
     // The updated rule moves to the end of the evaluation order until the next start.
-    std::lock_guard lock(m_ruleLock);
-    const auto found = FindRule(m_rules, rule.AutoResponseID);
-    if (found != m_rules.end())
-        m_rules.erase(found);
-    m_rules.push_back(rule);
+    {
+        std::lock_guard lock(m_ruleLock);
+        const auto found = FindRule(m_rules, rule.AutoResponseID);
+        if (found != m_rules.end())
+            m_rules.erase(found);
+        m_rules.push_back(rule);
+    }
+    m_loop.Wake();
     return 0;
 }
 
@@ -163,10 +167,13 @@ int CAutoResponseManager::DeleteRule(long autoResponseID)
     if (!transaction.IsActive() || !CRuleTables::DeleteRows(autoResponseID, true)
         || !transaction.Commit())
         return DatabaseFailed;
-    std::lock_guard lock(m_ruleLock);
-    const auto found = FindRule(m_rules, autoResponseID);
-    if (found != m_rules.end())
-        m_rules.erase(found);
+    {
+        std::lock_guard lock(m_ruleLock);
+        const auto found = FindRule(m_rules, autoResponseID);
+        if (found != m_rules.end())
+            m_rules.erase(found);
+    }
+    m_loop.Wake();
     return 0;
 }
 

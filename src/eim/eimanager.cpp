@@ -84,24 +84,29 @@ int CEIManager::Init()
         }
     }
 
-    // The receiver polls the interfaces as they stand now: the table does not change until
-    // CleanUp has joined it.
-    std::vector<std::shared_ptr<CExtInterface>> polled;
+    // The receiver polls the interfaces that need it as they stand now: the table does not
+    // change until CleanUp. With none to poll it sleeps until it is stopped.
     {
-        std::lock_guard lock(m_tableLock);
+        std::lock_guard tableLock(m_tableLock);
+        std::lock_guard pollLock(m_pollLock);
+        m_polled.clear();
         for (const auto &entry : m_interfaces) {
-            if (entry)
-                polled.push_back(entry);
+            if (entry && entry->NeedsPoll())
+                m_polled.push_back(entry);
         }
     }
+    const auto period = m_polled.empty() ? vexa::platform::WorkerThread::Forever
+                                         : std::chrono::milliseconds(ReceiverPeriodMs);
     // A receiver that is already running means Init was called twice.
     bool running = false;
     try {
         running = m_receiver.Start(
-            QStringLiteral("EIReceiver"), std::chrono::milliseconds(ReceiverPeriodMs),
-            [polled] {
-                for (const auto &entry : polled)
+            QStringLiteral("EIReceiver"),
+            [this, period] {
+                std::lock_guard lock(m_pollLock);
+                for (const auto &entry : m_polled)
                     entry->Poll();
+                return period;
             },
             [] { Log(CDebugTool::Note, QStringLiteral("EIReceiver Thread exited")); });
     } catch (const std::system_error &error) {
@@ -180,19 +185,27 @@ void CEIManager::Publish(std::shared_ptr<CExtInterface> entry, const QString &na
 void CEIManager::CleanUp()
 {
     m_started = false;
-    m_receiver.Stop();
     std::vector<std::shared_ptr<CExtInterface>> interfaces;
     {
         std::lock_guard lock(m_tableLock);
         interfaces.swap(m_interfaces);
         m_names.clear();
     }
-    // Outside the lock: an interface's threads may still ask the manager for things while they
-    // are being joined.
+    // The interfaces first, while the receiver still reads for the others: what an interface
+    // waits for when told to stop may still arrive. Each leaves the receiver's list (after the
+    // poll in progress) before its clean-up, so none is polled during or after it. Outside the
+    // table lock: an interface's threads may still ask the manager for things while they are
+    // being joined.
     for (const auto &entry : interfaces) {
-        if (entry)
-            entry->CleanUp();
+        if (!entry)
+            continue;
+        {
+            std::lock_guard lock(m_pollLock);
+            std::erase(m_polled, entry);
+        }
+        entry->CleanUp();
     }
+    m_receiver.Stop();
     m_sleepInhibitor.Release();
 }
 

@@ -151,6 +151,10 @@ private:
     mutable std::mutex m_tableLock;
     std::vector<std::shared_ptr<CExtInterface>> m_interfaces;
     QStringList m_names;
+    // The interfaces the receiver polls; a pass holds the lock, so one taken out is not polled
+    // any more once the lock has been had.
+    std::mutex m_pollLock;
+    std::vector<std::shared_ptr<CExtInterface>> m_polled;
 
     std::mutex m_noticeLock; // one notice at a time; guards the notifier pointer
     INewSMSNotifier *m_newSMSNotifier = nullptr;

@@ -40,6 +40,9 @@ public:
     virtual int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) = 0;
     // One pass of reading incoming traffic; must not block.
     virtual void Poll() = 0;
+    // Whether Poll has anything to do: interfaces that read their traffic in threads of their
+    // own (the modems, the HTTP gateway) say no, and the receiver leaves them alone.
+    virtual bool NeedsPoll() const { return true; }
     // One pass of the interface's own mailbox thread (agent and server sides).
     virtual void CheckMailBox() = 0;
     // Devices: modems, or the server side's agent capacity; 0 for the others.

@@ -33,6 +33,7 @@ public:
     // Job types 1, 3 and 6 become outbox items (0); others are refused (JobRefused).
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
     void Poll() override {}
+    bool NeedsPoll() const override { return false; }
     void CheckMailBox() override {}
     int GetCount() override { return 0; }
     int GetPendingCount(std::vector<int> &) override { return 0; }

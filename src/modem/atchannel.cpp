@@ -59,6 +59,12 @@ void CAtChannel::Reset()
     m_changed.notify_all();
 }
 
+void CAtChannel::Interrupt()
+{
+    std::lock_guard lock(m_lock);
+    m_changed.notify_all();
+}
+
 void CAtChannel::Abort()
 {
     std::lock_guard lock(m_lock);
@@ -92,7 +98,10 @@ bool CAtChannel::AwaitChange(State from, Clock::time_point deadline,
         const auto now = Clock::now();
         if (now >= deadline)
             return true;
-        m_changed.wait_for(lock, std::min<Clock::duration>(deadline - now, PumpSlice));
+        // With a pump the port is read again after a slice; without one the reader's answer,
+        // an abort or an interrupt for a stop wakes the wait.
+        m_changed.wait_for(lock, m_io.pump ? std::min<Clock::duration>(deadline - now, PumpSlice)
+                                           : deadline - now);
         if (m_state != from || m_aborted)
             return true;
     }
@@ -143,7 +152,8 @@ bool CAtChannel::CatchUp(const vexa::platform::StopEvent *stop, bool &stopped)
 
 AtResult CAtChannel::Exchange(const QByteArray &command, std::chrono::milliseconds wait,
                               std::chrono::milliseconds drain,
-                              const vexa::platform::StopEvent *stop, bool log)
+                              const vexa::platform::StopEvent *stop, bool log,
+                              std::chrono::milliseconds stopGrace)
 {
     AtResult result;
     bool stopped = false;
@@ -151,7 +161,7 @@ AtResult CAtChannel::Exchange(const QByteArray &command, std::chrono::millisecon
         result.outcome = stopped ? AtResult::Stopped : AtResult::NotWritten;
         return result;
     }
-    return WriteAndAwait(command, wait, drain, stop, log);
+    return WriteAndAwait(command, wait, drain, stop, log, stopGrace);
 }
 
 AtResult CAtChannel::Prompted(const QByteArray &commandLine, std::chrono::milliseconds wait,
@@ -202,14 +212,15 @@ AtResult CAtChannel::Prompted(const QByteArray &commandLine, std::chrono::millis
 }
 
 AtResult CAtChannel::Body(const QByteArray &body, std::chrono::milliseconds wait,
-                          std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop)
+                          std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
+                          std::chrono::milliseconds stopGrace)
 {
     {
         std::lock_guard lock(m_lock);
         if (m_aborted || (m_state != State::Prompted && m_state != State::Prompting))
             return {};
     }
-    return WriteAndAwait(body, wait, drain, stop, true);
+    return WriteAndAwait(body, wait, drain, stop, true, stopGrace);
 }
 
 void CAtChannel::CancelPrompt()
@@ -227,7 +238,8 @@ void CAtChannel::CancelPrompt()
 
 AtResult CAtChannel::WriteAndAwait(const QByteArray &command, std::chrono::milliseconds wait,
                                    std::chrono::milliseconds drain,
-                                   const vexa::platform::StopEvent *stop, bool log)
+                                   const vexa::platform::StopEvent *stop, bool log,
+                                   std::chrono::milliseconds stopGrace)
 {
     AtResult result;
     {
@@ -249,25 +261,32 @@ AtResult CAtChannel::WriteAndAwait(const QByteArray &command, std::chrono::milli
             QStringLiteral("%1 could not be written to the modem").arg(m_command));
         return result;
     }
-    if (!AwaitChange(State::Waiting, Clock::now() + wait, stop)) {
+    result.written = true;
+    const auto stoppedAfterWriting = [&] {
+        // The command left: its answer is given the grace to say whether it was taken.
+        if (stopGrace.count() > 0)
+            AwaitChange(State::Waiting, Clock::now() + stopGrace, nullptr);
         std::lock_guard lock(m_lock);
-        m_state = State::Behind;
-        result.outcome = AtResult::Stopped;
         result.lines = m_lines;
+        if (m_state != State::Waiting && m_final) {
+            result.outcome = AtResult::Answered;
+            result.final = *m_final;
+            m_failures = 0;
+        } else {
+            m_state = State::Behind;
+            result.outcome = AtResult::Stopped;
+        }
         return result;
-    }
+    };
+    if (!AwaitChange(State::Waiting, Clock::now() + wait, stop))
+        return stoppedAfterWriting();
     bool drained = false;
     {
         std::lock_guard lock(m_lock);
         drained = m_state == State::Waiting && !m_aborted;
     }
-    if (drained && drain.count() > 0 && !AwaitChange(State::Waiting, Clock::now() + drain, stop)) {
-        std::lock_guard lock(m_lock);
-        m_state = State::Behind;
-        result.outcome = AtResult::Stopped;
-        result.lines = m_lines;
-        return result;
-    }
+    if (drained && drain.count() > 0 && !AwaitChange(State::Waiting, Clock::now() + drain, stop))
+        return stoppedAfterWriting();
     std::lock_guard lock(m_lock);
     result.lines = m_lines;
     if (m_final) {

@@ -31,6 +31,7 @@ struct AtResult
     FinalResult final;     // when Answered
     QStringList lines;     // the command's own information lines, in arrival order
     bool late = false;     // the final result came only during the drain
+    bool written = false;  // the command reached the modem (also when it then went unanswered)
     bool prompted = false; // Prompted: the send prompt "> " came
 
     bool IsOk() const { return outcome == Answered && final.kind == FinalResult::Ok; }
@@ -48,8 +49,9 @@ struct AtResult
 //
 // The reading side (the decoder, on whichever thread read the port) hands in the lines that are
 // not unsolicited; the writing side (the driver's threads, one at a time under the driver's port
-// lock) calls Exchange. While it waits, Exchange reads the port itself through the pump, so an
-// answer is read even when no other thread is reading.
+// lock) calls Exchange. Given a pump, Exchange reads the port itself while it waits, for a line
+// that has no reader of its own; without one, the line's reader hands the answers in and Exchange
+// sleeps until they come.
 class CAtChannel
 {
 public:
@@ -69,9 +71,14 @@ public:
     // further `drain` without writing anything. A stop seen during the waits ends them. When
     // the line is out of step, a probe is written first (and awaited for probeWait); while the
     // probe goes unanswered nothing else is written.
+    //
+    // A stop seen once the command was written ends the waiting only after stopGrace more for its
+    // answer, so a command that was taken is known as taken: the outcome is Answered when the
+    // answer came within the grace, else Stopped (with written set).
     AtResult Exchange(const QByteArray &command, std::chrono::milliseconds wait,
                       std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
-                      bool log = true);
+                      bool log = true,
+                      std::chrono::milliseconds stopGrace = std::chrono::milliseconds(0));
 
     // A send in two writes. Prompted writes the command line (AT+CMGS=...) when the line is in
     // step and waits up to `wait` for the send prompt "> " or a final result (the command
@@ -81,7 +88,8 @@ public:
     AtResult Prompted(const QByteArray &commandLine, std::chrono::milliseconds wait,
                       const vexa::platform::StopEvent *stop);
     AtResult Body(const QByteArray &body, std::chrono::milliseconds wait,
-                  std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop);
+                  std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
+                  std::chrono::milliseconds stopGrace = std::chrono::milliseconds(0));
     void CancelPrompt();
 
     // Reading side. An information line, or a final result, that is not unsolicited.
@@ -95,6 +103,8 @@ public:
     // The device went away: a command waiting gives up at once (its answer cannot come), and
     // nothing is written until the next Reset.
     void Abort();
+    // A stop event was set: the exchange waiting looks at it now.
+    void Interrupt();
     // Commands and probes in a row that got no answer or could not be written.
     int ConsecutiveFailures() const;
     bool InStep() const;
@@ -119,7 +129,7 @@ private:
     // Writes the command and waits for its answer; the line is ready for it.
     AtResult WriteAndAwait(const QByteArray &command, std::chrono::milliseconds wait,
                            std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
-                           bool log);
+                           bool log, std::chrono::milliseconds stopGrace);
     // Gets the line in step before a command: true when it is.
     bool CatchUp(const vexa::platform::StopEvent *stop, bool &stopped);
     void Log(int level, const QString &text) const;

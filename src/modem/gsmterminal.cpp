@@ -9,9 +9,13 @@
 CGSMTerminal::CGSMTerminal(GSMTerminalServices services)
     : m_services(std::move(services)),
       m_channel({[this](const QByteArray &bytes) {
+                     // Once the close began nothing reaches the modem but the close's command.
+                     std::lock_guard gate(m_writeGate);
+                     if (m_closing && !m_closeWrite)
+                         return false;
                      return m_port.SendData(bytes.constData(), int(bytes.size())) == bytes.size();
                  },
-                 [this] { PumpPort(); },
+                 {}, // the port's reader hands the answers in
                  [this](int level, const QString &text) { Log(level, text); }})
 {
     m_channel.SetProbeWait(m_services.timings.replyTimeout);
@@ -41,6 +45,68 @@ void CGSMTerminal::GetSettings(CGSMTerminalInfo &out) const
 int CGSMTerminal::CheckSignal()
 {
     return 0;
+}
+
+void CGSMTerminal::PutOutBox(const SMS_ITEM &item)
+{
+    m_outBox.Add(item);
+    WakeSender();
+}
+
+void CGSMTerminal::PutSysOutBox(const SMS_ITEM &item)
+{
+    m_sysOutBox.Add(item);
+    WakeSender();
+}
+
+void CGSMTerminal::StartReader(const QString &name)
+{
+    using Readiness = vexa::platform::CSerialComm::Readiness;
+    m_reader.Start(name, [this] {
+        switch (m_port.WaitReadable(std::chrono::milliseconds(-1))) {
+        case Readiness::Readable:
+            PumpPort();
+            break;
+        case Readiness::Closed:
+            // Nothing to read until the port opens again, which wakes the reader.
+            return vexa::platform::WorkerThread::Forever;
+        case Readiness::TimedOut:
+        case Readiness::Woken:
+            break;
+        }
+        return std::chrono::milliseconds(0);
+    });
+}
+
+void CGSMTerminal::StopReader()
+{
+    m_reader.SignalStop();
+    m_port.Wake();
+    m_reader.Stop();
+}
+
+void CGSMTerminal::BeginClose()
+{
+    std::lock_guard gate(m_writeGate);
+    m_closing = true;
+}
+
+void CGSMTerminal::CloseCommand(const QByteArray &command, std::chrono::milliseconds wait)
+{
+    if (!m_port.IsOpened())
+        return;
+    if (!m_channel.InStep()) {
+        Log(CDebugTool::Note, QString("%1 not sent at the close: the modem still owes an answer")
+                                  .arg(QString::fromLatin1(command).trimmed()));
+        return;
+    }
+    {
+        std::lock_guard gate(m_writeGate);
+        m_closeWrite = true;
+    }
+    m_channel.Exchange(command, wait, std::chrono::milliseconds(0), nullptr);
+    std::lock_guard gate(m_writeGate);
+    m_closeWrite = false;
 }
 
 int CGSMTerminal::GetPendingCount() const
@@ -116,10 +182,12 @@ bool CGSMTerminal::Recover(const vexa::platform::StopEvent *stop)
 
 void CGSMTerminal::SetSendWindow(bool allowed)
 {
-    if (allowed)
+    if (allowed) {
         m_sendWindow.Set();
-    else
+        WakeSender();
+    } else {
         m_sendWindow.Reset();
+    }
 }
 
 void CGSMTerminal::Pause()
@@ -132,10 +200,13 @@ void CGSMTerminal::Resume()
 {
     m_pauseGate.Set();
     m_running = 1;
+    WakeSender();
 }
 
 void CGSMTerminal::GetTraffic(std::vector<QString> &out) const
 {
+    // Held throughout, so numbers moving from a box to a send cycle are seen in one of them.
+    std::lock_guard taken(m_takenLock);
     out.clear();
     const auto appendQueued = [&out](CMailBox<SMS_ITEM> &box) {
         box.WithLock([&out](const std::vector<SMS_ITEM> &items) {
@@ -160,18 +231,46 @@ void CGSMTerminal::GetTraffic(std::vector<QString> &out) const
 
 std::vector<SMS_ITEM> CGSMTerminal::GetQueuedItems() const
 {
+    // Held throughout, so an item moving from its box to its cycle is seen in one of them.
+    std::lock_guard lock(m_takenLock);
     std::vector<SMS_ITEM> items;
-    for (CMailBox<SMS_ITEM> *box : {&m_sysOutBox, &m_outBox})
-        box->WithLock([&items](const std::vector<SMS_ITEM> &queued) {
+    for (const bool system : {true, false}) {
+        const std::vector<SMS_ITEM> &taken = m_taken[system ? 1 : 0];
+        items.insert(items.end(), taken.begin(), taken.end());
+        (system ? m_sysOutBox : m_outBox).WithLock([&items](const std::vector<SMS_ITEM> &queued) {
             items.insert(items.end(), queued.begin(), queued.end());
         });
+    }
     return items;
+}
+
+std::vector<SMS_ITEM> CGSMTerminal::TakeQueued(CMailBox<SMS_ITEM> &box, bool system,
+                                               std::mutex &trafficLock, QStringList &traffic)
+{
+    std::lock_guard lock(m_takenLock);
+    std::vector<SMS_ITEM> &taken = m_taken[system ? 1 : 0];
+    taken = box.TakeAll();
+    std::lock_guard trafficGuard(trafficLock);
+    traffic.clear();
+    AppendNumbers(traffic, taken);
+    return taken;
+}
+
+void CGSMTerminal::ForgetTaken(bool system)
+{
+    std::lock_guard lock(m_takenLock);
+    m_taken[system ? 1 : 0].clear();
 }
 
 bool CGSMTerminal::OpenDevice()
 {
-    return m_port.Open(m_comPort, m_baud, quint8(m_dataBits), quint8(m_stopBits), quint8(m_parity),
-                       true, 1);
+    if (m_closing)
+        return false;
+    const bool opened = m_port.Open(m_comPort, m_baud, quint8(m_dataBits), quint8(m_stopBits),
+                                    quint8(m_parity), true, 1);
+    if (opened)
+        m_reader.Wake();
+    return opened;
 }
 
 void CGSMTerminal::PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key)
@@ -211,11 +310,18 @@ void CGSMTerminal::HandedOn(const InboxEntry &entry)
 vexa::modem::AtResult CGSMTerminal::Command(const QByteArray &command,
                                             std::chrono::milliseconds wait,
                                             std::chrono::milliseconds drain,
-                                            const vexa::platform::StopEvent *stop, bool log)
+                                            const vexa::platform::StopEvent *stop, bool log,
+                                            std::chrono::milliseconds stopGrace)
 {
+    if (m_closing) {
+        vexa::modem::AtResult stopped;
+        stopped.outcome = vexa::modem::AtResult::Stopped;
+        return stopped;
+    }
     if (!m_port.IsOpened())
         return {}; // not written: the modem is away
-    const vexa::modem::AtResult result = m_channel.Exchange(command, wait, drain, stop, log);
+    const vexa::modem::AtResult result
+        = m_channel.Exchange(command, wait, drain, stop, log, stopGrace);
     const int failures = m_channel.ConsecutiveFailures();
     if (failures >= m_services.timings.failuresBeforeLost)
         MarkLost(QString("%1 commands in a row got no answer").arg(failures));
@@ -246,9 +352,9 @@ void CGSMTerminal::PumpPort()
 bool CGSMTerminal::WaitForGate(const vexa::platform::StopEvent &gate,
                                const vexa::platform::StopEvent &stop) const
 {
-    // The gate has no time limit of its own; looking at the stop event between short waits lets
-    // the thread end while it is paused.
-    while (!gate.Wait(std::chrono::milliseconds(50)))
+    // The gate has no time limit of its own; looking at the stop event between waits lets the
+    // thread end while it is paused.
+    while (!gate.Wait(m_services.timings.outboxPeriod))
         if (stop.IsSet())
             return false;
     return true;

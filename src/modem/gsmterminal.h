@@ -7,6 +7,7 @@
 #include "gsmterminalservices.h"
 #include "platform/serialcomm.h"
 #include "platform/stopevent.h"
+#include "platform/workerthread.h"
 #include "wcpdugsmdecoder.h"
 
 #include <QString>
@@ -42,14 +43,19 @@ public:
                      const QString &model);
     virtual int OpenPort() = 0;
     virtual void ClosePort() {}
-    void PutOutBox(const SMS_ITEM &item) { m_outBox.Add(item); }
-    void PutSysOutBox(const SMS_ITEM &item) { m_sysOutBox.Add(item); }
+    // The first step of ClosePort: every thread of the driver is told to stop.
+    virtual void SignalStop() {}
+    // The sending thread sleeps until an item arrives: each of these wakes it.
+    void PutOutBox(const SMS_ITEM &item);
+    void PutSysOutBox(const SMS_ITEM &item);
     void PutInBox(const SMS_RCV_ITEM &item) final { m_inBox.Add({item, std::nullopt}); }
     // Puts a received message into the inbox unless it was handed on before (the ledger) or is
     // waiting in the inbox already: a copy left on the SIM, a listing after a restart or a
     // reopen, a message read twice.
     void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key) final;
-    virtual void ReadPort() {}
+    // Reads what has arrived and hands it to the decoder. The driver's own reader does this as
+    // bytes arrive; a call here only reads sooner.
+    virtual void ReadPort() { PumpPort(); }
     // A DeleteResult.
     virtual int DeleteMessages(char mode);
     virtual int CheckSignal();
@@ -73,7 +79,8 @@ public:
     // 1 while sending is not paused and the modem answers; 0 when paused or while it is away.
     int IsRunning() const { return m_running.load() && m_working.load() ? 1 : 0; }
     void GetTraffic(std::vector<QString> &out) const;
-    // Copies of the items waiting in the two outboxes, the high-priority outbox first.
+    // Copies of the items waiting in the two outboxes, the high-priority outbox first, each
+    // behind the items its send cycle has taken out and not finished yet.
     std::vector<SMS_ITEM> GetQueuedItems() const;
     int GetAutoDelete() const { return m_autoDelete; }
     int GetAutoReopenCOM() const { return m_autoReopenCOM; }
@@ -96,10 +103,27 @@ protected:
     // runs the opening dialogue again, at 2 s, 5 s, 30 s and then every minute. True when the
     // modem is working (at once when it never went away).
     bool Recover(const vexa::platform::StopEvent *stop);
-    // One command on the line (the caller holds the port lock): see CAtChannel::Exchange.
+    // The port's reader: a thread that sleeps until bytes arrive and hands every read to the
+    // decoder at once. Started before the port opens, so the opening dialogue is answered.
+    void StartReader(const QString &name);
+    void StopReader();
+    // A close has begun: nothing more is written but the close's own command. Called before the
+    // threads' stop events are set, so no write starts after them.
+    void BeginClose();
+    // The stop events are set: every exchange waiting looks at its stop event now.
+    void InterruptWaits() { m_channel.Interrupt(); }
+    bool Closing() const { return m_closing.load(); }
+    // The sending thread has work: items, a resume, an open send window.
+    virtual void WakeSender() {}
+    // One command on the line (the caller holds the port lock): see CAtChannel::Exchange. After
+    // the close began, nothing is written (Stopped).
     vexa::modem::AtResult Command(const QByteArray &command, std::chrono::milliseconds wait,
                                   std::chrono::milliseconds drain,
-                                  const vexa::platform::StopEvent *stop = nullptr, bool log = true);
+                                  const vexa::platform::StopEvent *stop = nullptr, bool log = true,
+                                  std::chrono::milliseconds stopGrace = {});
+    // The close's own last command, the one write allowed after the close began; skipped when
+    // the line still owes an answer (a probe would only delay the close).
+    void CloseCommand(const QByteArray &command, std::chrono::milliseconds wait);
     // Reads what the port holds and hands it to the decoder, which takes every complete
     // response. Any thread may call it: reads are taken and appended in order.
     void PumpPort();
@@ -147,6 +171,14 @@ protected:
     mutable CMailBox<SMS_ITEM> m_outBox; // mutable: the traffic snapshot reads it under its lock
     mutable CMailBox<SMS_ITEM> m_sysOutBox;
     // The items the outbox thread is sending; counted from other threads.
+    // A send cycle takes the items of an outbox and puts their numbers into its traffic list in
+    // one step, so the views see them in one place or the other; they are shown by
+    // GetQueuedItems until the cycle forgets them at its end.
+    std::vector<SMS_ITEM> TakeQueued(CMailBox<SMS_ITEM> &box, bool system, std::mutex &trafficLock,
+                                     QStringList &traffic);
+    void ForgetTaken(bool system);
+    mutable std::mutex m_takenLock;
+    std::vector<SMS_ITEM> m_taken[2]; // normal, high priority
     std::atomic<int> m_outBoxWorkCount{0};
     std::atomic<int> m_sysOutBoxWorkCount{0};
     // Recipients waiting in the driver for a later try or for the modem.
@@ -164,6 +196,10 @@ protected:
     std::mutex m_portLock; // every exchange that writes to the port, with its pause
     std::mutex m_readLock; // one read and its hand-over to the decoder at a time, in order
     vexa::modem::CAtChannel m_channel;
+    std::mutex m_writeGate; // a write and the start of a close exclude each other
+    std::atomic<bool> m_closing{false};
+    bool m_closeWrite = false; // under m_writeGate: the close's own command may be written
+    vexa::platform::WorkerThread m_reader;
     vexa::platform::StopEvent m_pauseGate;
     vexa::platform::StopEvent m_sendWindow;
 };

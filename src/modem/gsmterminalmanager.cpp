@@ -12,6 +12,7 @@
 #include "wcpdugsmterminal.h"
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -59,40 +60,64 @@ int CGSMTerminalManager::Init(const QString &eimFileName)
     }
     if (found.empty())
         return NoModemDetected;
-
-    {
-        std::unique_lock lock(m_tableLock);
-        m_terminals.clear();
-        for (size_t j = 0; j < found.size(); ++j) {
-            const CGSMTerminalInfo &modem = found[j];
-            std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem.Model);
-            if (!terminal) {
-                Log(CDebugTool::Critical,
-                    QStringLiteral("No driver for the modem \"%1\" on COM port %2 (EIM.ini "
-                                   "[General] SupportPDU=%3)")
-                        .arg(modem.Model)
-                        .arg(modem.ComPort)
-                        .arg(m_supportPDU));
-                return TerminalNotCreated;
-            }
-            const int result
-                = terminal->Init(eimFileName, int(j), modem.ComPort, modem.IMSI, modem.Model);
-            // Kept even when its Init failed: CleanUp closes what it may have opened.
-            m_terminals.push_back(std::move(terminal));
-            if (result != 0)
-                return result;
-            m_balanceLoad.AddTerminal(int(j), modem.IMSI);
-        }
-    }
+    if (const int result = OpenTerminals(eimFileName, found))
+        return result;
     return m_balanceLoad.Init();
+}
+
+int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
+                                       const std::vector<CGSMTerminalInfo> &found)
+{
+    std::unique_lock lock(m_tableLock);
+    m_terminals.clear();
+    int missing = 0;
+    for (const CGSMTerminalInfo &modem : found) {
+        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem.Model);
+        if (!terminal) {
+            Log(CDebugTool::Critical,
+                QStringLiteral("No driver for the modem \"%1\" on COM port %2 (EIM.ini "
+                               "[General] SupportPDU=%3)")
+                    .arg(modem.Model)
+                    .arg(modem.ComPort)
+                    .arg(m_supportPDU));
+            missing = TerminalNotCreated;
+            break;
+        }
+        m_terminals.push_back(std::move(terminal));
+    }
+    // Each opening dialogue waits seconds on its modem: they run side by side, so four modems
+    // take as long as one. A driver whose Init failed is kept: CleanUp closes what it opened.
+    std::vector<int> codes(m_terminals.size(), 0);
+    {
+        std::vector<std::jthread> openers;
+        for (size_t j = 0; j < m_terminals.size(); ++j)
+            openers.emplace_back([&, j] {
+                const CGSMTerminalInfo &modem = found[j];
+                codes[j] = m_terminals[j]->Init(eimFileName, int(j), modem.ComPort, modem.IMSI,
+                                                modem.Model);
+            });
+    }
+    for (size_t j = 0; j < codes.size(); ++j) {
+        if (codes[j] != 0)
+            return codes[j];
+        m_balanceLoad.AddTerminal(int(j), found[j].IMSI);
+    }
+    return missing;
 }
 
 void CGSMTerminalManager::CleanUp()
 {
     {
         std::unique_lock lock(m_tableLock);
+        // Every modem is told to stop before any waits for its port, and they close side by
+        // side: a send waiting on one modem does not hold back the others.
         for (auto &terminal : m_terminals)
-            terminal->ClosePort();
+            terminal->SignalStop();
+        {
+            std::vector<std::jthread> closers;
+            for (auto &terminal : m_terminals)
+                closers.emplace_back([&terminal] { terminal->ClosePort(); });
+        }
         m_terminals.clear();
     }
     m_balanceLoad.Stop();
@@ -357,13 +382,6 @@ template <typename F> bool CGSMTerminalManager::WithTerminal(int index, F &&f)
         return false;
     f(*m_terminals[size_t(index)]);
     return true;
-}
-
-void CGSMTerminalManager::Poll()
-{
-    std::shared_lock lock(m_tableLock);
-    for (auto &terminal : m_terminals)
-        terminal->ReadPort();
 }
 
 int CGSMTerminalManager::GetCount()

@@ -24,11 +24,10 @@ enum class DriverFamily
 };
 
 // The external interface "GSMTerminalManager": all the GSM modems of this computer. Init runs the
-// modem detection and creates and opens one driver per modem found, registering each SIM with
-// the balance-load manager; SubmitJob turns send jobs into queue items and hands them to the
-// modems' outboxes (shared over several modems by the balance-load manager), delete and signal
-// jobs go to the modem named; Poll lets each modem read its port. The drivers send and receive in
-// their own threads.
+// modem detection, creates one driver per modem found and opens them side by side, registering
+// each SIM with the balance-load manager; SubmitJob turns send jobs into queue items and hands
+// them to the modems' outboxes (shared over several modems by the balance-load manager), delete
+// and signal jobs go to the modem named. The drivers send and receive in their own threads.
 class CGSMTerminalManager : public CExtInterface, public ITerminalServices
 {
 public:
@@ -50,7 +49,9 @@ public:
     int Init(const QString &eimFileName) override;
     void CleanUp() override;
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
-    void Poll() override;
+    // Each modem's own reader takes its port's bytes as they arrive: nothing to poll.
+    void Poll() override {}
+    bool NeedsPoll() const override { return false; }
     void CheckMailBox() override {}
     int GetCount() override;
     int GetPendingCount(std::vector<int> &perDevice) override;
@@ -78,6 +79,10 @@ public:
     CBalanceLoadManager &BalanceLoad() { return m_balanceLoad; }
 
 private:
+    // Makes the drivers in order up to the first model without one, opens them all at once and
+    // registers the SIMs of those that opened, in order up to the first that did not. The first
+    // failure in table order (a driver's Init code, then 203 for the missing driver), else 0.
+    int OpenTerminals(const QString &eimFileName, const std::vector<CGSMTerminalInfo> &found);
     void QueueItem(const SMS_ITEM &item);
     void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job);
     void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job);

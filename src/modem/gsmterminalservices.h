@@ -49,7 +49,12 @@ struct GSMTerminalTimings
     // Whether this family reads EIM.ini [GSMTerminal] AutoReopenCOM (a reopening every 501
     // inbox cycles); the PDU-mode reference family does not.
     bool readsAutoReopenCOM = false;
-    std::chrono::milliseconds afterSend{1000};
+    // The family's own rest after each send; EIM.ini [GSMTerminal] PauseAfterSend may ask for
+    // more. Each send waits for its own answer, so the reference family needs none.
+    std::chrono::milliseconds afterSend{0};
+    // How long a send whose thread is told to stop still waits for its answer, so the log says
+    // whether it was taken.
+    std::chrono::milliseconds stopGrace{1000};
     std::chrono::milliseconds inboxPeriod{3000};
     std::chrono::milliseconds outboxPeriod{500};
 };

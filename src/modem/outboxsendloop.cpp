@@ -15,7 +15,6 @@
 #include "wcpdugsmterminal.h"
 
 #include <QRegularExpression>
-#include <thread>
 
 using vexa::modem::AtResult;
 using vexa::modem::FinalResult;
@@ -71,24 +70,25 @@ bool CWcPDUGSMTerminal::ReadyForRecipient(bool system)
 int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &workCount,
                                  std::mutex &trafficLock, QStringList &traffic, bool system)
 {
-    const std::vector<SMS_ITEM> work = box.TakeAll();
+    // Until the cycle ends its items count as queued for GetQueuedItems too.
+    const std::vector<SMS_ITEM> work = TakeQueued(box, system, trafficLock, traffic);
+    const std::unique_ptr<void, std::function<void(void *)>> taken(
+        this, [this, system](void *) { ForgetTaken(system); });
     workCount = int(work.size());
-    {
-        std::lock_guard lock(trafficLock);
-        traffic.clear();
-        AppendNumbers(traffic, work);
-    }
-    if (!system && SendSysMessages() == 1)
-        return 1;
+    // What is not sent yet goes back to the box: the next cycle takes it, or the close fails
+    // it with a row when the thread was told to stop.
     const auto giveBack = [&](size_t i, qsizetype n) {
         PutBack(box, work, i, n);
         workCount = 0;
         std::lock_guard lock(trafficLock);
         traffic.clear();
     };
+    if (!system && SendSysMessages() == 1) {
+        giveBack(0, 0);
+        return 1;
+    }
     if (const int deferred = SendDeferred(system)) {
-        if (deferred < 0)
-            giveBack(0, 0);
+        giveBack(0, 0);
         return deferred > 0 ? 1 : 0;
     }
     const bool server = m_services.serverMode && m_services.serverMode();
@@ -102,8 +102,10 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
                 traffic = item.Numbers.mid(n);
                 AppendNumbers(traffic, work, i + 1);
             }
-            if (!ReadyForRecipient(system))
+            if (!ReadyForRecipient(system)) {
+                giveBack(i, n);
                 return 1;
+            }
             if (item.IgnoreDNC != 1 && m_services.contacts) {
                 long userID = 0;
                 if (m_services.contacts->FindUserIDByMobile(userID, number)
@@ -113,6 +115,9 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
             PendingSend send = Prepare(item, number, codingLogged);
             switch (Continue(send)) {
             case SendProgress::Stopped:
+                if (!send.Finished())
+                    Defer(std::move(send), true);
+                giveBack(i, n + 1);
                 return 1;
             case SendProgress::Waiting:
                 // The modem cannot take it now: this recipient and the rest of the batch wait.
@@ -228,6 +233,11 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
         switch (outcome) {
         case PartOutcome::Stopped:
             return SendProgress::Stopped;
+        case PartOutcome::Unknown:
+            Unanswered(send, part,
+                       " unknown: written, but still unconfirmed when the program "
+                       "stopped; it may have gone out");
+            return SendProgress::Stopped;
         case PartOutcome::NotWritten:
             Log(CDebugTool::Note, Which(send, part) + " waits: the modem line is not ready");
             return SendProgress::Waiting;
@@ -239,14 +249,9 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
             ++send.next;
             break;
         case PartOutcome::Unconfirmed:
-            Log(CDebugTool::Attention,
-                Which(send, part)
-                    + " is unconfirmed: written, but the modem never answered; not sent again "
-                      "by itself");
-            Record(send, part, 0);
-            send.success = false;
-            send.retries = 0;
-            ++send.next;
+            Unanswered(send, part,
+                       " is unconfirmed: written, but the modem never answered; not "
+                       "sent again by itself");
             break;
         case PartOutcome::NotBuilt: {
             static const QRegularExpression validNumber("^\\+?[0-9]{3,20}$");
@@ -293,6 +298,15 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
         }
     }
     return SendProgress::Done;
+}
+
+void CWcPDUGSMTerminal::Unanswered(PendingSend &send, int part, const QString &what)
+{
+    Log(CDebugTool::Attention, Which(send, part) + what);
+    Record(send, part, 0);
+    send.success = false;
+    send.retries = 0;
+    ++send.next;
 }
 
 void CWcPDUGSMTerminal::FailRest(PendingSend &send, int from, const QString &why)
@@ -346,6 +360,48 @@ void CWcPDUGSMTerminal::Defer(PendingSend send, bool front)
     UpdateDeferredView();
 }
 
+std::chrono::milliseconds CWcPDUGSMTerminal::NextSendWait()
+{
+    using std::chrono::milliseconds;
+    const milliseconds period = m_services.timings.outboxPeriod;
+    if (!m_working) {
+        std::lock_guard lock(m_recoveryLock);
+        return m_nextReopen.isValid()
+                   ? milliseconds(vexa::platform::Clock::MSecsUntil(m_nextReopen))
+                   : period;
+    }
+    // Given back because the line was not ready: tried again after a period.
+    if (m_outBox.GetCount() > 0 || m_sysOutBox.GetCount() > 0)
+        return period;
+    milliseconds wait = vexa::platform::WorkerThread::Forever;
+    for (const PendingSend &send : m_deferred)
+        wait = std::min(wait, send.due.isValid()
+                                  ? milliseconds(vexa::platform::Clock::MSecsUntil(send.due))
+                                  : period);
+    return wait;
+}
+
+void CWcPDUGSMTerminal::FailUnsent()
+{
+    const QString why = "the program stopped before it went out";
+    for (PendingSend &send : std::exchange(m_deferred, {})) {
+        for (int part = send.next; part < int(send.parts.size()); ++part) {
+            Log(CDebugTool::Attention, Which(send, part) + " not sent: " + why);
+            Record(send, part, 0);
+        }
+    }
+    m_deferredInFlight = 0;
+    UpdateDeferredView();
+    for (CMailBox<SMS_ITEM> *box : {&m_sysOutBox, &m_outBox})
+        for (const SMS_ITEM &item : box->TakeAll())
+            for (const QString &number : item.Numbers) {
+                Log(CDebugTool::Attention, QString("SMS to %1 not sent: %2").arg(number, why));
+                if (m_services.addTransaction)
+                    m_services.addTransaction(
+                        {item.JobID, 0, item.Message, number, 0, m_imsi, QDateTime()});
+            }
+}
+
 void CWcPDUGSMTerminal::UpdateDeferredView()
 {
     m_deferredCount = int(m_deferred.size()) + m_deferredInFlight;
@@ -378,14 +434,12 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendPart(const QString &part,
         return SendInTwoWrites(m_encoder.GetCommandHead(), m_encoder.GetCommandBody(), refusal);
     const GSMTerminalTimings &t = m_services.timings;
     const auto wait = t.confirmationWait * t.confirmationWaits;
+    const StopEvent &stop = m_outboxThread.StopSignal();
     std::lock_guard lock(m_portLock);
-    // A send whose answer is late is given as long again before it counts as unconfirmed.
-    const AtResult result
-        = Command(m_encoder.GetCommand(), wait, wait, &m_outboxThread.StopSignal());
-    const PartOutcome outcome = Confirmation(result, refusal);
-    if (outcome != PartOutcome::Stopped && outcome != PartOutcome::NotWritten)
-        std::this_thread::sleep_for(t.afterSend);
-    return outcome;
+    // A send whose answer is late is given as long again before it counts as unconfirmed; one
+    // that is waiting when the thread is told to stop gets the stop grace.
+    const AtResult result = Command(m_encoder.GetCommand(), wait, wait, &stop, true, t.stopGrace);
+    return RestAfterSend(Confirmation(result, refusal));
 }
 
 CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendInTwoWrites(const QByteArray &head,
@@ -432,10 +486,15 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendInTwoWrites(const QByteArr
         m_channel.CancelPrompt();
         return PartOutcome::Stopped;
     }
-    const AtResult result = m_channel.Body(body, wait, wait, &stop);
-    const PartOutcome outcome = Confirmation(result, refusal);
-    if (outcome != PartOutcome::Stopped && outcome != PartOutcome::NotWritten)
-        std::this_thread::sleep_for(t.afterSend);
+    return RestAfterSend(
+        Confirmation(m_channel.Body(body, wait, wait, &stop, t.stopGrace), refusal));
+}
+
+CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::RestAfterSend(PartOutcome outcome)
+{
+    if (outcome != PartOutcome::Stopped && outcome != PartOutcome::NotWritten
+        && m_pauseAfterSend.count() > 0)
+        m_outboxThread.StopSignal().Wait(m_pauseAfterSend);
     return outcome;
 }
 
@@ -444,7 +503,7 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::Confirmation(const AtResult &r
 {
     switch (result.outcome) {
     case AtResult::Stopped:
-        return PartOutcome::Stopped;
+        return result.written ? PartOutcome::Unknown : PartOutcome::Stopped;
     case AtResult::NotWritten:
         return PartOutcome::NotWritten;
     case AtResult::NoAnswer:

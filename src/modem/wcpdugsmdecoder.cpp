@@ -49,17 +49,23 @@ void CWcPDUGSMDecoder::Reset()
     m_channel = nullptr;
 }
 
-bool CWcPDUGSMDecoder::Decode()
+int CWcPDUGSMDecoder::Decode()
 {
     std::lock_guard lock(m_lock);
-    const std::optional<ModemResponse> response = m_variant.textMode
-                                                      ? TakeTextResponse(m_stream)
-                                                      : TakeResponse(m_stream, m_variant.layout);
-    if (!response)
-        return false;
-    m_stream.remove(0, response->consumed);
-    Act(*response);
-    return true;
+    int consumed = 0;
+    qsizetype start = 0;
+    // Taken from the front one after another; the stream is cut once, after the last.
+    const auto take = [this](QStringView stream) {
+        return m_variant.textMode ? TakeTextResponse(stream)
+                                  : TakeResponse(stream, m_variant.layout);
+    };
+    while (const std::optional<ModemResponse> response = take(QStringView(m_stream).mid(start))) {
+        start += response->consumed;
+        ++consumed;
+        Act(*response);
+    }
+    m_stream.remove(0, start);
+    return consumed;
 }
 
 void CWcPDUGSMDecoder::Act(const ModemResponse &response)

@@ -60,8 +60,9 @@ public:
     // LF are line noise and dropped; the rest of the read is kept. In text mode only NUL is
     // dropped: a message's text is counted in characters and keeps every one.
     void AppendData(const char *bytes, int count);
-    // Consumes at most one complete response; true when it consumed one.
-    bool Decode();
+    // Consumes every complete response the stream holds, in order; how many it consumed. A
+    // response that has not fully arrived holds back what follows it.
+    int Decode();
     // Answers go nowhere any more until the next Init.
     void Reset();
     int GetSignal() const { return m_signal.load(); }

@@ -55,6 +55,7 @@ CWcPDUGSMTerminal::~CWcPDUGSMTerminal()
 {
     m_inboxThread.Stop();
     m_outboxThread.Stop();
+    StopReader();
 }
 
 int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, const QString &imsi,
@@ -76,6 +77,12 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
         if (const int result = config.ReadInt(section, key, 0, *value))
             return result;
     m_autoDelete = autoDelete != 0;
+    // Each send waits for its own answer, so no rest is needed to keep modem and driver in step;
+    // a modem that needs one between sends gets it here.
+    int pauseAfterSend = 0;
+    config.ReadInt(section, "PauseAfterSend", 0, pauseAfterSend);
+    m_pauseAfterSend = std::max(m_services.timings.afterSend,
+                                std::chrono::milliseconds(std::max(0, pauseAfterSend)));
     m_checkSignal = config.ReadInt(section, "CheckSignal", 0, checkSignal) ? 1 : checkSignal != 0;
     if (m_services.timings.readsAutoReopenCOM) {
         int autoReopen = 0;
@@ -94,24 +101,44 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
     const int decoderResult = m_decoder.Init(this, &m_channel, model);
     if (!OpenDevice())
         return 204;
+    const QString terminal = QString::number(m_index);
+    StartReader("GSMReader" + terminal);
     // A device that opens but does not answer is kept, reported not working and tried again
     // later, like a modem that went away.
     if (!StartDialogue(nullptr))
         MarkLost("it does not answer AT");
 
-    const QString terminal = QString::number(m_index);
     m_inboxThread.Start(
-        "GSMInBox" + terminal, m_services.timings.inboxPeriod, [this] { InboxCycle(); },
+        "GSMInBox" + terminal,
+        [this] {
+            // A call is hung up as soon as it rings and the port is free; the cycle keeps its
+            // period meanwhile.
+            if (m_hangUpPending)
+                TryHangUp();
+            using namespace std::chrono;
+            if (steady_clock::now() >= m_nextInboxCycle) {
+                InboxCycle();
+                m_nextInboxCycle = steady_clock::now() + m_services.timings.inboxPeriod;
+            }
+            // Rounded up: a wait cut short to 0 ms would spin until the cycle is due.
+            auto wait = std::max(milliseconds(0),
+                                 ceil<milliseconds>(m_nextInboxCycle - steady_clock::now()));
+            // A hang-up that found the port held by another exchange is tried again shortly.
+            if (m_hangUpPending)
+                wait = std::min(wait, HangUpRetry);
+            return wait;
+        },
         [this, terminal] {
             Log(CDebugTool::Note,
                 QString("GSMCheckInBox Thread of Terminal %1 exited").arg(terminal));
         });
     m_outboxThread.Start(
-        "GSMOutBox" + terminal, m_services.timings.outboxPeriod,
+        "GSMOutBox" + terminal,
         [this] {
             // While the modem is away its queue waits; nothing is tried and nothing is failed.
             if (Recover(&m_outboxThread.StopSignal()))
                 CheckOutBox();
+            return NextSendWait();
         },
         [this, terminal] {
             Log(CDebugTool::Note,
@@ -160,20 +187,38 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
         const auto result = Command(command, t.replyTimeout, t.replyTimeout, stop, false);
         if (result.outcome == vexa::modem::AtResult::Stopped || !m_port.IsOpened())
             return false;
-        std::this_thread::sleep_until(written + pause);
+        const auto rest = duration_cast<milliseconds>(written + pause - steady_clock::now());
+        if (!stop)
+            std::this_thread::sleep_for(rest);
+        else if (stop->Wait(rest))
+            return false;
     }
     return true;
 }
 
+void CWcPDUGSMTerminal::SignalStop()
+{
+    // In this order: no write starts once the threads may see their stop events, and every
+    // exchange that waits looks at its event once it is set.
+    BeginClose();
+    m_inboxThread.SignalStop();
+    m_outboxThread.SignalStop();
+    InterruptWaits();
+}
+
 void CWcPDUGSMTerminal::ClosePort()
 {
+    SignalStop();
     {
+        // Free once a send in flight has its answer or its grace ran out.
         std::lock_guard lock(m_portLock);
-        Command(m_profile.stopRouting, m_services.timings.afterClose, std::chrono::milliseconds(0));
+        CloseCommand(m_profile.stopRouting, m_services.timings.afterClose);
     }
     // Joined here rather than only told to stop, so the owner may destroy the driver next.
     m_inboxThread.Stop();
     m_outboxThread.Stop();
+    FailUnsent();
+    StopReader();
     m_decoder.Reset();
     if (m_port.IsOpened())
         m_port.Close();
@@ -182,15 +227,7 @@ void CWcPDUGSMTerminal::ClosePort()
 void CWcPDUGSMTerminal::Feed(const char *bytes, int count)
 {
     m_decoder.AppendData(bytes, count);
-    while (m_decoder.Decode()) {
-    }
-}
-
-void CWcPDUGSMTerminal::ReadPort()
-{
-    PumpPort();
-    if (m_hangUpPending)
-        TryHangUp();
+    m_decoder.Decode();
 }
 
 int CWcPDUGSMTerminal::DeleteMessages(char mode)
@@ -213,10 +250,11 @@ int CWcPDUGSMTerminal::CheckSignal()
 {
     const GSMTerminalTimings &t = m_services.timings;
     std::lock_guard lock(m_portLock);
-    const auto result
-        = Command(SignalQuery, t.replyTimeout, t.replyTimeout, &m_inboxThread.StopSignal());
-    std::this_thread::sleep_for(t.afterSignal);
-    return result.outcome == vexa::modem::AtResult::Stopped ? 1 : 0;
+    const StopEvent &stop = m_inboxThread.StopSignal();
+    const auto result = Command(SignalQuery, t.replyTimeout, t.replyTimeout, &stop);
+    if (result.outcome == vexa::modem::AtResult::Stopped || stop.Wait(t.afterSignal))
+        return 1;
+    return 0;
 }
 
 int CWcPDUGSMTerminal::OperatorQuery()
@@ -234,20 +272,25 @@ int CWcPDUGSMTerminal::OperatorQuery()
 
 void CWcPDUGSMTerminal::HangUp()
 {
-    // Called by the decoder, on whichever thread read the port, perhaps one that holds the port
-    // for a send it waits on: the hang-up waits for the port on later polls instead.
+    // Called by the decoder on the port's reader, which must go on reading (a send may wait on
+    // an answer): the inbox thread waits for the port and writes it.
     m_hangUpPending = true;
+    m_inboxThread.Wake();
 }
 
 void CWcPDUGSMTerminal::TryHangUp()
 {
+    // Not waited for: the inbox cycle must go on handing received messages on while a send or
+    // a delete holds the port.
     std::unique_lock lock(m_portLock, std::try_to_lock);
     if (!lock.owns_lock() || !m_hangUpPending.exchange(false))
         return;
+    using namespace std::chrono;
     const auto pause = m_services.timings.afterHangUp;
-    const auto written = std::chrono::steady_clock::now();
-    Command(HangUpCall, pause, std::chrono::milliseconds(0), nullptr, false);
-    std::this_thread::sleep_until(written + pause);
+    const auto written = steady_clock::now();
+    const StopEvent &stop = m_inboxThread.StopSignal();
+    Command(HangUpCall, pause, milliseconds(0), &stop, false);
+    stop.Wait(duration_cast<milliseconds>(written + pause - steady_clock::now()));
 }
 
 void CWcPDUGSMTerminal::OnStoredMessage(const vexa::modem::StoredMessage &stored)

@@ -4,6 +4,7 @@
 #include "gsmterminal.h"
 #include "modemprofile.h"
 #include "pendingsend.h"
+#include "platform/clock.h"
 #include "platform/workerthread.h"
 #include "wcpdugsmdecoder.h"
 
@@ -32,12 +33,16 @@ public:
     int Init(const QString &configFile, int index, int comPort, const QString &imsi,
              const QString &model) override;
     int OpenPort() override;
+    // Tells both threads and the reader to stop before it waits for the port: a send waiting for
+    // its answer ends within the stop grace. Then the close's one command, and a row for every
+    // SMS that did not go out. Nothing else is written once it began.
     void ClosePort() override;
-    void ReadPort() override;
+    // The first step of ClosePort alone, so an owner can tell every modem before closing each.
+    void SignalStop() override;
     int DeleteMessages(char mode) override;
     int CheckSignal() override;
     int GetSignal() override { return m_decoder.GetSignal(); }
-    // Called by the decoder: the hang-up is written by the next ReadPort that finds the port free.
+    // Called by the decoder: the inbox thread is woken to write the hang-up.
     void HangUp() override;
     // Called by the decoder for +CMTI: the inbox thread reads the message, hands it on and
     // deletes it.
@@ -63,10 +68,13 @@ public:
     // The AT commands, each ending in CR.
     static const QByteArray EchoOff, PduMode, RouteNewMessages, ShowCaller, ListUnread, StopRouting,
         HangUpCall, SignalQuery;
+    // How soon a hang-up that found the port held by another exchange is tried again.
+    static constexpr std::chrono::milliseconds HangUpRetry{50};
     static QByteArray DeleteCommand(char mode);
 
 protected:
     void Feed(const char *bytes, int count) override;
+    void WakeSender() override { m_outboxThread.Wake(); }
     // The opening dialogue on an open port: "AT" answered within a few tries, then the commands of
     // the family. False when the modem did not answer "AT".
     bool StartDialogue(const vexa::platform::StopEvent *stop) override;
@@ -79,7 +87,8 @@ protected:
         Unconfirmed, // written, but no answer within the wait and the drain
         NotBuilt,    // the encoder refused the part: nothing written
         NotWritten,  // the line was out of step or the write failed: nothing reached the modem
-        Stopped
+        Unknown,     // written, but the thread was told to stop before the modem answered
+        Stopped      // told to stop before anything was written
     };
     // One attempt at one part, written as the profile says (the caller holds no lock). The final
     // result of a refusal in refusal; why a part was not built in m_notBuilt. The send loop
@@ -93,6 +102,8 @@ protected:
     // The two-write forms: the command line, the send prompt (or the part pause), then the body.
     PartOutcome SendInTwoWrites(const QByteArray &head, const QByteArray &body,
                                 vexa::modem::FinalResult &refusal);
+    // The rest a modem is given after a send (PauseAfterSend), unless nothing was written.
+    PartOutcome RestAfterSend(PartOutcome outcome);
     // What the modem's answer to a written part says.
     PartOutcome Confirmation(const vexa::modem::AtResult &result,
                              vexa::modem::FinalResult &refusal);
@@ -121,6 +132,9 @@ private:
     int SendDeferred(bool system);
     PendingSend Prepare(const SMS_ITEM &item, const QString &number, bool &codingLogged);
     SendProgress Continue(PendingSend &send);
+    // A part written but never answered: its failed row and the log line saying so; the send
+    // goes on with the next part.
+    void Unanswered(PendingSend &send, int part, const QString &what);
     // The parts from `from` on are not sent: a failed row and a log line each.
     void FailRest(PendingSend &send, int from, const QString &why);
     void Record(const PendingSend &send, int part, int success);
@@ -130,6 +144,11 @@ private:
                         qsizetype n);
     void Defer(PendingSend send, bool front);
     void UpdateDeferredView();
+    // How long the sending thread may sleep: until the modem's next reopening, a deferred
+    // recipient's next try, or (nothing waiting) until it is woken.
+    std::chrono::milliseconds NextSendWait();
+    // After the threads ended: a failed row and a log line for every SMS that did not go out.
+    void FailUnsent();
     void InboxCycle();
     void TryHangUp();
     // Reads the messages +CMTI named (AT+CMGR); the ones read, to be deleted after the hand-on.
@@ -142,6 +161,10 @@ private:
     CPackSMSCommand m_encoder;
     vexa::platform::WorkerThread m_inboxThread;
     vexa::platform::WorkerThread m_outboxThread;
+    // Deferred tries and reopenings are due at times of the process clock.
+    vexa::platform::ClockWatch m_clockMoved{[this] { m_outboxThread.Wake(); }};
+    std::chrono::milliseconds m_pauseAfterSend{0};
+    std::chrono::steady_clock::time_point m_nextInboxCycle;
     std::vector<PendingSend> m_deferred; // the outbox thread's own
     int m_deferredInFlight = 0;          // taken out of m_deferred for a try
     int m_reopenCounter = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <functional>
 #include <mutex>
 
 namespace vexa::platform {
@@ -29,21 +30,10 @@ public:
         std::lock_guard lock(m_lock);
         return m_now;
     }
-    void Set(const QDateTime &now)
-    {
-        std::lock_guard lock(m_lock);
-        m_now = now;
-    }
-    void AdvanceSecs(qint64 seconds)
-    {
-        std::lock_guard lock(m_lock);
-        m_now = m_now.addSecs(seconds);
-    }
-    void AdvanceMSecs(qint64 ms)
-    {
-        std::lock_guard lock(m_lock);
-        m_now = m_now.addMSecs(ms);
-    }
+    // Each move wakes the threads that sleep until a time of the process clock.
+    void Set(const QDateTime &now);
+    void AdvanceSecs(qint64 seconds);
+    void AdvanceMSecs(qint64 ms);
 
 private:
     mutable std::mutex m_lock;
@@ -57,6 +47,26 @@ public:
     static const IClock &Get();
     static QDateTime Now() { return Get().Now(); }
     static void Install(const IClock *clock); // nullptr restores the system clock
+    // Milliseconds from now until the time by this clock; 0 when it has come.
+    static qint64 MSecsUntil(const QDateTime &when);
+};
+
+// A thread that sleeps until a time of the process clock keeps one of these, so it wakes when a
+// test moves the clock (the system clock moves by itself, and its sleeper wakes on time). The
+// callback runs on the thread that moved the clock; it only wakes the sleeper.
+class ClockWatch
+{
+public:
+    explicit ClockWatch(std::function<void()> moved);
+    ~ClockWatch();
+    ClockWatch(const ClockWatch &) = delete;
+    ClockWatch &operator=(const ClockWatch &) = delete;
+
+    // Runs every watch's callback: the clock was moved.
+    static void ClockMoved();
+
+private:
+    std::function<void()> m_moved;
 };
 
 // Installs a clock for one scope (a test), restoring the system clock after.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,9 +52,13 @@ tcflag_t ParityFlags(unsigned char parity)
 
 } // namespace
 
+CSerialComm::CSerialComm() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 CSerialComm::~CSerialComm()
 {
     Close();
+    if (m_wake >= 0)
+        ::close(m_wake);
 }
 
 QString CSerialComm::DevicePath(int port)
@@ -137,12 +142,46 @@ bool CSerialComm::OpenDevice(const QString &path, int baud, unsigned char dataBi
 
 bool CSerialComm::Close()
 {
+    // A reader asleep in WaitReadable holds the port shared: it is woken and starts no new wait,
+    // so the close does not wait for bytes that may never come.
+    m_closing = true;
+    Wake();
     std::unique_lock lock(m_lock);
+    m_closing = false;
     if (m_fd < 0)
         return false;
     ::close(m_fd);
     m_fd = -1;
     return true;
+}
+
+CSerialComm::Readiness CSerialComm::WaitReadable(std::chrono::milliseconds timeout)
+{
+    std::shared_lock lock(m_lock);
+    if (m_fd < 0 || m_closing)
+        return Readiness::Closed;
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    const int wait = timeout.count() < 0 ? -1 : int(std::min<qint64>(timeout.count(), INT_MAX));
+    int ready = 0;
+    do
+        ready = ::poll(fds, m_wake >= 0 ? 2 : 1, wait);
+    while (ready < 0 && errno == EINTR);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+        return m_closing ? Readiness::Closed : Readiness::Woken;
+    }
+    if (ready > 0)
+        return Readiness::Readable; // bytes, or a hang-up the next read reports
+    return Readiness::TimedOut;
+}
+
+void CSerialComm::Wake()
+{
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
 }
 
 bool CSerialComm::IsOpened() const

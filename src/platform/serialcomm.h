@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <shared_mutex>
 
@@ -33,7 +34,16 @@ public:
         SpaceParity = 4
     };
 
-    CSerialComm() = default;
+    // What a wait for incoming bytes came to.
+    enum class Readiness
+    {
+        Readable, // bytes have arrived, or the device went away (the next read says which)
+        TimedOut,
+        Woken, // Wake() was called
+        Closed // the port is closed, or its Close has begun
+    };
+
+    CSerialComm();
     ~CSerialComm();
     CSerialComm(const CSerialComm &) = delete;
     CSerialComm &operator=(const CSerialComm &) = delete;
@@ -55,6 +65,12 @@ public:
     // Never waits: the bytes that have arrived, at most size of them; 0 when there are none or the
     // port is closed; -1 when the device has gone (unplugged, hung up, its far end closed).
     int ReadData(char *buffer, unsigned long size);
+    // Sleeps until bytes arrive, the device goes away, the port closes, Wake() is called or the
+    // time-out passes (a negative one never passes). The port's reader sleeps here instead of
+    // polling, so a line at rest costs nothing.
+    Readiness WaitReadable(std::chrono::milliseconds timeout);
+    // Ends the wait in progress, or the next one, at once: a reader that is told to stop.
+    void Wake();
 
     // How often the device was opened (tried) and read since construction, so a caller can show
     // that nothing hammers a device that is away. A read of a closed port touches no device and
@@ -73,6 +89,8 @@ public:
 private:
     mutable std::shared_mutex m_lock; // shared by reads and writes, exclusive for open and close
     int m_fd = -1;
+    int m_wake = -1;                    // an event counter that ends a wait for bytes
+    std::atomic<bool> m_closing{false}; // Close has begun: no new wait starts
     std::atomic<quint64> m_openAttempts{0};
     std::atomic<quint64> m_deviceReads{0};
 };

@@ -348,6 +348,61 @@ TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
     }
 }
 
+// Each modem's opening dialogue takes seconds of pauses; four modems opened one after the other
+// kept the program from starting for four times as long. They open side by side: every modem has
+// begun its dialogue before the first one has got past its first pause.
+TEST_F(GSMTerminalManagerTest, SeveralModemsOpenSideBySide)
+{
+    using vexa::test::FixedDetector;
+    services.timings.afterEchoOff = std::chrono::milliseconds(500);
+    std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> others;
+    QByteArray ports;
+    std::vector<CGSMTerminalInfo> found;
+    ASSERT_TRUE(modem.Start());
+    for (int k = 1; k <= 4; ++k) {
+        if (k > 1) {
+            others.push_back(std::make_unique<vexa::modemsim::ModemSimulator>());
+            ASSERT_TRUE(others.back()->Start());
+        }
+        const auto &sim = k == 1 ? modem : *others.back();
+        ports += QByteArray("COM") + QByteArray::number(k) + "=" + sim.DevicePath().toUtf8() + "\n";
+        found.push_back(FixedDetector::Modem(k, "24007000000000" + QString::number(k)));
+    }
+    folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[SerialPorts]\n" + ports
+                                    + "[GSMTerminal]\nCheckSignal=0\n");
+    CGSMTerminalManager manager(services, std::make_shared<FixedDetector>(found));
+    ASSERT_EQ(manager.Init("EIM.ini"), 0);
+    EXPECT_EQ(manager.GetCount(), 4);
+
+    // When each modem heard its first command of the dialogue, and when the first modem heard
+    // the command after the first pause.
+    const auto heard = [](const vexa::modemsim::ModemSimulator &sim, const QByteArray &command) {
+        for (const auto &entry : sim.Transcript())
+            if (!entry.fromModem && entry.bytes.contains(command))
+                return entry.at;
+        return std::chrono::steady_clock::time_point::max();
+    };
+    const auto firstPauseOver = heard(modem, "AT+CMGF=0");
+    ASSERT_NE(firstPauseOver, std::chrono::steady_clock::time_point::max());
+    EXPECT_LT(heard(modem, "ATE0"), firstPauseOver);
+    for (const auto &sim : others) {
+        EXPECT_LT(heard(*sim, "ATE0"), firstPauseOver);
+        EXPECT_TRUE(sim->CommandLines().contains("AT+CMGL=0"));
+    }
+    manager.CleanUp();
+
+    // One port of four that cannot open: its code, and the others are closed by CleanUp.
+    folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[SerialPorts]\n" + ports
+                                    + "COM9=" + folder.Path().toUtf8()
+                                    + "/none\n[GSMTerminal]\nCheckSignal=0\n");
+    found[2].ComPort = 9;
+    CGSMTerminalManager failing(services, std::make_shared<FixedDetector>(found));
+    EXPECT_EQ(failing.Init("EIM.ini"), 204);
+    EXPECT_EQ(failing.GetCount(), 4);
+    failing.CleanUp();
+    EXPECT_EQ(failing.GetCount(), 0);
+}
+
 // A small address book: contacts 1 to 5 (4 without a mobile), group 10 holding 3 and 2, group 11
 // holding 5 and a member without a mobile; the field tag <<Name>> becomes "C" and the contact's
 // ID. Greetings use first names: contact 3's is "Ann", contact 2 has none and a long name.

@@ -88,10 +88,7 @@ int TerminalTest::Start()
     folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
                                     + "\n[GSMTerminal]\n" + gsmTerminalSettings);
     terminal = make ? make(services) : std::make_unique<CWcPDUGSMTerminal>(services);
-    const int result = terminal->Init("EIM.ini", 0, 1, "240071234567890", model);
-    if (result == 0)
-        m_poll.Start("poll", 5ms, [this] { terminal->ReadPort(); });
-    return result;
+    return terminal->Init("EIM.ini", 0, 1, "240071234567890", model);
 }
 
 void TerminalTest::Open()
@@ -110,7 +107,6 @@ void TerminalTest::Stop()
     if (!terminal)
         return;
     terminal->ClosePort();
-    m_poll.Stop();
     terminal.reset();
 }
 

@@ -3,7 +3,6 @@
 #include "modem/modemdetector.h"
 #include "modem/wcpdugsmterminal.h"
 #include "modemsim/modemsimulator.h"
-#include "platform/workerthread.h"
 #include "support/tempdatafolder.h"
 
 #include <functional>
@@ -43,9 +42,8 @@ public:
     std::atomic<int> runs{0};
 };
 
-// A PDU-mode driver on the modem simulator's pseudo-terminal, with the external interface
-// receiver's polling played by a thread of the fixture, the pauses of the AT dialogue shortened
-// and every neighbour recording what it was given.
+// A PDU-mode driver on the modem simulator's pseudo-terminal (the driver reads its port itself),
+// with the pauses of the AT dialogue shortened and every neighbour recording what it was given.
 class TerminalTest : public ::testing::Test
 {
 protected:
@@ -89,7 +87,6 @@ private:
     std::vector<GSM_TRANSACTION> m_rows;
     std::vector<SMS_RCV_ITEM> m_posted;
     QStringList m_log;
-    platform::WorkerThread m_poll;
 };
 
 } // namespace vexa::test

@@ -177,3 +177,30 @@ TEST_F(DecoderTest, TheIWowDecoderLogsEachPdusTypeAndSenderDigits)
     EXPECT_EQ(logged.filter("Unpacking PDU: 5421436587").size(), 1);
     EXPECT_EQ(logged.filter("Unpacking PDU: 5478563412").size(), 1);
 }
+
+// A read often brings several replies at once (a listing, a signal reading, a new message). They
+// are all taken in the one call that follows the read: one reply per call left the rest waiting
+// for the next read, and a send's confirmation up to a poll period late.
+TEST_F(DecoderTest, OneCallTakesEveryCompleteResponseOfARead)
+{
+    CWcPDUGSMDecoder decoder(services);
+    ASSERT_EQ(decoder.Init(&owner), 0);
+    const QByteArray first = DeliverPdu("+4512345678", "first");
+    const QByteArray second = DeliverPdu("+4587654321", "second");
+    const QByteArray third = DeliverPdu("+4511112222", "third");
+    const QByteArray read = "+CMGL: 1,0,,24\r\n" + first + "\r\n+CMGL: 2,0,,24\r\n" + second
+                            + "\r\n\r\nOK\r\n+CSQ: 21,0\r\n\r\n+CMT: ,24\r\n" + third.left(8);
+    decoder.AppendData(read.constData(), int(read.size()));
+    EXPECT_GT(decoder.Decode(), 0);
+    ASSERT_EQ(owner.inbox.size(), 2u);
+    EXPECT_EQ(owner.inbox[1].Message, "second");
+    EXPECT_EQ(decoder.GetSignal(), 21);
+    // The message whose PDU line is not complete holds; nothing else is left to take.
+    EXPECT_EQ(decoder.Decode(), 0);
+
+    const QByteArray rest = third.mid(8) + "\r\n";
+    decoder.AppendData(rest.constData(), int(rest.size()));
+    EXPECT_GT(decoder.Decode(), 0);
+    ASSERT_EQ(owner.inbox.size(), 3u);
+    EXPECT_EQ(owner.inbox[2].Message, "third");
+}

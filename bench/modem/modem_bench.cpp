@@ -1,0 +1,236 @@
+// How fast SMS leave through the modems, and what each costs the program. The simulated modems
+// answer at once, so what is measured is the program's own work and waiting: with PauseAfterSend
+// 0 a send should take what the modem takes, with PauseAfterSend 1000 one SMS a second per modem
+// (the balance-load manager shares a job's numbers over the modems).
+//
+// CPU per SMS is the time the driver threads (named "GSM...") and the submitting thread spent
+// on a processor, read from /proc: the simulators run in this process too, and their work is not
+// the program's. The transaction log's rows are written for real, on SQLite.
+//
+// The transaction log on its own: rows added from four threads at once, as four modems do, and
+// a date-range query over a table of 1,000,000 rows.
+#include "agents/transactionmanager.h"
+#include "core/resourcehandler.h"
+#include "eim/jobs.h"
+#include "modem/gsmterminalmanager.h"
+#include "modemsim/modemsimulator.h"
+#include "platform/database.h"
+#include "platform/datafolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+#include <time.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nanoseconds on a processor of the threads whose names begin with prefix.
+qint64 ThreadsCpuNs(const QByteArray &prefix)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(prefix))
+            continue;
+        QFile schedstat(tasks.filePath(tid + "/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+qint64 OwnCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A data folder with the transaction log in the resource handler, as the program has it.
+class LogFolder
+{
+public:
+    LogFolder()
+    {
+        vexa::platform::DataFolder::SetPath(m_dir.path());
+        if (m_log.Init() != 0)
+            qFatal("the transaction log cannot start");
+        CResourceHandler::GetInstance()->SetTransactionManager(&m_log);
+    }
+    ~LogFolder()
+    {
+        CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
+        m_log.CleanUp();
+        vexa::platform::Database::CloseThreadConnections();
+    }
+    CTransactionManager &Log() { return m_log; }
+    QString File(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    CTransactionManager m_log;
+};
+
+// SMS to `modems` simulated modems through the terminal manager; arguments: modems, EIM.ini
+// [GSMTerminal] PauseAfterSend, SMS per iteration.
+void BM_SendThroughModems(benchmark::State &state)
+{
+    const int modems = int(state.range(0));
+    const int pause = int(state.range(1));
+    const int count = int(state.range(2));
+    LogFolder folder;
+    std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> sims;
+    QByteArray ports = "[SerialPorts]\n";
+    QByteArray terminals = "[GSMTerminals]\nNumOfTerminals=" + QByteArray::number(modems) + "\n";
+    for (int k = 1; k <= modems; ++k) {
+        sims.push_back(std::make_unique<vexa::modemsim::ModemSimulator>());
+        QString error;
+        if (!sims.back()->Start(&error))
+            qFatal("simulator: %s", qPrintable(error));
+        ports += "COM" + QByteArray::number(k) + "=" + sims.back()->DevicePath().toUtf8() + "\n";
+        terminals += "ComPort" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\nIMSI"
+                     + QByteArray::number(k) + "=24007000000000" + QByteArray::number(k) + "\n";
+    }
+    QFile eim(folder.File("EIM.ini"));
+    if (!eim.open(QIODevice::WriteOnly))
+        qFatal("EIM.ini cannot be written");
+    eim.write("[General]\nSupportPDU=1\n" + ports + terminals
+              + "[GSMTerminal]\nCheckSignal=0\nAutoDelete=0\nPauseAfterSend="
+              + QByteArray::number(pause) + "\n");
+    eim.close();
+
+    CGSMTerminalManager manager;
+    if (manager.Init("EIM.ini") != 0)
+        qFatal("the modems did not open");
+    const auto sent = [&] {
+        int total = 0;
+        for (const auto &sim : sims)
+            total += int(sim->SentMessages().size());
+        return total;
+    };
+    SMS_JOB job;
+    job.Message = QStringLiteral("Your table for 4 is ready at 19:30. Reply C to cancel.");
+    for (int i = 0; i < count; ++i)
+        job.Numbers << QStringLiteral("+65%1").arg(91000000 + i);
+    JOB_HEADER header;
+    header.InterfaceName = QStringLiteral("GSMTerminalManager");
+    header.JobType = SMSJobType;
+
+    // Timed from the first SMS the modems took to the last: count - 1 intervals, so a pause
+    // after each send shows as exactly its length.
+    qint64 cpuNs = 0;
+    int total = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const int before = sent();
+        const qint64 threadsBefore = ThreadsCpuNs("GSM");
+        const qint64 ownBefore = OwnCpuNs();
+        manager.SubmitJob(header, job);
+        const qint64 own = OwnCpuNs() - ownBefore;
+        while (sent() < before + 1)
+            std::this_thread::sleep_for(100us);
+        const auto first = std::chrono::steady_clock::now();
+        while (sent() < before + count)
+            std::this_thread::sleep_for(100us);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - first;
+        state.SetIterationTime(taken.count());
+        seconds += taken.count();
+        cpuNs += own + ThreadsCpuNs("GSM") - threadsBefore;
+        total += count;
+    }
+    manager.CleanUp();
+    state.counters["SMS/s"] = double(total - int(state.iterations())) / seconds;
+    state.counters["CPU ms/SMS"] = double(cpuNs) / 1e6 / double(total);
+}
+BENCHMARK(BM_SendThroughModems)
+    ->ArgNames({"modems", "pause", "sms"})
+    ->Args({1, 0, 1000})
+    ->Args({4, 0, 1000})
+    ->Args({1, 1000, 30})
+    ->Args({4, 1000, 120})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// One data folder for the log benchmarks of the run.
+LogFolder &SharedLog()
+{
+    static LogFolder folder;
+    return folder;
+}
+
+// A row per call from each thread, as modems and the gateway add them.
+void BM_AddRecord(benchmark::State &state)
+{
+    CTransactionManager &log = SharedLog().Log();
+    const QString number = QStringLiteral("+6591%1").arg(state.thread_index(), 6, 10, QChar('0'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(log.AddRecord(0, CTransactionManager::Outgoing,
+                                               QStringLiteral("Your order has shipped."), number, 1,
+                                               QStringLiteral("240071234567890"), {}));
+    vexa::platform::Database::CloseThreadConnections();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddRecord)->Threads(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A year of traffic, 1,000,000 rows; the query asks for one week of sent SMS (about 19,000).
+constexpr int YearRows = 1000000;
+
+void FillYear()
+{
+    static bool filled = false;
+    if (filled)
+        return;
+    filled = true;
+    CTransactionSet table(vexa::platform::Database::MainSource);
+    vexa::platform::Transaction transaction(vexa::platform::Database::MainSource);
+    const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
+    const long first = SharedLog().Log().GetLastTransactionID() + 1;
+    for (int i = 0; i < YearRows; ++i) {
+        TransactionRow row;
+        row.record.TransactionID = first + i;
+        row.record.Message = QStringLiteral("Reminder: your appointment is tomorrow.");
+        row.record.DateTime = start.addSecs(qint64(i) * 31);
+        row.record.PhoneNum = QStringLiteral("+6591%1").arg(i % 50000, 6, 10, QChar('0'));
+        row.record.IMSI = QStringLiteral("240071234567890");
+        row.record.Success = 1;
+        row.TransactionType
+            = i % 4 == 0 ? CTransactionManager::Incoming : CTransactionManager::Outgoing;
+        if (!table.Insert(row))
+            qFatal("row %d cannot be written", i);
+    }
+    transaction.Commit();
+}
+
+void BM_QueryAWeekOfAYear(benchmark::State &state)
+{
+    SharedLog();
+    FillYear();
+    CTransactionQuery query;
+    query.QueryType = CTransactionQuery::ByParameters;
+    query.OutboxEnabled = 1;
+    query.OutboxFromEnabled = query.OutboxToEnabled = 1;
+    query.OutboxFrom = QDateTime(QDate(2024, 6, 3), QTime(0, 0));
+    query.OutboxTo = QDateTime(QDate(2024, 6, 9), QTime(23, 59, 59));
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<CTransactionQueryResult> incoming;
+        std::vector<CTransactionQueryResult> outgoing;
+        SharedLog().Log().Query(query, incoming, outgoing);
+        rows = outgoing.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_QueryAWeekOfAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
