@@ -309,8 +309,10 @@ TEST_P(BalanceLoadTest, ASaveTheDatabaseRefusesLosesNothingAndIsShownOnce)
     CBalanceLoadManager manager;
     manager.AddTerminal(0, imsi);
     ASSERT_EQ(manager.Init(), 0);
-    manager.AddSentCount(imsi);
+    // Refused before the first count: the manager's own save pass, which runs at Init and may
+    // come late on a loaded machine, meets the same refusal instead of writing the count first.
     ASSERT_TRUE(vexa::test::RefuseRowChanges(Database::MainSource, "SIMInfo", "INSERT", "1 = 1"));
+    manager.AddSentCount(imsi);
     EXPECT_FALSE(manager.SaveCounts());
     manager.AddSentCount(imsi);
     EXPECT_FALSE(manager.SaveCounts());

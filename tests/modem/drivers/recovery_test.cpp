@@ -16,7 +16,12 @@ namespace {
 class RecoveryTest : public vexa::test::TerminalTest
 {
 protected:
-    RecoveryTest() : TerminalTest(true) {}
+    // Answers the modem does give must count as answers even on a loaded machine: an opening
+    // or reopening answer read after the fixture's short wait leaves the driver out of step
+    // with the modem, so a send is held back (nothing written, no row) or a reopening fails
+    // and waits for a clock time the test never reaches. Waits that run out here are only
+    // those of the silent modem.
+    RecoveryTest() : TerminalTest(true) { services.timings.replyTimeout = 1s; }
     // The driver's threads read the clock: they end before it goes.
     ~RecoveryTest() override { Stop(); }
 
