@@ -71,3 +71,11 @@ bool CResourceHandlerGatewayContacts::GetMobileByUserID(long userID, QString &mo
     CBaseAddrBkManager *book = AddressBook();
     return book && book->GetMobileByUserID(userID, mobile);
 }
+
+void CResourceHandlerGatewayContacts::GetContactRemarks(long userID, QString (&remarks)[5])
+{
+    for (QString &remark : remarks)
+        remark.clear();
+    if (CBaseAddrBkManager *book = AddressBook())
+        book->GetContactRemarks(userID, remarks[0], remarks[1], remarks[2], remarks[3], remarks[4]);
+}

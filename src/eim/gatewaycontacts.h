@@ -17,6 +17,13 @@ public:
     virtual void GetGroupMobiles(long grpID, std::vector<QString> &mobiles) = 0;
     virtual void GetGroupMemberIDs(long grpID, std::vector<long> &userIDs) = 0;
     virtual bool GetMobileByUserID(long userID, QString &mobile) = 0;
+    // The contact's "Remarks 1" to "Remarks 5" (empty where the layout has no such field).
+    virtual void GetContactRemarks(long userID, QString (&remarks)[5])
+    {
+        (void)userID;
+        for (QString &remark : remarks)
+            remark.clear();
+    }
 };
 
 // The address book the resource handler holds at the moment of each call. Without one (not
@@ -34,4 +41,5 @@ public:
     void GetGroupMobiles(long grpID, std::vector<QString> &mobiles) override;
     void GetGroupMemberIDs(long grpID, std::vector<long> &userIDs) override;
     bool GetMobileByUserID(long userID, QString &mobile) override;
+    void GetContactRemarks(long userID, QString (&remarks)[5]) override;
 };

@@ -117,7 +117,7 @@ bool CAtChannel::CatchUp(const vexa::platform::StopEvent *stop, bool &stopped)
             return false;
         if (m_state == State::Idle)
             return true;
-        if (m_state == State::Waiting) // only one command at a time: a caller's fault
+        if (m_state != State::Behind) // only one command at a time: a caller's fault
             return false;
         if (!m_probeOwed) {
             m_probeOwed = true;
@@ -161,6 +161,87 @@ AtResult CAtChannel::Exchange(const QByteArray &command, std::chrono::millisecon
         result.outcome = stopped ? AtResult::Stopped : AtResult::NotWritten;
         return result;
     }
+    return WriteAndAwait(command, wait, drain, stop, log, stopGrace);
+}
+
+AtResult CAtChannel::Prompted(const QByteArray &commandLine, std::chrono::milliseconds wait,
+                              const vexa::platform::StopEvent *stop)
+{
+    AtResult result;
+    bool stopped = false;
+    if (!CatchUp(stop, stopped)) {
+        result.outcome = stopped ? AtResult::Stopped : AtResult::NotWritten;
+        return result;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_state = State::Prompting;
+        m_command = Shown(commandLine);
+        m_lines.clear();
+        m_final.reset();
+    }
+    Log(CDebugTool::Routine,
+        QStringLiteral("Sending command %1").arg(QString::fromLatin1(commandLine)));
+    if (!m_io.write(commandLine)) {
+        std::lock_guard lock(m_lock);
+        m_state = State::Behind;
+        ++m_failures;
+        Log(CDebugTool::Note,
+            QStringLiteral("%1 could not be written to the modem").arg(m_command));
+        return result;
+    }
+    const bool seen = AwaitChange(State::Prompting, Clock::now() + wait, stop);
+    std::lock_guard lock(m_lock);
+    result.lines = m_lines;
+    if (m_state == State::Prompted) {
+        result.outcome = AtResult::Answered;
+        result.prompted = true;
+        m_failures = 0;
+    } else if (m_state == State::Idle && m_final) {
+        result.outcome = AtResult::Answered;
+        result.final = *m_final;
+        m_failures = 0;
+    } else if (seen) {
+        result.outcome = AtResult::NoAnswer;
+        ++m_failures;
+        Log(CDebugTool::Note, QStringLiteral("No send prompt after %1").arg(m_command));
+    } else {
+        result.outcome = AtResult::Stopped;
+    }
+    return result;
+}
+
+AtResult CAtChannel::Body(const QByteArray &body, std::chrono::milliseconds wait,
+                          std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
+                          std::chrono::milliseconds stopGrace)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_aborted || (m_state != State::Prompted && m_state != State::Prompting))
+            return {};
+    }
+    return WriteAndAwait(body, wait, drain, stop, true, stopGrace);
+}
+
+void CAtChannel::CancelPrompt()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_state != State::Prompted && m_state != State::Prompting)
+            return;
+        // Whatever the modem answers to the cancelled send is its late answer.
+        m_state = State::Behind;
+    }
+    Log(CDebugTool::Routine, QStringLiteral("Sending command <ESC>"));
+    m_io.write(QByteArray(1, '\x1b'));
+}
+
+AtResult CAtChannel::WriteAndAwait(const QByteArray &command, std::chrono::milliseconds wait,
+                                   std::chrono::milliseconds drain,
+                                   const vexa::platform::StopEvent *stop, bool log,
+                                   std::chrono::milliseconds stopGrace)
+{
+    AtResult result;
     {
         std::lock_guard lock(m_lock);
         m_state = State::Waiting;
@@ -229,11 +310,23 @@ AtResult CAtChannel::Exchange(const QByteArray &command, std::chrono::millisecon
     return result;
 }
 
+void CAtChannel::OnPrompt()
+{
+    std::lock_guard lock(m_lock);
+    // A send written whole (command line and body at once) passes its prompt by.
+    if (m_state == State::Prompting) {
+        m_state = State::Prompted;
+        m_changed.notify_all();
+    }
+}
+
 void CAtChannel::OnLine(const QString &line)
 {
     std::lock_guard lock(m_lock);
     switch (m_state) {
     case State::Waiting:
+    case State::Prompting:
+    case State::Prompted:
         m_lines << line;
         break;
     case State::Behind:
@@ -253,6 +346,8 @@ void CAtChannel::OnFinal(const FinalResult &final, const QString &line)
     std::lock_guard lock(m_lock);
     switch (m_state) {
     case State::Waiting:
+    case State::Prompting:
+    case State::Prompted:
         m_final = final;
         m_state = State::Idle;
         m_changed.notify_all();

@@ -28,10 +28,11 @@ struct AtResult
         Stopped     // the thread was asked to stop while it waited
     };
     Outcome outcome = NotWritten;
-    FinalResult final;    // when Answered
-    QStringList lines;    // the command's own information lines, in arrival order
-    bool late = false;    // the final result came only during the drain
-    bool written = false; // the command reached the modem (also when it then went unanswered)
+    FinalResult final;     // when Answered
+    QStringList lines;     // the command's own information lines, in arrival order
+    bool late = false;     // the final result came only during the drain
+    bool written = false;  // the command reached the modem (also when it then went unanswered)
+    bool prompted = false; // Prompted: the send prompt "> " came
 
     bool IsOk() const { return outcome == Answered && final.kind == FinalResult::Ok; }
     // The first information line that starts with prefix ("+CMGS:"), if one came.
@@ -79,9 +80,23 @@ public:
                       bool log = true,
                       std::chrono::milliseconds stopGrace = std::chrono::milliseconds(0));
 
+    // A send in two writes. Prompted writes the command line (AT+CMGS=...) when the line is in
+    // step and waits up to `wait` for the send prompt "> " or a final result (the command
+    // refused): Answered with prompted set, Answered with the refusal, or NoAnswer while the
+    // prompt has not come. Then either Body writes the message and waits for the send's answer
+    // as Exchange does, or CancelPrompt ends the modem's text entry with ESC and writes nothing.
+    AtResult Prompted(const QByteArray &commandLine, std::chrono::milliseconds wait,
+                      const vexa::platform::StopEvent *stop);
+    AtResult Body(const QByteArray &body, std::chrono::milliseconds wait,
+                  std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
+                  std::chrono::milliseconds stopGrace = std::chrono::milliseconds(0));
+    void CancelPrompt();
+
     // Reading side. An information line, or a final result, that is not unsolicited.
     void OnLine(const QString &line);
     void OnFinal(const FinalResult &final, const QString &line);
+    // The send prompt "> ".
+    void OnPrompt();
 
     // After the port was (re)opened: nothing is owed, the line is in step, no failures counted.
     void Reset();
@@ -100,15 +115,21 @@ public:
 private:
     enum class State
     {
-        Idle,    // in step, nothing written is unanswered
-        Waiting, // a command waits for its final result
-        Behind   // a command was abandoned; its late answer may still come
+        Idle,      // in step, nothing written is unanswered
+        Waiting,   // a command waits for its final result
+        Prompting, // a send's command line waits for its prompt
+        Prompted,  // the prompt came: the modem waits for the message
+        Behind     // a command was abandoned; its late answer may still come
     };
 
     // Waits until the state leaves `from` or the deadline passes, pumping the port. False when
     // the stop was seen first.
     bool AwaitChange(State from, std::chrono::steady_clock::time_point deadline,
                      const vexa::platform::StopEvent *stop);
+    // Writes the command and waits for its answer; the line is ready for it.
+    AtResult WriteAndAwait(const QByteArray &command, std::chrono::milliseconds wait,
+                           std::chrono::milliseconds drain, const vexa::platform::StopEvent *stop,
+                           bool log, std::chrono::milliseconds stopGrace);
     // Gets the line in step before a command: true when it is.
     bool CatchUp(const vexa::platform::StopEvent *stop, bool &stopped);
     void Log(int level, const QString &text) const;

@@ -120,17 +120,25 @@ bool IsUnsolicited(QStringView line)
     return line == u"RING" || line == u"NO CARRIER" || line == u"BUSY" || line == u"NO ANSWER";
 }
 
+std::optional<ModemResponse> TakePrompt(QStringView stream)
+{
+    if (!stream.startsWith(u"> "))
+        return std::nullopt;
+    ModemResponse response;
+    response.kind = ModemResponse::Prompt;
+    response.consumed = 2;
+    return response;
+}
+
 std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayout &layout)
 {
+    if (auto prompt = TakePrompt(stream))
+        return prompt;
     const qsizetype end = stream.indexOf(Terminator);
     if (end < 0)
         return std::nullopt;
     ModemResponse response;
-    QStringView line = stream.left(end);
-    // The send prompt ends no line: what the modem prints after it shares the prompt's line.
-    while (line.startsWith(u"> "))
-        line = line.mid(2);
-    response.line = line.toString();
+    response.line = stream.left(end).toString();
     const QStringView rest = stream.mid(end + 2);
     const bool received = response.line.contains(u"+CMT:");
     if (response.line.isEmpty()) {

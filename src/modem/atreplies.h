@@ -65,12 +65,19 @@ struct ModemResponse
         Listed,   // a +CMGL: header with its PDU line
         Received, // a +CMT: header with its PDU line
         ReadBack, // a +CMGR: header with its PDU line
-        Status    // any other line: results, prompts, echoes, unsolicited reports
+        Status,   // any other line: results, echoes, unsolicited reports
+        Prompt    // the send prompt "> ", which ends no line
     };
     Kind kind = Empty;
     QString line;     // the line (the header for Listed and Received)
     QString pdu;      // the PDU text of Listed and Received
     int consumed = 0; // characters to drop from the front of the stream
+    // Text mode: the sender, the service centre's time stamp and the text of Listed and
+    // Received; deliver is false for a listed message that is not unread.
+    QString sender;
+    QString stamp;
+    QString text;
+    bool deliver = true;
 };
 
 // Where a modem family puts the PDU line of a +CMT: response.
@@ -81,8 +88,10 @@ struct ResponseLayout
 };
 
 // Takes one complete response from the front of the stream: one line, or a +CMT:, +CMGL: or
-// +CMGR: header with its PDU line. Nothing while the response has not fully arrived; what follows
-// it waits. A line that starts with the send prompt ("> ", which ends no line) is taken without it.
+// +CMGR: header with its PDU line, or the send prompt "> " (which ends no line) on its own.
+// Nothing while the response has not fully arrived; what follows it waits.
 std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayout &layout = {});
+// The send prompt "> " at the front of the stream, taken alone; nothing otherwise.
+std::optional<ModemResponse> TakePrompt(QStringView stream);
 
 } // namespace vexa::modem

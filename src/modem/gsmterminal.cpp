@@ -6,13 +6,6 @@
 #include <array>
 #include <chrono>
 
-namespace {
-
-// What one read takes from the port: the read buffer size of the drivers.
-constexpr int ReadChunk = 5000;
-
-} // namespace
-
 CGSMTerminal::CGSMTerminal(GSMTerminalServices services)
     : m_services(std::move(services)),
       m_channel({[this](const QByteArray &bytes) {
@@ -338,8 +331,8 @@ vexa::modem::AtResult CGSMTerminal::Command(const QByteArray &command,
 void CGSMTerminal::PumpPort()
 {
     std::lock_guard lock(m_readLock);
-    std::array<char, ReadChunk> buffer;
-    const int count = m_port.ReadData(buffer.data(), buffer.size());
+    std::vector<char> buffer(size_t(std::max(1, m_readSize)));
+    const int count = m_port.ReadData(buffer.data(), int(buffer.size()));
     if (count < 0)
         MarkLost("the device went away");
     if (count <= 0)

@@ -155,6 +155,7 @@ protected:
     quint8 m_concatReference = 0;
     int m_autoDelete = 1;
     int m_autoReopenCOM = 0;
+    int m_readSize = 5000; // bytes one read of the port takes: the family's read buffer
 
     // One inbox entry: a received message with its key, or a call record (no key).
     struct InboxEntry

@@ -4,8 +4,11 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "iwow3800gsmterminal.h"
 #include "jobtextparts.h"
 #include "modemdetection.h"
+#include "teltonterminal.h"
+#include "wcgsmterminal.h"
 #include "wcpdugsmterminal.h"
 
 #include <mutex>
@@ -154,11 +157,21 @@ std::optional<DriverFamily> CGSMTerminalManager::DriverFamilyOf(const QString &m
 
 std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
 {
-    // Only the PDU-mode Wavecom family is built into this program so far; a model of another
-    // family gives none, which Init reports as 203.
     const std::optional<DriverFamily> family = DriverFamilyOf(model, m_supportPDU);
-    if (family == DriverFamily::WavecomPDU)
+    if (!family)
+        return nullptr;
+    switch (*family) {
+    case DriverFamily::WavecomPDU:
         return std::make_unique<CWcPDUGSMTerminal>(m_services);
+    case DriverFamily::IWow3800:
+        return std::make_unique<CIWow3800GSMTerminal>(m_services);
+    case DriverFamily::Telton:
+        return std::make_unique<CTeltonTerminal>(m_services);
+    case DriverFamily::TextMode:
+        return std::make_unique<CWcGSMTerminal>(0, m_services);
+    case DriverFamily::TextModeIWow:
+        return std::make_unique<CWcGSMTerminal>(1, m_services);
+    }
     return nullptr;
 }
 

@@ -51,6 +51,7 @@ GSMTerminalServices GSMTerminalServices::Standard()
         if (CEIManager *manager = Handler()->GetEIManager())
             manager->NotifyNewSMS(count);
     };
+    s.showIncomingAlert = [] { return Handler()->GetShowIncomingAlert(); };
     s.addSentCount = [](const QString &imsi) {
         if (CEIManager *manager = Handler()->GetEIManager())
             manager->AddSentCount(imsi);

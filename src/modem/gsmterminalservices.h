@@ -73,6 +73,8 @@ struct GSMTerminalServices
     std::function<void(const QString &callerNumber)> replyToCaller;
     std::function<void(const GSM_TRANSACTION &)> addTransaction;
     std::function<void(int count)> notifyNewSMS;
+    // General.ini ShowIncomingAlert (1 when not given): some families show the notice only on 1.
+    std::function<int()> showIncomingAlert;
     std::function<void(const QString &imsi)> addSentCount;
     // Server mode: received messages forwarded (job 201) and send results reported (job 202).
     std::function<bool()> serverMode;

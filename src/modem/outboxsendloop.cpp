@@ -10,6 +10,8 @@
 #include "messageparts.h"
 #include "platform/clock.h"
 #include "refusals.h"
+#include "scheduling/template.h"
+#include "textmodereplies.h"
 #include "wcpdugsmterminal.h"
 
 #include <QRegularExpression>
@@ -187,7 +189,16 @@ PendingSend CWcPDUGSMTerminal::Prepare(const SMS_ITEM &item, const QString &numb
     send.item = item;
     send.item.Numbers = QStringList{number};
     QString text = item.Message;
-    PersonalizeMessage(text, number);
+    // A family that fills the tags of each part cuts the text as queued.
+    if (m_profile.personalising == ModemProfile::Personalising::BeforeSplitting)
+        PersonalizeMessage(text, number);
+    if (!m_profile.splits) {
+        // One message of any length, in the coding it was queued with.
+        send.coding = char(item.DCS);
+        send.parts = QStringList{text};
+        send.groups = {1};
+        return send;
+    }
     send.coding = char(vexa::smscodec::EffectiveCoding(text, item.DCS));
     if (send.coding != char(item.DCS) && !codingLogged) {
         codingLogged = true;
@@ -244,7 +255,8 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
             break;
         case PartOutcome::NotBuilt: {
             static const QRegularExpression validNumber("^\\+?[0-9]{3,20}$");
-            const QString why = validNumber.match(send.Number()).hasMatch()
+            const QString why = !m_notBuilt.isEmpty() ? m_notBuilt
+                                : validNumber.match(send.Number()).hasMatch()
                                     ? "the text does not fit one SMS"
                                     : "the number is not valid";
             Log(CDebugTool::Attention, Which(send, part) + " failed: " + why);
@@ -404,8 +416,22 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendPart(const QString &part,
                                                            int total, unsigned char reference,
                                                            int sequence, FinalResult &refusal)
 {
+    m_notBuilt.clear();
+    if (m_profile.writing == ModemProfile::PartWriting::TextAfterPrompt) {
+        // Each character goes out as one byte: a number or text that could end the message or
+        // run as commands is refused before anything is written.
+        QString text = part;
+        PersonalizeMessage(text, number);
+        m_notBuilt = vexa::modem::TextSendRefusal(text, number, coding);
+        if (!m_notBuilt.isEmpty())
+            return PartOutcome::NotBuilt;
+        return SendInTwoWrites("AT+CMGS=" + number.toLatin1() + '\r', text.toLatin1() + char(26),
+                               refusal);
+    }
     if (!PackSMS(part, number, coding, total, reference, sequence))
         return PartOutcome::NotBuilt;
+    if (m_profile.writing == ModemProfile::PartWriting::HeadPauseBody)
+        return SendInTwoWrites(m_encoder.GetCommandHead(), m_encoder.GetCommandBody(), refusal);
     const GSMTerminalTimings &t = m_services.timings;
     const auto wait = t.confirmationWait * t.confirmationWaits;
     const StopEvent &stop = m_outboxThread.StopSignal();
@@ -413,7 +439,68 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendPart(const QString &part,
     // A send whose answer is late is given as long again before it counts as unconfirmed; one
     // that is waiting when the thread is told to stop gets the stop grace.
     const AtResult result = Command(m_encoder.GetCommand(), wait, wait, &stop, true, t.stopGrace);
-    PartOutcome outcome = PartOutcome::Unconfirmed;
+    return RestAfterSend(Confirmation(result, refusal));
+}
+
+CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendInTwoWrites(const QByteArray &head,
+                                                                  const QByteArray &body,
+                                                                  FinalResult &refusal)
+{
+    const GSMTerminalTimings &t = m_services.timings;
+    const auto wait = t.confirmationWait * t.confirmationWaits;
+    const StopEvent &stop = m_outboxThread.StopSignal();
+    std::lock_guard lock(m_portLock);
+    if (!m_port.IsOpened())
+        return PartOutcome::NotWritten;
+    const auto written = std::chrono::steady_clock::now();
+    const AtResult prompt = m_channel.Prompted(head, m_profile.partPause, &stop);
+    switch (prompt.outcome) {
+    case AtResult::NotWritten:
+        return PartOutcome::NotWritten;
+    case AtResult::Stopped:
+        m_channel.CancelPrompt();
+        return PartOutcome::Stopped;
+    case AtResult::Answered:
+        if (!prompt.prompted) {
+            // Refused in place of the prompt: the body never goes.
+            refusal = prompt.final;
+            if (refusal.kind == FinalResult::Ok)
+                refusal.kind = FinalResult::Error;
+            return PartOutcome::Refused;
+        }
+        break;
+    case AtResult::NoAnswer:
+        // Text mode sends nothing without its prompt; the PDU families write the body after
+        // the pause all the same.
+        if (m_profile.writing == ModemProfile::PartWriting::TextAfterPrompt) {
+            m_channel.CancelPrompt();
+            Log(CDebugTool::Note, QString("No send prompt after %1: the text was not written")
+                                      .arg(QString::fromLatin1(head.trimmed())));
+            return PartOutcome::NotWritten;
+        }
+        break;
+    }
+    const auto rest = m_profile.partPause - (std::chrono::steady_clock::now() - written);
+    if (rest.count() > 0
+        && stop.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(rest))) {
+        m_channel.CancelPrompt();
+        return PartOutcome::Stopped;
+    }
+    return RestAfterSend(
+        Confirmation(m_channel.Body(body, wait, wait, &stop, t.stopGrace), refusal));
+}
+
+CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::RestAfterSend(PartOutcome outcome)
+{
+    if (outcome != PartOutcome::Stopped && outcome != PartOutcome::NotWritten
+        && m_pauseAfterSend.count() > 0)
+        m_outboxThread.StopSignal().Wait(m_pauseAfterSend);
+    return outcome;
+}
+
+CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::Confirmation(const AtResult &result,
+                                                               FinalResult &refusal)
+{
     switch (result.outcome) {
     case AtResult::Stopped:
         return result.written ? PartOutcome::Unknown : PartOutcome::Stopped;
@@ -421,33 +508,45 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendPart(const QString &part,
         return PartOutcome::NotWritten;
     case AtResult::NoAnswer:
         // +CMGS: without its final OK still says the modem took the message.
-        outcome = result.Line(u"+CMGS:") ? PartOutcome::Sent : PartOutcome::Unconfirmed;
-        break;
+        return result.Line(u"+CMGS:") ? PartOutcome::Sent : PartOutcome::Unconfirmed;
     case AtResult::Answered:
-        outcome = result.final.kind == FinalResult::Ok ? PartOutcome::Sent : PartOutcome::Refused;
         refusal = result.final;
-        break;
+        return result.final.kind == FinalResult::Ok ? PartOutcome::Sent : PartOutcome::Refused;
     }
-    if (m_pauseAfterSend.count() > 0)
-        stop.Wait(m_pauseAfterSend);
-    return outcome;
+    return PartOutcome::Unconfirmed;
 }
 
 int CWcPDUGSMTerminal::PackSMS(const QString &text, const QString &number, char coding, int total,
                                unsigned char reference, int sequence)
 {
-    return m_encoder.GetSendCommand(text, number, coding, total, reference, sequence);
+    QString part = text;
+    if (m_profile.personalising == ModemProfile::Personalising::EachPart) {
+        if (m_profile.remarksTags)
+            PersonalizeWithRemarks(part, number);
+        else
+            PersonalizeMessage(part, number);
+    }
+    if (m_profile.writing == ModemProfile::PartWriting::Whole)
+        return m_encoder.GetSendCommand(part, number, coding, total, reference, sequence);
+    return m_encoder.GetSendCommandSplit(part, number, coding, total, reference, sequence);
 }
 
 void CWcPDUGSMTerminal::PersonalizeMessage(QString &text, const QString &number) const
 {
-    // The name and number tags come from the template editor, which this program does not have
-    // yet; the address-book field tags are filled now.
-    if (!m_services.contacts)
-        return;
+    if (m_services.contacts)
+        m_tags.PersonalizeMessage(text, number);
+}
+
+void CWcPDUGSMTerminal::PersonalizeWithRemarks(QString &text, const QString &number) const
+{
     long userID = 0;
-    if (!m_services.contacts->FindUserIDByMobile(userID, number))
+    if (!m_services.contacts || !m_services.contacts->FindUserIDByMobile(userID, number))
         return;
-    if (text.contains("<<"))
-        m_services.contacts->ReplaceContactTags(text, userID);
+    m_tags.ReplaceMsgTag(text, MsgTagID::RecipientName, m_tags.GreetingName(userID),
+                         CMsgTagService::NameLimit);
+    m_tags.ReplaceMsgTag(text, MsgTagID::RecipientMobile, number, 0);
+    QString remarks[5];
+    m_services.contacts->GetContactRemarks(userID, remarks);
+    for (int k = 0; k < 5; ++k)
+        m_tags.ReplaceMsgTag(text, MsgTagID::Remarks1 + k, remarks[k], 13);
 }

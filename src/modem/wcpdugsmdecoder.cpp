@@ -2,6 +2,7 @@
 
 #include "core/debugtool.h"
 #include "platform/clock.h"
+#include "textmodereplies.h"
 
 using namespace vexa::modem;
 
@@ -15,11 +16,14 @@ CWcPDUGSMDecoder::CWcPDUGSMDecoder(const GSMTerminalServices &services, DecoderV
 {
 }
 
-int CWcPDUGSMDecoder::Init(IDecoderOwner *owner, CAtChannel *channel)
+int CWcPDUGSMDecoder::Init(IDecoderOwner *owner, CAtChannel *channel, const QString &model)
 {
     std::lock_guard lock(m_lock);
     m_owner = owner;
     m_channel = channel;
+    if (!m_variant.blankLineModel.isEmpty())
+        m_variant.layout.blankLineBeforeCmtPdu
+            = model.compare(m_variant.blankLineModel, Qt::CaseInsensitive) == 0;
     m_unpacker.BuildGSMAlphabet();
     return 0;
 }
@@ -30,7 +34,9 @@ void CWcPDUGSMDecoder::AppendData(const char *bytes, int count)
     text.reserve(count);
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x20 ? byte != 0x7F : byte == '\r' || byte == '\n')
+        if (m_variant.textMode ? byte != 0
+            : byte >= 0x20     ? byte != 0x7F
+                               : byte == '\r' || byte == '\n')
             text += QChar(byte); // one byte one character: a read may end inside any sequence
     }
     std::lock_guard lock(m_lock);
@@ -49,30 +55,59 @@ int CWcPDUGSMDecoder::Decode()
     int consumed = 0;
     qsizetype start = 0;
     // Taken from the front one after another; the stream is cut once, after the last.
-    while (const std::optional<ModemResponse> response
-           = TakeResponse(QStringView(m_stream).mid(start), m_variant.layout)) {
+    const auto take = [this](QStringView stream) {
+        return m_variant.textMode ? TakeTextResponse(stream)
+                                  : TakeResponse(stream, m_variant.layout);
+    };
+    while (const std::optional<ModemResponse> response = take(QStringView(m_stream).mid(start))) {
         start += response->consumed;
         ++consumed;
-        switch (response->kind) {
-        case ModemResponse::Empty:
-            break;
-        case ModemResponse::Listed:
-        case ModemResponse::ReadBack:
-            // The header belongs to the listing or read command's answer.
-            if (m_channel)
-                m_channel->OnLine(response->line);
-            Deliver(response->pdu, response->line);
-            break;
-        case ModemResponse::Received:
-            Deliver(response->pdu, response->line);
-            break;
-        case ModemResponse::Status:
-            ParseStatusLine(response->line);
-            break;
-        }
+        Act(*response);
     }
     m_stream.remove(0, start);
     return consumed;
+}
+
+void CWcPDUGSMDecoder::Act(const ModemResponse &response)
+{
+    switch (response.kind) {
+    case ModemResponse::Empty:
+        break;
+    case ModemResponse::Prompt:
+        if (m_channel)
+            m_channel->OnPrompt();
+        break;
+    case ModemResponse::Listed:
+    case ModemResponse::ReadBack:
+        // The header belongs to the listing or read command's answer.
+        if (m_channel)
+            m_channel->OnLine(response.line);
+        [[fallthrough]];
+    case ModemResponse::Received:
+        if (m_variant.textMode)
+            DeliverText(response);
+        else
+            Deliver(response.pdu, response.line);
+        break;
+    case ModemResponse::Status:
+        ParseStatusLine(response.line);
+        break;
+    }
+}
+
+void CWcPDUGSMDecoder::DeliverText(const ModemResponse &response)
+{
+    // A listed message that was read before is part of the listing, not news.
+    if (!response.deliver)
+        return;
+    SMS_RCV_ITEM item;
+    item.Message = response.text;
+    item.Sender = ReceivedSender(response.sender, m_variant.plusPrefix);
+    item.ReceivedTime = vexa::platform::Clock::Now();
+    item.AgentID = m_services.routeAgent ? m_services.routeAgent(item.Message) : -1;
+    if (m_owner)
+        m_owner->PutReceived(item,
+                             ReceivedKeyOfText(response.sender, response.stamp, response.text));
 }
 
 void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header)

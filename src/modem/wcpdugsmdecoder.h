@@ -34,6 +34,12 @@ struct DecoderVariant
     vexa::modem::ResponseLayout layout;
     bool answersCalls = true; // +CLIP: hangs up, records the call and replies to the caller
     bool detailedLog = false; // the PDU decoder's extra log lines
+    // The model (case ignored) whose +CMT: PDU follows an empty line; the model named at Init.
+    QString blankLineModel;
+    // Text mode (AT+CMGF=1): messages are read as text; plusPrefix puts "+" before all-digit
+    // senders.
+    bool textMode = false;
+    bool plusPrefix = false;
 };
 
 // Reads what a modem in PDU mode sends back and acts on it. Received messages and calls go to the
@@ -46,10 +52,13 @@ public:
     explicit CWcPDUGSMDecoder(const GSMTerminalServices &services, DecoderVariant variant = {});
     virtual ~CWcPDUGSMDecoder() = default;
 
-    // Stores the owner and the channel answers go to, and builds the alphabet. 0.
-    int Init(IDecoderOwner *owner, vexa::modem::CAtChannel *channel = nullptr);
+    // Stores the owner and the channel answers go to, and builds the alphabet; the model chooses
+    // where a +CMT: PDU starts. 0.
+    int Init(IDecoderOwner *owner, vexa::modem::CAtChannel *channel = nullptr,
+             const QString &model = {});
     // Appends count bytes as the port delivered them. NUL and other control characters but CR and
-    // LF are line noise and dropped; the rest of the read is kept.
+    // LF are line noise and dropped; the rest of the read is kept. In text mode only NUL is
+    // dropped: a message's text is counted in characters and keeps every one.
     void AppendData(const char *bytes, int count);
     // Consumes every complete response the stream holds, in order; how many it consumed. A
     // response that has not fully arrived holds back what follows it.
@@ -63,7 +72,10 @@ public:
     int OnIncomingCall(const QString &line);
 
 private:
+    // Acts on one response taken from the stream.
+    void Act(const vexa::modem::ModemResponse &response);
     void Deliver(const QString &pdu, const QString &header);
+    void DeliverText(const vexa::modem::ModemResponse &response);
 
     const GSMTerminalServices &m_services;
     DecoderVariant m_variant;

@@ -26,9 +26,29 @@ QByteArray CWcPDUGSMTerminal::DeleteCommand(char mode)
     return command + '\r';
 }
 
-CWcPDUGSMTerminal::CWcPDUGSMTerminal(GSMTerminalServices services, DecoderVariant variant)
-    : CGSMTerminal(std::move(services)), m_decoder(m_services, variant)
+namespace {
+
+ModemProfile ReferenceProfile(const GSMTerminalTimings &timings, const DecoderVariant &variant)
 {
+    ModemProfile profile = ModemProfile::WcPdu(timings);
+    profile.decoder = variant;
+    return profile;
+}
+
+} // namespace
+
+CWcPDUGSMTerminal::CWcPDUGSMTerminal(GSMTerminalServices services, DecoderVariant variant)
+    : CWcPDUGSMTerminal(services, ReferenceProfile(services.timings, variant))
+{
+}
+
+CWcPDUGSMTerminal::CWcPDUGSMTerminal(GSMTerminalServices services, ModemProfile profile)
+    : CGSMTerminal(std::move(services)), m_profile(std::move(profile)),
+      m_tags(m_services.contacts, m_services.msgTag), m_decoder(m_services, m_profile.decoder)
+{
+    m_services.timings = m_profile.timings;
+    m_readSize = m_profile.readSize;
+    m_channel.SetProbeWait(m_services.timings.replyTimeout);
 }
 
 CWcPDUGSMTerminal::~CWcPDUGSMTerminal()
@@ -78,7 +98,7 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
                                            + "): a message may be handed on again after a restart");
     }
     // The decoder takes the answers of the opening dialogue, so it is ready before the port opens.
-    const int decoderResult = m_decoder.Init(this, &m_channel);
+    const int decoderResult = m_decoder.Init(this, &m_channel, model);
     if (!OpenDevice())
         return 204;
     const QString terminal = QString::number(m_index);
@@ -162,13 +182,7 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
         return false;
     // Each command waits for its own answer; the pauses the modem is given stay as long as
     // before, counted from the write.
-    const std::pair<const QByteArray &, milliseconds> opening[]
-        = {{EchoOff, t.afterEchoOff},
-           {PduMode, t.afterPduMode},
-           {RouteNewMessages, t.afterIndications},
-           {ShowCaller, t.afterCallerId},
-           {ListUnread, milliseconds(0)}};
-    for (const auto &[command, pause] : opening) {
+    for (const auto &[command, pause] : m_profile.opening) {
         const auto written = steady_clock::now();
         const auto result = Command(command, t.replyTimeout, t.replyTimeout, stop, false);
         if (result.outcome == vexa::modem::AtResult::Stopped || !m_port.IsOpened())
@@ -198,7 +212,7 @@ void CWcPDUGSMTerminal::ClosePort()
     {
         // Free once a send in flight has its answer or its grace ran out.
         std::lock_guard lock(m_portLock);
-        CloseCommand(StopRouting, m_services.timings.afterClose);
+        CloseCommand(m_profile.stopRouting, m_services.timings.afterClose);
     }
     // Joined here rather than only told to stop, so the owner may destroy the driver next.
     m_inboxThread.Stop();
@@ -241,6 +255,19 @@ int CWcPDUGSMTerminal::CheckSignal()
     if (result.outcome == vexa::modem::AtResult::Stopped || stop.Wait(t.afterSignal))
         return 1;
     return 0;
+}
+
+int CWcPDUGSMTerminal::OperatorQuery()
+{
+    if (m_profile.operatorQuery.isEmpty())
+        return 0;
+    const StopEvent &stop = m_inboxThread.StopSignal();
+    std::this_thread::sleep_for(m_profile.beforeOperatorQuery);
+    std::lock_guard lock(m_portLock);
+    const auto wait = m_services.timings.replyTimeout;
+    const auto result = Command(m_profile.operatorQuery, wait, std::chrono::milliseconds(0), &stop);
+    std::this_thread::sleep_for(m_profile.afterOperatorQuery);
+    return result.outcome == vexa::modem::AtResult::Stopped ? 1 : 0;
 }
 
 void CWcPDUGSMTerminal::HangUp()
@@ -335,24 +362,20 @@ void CWcPDUGSMTerminal::InboxCycle()
     CheckInBox();
     DeleteStoredMessages(read);
     ForgetOldReceived();
-    if (m_reopenCounter < 500) {
-        ++m_reopenCounter;
-    } else {
-        if (GetAutoReopenCOM())
-            ReopenPort();
-        m_reopenCounter = 0;
-    }
-    if (m_deleteCounter < 1000) {
-        ++m_deleteCounter;
-    } else {
-        m_deleteCounter = 0;
-        if (GetAutoDelete() && DeleteMessages(2) == 1)
-            return;
-    }
-    if (m_signalCounter < 100) {
-        ++m_signalCounter;
-    } else {
-        m_signalCounter = 0;
+    // Every n-th cycle of a chore, n from the profile (0: never).
+    const auto due = [](int &counter, int every) {
+        if (every <= 0)
+            return false;
+        if (++counter < every)
+            return false;
+        counter = 0;
+        return true;
+    };
+    if (due(m_reopenCounter, m_profile.reopenEvery) && GetAutoReopenCOM())
+        ReopenPort();
+    if (due(m_deleteCounter, m_profile.deleteEvery) && GetAutoDelete() && DeleteMessages(2) == 1)
+        return;
+    if (due(m_signalCounter, m_profile.signalEvery)) {
         if (m_services.sendingHeld)
             SetSendWindow(!m_services.sendingHeld());
         if (m_checkSignal && CheckSignal() == 1)
@@ -375,6 +398,8 @@ void CWcPDUGSMTerminal::CheckInBox()
                 {item.AgentID, 1, item.Message, item.Sender, 1, m_imsi, item.ReceivedTime});
         HandedOn(entry);
     }
-    if (!work.empty() && m_services.notifyNewSMS)
+    const bool notice = m_profile.notice == ModemProfile::Notice::Always
+                        || !m_services.showIncomingAlert || m_services.showIncomingAlert() == 1;
+    if (!work.empty() && m_services.notifyNewSMS && notice)
         m_services.notifyNewSMS(int(work.size()));
 }

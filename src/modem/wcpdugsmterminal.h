@@ -2,6 +2,7 @@
 
 #include "codec/packsmscommand.h"
 #include "gsmterminal.h"
+#include "modemprofile.h"
 #include "pendingsend.h"
 #include "platform/clock.h"
 #include "platform/workerthread.h"
@@ -14,11 +15,18 @@
 // +CMT: lines straight to the terminal and are read by the decoder on every poll; the inbox thread
 // hands them on and does the periodic chores (signal query, deleting read messages); the outbox
 // thread sends.
+//
+// It is also the one driver of every other modem family: a family is its ModemProfile (the
+// opening dialogue, pauses, chores, how a part is written, where tags are filled) run by this
+// send loop and this decoder.
 class CWcPDUGSMTerminal : public CGSMTerminal
 {
 public:
+    // The reference family, its pauses those of services.timings.
     explicit CWcPDUGSMTerminal(GSMTerminalServices services = GSMTerminalServices::Standard(),
                                DecoderVariant variant = {});
+    // A family by its profile; the profile's timings replace those of services.
+    CWcPDUGSMTerminal(GSMTerminalServices services, ModemProfile profile);
     // Stops and joins both threads before anything they use goes.
     ~CWcPDUGSMTerminal() override;
 
@@ -46,7 +54,14 @@ public:
     // now, or whose part could not reach the modem, wait in the driver and count as pending.
     virtual int CheckOutBox();
     int SendSysMessages();
+    // Tags 1 (the contact's greeting name, 18 characters at most) and 2 (the number) and the
+    // contact's "<<field>>" tags, for a number the address book knows.
     void PersonalizeMessage(QString &text, const QString &number) const;
+    // Tags 1 and 2 and the contact's Remarks 1 to 5 (tags 10 to 14, 13 characters each); the
+    // "<<field>>" tags stay as written.
+    void PersonalizeWithRemarks(QString &text, const QString &number) const;
+    // Builds one part for the encoder: whole, or as head and body for a family that writes them
+    // apart; a family that personalises each part does it here. 1 built, 0 not.
     int PackSMS(const QString &text, const QString &number, char coding, int total,
                 unsigned char reference, int sequence);
 
@@ -75,13 +90,27 @@ protected:
         Unknown,     // written, but the thread was told to stop before the modem answered
         Stopped      // told to stop before anything was written
     };
-    // One attempt at one part, the hook where a family writes its parts its own way (this family:
-    // one command with the PDU; the caller holds no lock). The final result of a refusal in
-    // refusal. The send loop around it (pairing, retries, rows, the wait for a modem that went
-    // away) is the same for every family.
-    virtual PartOutcome SendPart(const QString &part, const QString &number, char coding, int total,
-                                 unsigned char reference, int sequence,
-                                 vexa::modem::FinalResult &refusal);
+    // One attempt at one part, written as the profile says (the caller holds no lock). The final
+    // result of a refusal in refusal; why a part was not built in m_notBuilt. The send loop
+    // around it (pairing, retries, rows, the wait for a modem that went away) is the same for
+    // every family.
+    PartOutcome SendPart(const QString &part, const QString &number, char coding, int total,
+                         unsigned char reference, int sequence, vexa::modem::FinalResult &refusal);
+    // The profile's operator query: under the port lock, its pauses around the reply time-out.
+    // 1 when the inbox thread was told to stop during the wait, else 0; 0 without a query.
+    int OperatorQuery();
+    // The two-write forms: the command line, the send prompt (or the part pause), then the body.
+    PartOutcome SendInTwoWrites(const QByteArray &head, const QByteArray &body,
+                                vexa::modem::FinalResult &refusal);
+    // The rest a modem is given after a send (PauseAfterSend), unless nothing was written.
+    PartOutcome RestAfterSend(PartOutcome outcome);
+    // What the modem's answer to a written part says.
+    PartOutcome Confirmation(const vexa::modem::AtResult &result,
+                             vexa::modem::FinalResult &refusal);
+
+    const ModemProfile m_profile;
+    CMsgTagService m_tags;
+    QString m_notBuilt; // why the last part was not built, when its family says
 
 private:
     // Where one recipient's message stands after a go.

@@ -31,6 +31,12 @@ QString CMsgTagService::GetMsgTag(int msgTagID) const
     return m_tags ? m_tags(msgTagID) : QString();
 }
 
+void CMsgTagService::ReplaceMsgTag(QString &text, int msgTagID, const QString &value,
+                                   int limit) const
+{
+    CTemplateEditor::ReplaceMsgTag(text, GetMsgTag(msgTagID), value, limit);
+}
+
 QString CMsgTagService::GreetingName(long userID) const
 {
     QString name;
@@ -44,10 +50,9 @@ QString CMsgTagService::GreetingName(long userID) const
 
 void CMsgTagService::FillContact(QString &text, long userID, const QString *number) const
 {
-    CTemplateEditor::ReplaceMsgTag(text, GetMsgTag(MsgTagID::RecipientName), GreetingName(userID),
-                                   NameLimit);
+    ReplaceMsgTag(text, MsgTagID::RecipientName, GreetingName(userID), NameLimit);
     if (number)
-        CTemplateEditor::ReplaceMsgTag(text, GetMsgTag(MsgTagID::RecipientMobile), *number, 0);
+        ReplaceMsgTag(text, MsgTagID::RecipientMobile, *number, 0);
     if (text.contains(QLatin1String("<<")))
         m_contacts->ReplaceContactTags(text, userID);
 }

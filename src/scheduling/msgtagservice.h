@@ -36,6 +36,8 @@ public:
 
     // The text of that tag; empty when no tag has the ID.
     QString GetMsgTag(int msgTagID) const;
+    // Replaces that tag in the text with the value, cut to limit characters (0: no limit).
+    void ReplaceMsgTag(QString &text, int msgTagID, const QString &value, int limit) const;
     // The contact's first name when greetings use first names and it has one, else its name.
     QString GreetingName(long userID) const;
     // For the contact holding the number: tags 1 and 2 and the contact's field tags. A number no

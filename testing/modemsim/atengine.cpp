@@ -690,6 +690,11 @@ AtEngine::Outcome AtEngine::StartSend(Form form, const QList<Argument> &args)
         return {};
     if (form != Form::Set || args.isEmpty())
         return {{}, Final::Error, 0};
+    if (m_promptRefusalsLeft != 0) {
+        if (m_promptRefusalsLeft > 0)
+            --m_promptRefusalsLeft;
+        return {{}, Final::CmsError, m_promptRefusal};
+    }
     if (m_cmgf == 0) {
         const auto length = ToInt(args[0].text);
         if (!length || *length < 1 || *length > 164 || args[0].quoted)

@@ -91,6 +91,13 @@ public:
     // Commands that begin with one of the prefixes ("AT+CGSN", case ignored) get no answer at
     // all, as from a modem that does not know them and stays silent.
     void SetDeafTo(const QList<QByteArray> &commandPrefixes);
+    // Send command lines (AT+CMGS=...) answered with +CMS ERROR: code in place of the "> " prompt,
+    // the next `count` (-1 every one); 0 prompts again.
+    void SetPromptRefusal(int cmsError, int count = -1)
+    {
+        m_promptRefusal = cmsError;
+        m_promptRefusalsLeft = cmsError ? count : 0;
+    }
     // Deletions (AT+CMGD) answered with +CMS ERROR: code, stored messages kept; 0 accepts again.
     void SetRefuseDelete(int cmsError) { m_deleteRefusal = cmsError; }
     // Bytes said once, at the next send: before its "> " prompt, or after its body and before
@@ -221,6 +228,8 @@ private:
     bool m_callActive = false;
     QList<QByteArray> m_deafTo; // upper-case command prefixes
     int m_deleteRefusal = 0;
+    int m_promptRefusal = 0;
+    int m_promptRefusalsLeft = 0;
 };
 
 } // namespace vexa::modemsim

@@ -322,6 +322,12 @@ void ModemSimulator::SetReplyDelay(std::chrono::milliseconds delay)
     m_delay = delay;
 }
 
+void ModemSimulator::SetPromptRefusal(int cmsError, int count)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetPromptRefusal(cmsError, count);
+}
+
 void ModemSimulator::SetRefuseSend(int cmsError)
 {
     std::lock_guard lock(m_lock);

@@ -70,6 +70,9 @@ public:
     void InterjectAfterBody(const QByteArray &bytes);
     // Commands that begin with one of the prefixes ("AT+CGSN", case ignored) get no answer.
     void SetDeafTo(const QList<QByteArray> &commandPrefixes);
+    // Send command lines answered with +CMS ERROR: code in place of the "> " prompt, the next
+    // `count` (-1 every one); 0 prompts again.
+    void SetPromptRefusal(int cmsError, int count = -1);
     // Deletions of stored messages answered with +CMS ERROR: code; 0 accepts again.
     void SetRefuseDelete(int cmsError);
     // Bytes said now, as they stand: noise (NUL), vendor lines ("\r\n^BOOT:1\r\n"), reports.

@@ -54,7 +54,7 @@ QStringList TakeAll(QString stream, ResponseLayout layout = {})
 {
     QStringList taken;
     while (const auto response = TakeResponse(stream, layout)) {
-        const char *kinds[] = {"empty", "listed", "received", "readback", "status"};
+        const char *kinds[] = {"empty", "listed", "received", "readback", "status", "prompt"};
         taken << QString("%1:%2|%3").arg(kinds[response->kind], response->line, response->pdu);
         stream.remove(0, response->consumed);
     }
@@ -116,10 +116,10 @@ TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
     const Case cases[] = {
         {"a send: prompt, then confirmation",
          "\r\n> \r\n+CMGS: 12\r\n\r\nOK\r\n",
-         {"empty:|", "empty:|", "status:+CMGS: 12|", "empty:|", "status:OK|"}},
+         {"empty:|", "prompt:|", "empty:|", "status:+CMGS: 12|", "empty:|", "status:OK|"}},
         {"an unsolicited +CMTI and a vendor line in the middle of a send",
          "\r\n> \r\n+CMTI: \"SM\",3\r\n^BOOT:1,0\r\n+CMS ERROR: 500\r\n",
-         {"empty:|", "empty:|", "status:+CMTI: \"SM\",3|", "status:^BOOT:1,0|",
+         {"empty:|", "prompt:|", "empty:|", "status:+CMTI: \"SM\",3|", "status:^BOOT:1,0|",
           "status:+CMS ERROR: 500|"}},
         {"a +CMT: whose PDU has not arrived", "+CMT: ,24\r\n0791", {"left:+CMT: ,24\r\n0791"}},
         {"a +CMT: with its PDU",
@@ -144,7 +144,7 @@ TEST(AtReplies, TakesOneResponseAtATimeAndWaitsForIncompleteOnes)
          {"empty:|", "readback:+CMGR: 0,,3|AABBCC", "empty:|", "status:OK|"}},
         {"a line that shares the send prompt's line",
          "\r\n> +CMTI: \"SM\",4\r\n",
-         {"empty:|", "status:+CMTI: \"SM\",4|"}},
+         {"empty:|", "prompt:|", "status:+CMTI: \"SM\",4|"}},
         {"a line without terminator waits", "+CSQ: 17,9", {"left:+CSQ: 17,9"}},
     };
     for (const Case &c : cases) {

@@ -248,8 +248,8 @@ TEST_F(GSMTerminalManagerTest, HighPriorityJobOvertakesQueuedOnes)
 }
 
 // Which driver a modem gets decides how it is spoken to: a wrong family sends to a modem that
-// cannot read it. Every model the probe recognises maps to its family in PDU and text mode; the
-// PDU-mode Wavecom family is the driver built so far, the others give none (Init's 203).
+// cannot read it. Every model the probe recognises maps to its family in PDU and text mode
+// (createterminal_test.cpp checks the driver class each family builds).
 TEST(CreateTerminal, EachModelTakesItsFamilysDriver)
 {
     using F = DriverFamily;
@@ -311,7 +311,6 @@ TEST_F(GSMTerminalManagerTest, InitFailuresGiveTheirCodes)
          true,
          203,
          0},
-        {"text mode has no driver here", {onCom1}, true, "SupportPDU=0\n", true, 203, 0},
         {"a port that cannot open",
          {FixedDetector::Modem(9, FirstIMSI)},
          true,

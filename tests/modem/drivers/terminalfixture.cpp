@@ -87,14 +87,19 @@ int TerminalTest::Start()
     }
     folder.WriteFile("EIM.ini", "[SerialPorts]\nCOM1=" + modem.DevicePath().toUtf8()
                                     + "\n[GSMTerminal]\n" + gsmTerminalSettings);
-    terminal = std::make_unique<CWcPDUGSMTerminal>(services);
-    return terminal->Init("EIM.ini", 0, 1, "240071234567890", "WAVECOM MODEM");
+    terminal = make ? make(services) : std::make_unique<CWcPDUGSMTerminal>(services);
+    return terminal->Init("EIM.ini", 0, 1, "240071234567890", model);
 }
 
 void TerminalTest::Open()
 {
     ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().contains("AT+CMGL=0"); }));
+    // The listing of unread messages ends every family's opening.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto lines = modem.CommandLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const QByteArray &line) { return line.startsWith("AT+CMGL="); });
+    }));
 }
 
 void TerminalTest::Stop()

@@ -5,6 +5,7 @@
 #include "modemsim/modemsimulator.h"
 #include "support/tempdatafolder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,9 @@ protected:
     std::atomic<int> notified{0};
     std::atomic<int> sentCount{0};
     QByteArray gsmTerminalSettings = "Baud=115200\nCheckSignal=0\n"; // EIM.ini [GSMTerminal]
+    // Another family's driver (the reference one when not set) and the model it is opened for.
+    std::function<std::unique_ptr<CWcPDUGSMTerminal>(const GSMTerminalServices &)> make;
+    QString model = QStringLiteral("WAVECOM MODEM");
 
 private:
     mutable std::mutex m_lock;

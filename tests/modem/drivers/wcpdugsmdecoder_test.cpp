@@ -1,6 +1,7 @@
 // The decoder is the only reader of what the modem says: it must hand every received SMS and call
 // to the inbox exactly once, give the command waiting its own answer, and act on nothing else,
 // whatever noise the modem prints in between.
+#include "modem/iwow3800gsmdecoder.h"
 #include "modem/wcpdugsmdecoder.h"
 #include "modemsim/smspdu.h"
 
@@ -153,6 +154,28 @@ TEST_F(DecoderTest, IncomingCallHangsUpRecordsAndRepliesUnlessTheFamilyIgnoresCa
     Feed(quiet, "+CLIP: \"+4512345678\",145\r\n");
     EXPECT_EQ(other.hangUps, 0);
     EXPECT_TRUE(other.inbox.empty());
+}
+
+TEST_F(DecoderTest, TheIWowDecoderLogsEachPdusTypeAndSenderDigits)
+{
+    QStringList logged;
+    services.log = [&logged](int, const QString &text) { logged << text; };
+    CIWow3800GSMDecoder decoder(services);
+    ASSERT_EQ(decoder.Init(&owner, nullptr, "iWOW"), 0);
+    vexa::modemsim::IncomingSms sms;
+    sms.sender = "+4512345678";
+    sms.text = QString(200, 'x');
+    sms.concatenated = true;
+    const QByteArray part = vexa::modemsim::SmsPdu::EncodeDeliver(sms, "+4591000000", 9).first();
+    // The iWOW layout: an empty line between the header and the PDU.
+    Feed(decoder, "\r\n+CMT: ,159\r\n\r\n" + part + "\r\n");
+    Feed(decoder, "\r\n+CMT: ,24\r\n\r\n" + DeliverPdu("+4587654321", "plain") + "\r\n");
+    ASSERT_EQ(owner.inbox.size(), 2u);
+    EXPECT_EQ(owner.inbox[1].Message, "plain");
+    EXPECT_EQ(logged.filter("Received Concat Msg, PDU Type: 68").size(), 1);
+    EXPECT_EQ(logged.filter("Received Normal Msg, PDU Type: 4").size(), 1);
+    EXPECT_EQ(logged.filter("Unpacking PDU: 5421436587").size(), 1);
+    EXPECT_EQ(logged.filter("Unpacking PDU: 5478563412").size(), 1);
 }
 
 // A read often brings several replies at once (a listing, a signal reading, a new message). They

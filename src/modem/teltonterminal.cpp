@@ -1,0 +1,6 @@
+#include "teltonterminal.h"
+
+CTeltonTerminal::CTeltonTerminal(GSMTerminalServices services, ModemProfile profile)
+    : CWcPDUGSMTerminal(std::move(services), std::move(profile))
+{
+}
