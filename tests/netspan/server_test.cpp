@@ -271,8 +271,9 @@ TEST(Library, TheClassesComeFromTheSharedLibrary)
 
 namespace {
 
-// True once the frame sent by the peer has arrived in some slot of the server, within 2 s.
-bool FrameArrives(LoopbackServer &loopback, CWinSockDirectClient &peer, const QString &text)
+// True once the frame sent by the peer has arrived in some slot of the server before the deadline.
+bool FrameArrives(LoopbackServer &loopback, CWinSockDirectClient &peer, const QString &text,
+                  std::chrono::milliseconds deadline)
 {
     const QByteArray wire = Utf16Le(text + Terminator);
     if (peer.SendToSocket(wire.constData(), int(wire.size())) != 0)
@@ -288,7 +289,7 @@ bool FrameArrives(LoopbackServer &loopback, CWinSockDirectClient &peer, const QS
             }
             return false;
         },
-        std::chrono::seconds(2));
+        deadline);
 }
 
 } // namespace
@@ -304,7 +305,8 @@ TEST(Server, AfterABurstOfConnectAndCloseANewPeerIsServedWithinTwoSeconds)
         close(fd);
     }
     auto agent = loopback.Connect();
-    EXPECT_TRUE(FrameArrives(loopback, *agent, QStringLiteral("AuthenMsg")));
+    EXPECT_TRUE(
+        FrameArrives(loopback, *agent, QStringLiteral("AuthenMsg"), std::chrono::seconds(2)));
     agent->CleanUp();
 }
 
@@ -322,8 +324,11 @@ TEST(Server, StrangersHoldingTheSlotsGiveWayToANewcomerButAgentsKeepTheirs)
         strangers.push_back(RawConnect(loopback.Port()));
         ASSERT_GE(strangers.back(), 0) << i;
     }
+    // Each stranger that gives way ends two worker threads and its replacement starts two: under
+    // load 500 of them take seconds. Accepting one connection a pass (50 ms) would take 25 s.
     auto newcomer = loopback.Connect();
-    EXPECT_TRUE(FrameArrives(loopback, *newcomer, QStringLiteral("AuthenMsg")));
+    EXPECT_TRUE(
+        FrameArrives(loopback, *newcomer, QStringLiteral("AuthenMsg"), std::chrono::seconds(10)));
     EXPECT_EQ(loopback.SlotState(0), CWinSock::StateRegistered) << "the agent kept its slot";
     EXPECT_EQ(agent->GetState(), CWinSock::StateConnected);
     // The strangers that gave way were closed by the server: their connections read the end.

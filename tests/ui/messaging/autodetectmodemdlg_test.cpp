@@ -49,6 +49,13 @@ protected:
         m_timings.period = 10ms;
         m_timings.afterOpen = 20ms;
         m_timings.afterEchoOff = 30ms;
+        // Every simulator answers every query, so the reply waits end with the answer; ten
+        // periods (100 ms) for the IMSI were too short on a busy machine, and a modem whose
+        // answer came late was listed without its SIM.
+        m_timings.manufacturerWait = 1000;
+        m_timings.serialNumberWait = 1000;
+        m_timings.imsiWait = 1000;
+        m_timings.messageFormatWait = 1000;
     }
 
     // Only the simulators: the machine's own ports are never probed.
