@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -124,8 +125,9 @@ void BM_SendThroughModems(benchmark::State &state)
     header.InterfaceName = QStringLiteral("GSMTerminalManager");
     header.JobType = SMSJobType;
 
-    // Timed from the first SMS the modems took to the last: count - 1 intervals, so a pause
-    // after each send shows as exactly its length.
+    // Timed from the first SMS the modems took to the last. Each modem's share starts with an
+    // SMS of its own, so the time spans count - modems intervals of one modem, and a pause after
+    // each send shows as exactly its length.
     qint64 cpuNs = 0;
     int total = 0;
     double seconds = 0;
@@ -147,8 +149,17 @@ void BM_SendThroughModems(benchmark::State &state)
         total += count;
     }
     manager.CleanUp();
-    state.counters["SMS/s"] = double(total - int(state.iterations())) / seconds;
+    state.counters["SMS/s"] = double(total - modems * int(state.iterations())) / seconds;
     state.counters["CPU ms/SMS"] = double(cpuNs) / 1e6 / double(total);
+    // How evenly the queue was shared: the fewest and the most SMS one modem took.
+    int fewest = total;
+    int most = 0;
+    for (const auto &sim : sims) {
+        fewest = std::min(fewest, int(sim->SentMessages().size()));
+        most = std::max(most, int(sim->SentMessages().size()));
+    }
+    state.counters["fewest/modem"] = fewest;
+    state.counters["most/modem"] = most;
 }
 BENCHMARK(BM_SendThroughModems)
     ->ArgNames({"modems", "pause", "sms"})

@@ -13,6 +13,20 @@ namespace vexa::modemsim {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// A copy of one of the lists the simulator's thread keeps appending to, in storage of its own.
+// A plain copy would share the storage: whether an append may then move the elements in place is
+// decided by a relaxed look at the share count, which does not order the move after the reads
+// of a caller still walking its copy on another thread. Only the elements' payloads, which are
+// never changed once appended, are then shared between the threads.
+template <class T> QList<T> OwnCopy(const QList<T> &list)
+{
+    return QList<T>(list.cbegin(), list.cend());
+}
+
+} // namespace
+
 ModemSimulator::ModemSimulator(ModemOptions options)
     : m_linkPath(options.linkPath), m_engine(std::move(options))
 {
@@ -384,13 +398,13 @@ void ModemSimulator::SetStoreRoutedCopies(bool store)
 QList<SentSms> ModemSimulator::SentMessages() const
 {
     std::lock_guard lock(m_lock);
-    return m_engine.Sent();
+    return OwnCopy(m_engine.Sent());
 }
 
 QList<QByteArray> ModemSimulator::CommandLines() const
 {
     std::lock_guard lock(m_lock);
-    return m_engine.CommandLines();
+    return OwnCopy(m_engine.CommandLines());
 }
 
 int ModemSimulator::StoredCount() const
@@ -408,7 +422,7 @@ int ModemSimulator::PendingCount() const
 QList<TranscriptEntry> ModemSimulator::Transcript() const
 {
     std::lock_guard lock(m_lock);
-    return m_transcript;
+    return OwnCopy(m_transcript);
 }
 
 QString ModemSimulator::TranscriptText() const

@@ -15,6 +15,7 @@
 #include "support/waituntil.h"
 
 #include <QDir>
+#include <thread>
 
 using vexa::platform::Database;
 using vexa::test::AgentLinkTest;
@@ -97,6 +98,9 @@ TEST_F(AgentLinkTest, WithoutAgentCodesBothEndsUseTheLibraryDefault)
 
 TEST_F(AgentLinkTest, HeartBeatsAreAnsweredAndCleanUpJoinsEveryThread)
 {
+    // A sanitizer starts a helper thread of its own with the program's first thread; one thread
+    // started and joined first makes that helper part of the count before.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     StartServer();
     WriteAgentIni("Desk1", nullptr);

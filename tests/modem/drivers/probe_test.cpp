@@ -279,6 +279,12 @@ protected:
         timings.period = 10ms;
         timings.afterOpen = 20ms;
         timings.afterEchoOff = 30ms;
+        // The answer waits count periods: short periods leave a loaded sanitizer build too
+        // little time for six modems answering at once, so they stretch there.
+        const int stretch = int(vexa::test::AnswerWithin(timings.period) / timings.period);
+        for (int *wait : {&timings.manufacturerWait, &timings.serialNumberWait, &timings.imsiWait,
+                          &timings.messageFormatWait})
+            *wait *= stretch;
     }
 
     // EIM.ini listing the simulators as COM1 to COM6.
