@@ -29,7 +29,7 @@ void RawAgent::Send(const QStringList &fields)
     EXPECT_EQ(0u, m_connection->SendToSocket(wire.constData(), int(wire.size())));
 }
 
-QString RawAgent::LogIn(const QString &code, const QString &name)
+QString RawAgent::LogIn(const QString &code, const QString &name, std::chrono::milliseconds wait)
 {
     Send({QStringLiteral("AuthenMsg"), code, name});
     QString frame;
@@ -38,7 +38,7 @@ QString RawAgent::LogIn(const QString &code, const QString &name)
             m_connection->GetBufferTillDelimeter(frame, QString(QChar(0x1A)));
             return !frame.isEmpty();
         },
-        vexa::test::AnswerWithin(std::chrono::seconds(2)));
+        vexa::test::AnswerWithin(wait));
     const QString key = QStringLiteral("AuthenResult") + QChar(0x10);
     return frame.startsWith(key) ? frame.mid(key.size()) : QString();
 }

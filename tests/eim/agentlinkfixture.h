@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "agents/agentmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/agentlinkseams.h"
@@ -43,9 +45,10 @@ class RawAgent
 public:
     explicit RawAgent(unsigned port);
     ~RawAgent();
-    // Sends "AuthenMsg" and waits for the answer: the field of "AuthenResult" ("OK", "ERR"), or
-    // empty when none came.
-    QString LogIn(const QString &code, const QString &name);
+    // Sends "AuthenMsg" and waits up to `wait` for the answer: the field of "AuthenResult" ("OK",
+    // "ERR"), or empty when none came.
+    QString LogIn(const QString &code, const QString &name,
+                  std::chrono::milliseconds wait = std::chrono::seconds(2));
     void Send(const QStringList &fields); // key first, the terminator added
     // The server closed the connection.
     bool Closed() const;

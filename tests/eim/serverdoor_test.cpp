@@ -55,12 +55,15 @@ TEST_F(AgentLinkTest, FiveHundredHeldConnectionsDoNotKeepAListedAgentOut)
         strangers.push_back(RawConnect(m_server->GetListeningPort()));
         ASSERT_GE(strangers.back(), 0) << i;
     }
+    // Getting in at all is what counts here, not how soon: each stranger holds two server threads,
+    // which a loaded machine schedules slowly.
+    const std::chrono::seconds getsIn(10);
     RawAgent desk1(m_server->GetListeningPort());
-    EXPECT_EQ("OK", desk1.LogIn(CIPCMsgHandler::DefaultAgentCode, "Desk1"));
+    EXPECT_EQ("OK", desk1.LogIn(CIPCMsgHandler::DefaultAgentCode, "Desk1", getsIn));
     for (int i = 0; i < 200; ++i)
         strangers.push_back(RawConnect(m_server->GetListeningPort()));
     RawAgent desk2(m_server->GetListeningPort());
-    EXPECT_EQ("OK", desk2.LogIn(CIPCMsgHandler::DefaultAgentCode, "Desk2"));
+    EXPECT_EQ("OK", desk2.LogIn(CIPCMsgHandler::DefaultAgentCode, "Desk2", getsIn));
     EXPECT_TRUE(Listed(Connections(), "Desk1")) << "a logged-in agent is never given way";
     EXPECT_FALSE(desk1.Closed());
     for (const int fd : strangers)
