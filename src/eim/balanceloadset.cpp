@@ -21,7 +21,7 @@ CBalanceLoadSet::CBalanceLoadSet(QString dataSource) : m_dataSource(std::move(da
 
 bool CBalanceLoadSet::EnsureTable(QString &error) const
 {
-    const vexa::platform::TableSpec spec{
+    const vexa::platform::TableSpec tableLayout{
         Table,
         {{QStringLiteral("IMSI"), ColumnKind::Text, 255},
          {QStringLiteral("Scheme"), ColumnKind::Integer},
@@ -30,7 +30,7 @@ bool CBalanceLoadSet::EnsureTable(QString &error) const
          {QStringLiteral("NumberRange"), ColumnKind::Text, 255}},
         {}};
     const SqlResult made = Database::EnsureSchema(
-        m_dataSource, {Schema::CreateTable(m_dataSource, spec),
+        m_dataSource, {Schema::CreateTable(m_dataSource, tableLayout),
                        Schema::CreateIndex(Table, QStringLiteral("BalanceLoadIMSI"),
                                            {QStringLiteral("IMSI")}, true)});
     if (!made)

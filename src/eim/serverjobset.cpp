@@ -20,16 +20,17 @@ CServerJobSet::CServerJobSet(QString dataSource) : m_dataSource(std::move(dataSo
 
 bool CServerJobSet::EnsureTable(QString &error) const
 {
-    const vexa::platform::TableSpec spec{Table,
-                                         {{Key, ColumnKind::AutoKey},
-                                          {QStringLiteral("AgentID"), ColumnKind::Integer},
-                                          {QStringLiteral("RcvTime"), ColumnKind::DateTime},
-                                          {QStringLiteral("ExpiredTime"), ColumnKind::DateTime},
-                                          {QStringLiteral("Message"), ColumnKind::LongText},
-                                          {QStringLiteral("Sender"), ColumnKind::Text, 255}},
-                                         {}};
+    const vexa::platform::TableSpec tableLayout{
+        Table,
+        {{Key, ColumnKind::AutoKey},
+         {QStringLiteral("AgentID"), ColumnKind::Integer},
+         {QStringLiteral("RcvTime"), ColumnKind::DateTime},
+         {QStringLiteral("ExpiredTime"), ColumnKind::DateTime},
+         {QStringLiteral("Message"), ColumnKind::LongText},
+         {QStringLiteral("Sender"), ColumnKind::Text, 255}},
+        {}};
     const auto made
-        = Database::EnsureSchema(m_dataSource, {Schema::CreateTable(m_dataSource, spec)});
+        = Database::EnsureSchema(m_dataSource, {Schema::CreateTable(m_dataSource, tableLayout)});
     if (!made)
         error = made.error;
     return bool(made);

@@ -21,15 +21,15 @@ CSIMInfoSet::CSIMInfoSet(QString dataSource) : m_dataSource(std::move(dataSource
 
 bool CSIMInfoSet::EnsureTable(QString &error) const
 {
-    const vexa::platform::TableSpec spec{Table,
-                                         {{QStringLiteral("IMSI"), ColumnKind::Text, 255},
-                                          {QStringLiteral("MsgCount"), ColumnKind::Integer},
-                                          {QStringLiteral("Day"), ColumnKind::Integer},
-                                          {QStringLiteral("Month"), ColumnKind::Integer},
-                                          {QStringLiteral("Year"), ColumnKind::Integer}},
-                                         {}};
+    const vexa::platform::TableSpec tableLayout{Table,
+                                                {{QStringLiteral("IMSI"), ColumnKind::Text, 255},
+                                                 {QStringLiteral("MsgCount"), ColumnKind::Integer},
+                                                 {QStringLiteral("Day"), ColumnKind::Integer},
+                                                 {QStringLiteral("Month"), ColumnKind::Integer},
+                                                 {QStringLiteral("Year"), ColumnKind::Integer}},
+                                                {}};
     const SqlResult made = Database::EnsureSchema(
-        m_dataSource, {Schema::CreateTable(m_dataSource, spec),
+        m_dataSource, {Schema::CreateTable(m_dataSource, tableLayout),
                        Schema::CreateIndex(Table, QStringLiteral("SIMInfoDay"),
                                            {QStringLiteral("IMSI"), QStringLiteral("Day"),
                                             QStringLiteral("Month"), QStringLiteral("Year")},

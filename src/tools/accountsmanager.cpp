@@ -73,11 +73,11 @@ bool CAccountsManager::CreateTables()
     CToolsOperation op(DatabaseError, CToolsOperation::Writes);
     const QString source = CToolsOperation::Source();
     QStringList statements;
-    for (const auto &spec :
+    for (const auto &tableLayout :
          {CAccountsSet::Spec(), CAccountsItemSet::Spec(), CAccountsTypeSet().Spec(),
           CAccountsPaymentTypeSet().Spec(), CAccountsDescSet().Spec(), CAccountTimeSettings::Spec(),
           CMCSet::Spec(), CCompanyMCSet().Spec(), CCompanySet().Spec()})
-        statements << Schema::CreateTable(source, spec);
+        statements << Schema::CreateTable(source, tableLayout);
     statements << CAccountsSet::Indexes() << CAccountsItemSet::Indexes();
     bool ok = true;
     for (const QString &statement : statements)

@@ -87,9 +87,9 @@ bool CMedicationManager::CreateTables()
     CToolsOperation op(DatabaseError, CToolsOperation::Writes);
     const QString source = CToolsOperation::Source();
     QStringList statements;
-    for (const auto &spec :
+    for (const auto &tableLayout :
          {CMedicationSet::Spec(), CMedicationItemSet::Spec(), CMedicationDescSet::Spec()})
-        statements << Schema::CreateTable(source, spec);
+        statements << Schema::CreateTable(source, tableLayout);
     statements << CMedicationSet::Indexes() << CMedicationItemSet::Indexes();
     bool ok = true;
     for (const QString &statement : statements)

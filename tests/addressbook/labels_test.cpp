@@ -65,7 +65,7 @@ protected:
     QList<RecordingPrintCanvas::Op> lastOps;
 };
 
-// The spec's example: 54 characters with blanks at positions 3, 10, 15, 22, 28, 33, 40, 46, 48.
+// A worked example: 54 characters with blanks at positions 3, 10, 15, 22, 28, 33, 40, 46, 48.
 QString ExampleAddress()
 {
     QString text(54, 'a');

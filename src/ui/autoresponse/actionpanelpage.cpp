@@ -67,27 +67,28 @@ private:
     std::function<void()> m_dropping;
 };
 
-std::unique_ptr<CDynamicControl> MakeControl(const ap::ControlSpec &spec, const QRect &r)
+std::unique_ptr<CDynamicControl> MakeControl(const ap::ControlSpec &controlSpec, const QRect &r)
 {
     const int left = r.left(), right = r.left() + r.width();
     const int top = r.top(), bottom = r.top() + r.height();
-    switch (spec.kind) {
+    switch (controlSpec.kind) {
     case ap::Kind::Label:
-        return std::make_unique<CDynamicCtrl>(spec.caption, left, right, top, bottom, spec.style);
+        return std::make_unique<CDynamicCtrl>(controlSpec.caption, left, right, top, bottom,
+                                              controlSpec.style);
     case ap::Kind::Edit:
-        return std::make_unique<CDynamicEdit>(left, right, top, bottom, spec.style);
+        return std::make_unique<CDynamicEdit>(left, right, top, bottom, controlSpec.style);
     case ap::Kind::MessageEdit:
-        return std::make_unique<CDynamicExtEdit>(left, right, top, bottom, spec.style);
+        return std::make_unique<CDynamicExtEdit>(left, right, top, bottom, controlSpec.style);
     case ap::Kind::Combo:
-        return std::make_unique<CDynamicComboBox>(left, right, top, bottom, spec.style);
+        return std::make_unique<CDynamicComboBox>(left, right, top, bottom, controlSpec.style);
     case ap::Kind::Radio:
-        return std::make_unique<CDynamicRadioBtn>(spec.caption, left, right, top, bottom,
-                                                  spec.style);
+        return std::make_unique<CDynamicRadioBtn>(controlSpec.caption, left, right, top, bottom,
+                                                  controlSpec.style);
     case ap::Kind::Button:
-        return std::make_unique<CDynamicShadeBtn>(spec.caption, left, right, top, bottom,
-                                                  spec.style);
+        return std::make_unique<CDynamicShadeBtn>(controlSpec.caption, left, right, top, bottom,
+                                                  controlSpec.style);
     case ap::Kind::TextBox:
-        return std::make_unique<CDynamicMultiEdit>(left, right, top, bottom, spec.style);
+        return std::make_unique<CDynamicMultiEdit>(left, right, top, bottom, controlSpec.style);
     }
     return nullptr;
 }
@@ -117,37 +118,37 @@ void CAutoResponsePage::CreateActionParameterControls()
 {
     m_xScale = ap::ScaleFactor(Engine().GetXScale());
     m_yScale = ap::ScaleFactor(Engine().GetYScale());
-    for (const ap::ControlSpec &spec : ap::Controls()) {
-        const QRect rect = ap::ScaleRect(spec.base, m_xScale, m_yScale);
+    for (const ap::ControlSpec &controlSpec : ap::Controls()) {
+        const QRect rect = ap::ScaleRect(controlSpec.base, m_xScale, m_yScale);
         std::unique_ptr<CDynamicControl> control
-            = spec.id == ap::VoucherCombo
+            = controlSpec.id == ap::VoucherCombo
                   ? std::make_unique<CDropDownComboBox>(rect, [this] { OnVoucherDropDown(); })
-                  : MakeControl(spec, rect);
+                  : MakeControl(controlSpec, rect);
         if (auto *message = dynamic_cast<CDynamicExtEdit *>(control.get())) {
-            const bool reply = spec.id == ap::ReplyText;
+            const bool reply = controlSpec.id == ap::ReplyText;
             for (int tag :
                  reply ? std::vector<int>{1, 2, 10, 11, 12, 13, 14} : std::vector<int>{1, 2, 3, 4})
                 message->EnableMsgTag(tag, 1);
             // Only the reply text has a counter; the forward header and sender ID count nowhere.
             message->SetCounterID(reply ? int(ap::ReplyCounter) : 0);
         }
-        QWidget *window = control->Create(m_form, spec.id);
-        m_controls[size_t(spec.id - ap::FirstControlID)] = std::move(control);
+        QWidget *window = control->Create(m_form, controlSpec.id);
+        m_controls[size_t(controlSpec.id - ap::FirstControlID)] = std::move(control);
         if (auto *combo = qobject_cast<QComboBox *>(window)) {
-            if (spec.id == ap::ReplyType || spec.id == ap::ForwardType)
+            if (controlSpec.id == ap::ReplyType || controlSpec.id == ap::ForwardType)
                 vexa::ui::FillMessageTypes(combo);
-            else if (spec.panel == 7 && spec.items.isEmpty())
+            else if (controlSpec.panel == 7 && controlSpec.items.isEmpty())
                 combo->addItems(m_fieldNames);
             else
-                combo->addItems(spec.items);
+                combo->addItems(controlSpec.items);
             combo->setCurrentIndex(-1);
             // The rectangle reaches down to hold the open list; the box itself is one line.
             combo->resize(combo->width(), std::min(combo->height(), combo->sizeHint().height()));
-            const int id = spec.id;
+            const int id = controlSpec.id;
             connect(combo, &QComboBox::activated, this, [this, id] { m_keptTypes.remove(id); });
         }
         if (auto *button = qobject_cast<QAbstractButton *>(window);
-            button && spec.kind == ap::Kind::Button) {
+            button && controlSpec.kind == ap::Kind::Button) {
             static const std::map<int, void (CAutoResponsePage::*)()> handlers{
                 {ap::ForwardRecipients, &CAutoResponsePage::OnForwardRecipients},
                 {ap::ForwardAdvanced, &CAutoResponsePage::OnForwardAdvanced},
@@ -156,7 +157,7 @@ void CAutoResponsePage::CreateActionParameterControls()
                 {ap::RetrievalBrowse, &CAutoResponsePage::OnBrowseRetrievalFile},
                 {ap::RandomBrowse, &CAutoResponsePage::OnBrowseRandomFile},
                 {ap::InsertBrowse, &CAutoResponsePage::OnBrowseInsertFile}};
-            if (const auto handler = handlers.find(spec.id); handler != handlers.end())
+            if (const auto handler = handlers.find(controlSpec.id); handler != handlers.end())
                 connect(button, &QAbstractButton::clicked, this, handler->second);
         }
     }
@@ -166,29 +167,29 @@ void CAutoResponsePage::CreateActionParameterControls()
 
 void CAutoResponsePage::ShowActionPanel(long actionID)
 {
-    for (const ap::ControlSpec &spec : ap::Controls())
-        if (QWidget *window = Control(spec.id))
-            window->setVisible(spec.panel == actionID);
+    for (const ap::ControlSpec &controlSpec : ap::Controls())
+        if (QWidget *window = Control(controlSpec.id))
+            window->setVisible(controlSpec.panel == actionID);
 }
 
 ap::PanelValues CAutoResponsePage::ReadPanels() const
 {
     ap::PanelValues values;
-    for (const ap::ControlSpec &spec : ap::Controls()) {
-        QWidget *window = Control(spec.id);
+    for (const ap::ControlSpec &controlSpec : ap::Controls()) {
+        QWidget *window = Control(controlSpec.id);
         if (auto *edit = qobject_cast<QLineEdit *>(window))
-            values.texts[spec.id] = edit->text();
+            values.texts[controlSpec.id] = edit->text();
         else if (auto *text = qobject_cast<QPlainTextEdit *>(window))
-            values.texts[spec.id] = text->toPlainText();
+            values.texts[controlSpec.id] = text->toPlainText();
         else if (auto *combo = qobject_cast<QComboBox *>(window)) {
-            ap::ComboState &state = values.combos[spec.id];
+            ap::ComboState &state = values.combos[controlSpec.id];
             state.count = combo->count();
             state.selection = combo->currentIndex();
             for (int line = 0; line < combo->count(); ++line)
                 state.itemData.push_back(combo->itemData(line).toLongLong());
-            state.keptType = m_keptTypes.value(spec.id, -1);
+            state.keptType = m_keptTypes.value(controlSpec.id, -1);
         } else if (auto *radio = qobject_cast<QRadioButton *>(window))
-            values.checks[spec.id] = radio->isChecked();
+            values.checks[controlSpec.id] = radio->isChecked();
     }
     values.forward = m_fwdRecipients;
     return values;
@@ -196,25 +197,25 @@ ap::PanelValues CAutoResponsePage::ReadPanels() const
 
 void CAutoResponsePage::WritePanels(const ap::PanelValues &values)
 {
-    for (const ap::ControlSpec &spec : ap::Controls()) {
-        QWidget *window = Control(spec.id);
+    for (const ap::ControlSpec &controlSpec : ap::Controls()) {
+        QWidget *window = Control(controlSpec.id);
         if (auto *edit = qobject_cast<QLineEdit *>(window))
-            edit->setText(values.texts.value(spec.id));
+            edit->setText(values.texts.value(controlSpec.id));
         else if (auto *text = qobject_cast<QPlainTextEdit *>(window)) {
-            if (text->toPlainText() != values.texts.value(spec.id))
-                text->setPlainText(values.texts.value(spec.id));
+            if (text->toPlainText() != values.texts.value(controlSpec.id))
+                text->setPlainText(values.texts.value(controlSpec.id));
         } else if (auto *combo = qobject_cast<QComboBox *>(window)) {
-            const ap::ComboState state = values.combos.value(spec.id);
+            const ap::ComboState state = values.combos.value(controlSpec.id);
             const QSignalBlocker quiet(combo);
             combo->setCurrentIndex(state.selection);
             if (combo->isEditable() && state.selection < 0)
                 combo->setEditText(QString());
             if (state.keptType >= 0)
-                m_keptTypes[spec.id] = state.keptType;
+                m_keptTypes[controlSpec.id] = state.keptType;
             else
-                m_keptTypes.remove(spec.id);
+                m_keptTypes.remove(controlSpec.id);
         } else if (auto *radio = qobject_cast<QRadioButton *>(window))
-            radio->setChecked(values.checks.value(spec.id));
+            radio->setChecked(values.checks.value(controlSpec.id));
     }
     m_fwdRecipients = values.forward;
     if (auto *counter = qobject_cast<QLabel *>(Control(ap::ReplyCounter)))

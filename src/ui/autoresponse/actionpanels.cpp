@@ -221,9 +221,9 @@ const std::vector<ControlSpec> &Controls()
 
 const ControlSpec *FindSpec(int id)
 {
-    for (const ControlSpec &spec : Controls())
-        if (spec.id == id)
-            return &spec;
+    for (const ControlSpec &controlSpec : Controls())
+        if (controlSpec.id == id)
+            return &controlSpec;
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/smssend.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,21 +13,11 @@ class QWidget;
 // priority lists, the checks before sending, and the job.
 namespace vexa::ui::votes {
 
-// The message types (HTTP types only with the gateway) with the DefaultDevice setting selected,
-// and the priorities "Normal" (selected) and "High Priority".
-void FillSendChoices(QComboBox *messageType, QComboBox *priority);
-
-struct MessageBoxText
-{
-    QString text;
-    QString caption;
-};
-
-// The first check that fails, in order: no message, no numbers (the window's own words), no
-// message type, no priority; nothing when all pass.
-std::optional<MessageBoxText> CheckSend(const QString &message, bool haveNumbers,
-                                        const MessageBoxText &noNumbers, int messageType,
-                                        int priority);
+// The message-type and priority lists, the checks before sending (no numbers in the window's own
+// words) and their message box text are those of every window that sends by hand.
+using vexa::ui::CheckSend;
+using vexa::ui::FillSendChoices;
+using vexa::ui::MessageBoxText;
 
 // One SMS_JOB of the numbers, from the user (origin 7), to the interface the message type goes
 // by in this operating mode. 0, or the code of the failure: 224 when the interfaces are not

@@ -124,16 +124,17 @@ TEST(ActionPanelTable, NinetyThreeControlsNumberedOnceEachInTheirArea)
     ASSERT_EQ(controls.size(), size_t(ap::ControlCount));
     std::set<int> ids;
     std::vector<int> panels;
-    for (const ap::ControlSpec &spec : controls) {
-        SCOPED_TRACE(spec.id);
-        EXPECT_TRUE(ids.insert(spec.id).second) << "each number once";
-        EXPECT_NE(spec.panel, ap::NoPanelAction);
-        EXPECT_GE(spec.base.left(), 410);
-        EXPECT_LE(spec.base.left() + spec.base.width(), 740);
-        EXPECT_GE(spec.base.top(), 385);
-        EXPECT_LE(spec.base.top() + spec.base.height(), spec.kind == ap::Kind::Combo ? 610 : 535);
-        if (panels.empty() || panels.back() != spec.panel)
-            panels.push_back(spec.panel);
+    for (const ap::ControlSpec &controlSpec : controls) {
+        SCOPED_TRACE(controlSpec.id);
+        EXPECT_TRUE(ids.insert(controlSpec.id).second) << "each number once";
+        EXPECT_NE(controlSpec.panel, ap::NoPanelAction);
+        EXPECT_GE(controlSpec.base.left(), 410);
+        EXPECT_LE(controlSpec.base.left() + controlSpec.base.width(), 740);
+        EXPECT_GE(controlSpec.base.top(), 385);
+        EXPECT_LE(controlSpec.base.top() + controlSpec.base.height(),
+                  controlSpec.kind == ap::Kind::Combo ? 610 : 535);
+        if (panels.empty() || panels.back() != controlSpec.panel)
+            panels.push_back(controlSpec.panel);
     }
     EXPECT_EQ(*ids.begin(), 3001);
     EXPECT_EQ(*ids.rbegin(), 3093);
@@ -172,16 +173,17 @@ TEST_F(ActionPanelsTest, ControlsArePlacedByTheScaleOfArsIni)
         const double yFactor = std::strcmp(y, "1.2") == 0 ? 1.2 : 1.0;
         EXPECT_DOUBLE_EQ(page.XScale(), xFactor);
         EXPECT_DOUBLE_EQ(page.YScale(), yFactor);
-        for (const ap::ControlSpec &spec : ap::Controls()) {
-            SCOPED_TRACE(spec.id);
-            QWidget *control = page.Control(spec.id);
+        for (const ap::ControlSpec &controlSpec : ap::Controls()) {
+            SCOPED_TRACE(controlSpec.id);
+            QWidget *control = page.Control(controlSpec.id);
             ASSERT_TRUE(control);
-            EXPECT_EQ(control->x(), int(std::trunc(spec.base.left() * xFactor)));
-            EXPECT_EQ(control->y(), int(std::trunc(spec.base.top() * yFactor)));
-            if (spec.kind != ap::Kind::Combo) {
-                EXPECT_EQ(control->width(),
-                          int(std::trunc((spec.base.left() + spec.base.width()) * xFactor))
-                              - int(std::trunc(spec.base.left() * xFactor)));
+            EXPECT_EQ(control->x(), int(std::trunc(controlSpec.base.left() * xFactor)));
+            EXPECT_EQ(control->y(), int(std::trunc(controlSpec.base.top() * yFactor)));
+            if (controlSpec.kind != ap::Kind::Combo) {
+                EXPECT_EQ(
+                    control->width(),
+                    int(std::trunc((controlSpec.base.left() + controlSpec.base.width()) * xFactor))
+                        - int(std::trunc(controlSpec.base.left() * xFactor)));
             }
         }
     }
@@ -193,9 +195,9 @@ TEST_F(ActionPanelsTest, OnePanelShowsAtATimeAndPanelTwelveShowsNothing)
     page.show();
     const auto shown = [&page] {
         std::set<int> panels;
-        for (const ap::ControlSpec &spec : ap::Controls())
-            if (page.Control(spec.id)->isVisible())
-                panels.insert(spec.panel);
+        for (const ap::ControlSpec &controlSpec : ap::Controls())
+            if (page.Control(controlSpec.id)->isVisible())
+                panels.insert(controlSpec.panel);
         return panels;
     };
     EXPECT_EQ(shown(), std::set<int>{1}) << "the reply panel at start";
