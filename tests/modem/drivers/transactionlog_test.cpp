@@ -166,7 +166,9 @@ TEST_F(TransactionLogTest, AFullDiskHoldsSendingUntilEverySentSmsHasItsRow)
     ASSERT_GT(wal, 0);
     FileSizeLimit full{rlim_t(wal)};
     terminal->PutOutBox(Sms("second", "+4522222222"));
+    // The hold is set before the notice is posted: wait for the notice itself.
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return handler->IsLogHeld(); }));
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return notices.Texts().size() >= 1; }));
     ASSERT_EQ(notices.Texts().size(), 1);
     EXPECT_TRUE(notices.Texts()[0].startsWith("The transaction log cannot be written"));
 
