@@ -57,6 +57,7 @@ struct ThreadConnections
     QHash<QString, QString> names;     // data source -> connection name
     QHash<QString, QString> openedFor; // connection name -> database it was opened on
     QSet<QString> inTransaction;       // data sources with an open Transaction on this thread
+    QHash<QString, int> nestedDepth;   // ... and how many transactions are nested inside it
     QSet<QString> lostInTransaction;   // ... whose connection was lost before it ended
     QSet<QString> failedInTransaction; // ... on a server, where a statement failed in it
     QSet<QString> lost;                // data sources whose server connection was lost
@@ -427,6 +428,10 @@ qint64 LockKey(const QString &lockName)
 Transaction::Transaction(const QString &dataSource, const QString &lockName)
     : m_dataSource(dataSource)
 {
+    if (IsOpen(dataSource)) {
+        BeginNested(lockName);
+        return;
+    }
     if (Database::IsSqlite(dataSource)) {
         // The whole file is the lock: every write transaction on it waits for the one before.
         SqlResult begin = Database::Exec(dataSource, QStringLiteral("BEGIN IMMEDIATE"));
@@ -460,6 +465,71 @@ Transaction::Transaction(const QString &dataSource, const QString &lockName)
     }
 }
 
+bool Transaction::IsOpen(const QString &dataSource)
+{
+    return t_connections.inTransaction.contains(dataSource);
+}
+
+void Transaction::BeginNested(const QString &lockName)
+{
+    ThreadConnections &mine = t_connections;
+    const int depth = mine.nestedDepth.value(m_dataSource) + 1;
+    m_savepoint = QStringLiteral("nested_%1").arg(depth);
+    m_outerFailed = mine.failedInTransaction.contains(m_dataSource);
+    SqlResult begin = Database::Exec(m_dataSource, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    if (begin && !lockName.isEmpty() && !Database::IsSqlite(m_dataSource))
+        begin = Database::Exec(m_dataSource, QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                               {LockKey(lockName)});
+    if (!begin) {
+        // A savepoint that was made is undone; one that failed leaves nothing to undo.
+        m_error = begin.error;
+        m_transient = begin.transient;
+        if (Database::Exec(m_dataSource,
+                           QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
+            Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+            if (!m_outerFailed)
+                mine.failedInTransaction.remove(m_dataSource);
+        }
+        return;
+    }
+    mine.nestedDepth.insert(m_dataSource, depth);
+    m_active = true;
+}
+
+SqlResult Transaction::CommitNested()
+{
+    ThreadConnections &mine = t_connections;
+    SqlResult result;
+    if (mine.failedInTransaction.contains(m_dataSource) && !m_outerFailed
+        && !mine.lostInTransaction.contains(m_dataSource))
+        result.error = QStringLiteral("A statement of the transaction failed; nothing of the "
+                                      "transaction was written");
+    else
+        result = Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    if (!result) {
+        RollbackNested();
+        return result;
+    }
+    m_active = false;
+    mine.nestedDepth[m_dataSource] -= 1;
+    return result;
+}
+
+void Transaction::RollbackNested()
+{
+    ThreadConnections &mine = t_connections;
+    m_active = false;
+    mine.nestedDepth[m_dataSource] -= 1;
+    // A lost connection took the whole transaction with it: the outer one finds it lost.
+    if (mine.lostInTransaction.contains(m_dataSource))
+        return;
+    if (Database::Exec(m_dataSource, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
+        Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        if (!m_outerFailed)
+            mine.failedInTransaction.remove(m_dataSource);
+    }
+}
+
 Transaction::~Transaction()
 {
     if (m_active)
@@ -474,6 +544,8 @@ SqlResult Transaction::Commit()
         result.transient = m_transient;
         return result;
     }
+    if (IsNested())
+        return CommitNested();
     if (Database::IsSqlite(m_dataSource)) {
         QSqlDatabase db = Database::Connection(m_dataSource, &result.error);
         result.ok = db.isOpen() && db.commit();
@@ -493,6 +565,7 @@ SqlResult Transaction::Commit()
     m_active = false;
     t_connections.inTransaction.remove(m_dataSource);
     t_connections.failedInTransaction.remove(m_dataSource);
+    t_connections.nestedDepth.remove(m_dataSource);
     return result;
 }
 
@@ -500,10 +573,15 @@ void Transaction::Rollback()
 {
     if (!m_active)
         return;
+    if (IsNested()) {
+        RollbackNested();
+        return;
+    }
     m_active = false;
     ThreadConnections &mine = t_connections;
     mine.inTransaction.remove(m_dataSource);
     mine.failedInTransaction.remove(m_dataSource);
+    mine.nestedDepth.remove(m_dataSource);
     if (mine.lostInTransaction.remove(m_dataSource))
         return; // the server ended the transaction with the connection
     QSqlDatabase db = Database::Connection(m_dataSource);

@@ -85,6 +85,11 @@ public:
 // every write transaction on the file waits for the one before. On a server, a transaction given
 // a lock name holds a lock of that name until it ends (pg_advisory_xact_lock), so transactions of
 // any program on any PC that name the same lock run one after the other (see serialisedwrite.h).
+//
+// A transaction begun while the thread already has one open on the data source is part of it: a
+// savepoint. Its Commit keeps its writes for the outer transaction to commit or roll back; its
+// rollback undoes only its own writes. Its lock name is taken too, and held until the outer
+// transaction ends.
 class Transaction
 {
 public:
@@ -93,7 +98,11 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    // Whether the calling thread has a transaction open on the data source.
+    static bool IsOpen(const QString &dataSource);
+
     bool IsActive() const { return m_active; }
+    bool IsNested() const { return !m_savepoint.isEmpty(); }
     QString Error() const { return m_error; }
     // Beginning failed on a lost connection or a dead-lock: trying again may succeed.
     bool Transient() const { return m_transient; }
@@ -101,7 +110,13 @@ public:
     void Rollback();
 
 private:
+    void BeginNested(const QString &lockName);
+    SqlResult CommitNested();
+    void RollbackNested();
+
     QString m_dataSource;
+    QString m_savepoint;        // the savepoint's name, when nested
+    bool m_outerFailed = false; // nested on a server: a statement had failed before it began
     bool m_active = false;
     bool m_transient = false;
     QString m_error;

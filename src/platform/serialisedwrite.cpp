@@ -10,8 +10,12 @@ namespace vexa::platform {
 SqlResult SerialisedWrite::Run(const QString &dataSource, const QString &lockName,
                                const std::function<SqlResult()> &work)
 {
+    // Inside another Run on this thread, the work joins that transaction: the outer commit or
+    // rollback decides, and a transient failure is left to the outer Run to try again, which runs
+    // this work again as part of its own.
+    const int attempts = Transaction::IsOpen(dataSource) ? 1 : Attempts;
     SqlResult result;
-    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         Transaction transaction(dataSource, lockName);
         if (!transaction.IsActive()) {
             result = SqlResult{false, transaction.Error(), 0, transaction.Transient()};

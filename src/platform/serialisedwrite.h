@@ -23,6 +23,13 @@ namespace vexa::platform {
 // connection is rolled back and the work runs again on a new connection, at most Attempts times
 // in all; then the driver's text is returned. Nothing of a failed attempt is written, so the work
 // must keep its effects in the database (or redo them, as NextId does) until Run returns.
+//
+// A Run inside another Run (or inside any Transaction) on the same thread and data source joins
+// the open transaction: its work runs once, in a savepoint, with its lock taken as well. When it
+// succeeds, its writes wait for the outer commit and go with the outer rollback; when it fails,
+// only its own writes are undone and its result (a transient one included) goes to the outer
+// work, whose retry runs the inner work again. Work that must only be done once the data is
+// committed (an SMS handed to a modem) therefore waits for the outermost commit.
 class SerialisedWrite
 {
 public:

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vexa::platform;
 using vexa::test::Backend;
@@ -104,6 +105,79 @@ TEST_P(SerialisedWriteTest, FailedWorkWritesNothingAndIsNotRetried)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 0);
 }
 
+TEST_P(SerialisedWriteTest, ARunInsideARunJoinsItsTransaction)
+{
+    // outerFails: the outer work fails after the inner one; innerFails: the inner work writes a
+    // row, then fails.
+    struct Case
+    {
+        bool innerFails;
+        bool outerFails;
+        qint64 rows; // what is written in the end
+    };
+    const Case cases[] = {{false, false, 2}, {false, true, 0}, {true, false, 1}, {true, true, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "inner fails " << c.innerFails << ", outer fails "
+                                        << c.outerFails);
+        ASSERT_TRUE(Database::Exec(kMain, "DELETE FROM \"Item\""));
+        int innerRuns = 0;
+        SqlResult inner;
+        const SqlResult outer = SerialisedWrite::Run(kMain, "Outer", [&] {
+            SqlResult added = Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1, 1)");
+            inner = SerialisedWrite::Run(kMain, "Item", [&] {
+                ++innerRuns;
+                const SqlResult step = Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (2, 2)");
+                return step && c.innerFails ? Database::Exec(kMain, "INSERT INTO \"Missing\" "
+                                                                    "VALUES (1)")
+                                            : step;
+            });
+            // The outer row is still there after the inner rollback, and the transaction works.
+            if (added)
+                added = Database::Exec(kMain, "UPDATE \"Item\" SET \"Writer\" = 3 WHERE "
+                                              "\"ItemID\" = 1");
+            return added && c.outerFails ? Database::Exec(kMain, "SELECT * FROM \"Missing\"")
+                                         : added;
+        });
+        EXPECT_EQ(bool(inner), !c.innerFails) << inner.error.toStdString();
+        EXPECT_EQ(bool(outer), !c.outerFails) << outer.error.toStdString();
+        EXPECT_EQ(innerRuns, 1);
+        EXPECT_FALSE(Transaction::IsOpen(kMain)) << "the transaction ended";
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), c.rows);
+        if (c.rows == 1) {
+            EXPECT_EQ(Scalar("SELECT \"Writer\" FROM \"Item\""), 3);
+        }
+    }
+}
+
+TEST_P(SerialisedWriteTest, TheInnerWritesWaitForTheOuterCommit)
+{
+    // Another connection (another thread) sees nothing until the outermost transaction commits.
+    qint64 seenInside = -1;
+    auto countElsewhere = [] {
+        qint64 count = -1;
+        std::thread reader([&] {
+            Database::Select(kMain, "SELECT COUNT(*) FROM \"Item\"", {},
+                             [&](const QSqlQuery &row) {
+                                 count = row.value(0).toLongLong();
+                                 return false;
+                             });
+            Database::CloseThreadConnections();
+        });
+        reader.join();
+        return count;
+    };
+    const SqlResult outer = SerialisedWrite::Run(kMain, "Outer", [&] {
+        const SqlResult inner = SerialisedWrite::Run(kMain, "Item", [&] {
+            return Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1, 1)");
+        });
+        seenInside = countElsewhere();
+        return inner;
+    });
+    ASSERT_TRUE(outer) << outer.error.toStdString();
+    EXPECT_EQ(seenInside, 0);
+    EXPECT_EQ(countElsewhere(), 1);
+}
+
 VEXA_INSTANTIATE_ON_BACKENDS(SerialisedWriteTest);
 
 // A lost server connection: the server ends this thread's session, as a restart or a network
@@ -173,6 +247,24 @@ TEST_F(LostConnectionTest, ASerialisedWriteRunsAgainAfterALostConnection)
     });
     EXPECT_TRUE(result) << result.error.toStdString();
     EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Scalar("SELECT SUM(\"ItemID\") FROM \"Item\""), 2) << "only the second run written";
+}
+
+TEST_F(LostConnectionTest, AnOuterRetryRunsTheInnerWorkAgain)
+{
+    int outerRuns = 0;
+    int innerRuns = 0;
+    const SqlResult result = SerialisedWrite::Run(kMain, "Outer", [&]() -> SqlResult {
+        ++outerRuns;
+        return SerialisedWrite::Run(kMain, "Item", [&]() -> SqlResult {
+            if (++innerRuns == 1)
+                EndSession();
+            return Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (?)", {innerRuns});
+        });
+    });
+    EXPECT_TRUE(result) << result.error.toStdString();
+    EXPECT_EQ(outerRuns, 2);
+    EXPECT_EQ(innerRuns, 2);
     EXPECT_EQ(Scalar("SELECT SUM(\"ItemID\") FROM \"Item\""), 2) << "only the second run written";
 }
 
