@@ -20,10 +20,6 @@ using vexa::platform::SqlResult;
 
 namespace {
 
-// Every write of the four appointment tables holds this lock, so two programs sharing one
-// database never hand out one ID twice.
-const QString LockName = QStringLiteral("Appointment");
-
 const QString IniFile = QStringLiteral("ApptBk.ini");
 const QString Section = QStringLiteral("Default");
 
@@ -129,7 +125,7 @@ bool CApptBkManager::WriteAll(const QString &what, const std::function<SqlResult
             QStringLiteral("Appointment Book Manager: %1 failed: %2").arg(what, error));
         return false;
     }
-    const SqlResult done = SerialisedWrite::Run(SchedulingSource(), LockName, writes);
+    const SqlResult done = SerialisedWrite::Run(SchedulingSource(), LockName(), writes);
     if (!done)
         Log(CDebugTool::Attention,
             QStringLiteral("Appointment Book Manager: %1 failed; nothing was written: %2")

@@ -148,17 +148,20 @@ public:
                            const std::vector<CPrintApptBkItem> &pages,
                            vexa::platform::IProgress *progress = nullptr) const;
 
-    // One pass of the worker: sends what is due now, at most one reminder per appointment, and
-    // writes the statuses that changed.
+    // One pass of the worker: sends what is due now, at most one reminder per appointment, each
+    // with its status written in the transaction that hands its job over.
     void ProcessReminders();
 
 private:
     void LoadSettings();
     int EnsureDefaultApptBook();
     int LoadAppointments();
+    // Sends the reminder due now, if any, and records it as sent in the same write: 1 when both
+    // were committed, else 0 with nothing changed.
     int CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const;
-    // Writes the reminder statuses memory holds now for these appointments.
-    int WriteReminderStatuses(const std::vector<int> &apptIDs) const;
+    // Every write of the four appointment tables holds this lock, so two programs sharing one
+    // database never hand out one ID twice.
+    static QString LockName() { return QStringLiteral("Appointment"); }
     // Runs the writes in one transaction, one program after the other on a shared database: true
     // when all were written and committed, else false with nothing written and the failure logged.
     bool WriteAll(const QString &what,

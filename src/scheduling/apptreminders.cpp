@@ -49,15 +49,14 @@ void CApptBkManager::ProcessReminders()
 {
     // One reading of the clock per pass, so every appointment is judged at the same moment.
     const QDateTime now = vexa::platform::Clock::Now();
-    std::vector<int> sent;
-    {
-        std::lock_guard apptLock(m_apptLock);
-        for (CApptItem &appt : m_appts)
-            if (ApptAwaitsReminder(appt, now) && CheckAndSendReminder(appt, now))
-                sent.push_back(appt.ApptID);
-    }
-    if (!sent.empty())
-        WriteReminderStatuses(sent);
+    // Sending writes the job and the reminder's status through the database: the database lock
+    // comes before the appointment lock, as for every edit, so no edit comes between the walk
+    // and the statuses it writes.
+    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    std::lock_guard apptLock(m_apptLock);
+    for (CApptItem &appt : m_appts)
+        if (ApptAwaitsReminder(appt, now))
+            CheckAndSendReminder(appt, now);
 }
 
 int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const
@@ -92,37 +91,33 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     if (body.Numbers.isEmpty() || !handler->IsEIManagerStarted())
         return 0;
     ReplaceApptTags(body.Message, appt);
-    handler->GetEIManager()->SubmitJob(header, body);
+    // The reminder counts as sent only in the write that hands its job over; a refused job or a
+    // failed write leaves it pending, to be tried again at the next pass.
+    CApptItem sent = appt;
+    sent.*reminder.SMSStatus = CApptItem::Sent;
+    const APPT_UPDATE update{appt.ApptID, sent.FirstSMSStatus, sent.SecondSMSStatus,
+                             sent.ThirdSMSStatus};
+    QString error;
+    const int code = SubmitAndRecord(
+        LockName(), [&] { return handler->GetEIManager()->SubmitJob(header, body); },
+        [&] { return CApptSet(SchedulingSource()).UpdateStatuses(update); }, DatabaseFailed,
+        &error);
+    if (code != 0) {
+        handler->Log(CDebugTool::Attention,
+                     code == DatabaseFailed
+                         ? QStringLiteral("Appointment Book Manager: a reminder of appointment %1 "
+                                          "was not sent; its status could not be saved: %2")
+                               .arg(appt.ApptID)
+                               .arg(error)
+                         : QStringLiteral("Appointment Book Manager: a reminder of appointment %1 "
+                                          "was not sent; the external interface manager refused "
+                                          "it (code %2)")
+                               .arg(appt.ApptID)
+                               .arg(code));
+        return 0;
+    }
     appt.*reminder.SMSStatus = CApptItem::Sent;
     return 1;
-}
-
-int CApptBkManager::WriteReminderStatuses(const std::vector<int> &apptIDs) const
-{
-    // A failed write keeps the reminders sent in memory, so they do not go out again while the
-    // program runs; after a restart a reminder still due is sent again.
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    // The statuses memory holds now, not those the walk left: between the walk and this lock an
-    // edit may have made the reminders pending again (a moved or retimed appointment), and
-    // writing the walk's copy over it would keep them sent in the table, lost after a restart.
-    // Edits change memory under the database lock, so memory read here is what the table must
-    // hold; an appointment deleted meanwhile has no row left to write.
-    std::vector<APPT_UPDATE> updates;
-    {
-        std::lock_guard apptLock(m_apptLock);
-        for (const int apptID : apptIDs) {
-            const auto appt = std::find_if(m_appts.begin(), m_appts.end(), WithApptID(apptID));
-            if (appt != m_appts.end())
-                updates.push_back(
-                    {apptID, appt->FirstSMSStatus, appt->SecondSMSStatus, appt->ThirdSMSStatus});
-        }
-    }
-    const CApptSet apptSet(SchedulingSource());
-    const bool written = WriteAll(QStringLiteral("saving the reminders sent"), [&] {
-        return ForEach(updates,
-                       [&](const APPT_UPDATE &update) { return apptSet.UpdateStatuses(update); });
-    });
-    return written ? Ok : DatabaseFailed;
 }
 
 int CApptBkManager::StoreResponses(const CApptResponseItem &response,

@@ -12,7 +12,6 @@
 #include "eim/eimanager.h"
 #include "platform/clock.h"
 #include "platform/database.h"
-#include "platform/notifier.h"
 
 #include <algorithm>
 
@@ -20,6 +19,9 @@ using vexa::platform::Database;
 using vexa::platform::Transaction;
 
 namespace {
+
+// Every write that numbers events or records one as sent holds this lock.
+const QString EventLockName = QStringLiteral("Event");
 
 auto WithEventID(int eventID)
 {
@@ -92,21 +94,20 @@ void CEventManager::ProcessEvents()
     // One reading of the clock per pass, so the due test, the marks in memory and the dates
     // written to the table all name the same day even across midnight.
     const QDateTime now = vexa::platform::Clock::Now();
-    std::vector<int> sentIDs;
     {
+        // Sending writes the job and the sent date through the database: the database lock comes
+        // before the list lock, as for every edit.
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         std::lock_guard listLock(m_listLock);
         for (CEventItem &event : m_events) {
             if (event.EventStatus != CEventItem::Active)
                 continue;
-            const int sent = event.EventTimingType == CEventItem::SpecificDate
-                                 ? CheckSpecificDateEvent(event, now)
-                                 : CheckAddrBkDateEvent(event, now);
-            if (sent)
-                sentIDs.push_back(event.EventID);
+            if (event.EventTimingType == CEventItem::SpecificDate)
+                CheckSpecificDateEvent(event, now);
+            else
+                CheckAddrBkDateEvent(event, now);
         }
     }
-    if (!sentIDs.empty())
-        SaveLastSent(sentIDs, now.date());
 }
 
 int CEventManager::CheckSpecificDateEvent(CEventItem &event, const QDateTime &now) const
@@ -181,36 +182,30 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
     body.DCS = event.DCS;
     body.Priority = NormalPriority;
     body.Recipients.assign(recipients.begin(), recipients.end());
-    handler->GetEIManager()->SubmitJob(header, body);
-
+    // The day counts as sent only in the write that hands the job over; a refused job or a
+    // failed write leaves the event unsent, to be tried again at the next pass.
+    QString error;
+    const int code = SubmitAndRecord(
+        EventLockName, [&] { return handler->GetEIManager()->SubmitJob(header, body); },
+        [&] { return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date()); },
+        DatabaseFailed, &error);
+    if (code != 0) {
+        handler->Log(CDebugTool::Attention,
+                     code == DatabaseFailed
+                         ? QStringLiteral("Event Manager: event %1 was not sent; its sent date "
+                                          "could not be saved: %2")
+                               .arg(event.EventID)
+                               .arg(error)
+                         : QStringLiteral("Event Manager: event %1 was not sent; the external "
+                                          "interface manager refused it (code %2)")
+                               .arg(event.EventID)
+                               .arg(code));
+        return 0;
+    }
     event.LastSentYr = now.date().year();
     event.LastSentMonth = quint8(now.date().month());
     event.LastSentDay = quint8(now.date().day());
     return 1;
-}
-
-int CEventManager::SaveLastSent(const std::vector<int> &eventIDs, const QDate &day) const
-{
-    CResourceHandler *handler = CResourceHandler::GetInstance();
-    auto databaseLock = handler->LockDatabase();
-    QString error;
-    if (!Database::Connection(SchedulingSource(), &error).isOpen()) {
-        vexa::platform::Notifier::Post(error);
-        return DatabaseFailed;
-    }
-    // A failed write keeps the mark in memory: the event does not go out twice while the
-    // program runs. The worker goes on with its next pass.
-    const CEventSet eventSet(SchedulingSource());
-    bool allWritten = true;
-    for (const int eventID : eventIDs) {
-        if (!eventSet.UpdateLastSent(eventID, day)) {
-            handler->Log(CDebugTool::Attention,
-                         QStringLiteral("Event Manager: the sent date of event %1 was not saved")
-                             .arg(eventID));
-            allWritten = false;
-        }
-    }
-    return allWritten ? Ok : DatabaseFailed;
 }
 
 // Each change writes its rows in one transaction before memory changes, so a failed write leaves
@@ -224,7 +219,7 @@ int CEventManager::AddEvent(CEventItem &item)
         const CEventRecipientSet recipientSet(SchedulingSource());
         // Numbered in the table under its lock, above every ID this run handed out: programs
         // sharing one database never give two events one ID.
-        Transaction transaction(SchedulingSource(), QStringLiteral("Event"));
+        Transaction transaction(SchedulingSource(), EventLockName);
         if (!transaction.IsActive()
             || !NextTableID(QStringLiteral("Event"), QStringLiteral("EventID"), m_highestEventID,
                             added.EventID)

@@ -16,7 +16,7 @@
 // recipient-list job.
 //
 // Locks, always in this order: the resource handler's database lock, the list lock. A pass holds
-// the list lock alone and takes the database lock only after releasing it.
+// both: it writes each event's sent date in the transaction that hands its job over.
 class CEventManager
 {
 public:
@@ -57,7 +57,6 @@ private:
     int CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now) const;
     int Send(CEventItem &event, const std::vector<CRecipient> &recipients,
              const QDateTime &now) const;
-    int SaveLastSent(const std::vector<int> &eventIDs, const QDate &day) const;
 
     std::vector<CEventItem> m_events;
     int m_highestEventID = 0;

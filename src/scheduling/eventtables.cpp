@@ -121,14 +121,13 @@ bool CEventSet::Update(int eventID, const CEventItem &event) const
         .ok;
 }
 
-bool CEventSet::UpdateLastSent(int eventID, const QDate &day) const
+vexa::platform::SqlResult CEventSet::UpdateLastSent(int eventID, const QDate &day) const
 {
     return Database::Exec(m_dataSource,
                           QStringLiteral("UPDATE \"Event\" SET \"LastSentYr\" = ?, "
                                          "\"LastSentMonth\" = ?, \"LastSentDay\" = ? WHERE "
                                          "\"EventID\" = ?"),
-                          {day.year(), day.month(), day.day(), eventID})
-        .ok;
+                          {day.year(), day.month(), day.day(), eventID});
 }
 
 bool CEventSet::Delete(int eventID) const

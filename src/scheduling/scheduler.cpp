@@ -18,10 +18,6 @@ using vexa::platform::Transaction;
 
 namespace {
 
-// Every write of the schedule tables holds this lock, so programs sharing one database server
-// number schedules and their times one after the other.
-const QString ScheduleLock = QStringLiteral("Schedule");
-
 auto WithEventID(int eventID)
 {
     return [eventID](const auto &entry) { return entry.EventID == eventID; };
@@ -187,7 +183,7 @@ int CScheduler::AddEvent(CScheduledEvent &schedule)
         auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         std::lock_guard listLock(m_listLock);
         CScheduledEvent added = schedule;
-        Transaction transaction(SchedulingSource(), ScheduleLock);
+        Transaction transaction(SchedulingSource(), ScheduleLockName());
         int lastTimeID = 0;
         if (!transaction.IsActive() || !NumberFromTables(&added.EventID, lastTimeID))
             return DatabaseFailed;
@@ -220,7 +216,7 @@ int CScheduler::UpdateEvent(int eventID, CScheduledEvent &schedule)
             return Ok;
         CScheduledEvent updated = schedule;
         updated.EventID = eventID;
-        Transaction transaction(SchedulingSource(), ScheduleLock);
+        Transaction transaction(SchedulingSource(), ScheduleLockName());
         int lastTimeID = 0;
         if (!transaction.IsActive() || !NumberFromTables(nullptr, lastTimeID))
             return DatabaseFailed;
@@ -247,7 +243,7 @@ int CScheduler::DeleteEvent(int eventID)
 {
     const auto change = [&] {
         auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-        Transaction transaction(SchedulingSource(), ScheduleLock);
+        Transaction transaction(SchedulingSource(), ScheduleLockName());
         if (!transaction.IsActive() || !CScheduleSet(SchedulingSource()).Delete(eventID)
             || !CScheduleRecipientSet(SchedulingSource()).DeleteEvent(eventID)
             || !CScheduleTimingSet(SchedulingSource()).DeleteEvent(eventID)

@@ -5,6 +5,7 @@
 
 #include "platform/workerthread.h"
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -89,6 +90,12 @@ private:
     // 0 when the interface manager took the job; CEIManager::NotStarted before it started, else
     // the manager's code.
     int SendScheduledEvent(const CScheduledEvent &schedule) const;
+    // Sends the schedule's message and marks the send time done in one write transaction; 0
+    // when both were committed, else the manager's code or DatabaseFailed (nothing marked).
+    int SendAndMarkDone(const CScheduledEvent &schedule, int timeID) const;
+    // The lock every write of the schedule tables holds, so programs sharing one database server
+    // number schedules and send times one after the other.
+    static QString ScheduleLockName() { return QStringLiteral("Schedule"); }
     void MarkTimingDone(int timeID);
     int SaveFiredTimings();
     int RefreshEventStatus();
@@ -97,6 +104,8 @@ private:
     std::vector<CEventTiming> m_timings;
     int m_highestEventID = 0;
     int m_highestTimeID = 0;
+    QDateTime m_firstPass;         // the clock at the first loop pass
+    bool m_interfacesSeen = false; // a loop pass found the interface manager started
     mutable std::mutex m_listLock;
 
     std::vector<int> m_doneTimeIDs; // handled by the loop, not yet written

@@ -20,21 +20,21 @@ namespace {
 struct PassedOver
 {
     int eventID = 0;
-    bool notStarted = false; // else: the time had gone by
+    QString why;
     QString name;
     int count = 0;
     QDateTime first;
     QDateTime last;
 };
 
-void NotePassedOver(std::vector<PassedOver> &passed, int eventID, bool notStarted,
+void NotePassedOver(std::vector<PassedOver> &passed, int eventID, const QString &why,
                     const QString &name, const QDateTime &time)
 {
     auto entry = std::find_if(passed.begin(), passed.end(), [&](const PassedOver &p) {
-        return p.eventID == eventID && p.notStarted == notStarted;
+        return p.eventID == eventID && p.why == why;
     });
     if (entry == passed.end())
-        entry = passed.insert(passed.end(), PassedOver{eventID, notStarted, name, 0, time, time});
+        entry = passed.insert(passed.end(), PassedOver{eventID, why, name, 0, time, time});
     ++entry->count;
     entry->first = std::min(entry->first, time);
     entry->last = std::max(entry->last, time);
@@ -47,46 +47,89 @@ void LogPassedOver(const PassedOver &passed)
         = passed.count == 1 ? passed.first.toString(format)
                             : QStringLiteral("%1 to %2")
                                   .arg(passed.first.toString(format), passed.last.toString(format));
-    const QString why = passed.notStarted
-                            ? QStringLiteral("the external interface manager had not started")
-                            : QStringLiteral("they went by while nothing was sending");
     CResourceHandler::GetInstance()->Log(
         CDebugTool::Attention, QStringLiteral("Schedule \"%1\": %2 send time(s) passed over "
                                               "unsent (%3): %4")
                                    .arg(passed.name)
                                    .arg(passed.count)
-                                   .arg(times, why));
+                                   .arg(times, passed.why));
 }
 
 } // namespace
+
+int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) const
+{
+    QString error;
+    const int code = SubmitAndRecord(
+        ScheduleLockName(), [&] { return SendScheduledEvent(schedule); },
+        [&] { return CScheduleTimingSet(SchedulingSource()).MarkHandled(timeID); }, DatabaseFailed,
+        &error);
+    if (code == DatabaseFailed)
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Critical,
+            QStringLiteral("Schedule \"%1\": the send time could not be recorded, so it was not "
+                           "sent: %2")
+                .arg(schedule.EventName, error));
+    return code;
+}
 
 void CScheduler::RunLoopPass()
 {
     std::vector<PassedOver> passed;
     {
+        // Sending writes the job and the send time through the database: the database lock comes
+        // before the list lock, as for every edit.
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         std::lock_guard listLock(m_listLock);
         // The clock is read once the lock is held: a pass that waited for it behind an edit would
         // otherwise judge the times the edit made by a moment already gone, and send a time that
         // has passed or hold back one that is due.
         const QDateTime now = vexa::platform::Clock::Now();
+        if (!m_firstPass.isValid())
+            m_firstPass = now;
+        const bool started = CResourceHandler::GetInstance()->IsEIManagerStarted();
+        // Times that came due after the program started but before the interfaces did wait for
+        // them and go out at the first pass that finds them started; after that pass, a time
+        // gone by is passed over.
+        const bool firstStartedPass = started && !m_interfacesSeen;
+        m_interfacesSeen = m_interfacesSeen || started;
         for (CEventTiming &timing : m_timings) {
             if (timing.Status != CEventTiming::Pending)
                 continue;
             const TimingDecision decision = DecideTiming(timing.InvokeTime, now);
             if (decision == TimingDecision::Wait)
                 continue;
+            const bool sinceStart = timing.InvokeTime >= m_firstPass;
+            if (!started && sinceStart)
+                continue;
             const auto schedule = std::find_if(
                 m_schedules.begin(), m_schedules.end(),
                 [&](const CScheduledEvent &s) { return s.EventID == timing.EventID; });
-            // A time whose schedule is gone is dropped; it was never going to be sent.
-            if (schedule != m_schedules.end()) {
-                if (decision == TimingDecision::Gone)
-                    NotePassedOver(passed, timing.EventID, false, schedule->EventName,
-                                   timing.InvokeTime);
-                else if (SendScheduledEvent(*schedule) == CEIManager::NotStarted)
-                    NotePassedOver(passed, timing.EventID, true, schedule->EventName,
-                                   timing.InvokeTime);
+            const bool sendNow
+                = started && (decision == TimingDecision::Due || (firstStartedPass && sinceStart));
+            if (schedule != m_schedules.end() && sendNow) {
+                const int code = SendAndMarkDone(*schedule, timing.TimeID);
+                if (code == 0) {
+                    timing.Status = CEventTiming::Handled;
+                    continue;
+                }
+                // A due time is tried again by the next pass inside its window; one already gone
+                // by is passed over.
+                if (decision == TimingDecision::Due)
+                    continue;
+                NotePassedOver(passed, timing.EventID,
+                               code == DatabaseFailed
+                                   ? QStringLiteral("they could not be recorded as sent")
+                                   : QStringLiteral("the external interface manager refused the "
+                                                    "job (code %1)")
+                                         .arg(code),
+                               schedule->EventName, timing.InvokeTime);
+            } else if (schedule != m_schedules.end()) {
+                NotePassedOver(passed, timing.EventID,
+                               QStringLiteral("they went by while nothing was sending"),
+                               schedule->EventName, timing.InvokeTime);
             }
+            // A time whose schedule is gone is dropped; it was never going to be sent.
             MarkTimingDone(timing.TimeID);
             timing.Status = CEventTiming::Handled;
         }

@@ -225,13 +225,12 @@ bool CScheduleTimingSet::Insert(const CEventTiming &timing) const
         .ok;
 }
 
-bool CScheduleTimingSet::MarkHandled(int timeID) const
+vexa::platform::SqlResult CScheduleTimingSet::MarkHandled(int timeID) const
 {
     return Database::Exec(m_dataSource,
                           QStringLiteral("UPDATE \"ScheduleTiming\" SET \"Status\" = 1 WHERE "
                                          "\"TimeID\" = ?"),
-                          {timeID})
-        .ok;
+                          {timeID});
 }
 
 bool CScheduleTimingSet::DeleteEvent(int eventID) const

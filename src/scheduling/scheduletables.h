@@ -62,7 +62,7 @@ public:
     bool EnsureTable(QString *error = nullptr) const;
     bool ReadAll(std::vector<CEventTiming> &timings) const;
     bool Insert(const CEventTiming &timing) const;
-    bool MarkHandled(int timeID) const;
+    vexa::platform::SqlResult MarkHandled(int timeID) const;
     bool DeleteEvent(int eventID) const;
 
 private:

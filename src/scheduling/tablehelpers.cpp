@@ -46,3 +46,22 @@ QString InsertionOrderClause()
     return QStringLiteral(" ORDER BY ")
            + vexa::platform::Schema::InsertionOrder(SchedulingSource());
 }
+
+int SubmitAndRecord(const QString &lockName, const std::function<int()> &submit,
+                    const std::function<vexa::platform::SqlResult()> &record, int failedCode,
+                    QString *error)
+{
+    int code = 0;
+    const vexa::platform::SqlResult done
+        = vexa::platform::SerialisedWrite::Run(SchedulingSource(), lockName, [&] {
+              code = submit();
+              if (code != 0)
+                  return vexa::platform::SqlResult{false, QStringLiteral("The job was refused")};
+              return record();
+          });
+    if (done)
+        return 0;
+    if (error)
+        *error = done.error;
+    return code != 0 ? code : failedCode;
+}

@@ -31,7 +31,9 @@ int RecordingInterface::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body
     while (holdSubmit)
         std::this_thread::yield();
     inSubmit = false;
-    const int code = submitCode;
+    int code = submitCode;
+    if (code == 0 && onSubmit)
+        code = onSubmit();
     if (code == 0)
         jobs.Add(SubmittedJob{header, body});
     return code;

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -87,6 +88,9 @@ public:
     QString EIMFileName() const { return m_eimFileName; }
     CMailBox<SubmittedJob> jobs;
     std::atomic<int> submitCode{0}; // SubmitJob's answer; a job refused is not kept
+    // Set before use: runs inside SubmitJob, on the caller's thread, before it answers (a test
+    // writes the job into a table there, as a durable queue does); a code other than 0 refuses.
+    std::function<int()> onSubmit;
     // While set, SubmitJob holds its caller (and the locks it holds) until it is cleared.
     std::atomic<bool> holdSubmit{false};
     std::atomic<bool> inSubmit{false};

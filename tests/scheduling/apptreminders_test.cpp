@@ -5,6 +5,7 @@
 #include "apptfixture.h"
 
 #include "core/resourcehandler.h"
+#include "platform/database.h"
 #include "scheduling/apptdue.h"
 #include "support/waituntil.h"
 
@@ -357,31 +358,39 @@ TEST_P(ReminderTest, NothingChangesWhileTheInterfaceManagerIsNotStarted)
     EXPECT_EQ(SentTexts().size(), 1);
 }
 
-// The statuses are written after the pass; when that fails the reminder still counts as sent while
-// the program runs, and the failure is in the log.
-TEST_P(ReminderTest, AFailedStatusWriteIsLoggedAndSendsNothingTwice)
+// A reminder counts as sent only in the write that hands its job over: when its status cannot
+// be written, the job's own writes go too, the reminder stays pending and the log says why.
+TEST_P(ReminderTest, AFailedStatusWriteTakesTheJobWithItAndIsLogged)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     StartEIManager();
+    QueueJobsInTable();
     CApptBkManager &appts = StartAppts();
     CApptItem appt = DueNow("Checkup");
     ASSERT_EQ(appts.AddAppointment(appt), 0);
-    ExecSql("ALTER TABLE \"Appointment\" RENAME TO \"Elsewhere\"");
+    ASSERT_TRUE(RefuseRowChanges(QString::fromLatin1(platform::Database::MainSource), "Appointment",
+                                 "UPDATE", "1 = 1"));
     appts.ProcessReminders();
-    appts.ProcessReminders();
-    EXPECT_EQ(SentTexts(), QStringList{"first: " + A});
+    EXPECT_EQ(QueuedJobs(), 0);
+    CApptItem loaded;
+    ASSERT_EQ(appts.GetAppointment(appt.ApptID, loaded), 1);
+    EXPECT_EQ(loaded.FirstSMSStatus, CApptItem::Pending);
+    EXPECT_EQ(TableColumn("Appointment", "FirstSMSStatus"),
+              QStringList{QString::number(CApptItem::Pending)});
     QByteArray log;
     for (const QString &name : QDir(m_folder.Path()).entryList({"VexaDebug*.txt"}))
         log += m_folder.ReadFile(name);
-    EXPECT_TRUE(
-        log.contains("ATTENTION: Appointment Book Manager: saving the reminders sent failed"))
+    EXPECT_TRUE(log.contains(QStringLiteral("ATTENTION: Appointment Book Manager: a reminder of "
+                                            "appointment %1 was not sent; its status could not "
+                                            "be saved")
+                                 .arg(appt.ApptID)
+                                 .toUtf8()))
         << log.constData();
 }
 
-// The worker sends under the list lock and writes the statuses once it has the database lock; a
-// window edit can land in between. A moved or retimed appointment's reminder is pending again, and
-// the write must not mark it sent in the table: after a restart it would never go out.
-TEST_P(ReminderTest, AnEditBetweenAPassAndItsStatusWriteStaysPendingInTheTable)
+// An edit after a reminder went out (a moved or retimed appointment) makes it pending again, in
+// the table as in memory: after a restart it goes out for the new time.
+TEST_P(ReminderTest, AnEditAfterAReminderWentOutMakesItPendingInTheTableToo)
 {
     StartEIManager();
     CApptBkManager &appts = StartAppts();
@@ -405,15 +414,11 @@ TEST_P(ReminderTest, AnEditBetweenAPassAndItsStatusWriteStaysPendingInTheTable)
         CApptItem appt = DueNow(c.name);
         ASSERT_EQ(appts.AddAppointment(appt), 0);
         const qsizetype sentBefore = SentTexts().size();
-        // Holding the database lock lets a pass send but keeps its status write waiting.
-        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-        std::thread pass([&] { appts.ProcessReminders(); });
-        const bool sent = WaitUntil([&] { return SentTexts().size() == sentBefore + 1; });
-        const int edited = sent ? c.edit(appt) : -1;
-        databaseLock.unlock();
-        pass.join();
-        ASSERT_TRUE(sent);
-        EXPECT_EQ(edited, 0);
+        appts.ProcessReminders();
+        ASSERT_EQ(SentTexts().size(), sentBefore + 1);
+        EXPECT_EQ(TableColumn("Appointment", "FirstSMSStatus").last(),
+                  QString::number(CApptItem::Sent));
+        EXPECT_EQ(c.edit(appt), 0);
         CApptItem now;
         ASSERT_EQ(appts.GetAppointment(appt.ApptID, now), 1);
         EXPECT_EQ(now.FirstSMSStatus, CApptItem::Pending);

@@ -211,6 +211,32 @@ TEST_P(EventManagerTest, AnUnsentEventIsTriedAgainUntilItCanGoOut)
     EXPECT_EQ(recipients.front().RecipientType, CRecipient::Group); // resolved downstream
 }
 
+// The day counts as sent only in the write that hands the job over: an event whose sent date
+// cannot be written keeps no job and goes out at a later pass; the others are not held up.
+TEST_P(EventManagerTest, AnEventIsSentOnlyWithItsSentDate)
+{
+    StartEIManager();
+    QueueJobsInTable();
+    AddContact("Ann");
+    CEventManager &events = StartEvents();
+    CEventItem blocked = Yearly("blocked", 6, 12);
+    CEventItem open = Yearly("open", 6, 12);
+    ASSERT_EQ(events.AddEvent(blocked), 0);
+    ASSERT_EQ(events.AddEvent(open), 0);
+    ASSERT_TRUE(RefuseRowChanges(QString::fromLatin1(platform::Database::MainSource), "Event",
+                                 "UPDATE", "NEW.\"EventName\" = 'blocked'"));
+    events.ProcessEvents();
+    events.ProcessEvents();
+    EXPECT_EQ(QueuedJobs(), 1) << "only the event whose date was written";
+    CEventItem loaded;
+    ASSERT_EQ(events.GetEvent(blocked.EventID, loaded), 1);
+    EXPECT_EQ(loaded.LastSentYr, 0);
+    ASSERT_EQ(events.GetEvent(open.EventID, loaded), 1);
+    EXPECT_EQ(loaded.LastSentYr, 2026);
+    StartEvents().ProcessEvents(); // the written date holds over a restart
+    EXPECT_EQ(QueuedJobs(), 1);
+}
+
 TEST_P(EventManagerTest, AddressBookEventsReachTheMatchingContactsOnce)
 {
     StartEIManager();

@@ -55,6 +55,16 @@ const RECIPIENT_JOB &Body(const SubmittedJob &job)
     return std::get<RECIPIENT_JOB>(job.body);
 }
 
+// The schedule's send times still pending in memory.
+int PendingTimes(const CScheduler &scheduler, int eventID)
+{
+    std::vector<CEventTiming> timings;
+    scheduler.GetEventTimingList(timings);
+    return int(std::count_if(timings.begin(), timings.end(), [&](const CEventTiming &t) {
+        return t.EventID == eventID && t.Status == CEventTiming::Pending;
+    }));
+}
+
 int PendingRows()
 {
     int count = -1;
@@ -220,24 +230,73 @@ TEST_P(Scheduler, APassThatWaitedForTheListsJudgesByTheClockAfterItsWait)
     EXPECT_EQ(Body(jobs[1]).Message, "next");
 }
 
-TEST_P(Scheduler, ATimeDueBeforeTheInterfaceManagerStartsIsPassedOverAndLogged)
+// The scheduler starts seconds before the modems: a time that falls due in between waits for
+// them and goes out once; a time that went by before the program started is still passed over.
+TEST_P(Scheduler, ATimeDueBeforeTheInterfaceManagerStartsWaitsForItAndGoesOutOnce)
 {
     CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
     CScheduler &scheduler = StartScheduler();
     CScheduledEvent soon = Once("soon", Morning.addSecs(5));
+    CScheduledEvent gone = Once("gone", Morning.addSecs(-60));
     ASSERT_EQ(scheduler.AddEvent(soon), 0);
+    ASSERT_EQ(scheduler.AddEvent(gone), 0);
     scheduler.RunLoopPass();
-    std::vector<CEventTiming> list;
-    scheduler.GetEventTimingList(list);
-    EXPECT_EQ(list.at(0).Status, CEventTiming::Handled);
+    m_clock.AdvanceSecs(4);
+    scheduler.RunLoopPass();
+    EXPECT_EQ(PendingTimes(scheduler, soon.EventID), 1) << "due, but waits for the interfaces";
+    EXPECT_EQ(PendingTimes(scheduler, gone.EventID), 0);
 
+    m_clock.AdvanceSecs(30); // the modems take their time: the send time has gone by
     StartEIManager();
     scheduler.RunLoopPass();
-    EXPECT_TRUE(Jobs(0).empty());
-    EXPECT_EQ(m_folder.DebugLog().count("ATTENTION: Schedule \"soon\": 1 send time(s) passed over "
-                                        "unsent (2026-06-12 09:30:05): the external interface "
-                                        "manager had not started"),
-              1);
+    scheduler.RunLoopPass();
+    ASSERT_EQ(Jobs(0).size(), 1u);
+    EXPECT_EQ(Body(Jobs(0)[0]).Message, "soon");
+    EXPECT_EQ(PendingRows(), 1) << "the sent time is recorded at once; the gone one by the "
+                                   "maintenance pass";
+    const QByteArray log = m_folder.DebugLog();
+    EXPECT_EQ(log.count("send time(s) passed over"), 1);
+    EXPECT_TRUE(log.contains("ATTENTION: Schedule \"gone\": 1 send time(s) passed over"));
+}
+
+// A send time counts as sent only in the write that hands its job over: a refused job, or a
+// job whose time cannot be recorded, leaves the time pending (the job's own writes undone with
+// it), and the next pass inside the window tries again.
+TEST_P(Scheduler, ASendTimeIsDoneOnlyInTheTransactionThatTakesItsJob)
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    const QString main = QString::fromLatin1(Database::MainSource);
+    StartEIManager();
+    QueueJobsInTable();
+    CScheduler &scheduler = StartScheduler();
+    RecordingInterface &modems = *m_kinds.Built(0);
+    CScheduledEvent first = Once("first", Morning.addSecs(5));
+    CScheduledEvent second = Once("second", Morning.addSecs(25));
+    ASSERT_EQ(scheduler.AddEvent(first), 0);
+    ASSERT_EQ(scheduler.AddEvent(second), 0);
+    scheduler.RunLoopPass();
+    EXPECT_EQ(QueuedJobs(), 1);
+    EXPECT_EQ(PendingRows(), 1) << "marked in the same write, no maintenance pass needed";
+
+    m_clock.AdvanceSecs(20);
+    modems.submitCode = CEIManager::InterfaceNotFound;
+    scheduler.RunLoopPass();
+    EXPECT_EQ(PendingTimes(scheduler, second.EventID), 1) << "refused: still pending";
+    modems.submitCode = 0;
+    ASSERT_TRUE(vexa::test::RefuseRowChanges(main, "ScheduleTiming", "UPDATE", "1 = 1"));
+    m_clock.AdvanceSecs(4);
+    scheduler.RunLoopPass();
+    EXPECT_EQ(PendingTimes(scheduler, second.EventID), 1) << "not recorded: still pending";
+    EXPECT_EQ(QueuedJobs(), 1) << "the job's write went with it";
+    EXPECT_EQ(PendingRows(), 1);
+
+    m_clock.AdvanceSecs(10); // out of its window now
+    scheduler.RunLoopPass();
+    EXPECT_EQ(PendingTimes(scheduler, second.EventID), 0);
+    EXPECT_EQ(QueuedJobs(), 1);
+    EXPECT_TRUE(m_folder.DebugLog().contains(
+        "ATTENTION: Schedule \"second\": 1 send time(s) passed over unsent (2026-06-12 09:30:25): "
+        "they went by while nothing was sending"));
 }
 
 // Times that went by while the program was down are not sent late, but the shop must be able to

@@ -1,6 +1,10 @@
 #include "schedulerfixture.h"
 
 #include "core/resourcehandler.h"
+#include "platform/database.h"
+#include "platform/serialisedwrite.h"
+
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,31 @@ CScheduler &SchedulerTest::StartScheduler(bool keepThreads)
     if (!keepThreads)
         m_scheduler->StopThreads();
     return *m_scheduler;
+}
+
+void SchedulerTest::QueueJobsInTable()
+{
+    const QString main = QString::fromLatin1(platform::Database::MainSource);
+    ASSERT_TRUE(platform::Database::Exec(main, "CREATE TABLE \"Queued\" (\"JobID\" INTEGER)"));
+    for (int built = 0; built < m_kinds.BuiltCount(); ++built)
+        m_kinds.Built(built)->onSubmit = [main] {
+            const platform::SqlResult queued
+                = platform::SerialisedWrite::Run(main, QStringLiteral("Queued"), [&] {
+                      return platform::Database::Exec(main, "INSERT INTO \"Queued\" VALUES (1)");
+                  });
+            return queued ? 0 : CEIManager::InterfaceNotFound;
+        };
+}
+
+qint64 SchedulerTest::QueuedJobs()
+{
+    qint64 count = -1;
+    platform::Database::Select(QString::fromLatin1(platform::Database::MainSource),
+                               "SELECT COUNT(*) FROM \"Queued\"", {}, [&](const QSqlQuery &row) {
+                                   count = row.value(0).toLongLong();
+                                   return false;
+                               });
+    return count;
 }
 
 std::vector<SubmittedJob> SchedulerTest::Jobs(int builtIndex) const

@@ -28,6 +28,12 @@ protected:
     // after their first passes, so the test runs every later pass itself and no pass of theirs
     // falls between a test's steps.
     CScheduler &StartScheduler(bool keepThreads = false);
+    // After StartEIManager: every interface writes each job it takes as a row of the table
+    // [Queued] on the main data source, in the caller's write transaction, as a durable send
+    // queue does; the jobs of a transaction rolled back are then gone with it.
+    void QueueJobsInTable();
+    // The rows of [Queued].
+    static qint64 QueuedJobs();
     // The jobs the interface of that kind received, in order.
     std::vector<SubmittedJob> Jobs(int builtIndex) const;
     // A schedule that goes out once at the given time, to group 4 and contact 7.
