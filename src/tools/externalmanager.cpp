@@ -5,6 +5,9 @@
 #include "eim/interfaceroute.h"
 #include "externalset.h"
 #include "platform/clock.h"
+#include "platform/database.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -41,32 +44,28 @@ void CExternalManager::Stop()
 {
     m_scanThread.Stop();
     m_sendThread.Stop();
-    std::vector<CExtRecord> queued;
-    {
-        std::lock_guard lock(m_queueLock);
-        queued.assign(m_queue.begin(), m_queue.end());
-        m_queue.clear();
-    }
-    ReturnToWaiting(queued);
+    // The queued rows are still waiting in the table: the next start queues them again.
+    std::lock_guard lock(m_queueLock);
+    m_queue.clear();
 }
 
 int CExternalManager::ScanExternal()
 {
     if (!EIManagerRunning())
-        return Ok; // taken now, the rows could not be sent
+        return Ok; // queued now, the rows could not be sent
     std::vector<CExtRecord> waiting;
     if (!CExternalSet::SelectWaiting(
             [&](CExtRecord &&record) { waiting.push_back(std::move(record)); }))
         return DatabaseError;
+    std::lock_guard lock(m_queueLock);
     for (CExtRecord &record : waiting) {
-        bool taken = false;
-        if (!CExternalSet::Move(record.ItemID, CExternalSet::Waiting, CExternalSet::Taken, taken))
-            return DatabaseError;
-        if (!taken)
-            continue; // another program sharing the table took it first
-        record.TransactType = CExternalSet::Taken;
-        std::lock_guard lock(m_queueLock);
-        m_queue.push_back(std::move(record));
+        // A row stays waiting until its job is taken: one queued already, or refused in this
+        // run, is not queued again.
+        const bool queued
+            = std::any_of(m_queue.begin(), m_queue.end(),
+                          [&](const CExtRecord &other) { return other.ItemID == record.ItemID; });
+        if (!queued && !m_refused.contains(record.ItemID))
+            m_queue.push_back(std::move(record));
     }
     return Ok;
 }
@@ -82,44 +81,44 @@ void CExternalManager::SendQueued()
     SMS_JOB body;
     body.Priority = NormalPriority;
 
-    std::vector<CExtRecord> notSent;
-    {
-        std::lock_guard lock(m_queueLock);
-        for (const CExtRecord &record : m_queue) {
-            if (record.DCS > UnicodeTextViaHTTP) {
-                Log(QStringLiteral("External item %1 not sent: message type %2 is not one of 0 "
-                                   "to 4")
-                        .arg(record.ItemID)
-                        .arg(record.DCS));
-                continue;
-            }
-            CEIManager *manager = handler->GetEIManager();
-            if (!manager || !manager->IsStarted()) {
-                notSent.push_back(record);
-                continue;
-            }
-            header.InterfaceName = RouteInterfaceName(handler->GetMode(), record.DCS);
-            body.DCS = record.DCS;
-            body.Message = record.MsgContent;
-            body.Numbers = SplitMobile(record.Mobile);
-            if (const int code = manager->SubmitJob(header, body); code != 0)
-                Log(QStringLiteral("External item %1 not sent (code %2)")
-                        .arg(record.ItemID)
-                        .arg(code));
+    std::lock_guard lock(m_queueLock);
+    for (const CExtRecord &record : m_queue) {
+        CEIManager *manager = handler->GetEIManager();
+        if (!manager || !manager->IsStarted())
+            break; // the rows wait in the table for the next scan
+        // The row is marked taken in a transaction that commits only once the job is taken,
+        // so a row is never marked and then lost, and a program sharing the table that took
+        // it first keeps it.
+        vexa::platform::Transaction claim(QString::fromLatin1(vexa::platform::Database::ExtSource));
+        bool taken = false;
+        if (!claim.IsActive()
+            || !CExternalSet::Move(record.ItemID, CExternalSet::Waiting, CExternalSet::Taken, taken)
+            || !taken)
+            continue;
+        if (record.DCS > UnicodeTextViaHTTP) {
+            Log(QStringLiteral("External item %1 not sent: message type %2 is not one of 0 "
+                               "to 4")
+                    .arg(record.ItemID)
+                    .arg(record.DCS));
+            claim.Commit(); // it can never be sent
+            continue;
         }
-        m_queue.clear();
+        header.InterfaceName = RouteInterfaceName(handler->GetMode(), record.DCS);
+        body.DCS = record.DCS;
+        body.Message = record.MsgContent;
+        body.Numbers = SplitMobile(record.Mobile);
+        if (const int code = manager->SubmitJob(header, body); code != 0) {
+            // Left waiting, and tried again after the next start.
+            m_refused.insert(record.ItemID);
+            Log(QStringLiteral("External item %1 not sent (code %2)").arg(record.ItemID).arg(code));
+            continue;
+        }
+        if (const auto committed = claim.Commit(); !committed)
+            Log(QStringLiteral("External item %1 was sent but could not be marked taken: %2")
+                    .arg(record.ItemID)
+                    .arg(committed.error));
     }
-    ReturnToWaiting(notSent);
-}
-
-void CExternalManager::ReturnToWaiting(const std::vector<CExtRecord> &records)
-{
-    for (const CExtRecord &record : records) {
-        bool moved = false;
-        if (!CExternalSet::Move(record.ItemID, CExternalSet::Taken, CExternalSet::Waiting, moved))
-            Log(QStringLiteral("External item %1 could not be put back to waiting")
-                    .arg(record.ItemID));
-    }
+    m_queue.clear();
 }
 
 int CExternalManager::AddExternal(const QString &message, const QString &mobile)

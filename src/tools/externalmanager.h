@@ -3,17 +3,19 @@
 #include "extrecord.h"
 #include "platform/workerthread.h"
 
+#include <QSet>
 #include <QStringList>
 #include <deque>
 #include <mutex>
 
 // Lets another program send SMS by writing rows into [External] of the extension database. The
-// scan thread (every 8000 ms) takes each waiting row, marks it taken and queues it; the send
-// thread (every 1500 ms) turns each queued row into one job for the external interface manager.
+// scan thread (every 8000 ms) queues each waiting row; the send thread (every 1500 ms) turns each
+// queued row into one job for the external interface manager and marks the row taken.
 //
-// No row is taken while the interface manager is not running, and a row that could not be handed
-// on (the manager stopped meanwhile, or the program stops with the row still queued) goes back to
-// waiting, so it is sent once after a restart: a row is never marked taken and then lost.
+// A row stays waiting in the table until its job is taken: the mark is committed only after the
+// interface manager accepted the job. So a row queued when the program stops or dies, or one the
+// manager was not running for, is sent once after a restart, and one whose job was refused is
+// tried again at the next start.
 class CExternalManager
 {
 public:
@@ -33,7 +35,7 @@ public:
     // Creates [External] when it is missing, then starts the scan thread and the send thread.
     // 0, or 904 when the table cannot be made (the threads run all the same and try each pass).
     int Start();
-    // Ends both threads, joins them, then puts the rows still queued back to waiting.
+    // Ends both threads, joins them and forgets the queue (its rows are still waiting).
     void Stop();
     bool IsRunning() const { return m_scanThread.IsRunning() || m_sendThread.IsRunning(); }
 
@@ -52,11 +54,9 @@ public:
     static QStringList SplitMobile(const QString &mobile);
 
 private:
-    // Puts the rows back to waiting.
-    void ReturnToWaiting(const std::vector<CExtRecord> &records);
-
     mutable std::mutex m_queueLock;
     std::deque<CExtRecord> m_queue;
+    QSet<qint32> m_refused; // ItemIDs whose job was refused in this run: queue lock
     vexa::platform::WorkerThread m_scanThread;
     vexa::platform::WorkerThread m_sendThread;
 };

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QString>
 
-// One survey SMS: pending in memory until sent, then a [CCSurveyLog] row.
+// One survey SMS: pending (in memory and a [CCSurveyPending] row) until sent, then a
+// [CCSurveyLog] row.
 struct CSurveyLog
 {
     qint32 CCSurveyLogID = 0; // 0 while pending
+    qint32 PendingID = 0;     // its [CCSurveyPending] row while pending
     qint32 CCSurveyID = 0;
     QString UCID;
     QString MobileNum; // the caller's number as the exchange stored it

@@ -3,6 +3,7 @@
 
 #include "calllogset.h"
 #include "ccsurveylogset.h"
+#include "ccsurveypendingset.h"
 #include "ccsurveyset.h"
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
@@ -69,6 +70,7 @@ int CSurveyManager::Load()
         const bool made
             = op.Exec(Schema::CreateTable(source, CCCSurveySet::Spec()))
               && op.Exec(Schema::CreateTable(source, CCCSurveyLogSet::Spec()))
+              && op.Exec(Schema::CreateTable(source, CCCSurveyPendingSet::Spec()))
               && op.Exec(Schema::CreateIndex(QString::fromLatin1(CCCSurveyLogSet::Table),
                                              QStringLiteral("CCSurveyLogSurvey"),
                                              {QStringLiteral("CCSurveyID")}))
@@ -80,10 +82,18 @@ int CSurveyManager::Load()
     }
     CToolsOperation op(DatabaseError, CToolsOperation::Reads);
     std::vector<CCCSurveyInfo> surveys;
+    // The survey SMS that were waiting when the program last stopped (or died) wait on.
+    std::vector<CSurveyLog> pending;
     if (op.Finish(CCCSurveySet::ReadAll(
-            op, [&](CCCSurveyInfo &&survey) { surveys.push_back(std::move(survey)); }))
+                      op, [&](CCCSurveyInfo &&survey) { surveys.push_back(std::move(survey)); })
+                  && CCCSurveyPendingSet::ReadAll(
+                      op, [&](CSurveyLog &&item) { pending.push_back(std::move(item)); }))
         != Ok)
         return DatabaseError;
+    {
+        std::lock_guard pendingLock(m_pendingLock);
+        m_pending = std::move(pending);
+    }
     std::lock_guard lock(m_listLock);
     for (const CCCSurveyInfo &survey : surveys)
         m_lastSurveyID = std::max<qint32>(m_lastSurveyID, survey.CCSurveyID);

@@ -2,6 +2,7 @@
 // marking calls, dropping recently surveyed callers, sending the due SMS and logging them.
 #include "calllogset.h"
 #include "ccsurveylogset.h"
+#include "ccsurveypendingset.h"
 #include "ccsurveyset.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
@@ -133,6 +134,13 @@ int CSurveyManager::RetrieveCallLog(const CCallLogCriteria &criteria)
         item.Message = criteria.Message;
         item.AgentID = call.AgentID;
         item.Split = call.Split;
+        // Kept in the table as well: the call is marked taken, so an SMS held only in memory
+        // would be lost with the program.
+        {
+            CToolsOperation op(DatabaseError, CToolsOperation::Writes);
+            if (op.Finish(CCCSurveyPendingSet::Insert(op, item)) != Ok)
+                result = DatabaseError;
+        }
         {
             std::lock_guard lock(m_pendingLock);
             m_pending.push_back(std::move(item));
@@ -198,12 +206,19 @@ int CSurveyManager::RemoveDuplicates()
         if (op.Finish(read) != Ok)
             return DatabaseError;
     }
+    // The database lock before the pending lock, as everywhere: the table is written under both.
+    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     std::lock_guard lock(m_pendingLock);
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [&](const CSurveyLog &item) {
-                                       return recent.contains(item.MobileNum.toCaseFolded());
-                                   }),
-                    m_pending.end());
+    const auto duplicate
+        = [&](const CSurveyLog &item) { return recent.contains(item.MobileNum.toCaseFolded()); };
+    CToolsOperation op(DatabaseError, CToolsOperation::Writes);
+    bool deleted = true;
+    for (const CSurveyLog &item : m_pending)
+        if (duplicate(item))
+            deleted = deleted && CCCSurveyPendingSet::Delete(op, item.PendingID);
+    if (op.Finish(deleted) != Ok)
+        return DatabaseError;
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), duplicate), m_pending.end());
     return Ok;
 }
 
@@ -221,8 +236,10 @@ void CSurveyManager::SendPending()
     body.DCS = NormalTextViaModem;
     body.Priority = HighPriority;
 
-    std::vector<CSurveyLog> sent;
     {
+        // The database lock before the pending lock, as everywhere: the table is written under
+        // both.
+        auto databaseLock = handler->LockDatabase();
         std::lock_guard lock(m_pendingLock);
         CEIManager *manager = handler->GetEIManager();
         if (!manager || !manager->IsStarted())
@@ -239,14 +256,23 @@ void CSurveyManager::SendPending()
             body.Numbers.clear();
             for (const CSurveyLog &item : run)
                 body.Numbers << item.MobileNum;
-            if (const int code = manager->SubmitJob(header, body); code != 0) {
+            // The SMS leave the pending table and get their log rows in the transaction that
+            // hands their job over: a refused job or a failed write leaves them pending in the
+            // table, tried again after the next start.
+            CToolsOperation op(DatabaseError, CToolsOperation::Writes);
+            const int code = op.IsOpen() ? manager->SubmitJob(header, body) : 0;
+            bool recorded = code == 0;
+            for (const CSurveyLog &item : run)
+                recorded = recorded && CCCSurveyPendingSet::Delete(op, item.PendingID)
+                           && CCCSurveyLogSet::Insert(op, item, now);
+            const int finished = op.Finish(recorded);
+            if (code != 0) {
                 Log(QStringLiteral("Survey SMS of survey %1 not sent (code %2)")
                         .arg(run.front().CCSurveyID)
                         .arg(code));
-            } else {
+            } else if (finished == Ok) {
                 for (const QString &number : std::as_const(body.Numbers))
                     Log(QStringLiteral("Sending to: %1, Msg: %2").arg(number, body.Message));
-                sent.insert(sent.end(), run.begin(), run.end());
             }
             run.clear();
         };
@@ -262,8 +288,6 @@ void CSurveyManager::SendPending()
         submitRun();
         m_pending = std::move(rest);
     }
-    if (!sent.empty())
-        WriteSurveyLog(sent);
 }
 
 int CSurveyManager::WriteSurveyLog(const std::vector<CSurveyLog> &sent)

@@ -161,18 +161,33 @@ TEST_P(ExternalTest, TheJobsCarryTheTablesOriginAndNormalPriority)
     }
 }
 
-TEST_P(ExternalTest, ARefusedJobIsLoggedWithItsItem)
+// A row is marked taken only with its job accepted: a refused one stays waiting, is not tried
+// again while the program runs, and goes out after the next start.
+TEST_P(ExternalTest, ARefusedJobStaysWaitingAndGoesOutAfterARestart)
 {
     m_senders->Start();
     m_senders->Interface("HTTPSMS").submitCode = CExtInterface::JobRefused;
     const qint32 id = AddRow("Web", "6591", 3);
-    m_external->ScanExternal();
-    m_external->SendQueued();
+    for (int pass = 0; pass < 2; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+    }
     EXPECT_TRUE(SentTexts().isEmpty());
-    EXPECT_TRUE(Log().contains(QString("NOTE: External item %1 not sent (code %2)")
-                                   .arg(id)
-                                   .arg(int(CExtInterface::JobRefused))));
-    EXPECT_EQ(Rows(), QStringList{QString("%1:1").arg(id)}) << "taken, never sent twice";
+    EXPECT_EQ(Log().count(QString("NOTE: External item %1 not sent (code %2)")
+                              .arg(id)
+                              .arg(int(CExtInterface::JobRefused))),
+              1);
+    EXPECT_EQ(Rows(), QStringList{QString("%1:0").arg(id)}) << "still waiting";
+
+    m_senders->Interface("HTTPSMS").submitCode = 0;
+    m_external->Stop();
+    m_external = std::make_unique<CExternalManager>();
+    for (int pass = 0; pass < 2; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+    }
+    EXPECT_EQ(SentTexts(), QStringList{"HTTPSMS [6591] Web 3"});
+    EXPECT_EQ(Rows(), QStringList{QString("%1:1").arg(id)});
 }
 
 TEST_P(ExternalTest, NoRowIsTakenWhileTheInterfaceManagerIsDown)
@@ -182,12 +197,12 @@ TEST_P(ExternalTest, NoRowIsTakenWhileTheInterfaceManagerIsDown)
     EXPECT_TRUE(m_external->GetQueue().empty());
     EXPECT_EQ(Rows(), QStringList{QString("%1:0").arg(id)});
 
-    // Taken while it ran, then the manager went down before the send pass.
+    // Queued while it ran, then the manager went down before the send pass.
     m_senders->Start();
     m_external->ScanExternal();
     m_senders->StopInterfaces();
     m_external->SendQueued();
-    EXPECT_EQ(Rows(), QStringList{QString("%1:0").arg(id)}) << "back to waiting, not lost";
+    EXPECT_EQ(Rows(), QStringList{QString("%1:0").arg(id)}) << "still waiting, not lost";
     EXPECT_TRUE(m_external->GetQueue().empty());
 }
 

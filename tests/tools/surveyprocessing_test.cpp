@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <tuple>
+#include <vector>
 
 using vexa::platform::Database;
 
@@ -138,7 +140,9 @@ TEST_P(SurveyProcessingTest, WhichCallsAPassPicks)
          {"fresh"}},
     };
     for (const auto &c : cases) {
+        // Each case starts afresh: no calls, and no SMS waiting from the case before.
         ASSERT_TRUE(Database::Exec("CallLog", "DELETE FROM \"CallLog\""));
+        ASSERT_TRUE(Database::Exec(Database::MainSource, "DELETE FROM \"CCSurveyPending\""));
         Restart();
         const CCCSurveyInfo survey = AddSurvey(c.change);
         QStringList marked;
@@ -285,7 +289,8 @@ TEST_P(SurveyProcessingTest, AfterSelectedTimingReadsOnceADayAfterTheWindow)
     At(17, 1, 0, 7);
     AddCall({QTime(10, 0), "week2"}, QDate(2026, 5, 11));
     m_engine->ProcessSurveys();
-    EXPECT_EQ(Pending(), QStringList{"week2"});
+    EXPECT_EQ(Pending(), QStringList({"c1", "c2", "week2"}))
+        << "those picked before the restart still wait";
 }
 
 TEST_P(SurveyProcessingTest, SMSOfAPassedSendingTimeAreDueAtOnceAndOthersAtTheirTime)
@@ -502,7 +507,9 @@ TEST_P(SurveyProcessingTest, NothingIsSentOrLoggedBeforeTheInterfaceManagerRuns)
     EXPECT_EQ(log.size(), 1u);
 }
 
-TEST_P(SurveyProcessingTest, ARefusedJobIsNeitherLoggedNorRetried)
+// A refused job is not logged and not tried again while the program runs; its SMS stay in the
+// pending table and go out after the next start.
+TEST_P(SurveyProcessingTest, ARefusedJobIsNotLoggedAndIsTriedAgainAfterARestart)
 {
     const CCCSurveyInfo survey = AddSurvey();
     AddCall({QTime(9, 30), "c1"});
@@ -518,6 +525,55 @@ TEST_P(SurveyProcessingTest, ARefusedJobIsNeitherLoggedNorRetried)
     EXPECT_TRUE(Log().contains(QString("NOTE: Survey SMS of survey %1 not sent (code %2)")
                                    .arg(survey.CCSurveyID)
                                    .arg(int(CExtInterface::JobRefused))));
+
+    m_senders->Interface("GSMTerminalManager").submitCode = 0;
+    Restart();
+    EXPECT_EQ(Pending(), QStringList{"c1"});
+    m_engine->SendPending();
+    EXPECT_EQ(m_senders->Sent().size(), 1u);
+    ASSERT_EQ(m_engine->GetSurveyLog(survey.CCSurveyID, log), 0);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+// The call is marked taken when its SMS is picked: the SMS waiting for its time must outlive the
+// program, go out once after the restart, and then leave the pending table.
+TEST_P(SurveyProcessingTest, ASurveySMSWaitingForItsTimeSurvivesARestart)
+{
+    AddSurvey([](CCCSurveyInfo &s) {
+        s.SentOutMode = CCCSurveyInfo::AfterSelectedTiming;
+        s.SendOutTime = Time(18, 30);
+    });
+    AddCall({QTime(9, 30), "late"});
+    m_senders->Start();
+    At(17, 30);
+    m_engine->ProcessSurveys();
+    ASSERT_EQ(Pending(), QStringList{"late"});
+    const CSurveyLog picked = m_engine->GetPendingList().at(0);
+
+    Restart();
+    const std::vector<CSurveyLog> restored = m_engine->GetPendingList();
+    ASSERT_EQ(restored.size(), 1u);
+    using Field = std::tuple<const char *, QString, QString>;
+    for (const auto &[name, before, after] :
+         std::vector<Field>{{"number", picked.MobileNum, restored[0].MobileNum},
+                            {"message", picked.Message, restored[0].Message},
+                            {"agent", picked.AgentID, restored[0].AgentID},
+                            {"split", picked.Split, restored[0].Split},
+                            {"ucid", picked.UCID, restored[0].UCID},
+                            {"send time", picked.SendOutDate.toString(Qt::ISODate),
+                             restored[0].SendOutDate.toString(Qt::ISODate)},
+                            {"call time", picked.RecDate.toString(Qt::ISODate),
+                             restored[0].RecDate.toString(Qt::ISODate)}})
+        EXPECT_EQ(after, before) << name;
+    EXPECT_EQ(restored[0].CCSurveyID, picked.CCSurveyID);
+    At(18, 31);
+    m_engine->SendPending();
+    EXPECT_EQ(m_senders->Sent().size(), 1u);
+    Restart();
+    EXPECT_TRUE(Pending().isEmpty()) << "sent: gone from the table";
+    m_engine->ProcessSurveys();
+    m_engine->SendPending();
+    EXPECT_TRUE(m_senders->Sent().empty()) << "once only";
 }
 
 TEST_P(SurveyProcessingTest, AnAgentSendsThroughItsServer)
