@@ -101,7 +101,7 @@ void CDebugTool::Log(int level, const QString &text)
     const QByteArray path
         = (folder + '/' + FileNameFor(vexa::platform::Clock::Now().date())).toLocal8Bit();
     // O_APPEND makes each line one write at the end, whole even beside another process.
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return; // the entry is lost, as documented: logging never fails its caller
     qsizetype written = 0;

@@ -66,6 +66,7 @@ void CResourceHandler::LoadSettings()
     m_server = text("HTTPSMS", "Server");
     m_object = text("HTTPSMS", "Object");
     m_port = integer("HTTPSMS", "Port", 0);
+    m_useTLS = integer("HTTPSMS", "UseTLS", 0) == 1 ? 1 : 0;
     m_defaultDevice = integer("HTTPSMS", "DefaultDevice", 0);
 
     m_doNotSend = static_cast<quint8>(integer("Forbidden Period", "DoNotSend", 0));

@@ -140,6 +140,8 @@ public:
     QString GetHTTPSMSServer() const { return Text(m_server); }
     QString GetHTTPSMSObject() const { return Text(m_object); }
     int GetHTTPSMSPort() const { return m_port; }
+    // 1: the gateway speaks HTTPS (its certificate checked) on Port; 0 (the default): plain HTTP.
+    int GetHTTPSMSUseTLS() const { return m_useTLS; }
     int GetHTTPSMSDefaultDevice() const { return m_defaultDevice; }
     void SetHTTPSMSDefaultDevice(int value)
     {
@@ -273,6 +275,7 @@ private:
     QString m_server;
     QString m_object;
     int m_port = 0;
+    int m_useTLS = 0;
     int m_defaultDevice = 0;
     int m_ignoreDNCScheduler = 0;
     int m_ignoreDNCEventManager = 0;

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <optional>
 #include <system_error>
 
 namespace {
 
-constexpr QByteArrayView FormContentType = "application/x-www-form-urlencoded";
+// The form declares its character set: a gateway reads the "%XX" of a plain text as bytes of it.
+constexpr QByteArrayView FormContentType = "application/x-www-form-urlencoded; charset=ISO-8859-1";
 constexpr qsizetype ReplyLimit = 3000; // bytes of a reply that are looked at
 constexpr int SenderLimit = 11;        // characters the gateway shows as the sender
 constexpr QLatin1StringView BalancePath("cgi-bin/requestbalance");
@@ -23,6 +25,27 @@ QByteArray FormValue(const QString &value)
 }
 
 constexpr int HttpOk = 200;
+
+// A plain text for "gw-text": the five form characters escaped, then every character outside
+// printable ASCII as "%XX" of its ISO-8859-1 byte. None when the text holds a character that set
+// lacks: sent as another character it would reach the phone changed.
+std::optional<QByteArray> PlainFormText(const QString &text)
+{
+    QString escaped = text;
+    CHTTPSMSManager::EscapeFormText(escaped);
+    QByteArray form;
+    form.reserve(escaped.size());
+    for (const QChar c : escaped) {
+        const char16_t unit = c.unicode();
+        if (unit > 0xFF)
+            return std::nullopt;
+        if (unit >= 0x20 && unit < 0x7F)
+            form += char(unit);
+        else
+            form += '%' + QByteArray::number(unit, 16).toUpper().rightJustified(2, '0');
+    }
+    return form;
+}
 
 // The gateway's verdict: the reply's first "status" field holds exactly "0". Fields are separated
 // by "&" or line breaks; "status=01", or an error page that mentions "status=0" in its words, is
@@ -48,13 +71,14 @@ QString ReplyText(const QByteArray &body)
 
 CHTTPSMSManager::CHTTPSMSManager(HTTPSMSServices services)
     : m_services(std::move(services)), m_tags(m_services.contacts, m_services.msgTag),
-      m_httpSession(
-          {QCoreApplication::applicationName(), m_services.httpTimeout, m_services.systemProxy})
+      m_httpSession({QCoreApplication::applicationName(), m_services.httpTimeout,
+                     m_services.systemProxy, m_services.extraCaCertificates})
 {
     CResourceHandler *handler = CResourceHandler::GetInstance();
     m_server = handler->GetHTTPSMSServer();
     m_object = handler->GetHTTPSMSObject();
     m_port = handler->GetHTTPSMSPort();
+    m_useTLS = handler->GetHTTPSMSUseTLS() == 1;
     m_username = handler->GetHTTPSMSUsername();
     m_password = handler->GetHTTPSMSPassword();
 }
@@ -215,11 +239,11 @@ int CHTTPSMSManager::CheckOutBox()
 QUrl CHTTPSMSManager::GatewayUrl(const QString &path) const
 {
     QUrl url;
-    url.setScheme("http");
+    url.setScheme(m_useTLS ? "https" : "http");
     url.setHost(m_server);
     if (m_port < 0 || m_port > 65535)
         return QUrl(); // no such port: every request fails as a transport error
-    url.setPort(m_port == 0 ? 80 : m_port);
+    url.setPort(m_port != 0 ? m_port : m_useTLS ? 443 : 80);
     url.setPath(path.startsWith('/') ? path : '/' + path);
     return url;
 }
@@ -234,11 +258,8 @@ QByteArray CHTTPSMSManager::SendForm(const SMS_ITEM &item, const QString &sender
           + (secretsHidden ? QByteArray(HiddenSecret.data()) : FormValue(m_password))
           + "&gw-from=" + FormValue(sender) + "&gw-to=" + FormValue(number);
     if (item.DCS == NormalTextViaHTTP) {
-        QString escaped = text;
-        EscapeFormText(escaped);
-        // One byte per character. A character outside Latin-1 becomes "?": its low byte alone
-        // could be "&", "%" or "+" and break the form.
-        form += "&gw-coding=1&gw-text=" + escaped.toLatin1();
+        // SendToNumber sends only a text the form's character set carries.
+        form += "&gw-coding=1&gw-text=" + PlainFormText(text).value_or(QByteArray());
     } else {
         form += "&gw-coding=3&gw-url-text=";
         for (QChar unit : text)
@@ -271,6 +292,13 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
     const QString number = listedNumber.startsWith('+')
                                ? listedNumber
                                : contacts.GetDefaultAreaCode() + listedNumber;
+    if (item.DCS == NormalTextViaHTTP && !PlainFormText(text)) {
+        Record(item, text, number, sender, false);
+        Log(QString("SMS via HTTP to %1 not sent: the text has characters that Normal Text "
+                    "(ISO-8859-1) cannot carry; send it as Unicode Text via HTTP")
+                .arg(number));
+        return;
+    }
 
     const vexa::platform::HttpResult reply
         = m_httpSession.Post(GatewayUrl(m_object), FormContentType.toByteArray(),

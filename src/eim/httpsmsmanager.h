@@ -16,8 +16,11 @@
 // status field "status=0", and asks the gateway for the account's remaining credit. It receives
 // nothing.
 //
-// The gateway speaks plain HTTP, so its user name and password travel unencrypted; the endpoint
-// is a setting. They never reach the debug log.
+// The gateway speaks plain HTTP, or HTTPS with its certificate checked when General.ini
+// [HTTPSMS] UseTLS is 1 (then the user name and password never leave unencrypted: a gateway whose
+// certificate does not verify gets nothing). The endpoint is a setting. The account never reaches
+// the debug log. A "Normal Text via HTTP" goes in ISO-8859-1, the character set the form
+// declares; a text that set cannot carry is not sent and leaves a failed row.
 class CHTTPSMSManager : public CExtInterface
 {
 public:
@@ -76,6 +79,7 @@ private:
     QString m_server;
     QString m_object;
     int m_port = 0;
+    bool m_useTLS = false;
     QString m_username;
     QString m_password;
     CMailBox<SMS_ITEM> m_outbox;

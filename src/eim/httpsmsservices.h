@@ -3,6 +3,8 @@
 #include "gatewaycontacts.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -41,4 +43,6 @@ struct HTTPSMSServices
     std::chrono::milliseconds httpTimeout{30000};
     std::chrono::milliseconds period{500}; // between send passes
     bool systemProxy = true;
+    // Authorities trusted for HTTPS besides the system's (tests: a throw-away one).
+    QList<QSslCertificate> extraCaCertificates;
 };

@@ -3,11 +3,13 @@
 #include "datafolder.h"
 #include "inifile.h"
 #include "notifier.h"
+#include "privatefiles.h"
 #include "serialisedwrite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -228,6 +230,12 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
     db.setConnectOptions(options);
     mine.names.insert(dataSource, name);
     mine.openedFor.insert(name, identity);
+    // SQLite makes a new database file, and its journals after it, with the mode of the file
+    // it finds: a file made 0600 first keeps all of them private.
+    if (sqlite && !config.databaseName.startsWith(QLatin1Char(':'))
+        && !config.databaseName.startsWith(QLatin1String("file:"))
+        && !QFileInfo::exists(config.databaseName))
+        PrivateFiles::CreateOwnerOnly(config.databaseName);
     if (!db.open()) {
         const QString reason = db.lastError().text();
         if (error)

@@ -1,9 +1,11 @@
 #include "datafolder.h"
 
 #include "filereplace.h"
+#include "privatefiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <mutex>
 #include <unistd.h>
 
@@ -71,7 +73,12 @@ QString DataFolder::FilePath(const QString &fileName)
 bool DataFolder::Ensure(const QList<DefaultFile> &defaults, QString *error)
 {
     const QString dir = Path();
-    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+    // A folder the program makes is its owner's alone; one that exists is the user's choice and
+    // stays as it is.
+    const bool made = !dir.isEmpty() && !QFileInfo::exists(dir)
+                      && QDir().mkpath(QFileInfo(dir).absolutePath())
+                      && QDir().mkdir(dir, PrivateFiles::OwnerOnlyFolder);
+    if (dir.isEmpty() || (!made && !QFileInfo(dir).isDir())) {
         if (error)
             *error = QStringLiteral("Cannot create the data folder %1").arg(dir);
         return false;
@@ -88,7 +95,7 @@ bool DataFolder::Ensure(const QList<DefaultFile> &defaults, QString *error)
         if (QFile::exists(path))
             continue;
         QString reason;
-        if (!ReplaceFileContents(path, file.contents, {}, &reason)) {
+        if (!ReplaceFileContents(path, file.contents, {}, &reason, true)) {
             if (error)
                 *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
             return false;

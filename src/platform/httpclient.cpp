@@ -4,7 +4,8 @@
 #include <QEventLoop>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 #include <algorithm>
 
@@ -43,6 +44,10 @@ int ErrorCode(QAbstractSocket::SocketError error)
         return QNetworkReply::ProxyConnectionRefusedError;
     case QAbstractSocket::ProxyNotFoundError:
         return QNetworkReply::ProxyNotFoundError;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return QNetworkReply::SslHandshakeFailedError;
     default:
         return QNetworkReply::UnknownNetworkError;
     }
@@ -51,6 +56,11 @@ int ErrorCode(QAbstractSocket::SocketError error)
 } // namespace
 
 HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
+
+bool HttpClient::IsHttpScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
 
 HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, const QByteArray &body,
                             qsizetype maxReplyBytes) const
@@ -80,8 +90,14 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
         result.peakBuffered = peakBuffered;
         return result;
     };
-    if (!url.isValid() || url.scheme() != "http" || url.host().isEmpty())
-        return fail(QNetworkReply::ProtocolUnknownError, "not an HTTP address: " + url.toString());
+    if (!url.isValid() || !IsHttpScheme(url.scheme()) || url.host().isEmpty())
+        return fail(QNetworkReply::ProtocolUnknownError,
+                    "not an HTTP address: " + url.toString(QUrl::RemoveUserInfo));
+    const bool tls = url.scheme() == QLatin1String("https");
+    if (tls && !QSslSocket::supportsSsl())
+        return fail(QNetworkReply::SslHandshakeFailedError,
+                    "TLS is not available on this system (" + QSslSocket::activeBackend()
+                        + "); nothing was sent");
     // A blank or line break would end the request line and let the rest forge fields.
     if (std::any_of(givenTarget.begin(), givenTarget.end(),
                     [](char c) { return uchar(c) <= 0x20 || uchar(c) >= 0x7f; }))
@@ -89,11 +105,12 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
                     "not an HTTP address: " + QString::fromLatin1(givenTarget));
 
     // Straight to the host, or through the system's HTTP proxy with the whole address as the
-    // target; a SOCKS proxy carries the connection itself.
-    QTcpSocket socket;
+    // target; a SOCKS proxy carries the connection itself, as an HTTP proxy does for TLS (a
+    // CONNECT tunnel, so the proxy sees only the encrypted bytes).
+    QSslSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     QString connectHost = url.host();
-    quint16 connectPort = quint16(url.port(80));
+    quint16 connectPort = quint16(url.port(tls ? 443 : 80));
     QByteArray target = givenTarget;
     if (target.isEmpty()) {
         target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -105,7 +122,9 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
     if (m_options.systemProxy) {
         const QNetworkProxy proxy
             = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)).value(0);
-        if (proxy.type() == QNetworkProxy::HttpProxy) {
+        if (tls && proxy.type() == QNetworkProxy::HttpProxy) {
+            socket.setProxy(proxy);
+        } else if (proxy.type() == QNetworkProxy::HttpProxy) {
             connectHost = proxy.hostName();
             connectPort = proxy.port();
             target = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
@@ -138,7 +157,26 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
                 malformed = true;
         }
     };
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] { socket.write(request); });
+    QString sslErrorText;
+    if (tls) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        if (!m_options.extraCaCertificates.isEmpty())
+            configuration.addCaCertificates(m_options.extraCaCertificates);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket.setSslConfiguration(configuration);
+        // Any certificate error ends the handshake (none is ignored); its words go to the caller.
+        QObject::connect(&socket, &QSslSocket::sslErrors, &loop,
+                         [&](const QList<QSslError> &errors) {
+                             for (const QSslError &error : errors)
+                                 sslErrorText += (sslErrorText.isEmpty() ? "" : "; ")
+                                                 + error.errorString();
+                         });
+        QObject::connect(&socket, &QSslSocket::encrypted, &loop,
+                         [&] { socket.write(request); });
+    } else {
+        QObject::connect(&socket, &QTcpSocket::connected, &loop,
+                         [&] { socket.write(request); });
+    }
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
         drain();
         if (malformed || reader.IsComplete(false))
@@ -156,12 +194,16 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
         loop.quit();
     });
     timer.start(m_options.timeout);
-    socket.connectToHost(connectHost, connectPort);
+    if (tls)
+        socket.connectToHostEncrypted(connectHost, connectPort, url.host());
+    else
+        socket.connectToHost(connectHost, connectPort);
     loop.exec();
     if (!timedOut)
         drain();
     const QAbstractSocket::SocketError socketError = socket.error();
-    const QString socketErrorText = socket.errorString();
+    const QString socketErrorText
+        = sslErrorText.isEmpty() ? socket.errorString() : sslErrorText;
     if (socketError == QAbstractSocket::RemoteHostClosedError)
         closed = true;
     socket.abort();
@@ -179,6 +221,9 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
     }
     if (timedOut)
         return fail(QNetworkReply::TimeoutError, "no answer within the time-out");
+    // A refused certificate closes the connection too: the refusal is what the caller must hear.
+    if (!sslErrorText.isEmpty() || ErrorCode(socketError) == QNetworkReply::SslHandshakeFailedError)
+        return fail(QNetworkReply::SslHandshakeFailedError, socketErrorText);
     if (closed || socketError == QAbstractSocket::RemoteHostClosedError)
         return fail(QNetworkReply::RemoteHostClosedError,
                     "the connection closed before the answer");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -26,6 +28,10 @@ struct HttpResult
 // serves worker threads as well as the UI thread, and every call ends within the time-out:
 // a peer that never answers is a transport error, never a hang.
 //
+// An https address speaks TLS with the server's certificate checked against the system's
+// authorities (and any the options add) and its name; a certificate that does not verify ends
+// the call before a byte of the request is sent, and nothing falls back to plain HTTP.
+//
 // HTTP/1.1 over one connection per call, one attempt per call: a POST resent after a dropped
 // connection could send an SMS twice. Redirects are not followed: a redirect would carry the
 // form (secrets included) to a host the settings do not name; the caller sees the 3xx answer.
@@ -37,7 +43,12 @@ public:
         QString userAgent;
         std::chrono::milliseconds timeout{30000};
         bool systemProxy = true; // the system's proxy settings (http_proxy, no_proxy)
+        // Authorities trusted for https besides the system's (a private gateway's own).
+        QList<QSslCertificate> extraCaCertificates;
     };
+
+    // "http" or "https": the schemes the client speaks.
+    static bool IsHttpScheme(const QString &scheme);
 
     explicit HttpClient(Options options);
 

@@ -231,7 +231,8 @@ QByteArray Encode(const FileText &text)
 
 bool Save(const QString &path, const FileText &text, QString *error)
 {
-    return ReplaceFileContents(path, Encode(text), {}, error);
+    // Settings files may hold passwords: a new one is its owner's alone.
+    return ReplaceFileContents(path, Encode(text), {}, error, true);
 }
 
 // Index range [begin, end) of the first section's body, or begin = -1 when absent.

@@ -1,5 +1,6 @@
 #include "smsrequests.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -50,4 +51,10 @@ std::vector<SMSRequest> ParseSMSRequests(const QString &reply)
         requests.push_back({number, record.mid(split + 1).toString()});
     }
     return requests;
+}
+
+bool IsSMSRequestNumber(const QString &number)
+{
+    static const QRegularExpression phone(QStringLiteral("\\A\\+[0-9]{3,20}\\z"));
+    return phone.match(number).hasMatch();
 }

@@ -19,3 +19,5 @@ QString DecodeSMSRequestReply(const QByteArray &reply);
 // (later ones belong to the message); text after the last "~" is no record; an empty record or
 // one without ";" is skipped. The number gets a leading "+" unless it has one.
 std::vector<SMSRequest> ParseSMSRequests(const QString &reply);
+// Whether a request's number is one the scanner sends to: "+" and 3 to 20 digits, nothing else.
+bool IsSMSRequestNumber(const QString &number);

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/workerthread.h"
+#include "smsrequests.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <deque>
 
 #include <QString>
 #include <chrono>
@@ -8,9 +13,14 @@
 // Lets a web service ask this system to send SMS. The thread "ScanSMSRequest" POSTs to the
 // service every 3000 ms; the reply lists the SMS wanted ("number;message~" each), and each
 // becomes one job for the external interface manager. Nothing is confirmed to the service.
+// At most MaxRequestsPerPass records are taken per pass; the rest wait for the next passes, and
+// the service is asked again only once none waits. A number that is not "+" and 3 to 20 digits,
+// or one of a contact on the do-not-call list (SMS subscription off), gets nothing. The log
+// names the numbers, never the texts.
 //
-// The service is General.ini [RemoteSMSRequest] ServiceURL (empty: no request is ever made); the
-// service's access key, [RemoteSMSRequest] Key, goes as the query key "key" and is never logged.
+// The service is General.ini [RemoteSMSRequest] ServiceURL, http:// or https:// (the latter with
+// the server's certificate checked; empty: no request is ever made); the service's access key,
+// [RemoteSMSRequest] Key, goes as the query key "key" and is never logged.
 class CSMSRequestScanner
 {
 public:
@@ -20,8 +30,10 @@ public:
     // The most of a reply that is read; records beyond it are not records.
     static constexpr qsizetype MaxReplyBytes = 1024 * 1024;
     static constexpr const char *DefaultKey = "QuornSteadyBox46201957";
+    static constexpr qsizetype MaxRequestsPerPass = 50;
 
-    explicit CSMSRequestScanner(std::chrono::milliseconds timeout = DefaultTimeout);
+    explicit CSMSRequestScanner(std::chrono::milliseconds timeout = DefaultTimeout,
+                                QList<QSslCertificate> extraCaCertificates = {});
     ~CSMSRequestScanner(); // stops and joins the thread
     CSMSRequestScanner(const CSMSRequestScanner &) = delete;
     CSMSRequestScanner &operator=(const CSMSRequestScanner &) = delete;
@@ -38,7 +50,14 @@ public:
     void Scan();
 
 private:
+    // Asks the service and queues what it wants sent; false when nothing came.
+    bool Fetch();
+    // Hands up to MaxRequestsPerPass of the waiting requests on.
+    void SubmitWaiting();
+
     std::chrono::milliseconds m_timeout;
+    QList<QSslCertificate> m_extraCaCertificates;
+    std::deque<SMSRequest> m_waiting; // scanner thread only
     QString m_serviceURL;
     QString m_key;
     vexa::platform::WorkerThread m_thread;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QTcpServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -22,12 +23,36 @@ QByteArray GatewayRequest::Header(const QByteArray &name) const
 class Server : public QTcpServer
 {
 public:
-    explicit Server(HttpGateway &gateway) : m_gateway(gateway)
+    Server(HttpGateway &gateway, const std::optional<TestCertificate> &tls)
+        : m_gateway(gateway), m_tls(tls)
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection())
                 Serve(socket);
         });
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!m_tls) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_tls->certificate);
+        socket->setPrivateKey(m_tls->key);
+        // A client that refuses the certificate ends the handshake; the socket goes with it.
+        connect(socket, &QSslSocket::errorOccurred, socket, [socket] {
+            if (!socket->isEncrypted())
+                socket->deleteLater();
+        });
+        socket->startServerEncryption();
+        addPendingConnection(socket);
     }
 
 private:
@@ -87,10 +112,11 @@ private:
     }
 
     HttpGateway &m_gateway;
+    std::optional<TestCertificate> m_tls;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-HttpGateway::HttpGateway()
+HttpGateway::HttpGateway(std::optional<TestCertificate> tls) : m_tls(std::move(tls))
 {
     m_thread.setObjectName("HttpGateway");
     m_context.moveToThread(&m_thread);
@@ -98,7 +124,7 @@ HttpGateway::HttpGateway()
     QMetaObject::invokeMethod(
         &m_context,
         [this] {
-            m_server = new Server(*this);
+            m_server = new Server(*this, m_tls);
             m_server->listen(QHostAddress::LocalHost, 0);
             m_port = m_server->serverPort();
         },

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include "testcertificate.h"
 #include <QThread>
+#include <optional>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -47,11 +49,12 @@ struct GatewayReply
 // A loopback HTTP server standing in for the web SMS gateway. It listens on 127.0.0.1 on a port
 // of the system's choosing, on a thread of its own (so a client blocking on any thread, the
 // test's included, still gets its answer), records every request and answers from a script:
-// the queued replies in order, then the default reply.
+// the queued replies in order, then the default reply. Given a certificate, it speaks HTTPS
+// only (a client that refuses the certificate gets nothing and its request is never recorded).
 class HttpGateway
 {
 public:
-    HttpGateway();
+    explicit HttpGateway(std::optional<TestCertificate> tls = std::nullopt);
     ~HttpGateway();
     HttpGateway(const HttpGateway &) = delete;
     HttpGateway &operator=(const HttpGateway &) = delete;
@@ -69,6 +72,7 @@ private:
     QThread m_thread;
     QObject m_context; // lives on the thread: the server is made and destroyed through it
     class Server *m_server = nullptr;
+    std::optional<TestCertificate> m_tls;
     quint16 m_port = 0;
     mutable std::mutex m_lock;
     std::deque<GatewayReply> m_script;

@@ -83,6 +83,7 @@ std::unique_ptr<CHTTPSMSManager> GatewayTest::Make(std::chrono::milliseconds htt
     services.sendingHeld = [this] { return sendingHeld && sendingHeld(); };
     services.httpTimeout = httpTimeout;
     services.systemProxy = false;
+    services.extraCaCertificates = trusted;
     return std::make_unique<CHTTPSMSManager>(std::move(services));
 }
 

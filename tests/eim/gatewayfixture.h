@@ -63,6 +63,8 @@ protected:
     CMailBox<HTTPSMS_TRANSACTION> rows;
     // Whether the transaction log holds the sending, asked before every number; never when empty.
     std::function<bool()> sendingHeld;
+    // Authorities the gateways made by Make trust besides the system's.
+    QList<QSslCertificate> trusted;
 };
 
 } // namespace vexa::test

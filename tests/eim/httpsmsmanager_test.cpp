@@ -8,6 +8,7 @@
 #include "support/waituntil.h"
 
 #include <QNetworkReply>
+#include <optional>
 
 using vexa::test::GatewayTest;
 using vexa::testing::GatewayReply;
@@ -57,7 +58,8 @@ TEST_F(GatewayTest, SendsOneEncodedFormPerNumberAndJudgesEachByItsReply)
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/cgi-bin/sendsms");
-    EXPECT_EQ(requests[0].Header("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].Header("content-type"),
+              "application/x-www-form-urlencoded; charset=ISO-8859-1");
     EXPECT_EQ(requests[0].body,
               "gw-username=shop%26co&gw-password=p%3Dss%2Bword&gw-from=ABCDEFGHIJK"
               "&gw-to=%2B6591234567&gw-coding=1&gw-text=50%25 off %26 more");
@@ -241,11 +243,10 @@ TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
          "&gw-coding=3&gw-url-text=20AC0061"},
         {"five characters escaped, others as they are", NormalTextViaHTTP, "a+b$c:d =?#",
          "&gw-coding=1&gw-text=a%2Bb%24c%3Ad =?#"},
-        {"Latin-1 as its byte", NormalTextViaHTTP, QString::fromUtf8("café"),
-         "&gw-coding=1&gw-text=caf\xE9"},
-        // U+0126's low byte is "&": sent as such it would start a new field.
-        {"beyond Latin-1 cannot break the form", NormalTextViaHTTP, QString(QChar(0x0126)) + "x",
-         "&gw-coding=1&gw-text=?x"},
+        {"ISO-8859-1 percent-encoded", NormalTextViaHTTP, QString::fromUtf8("café ÿ"),
+         "&gw-coding=1&gw-text=caf%E9 %FF"},
+        {"line breaks percent-encoded", NormalTextViaHTTP, "a\r\nb\tc",
+         "&gw-coding=1&gw-text=a%0D%0Ab%09c"},
     };
     auto manager = Make();
     // The form path is the one the interface started with, as are server, port and account.
@@ -263,6 +264,97 @@ TEST_F(GatewayTest, TextIsEscapedForTheFormOrSentAsHexadecimalUnits)
             requests[i].body.endsWith(QByteArray(QByteArray("&gw-to=%2B1") + cases[i].tail)))
             << requests[i].body.toStdString();
     }
+}
+
+// A plain text goes in the form's ISO-8859-1. A character that set lacks would reach the phone as
+// another one (U+0126's low byte is even "&", which would start a new field): such a text is not
+// sent, and its row and log line say so, while the same text as Unicode goes whole.
+TEST_F(GatewayTest, APlainTextTheCharacterSetCannotCarryFailsWithARowAndTheReason)
+{
+    const QString text = QString::fromUtf8("Price 5€ ") + QChar(0x0126);
+    auto manager = Make();
+    manager->PutOutBox(Item(NormalTextViaHTTP, text, {"+6591234567"}));
+    manager->PutOutBox(Item(UnicodeTextViaHTTP, text, {"+6591234567"}));
+    manager->CheckOutBox();
+
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].body.endsWith("&gw-coding=3&gw-url-text=0050007200690063006500200035"
+                                          "20AC00200126"));
+    const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].Success, 0);
+    EXPECT_EQ(written[0].Message, text);
+    EXPECT_EQ(written[0].PhoneNum, "+6591234567");
+    EXPECT_EQ(written[1].Success, 1);
+    EXPECT_TRUE(DebugLog().contains(
+        "SMS via HTTP to +6591234567 not sent: the text has characters that Normal Text "
+        "(ISO-8859-1) cannot carry; send it as Unicode Text via HTTP"));
+}
+
+// With UseTLS=1 the gateway is spoken to over HTTPS on the configured port, its certificate
+// checked: the account's name and password reach only a gateway that proves who it is, and never
+// travel in the clear, not even to a gateway that speaks plain HTTP.
+TEST_F(GatewayTest, UseTLSSendsOverHTTPSOnlyToAGatewayWhoseCertificateVerifies)
+{
+    QString error;
+    const auto good = vexa::testing::TestCertificate::Make(folder.Path(), "IP:127.0.0.1", &error);
+    ASSERT_FALSE(good.certificate.isNull()) << error.toStdString();
+    const auto otherName
+        = vexa::testing::TestCertificate::Make(folder.Path(), "DNS:elsewhere.invalid", &error);
+    ASSERT_FALSE(otherName.certificate.isNull()) << error.toStdString();
+    struct Case
+    {
+        const char *name;
+        std::optional<vexa::testing::TestCertificate> served; // none: the plain HTTP gateway
+        bool trusted;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a trusted certificate for its address", good, true, true},
+        {"a certificate no authority vouches for", good, false, false},
+        {"a trusted certificate for another name", otherName, true, false},
+        {"a gateway that speaks plain HTTP", std::nullopt, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<vexa::testing::HttpGateway> tlsGateway;
+        if (c.served)
+            tlsGateway.emplace(*c.served);
+        const quint16 port = tlsGateway ? tlsGateway->Port() : gateway.Port();
+        const int plainBefore = gateway.RequestCount();
+        folder.WriteFile("General.ini",
+                         QString("[HTTPSMS]\nUsername=shop\nPassword=secret\nServer=127.0.0.1\n"
+                                 "Object=cgi-bin/sendsms\nPort=%1\nUseTLS=1\n")
+                             .arg(port)
+                             .toUtf8());
+        CResourceHandler::GetInstance()->LoadSettings();
+        trusted = c.trusted ? QList<QSslCertificate>{c.served->certificate}
+                            : QList<QSslCertificate>{};
+        if (tlsGateway)
+            tlsGateway->SetDefaultReply(GatewayReply::Ok("status=0&total_credit_bal=12.50&"));
+        // A plain gateway never answers the TLS greeting: the time-out ends those calls.
+        auto manager = Make(c.served ? std::chrono::seconds(10) : std::chrono::seconds(2));
+        manager->PutOutBox(Item(NormalTextViaHTTP, "Hi", {"+6591234567"}));
+        manager->CheckOutBox();
+        QString balance;
+        manager->GetBalance(balance);
+
+        const std::vector<HTTPSMS_TRANSACTION> written = rows.TakeAll();
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].Success, c.sent ? 1 : 0);
+        EXPECT_EQ(balance, c.sent ? "12.50" : "Error in sending request");
+        if (tlsGateway) {
+            ASSERT_EQ(tlsGateway->RequestCount(), c.sent ? 2 : 0);
+            if (c.sent)
+                EXPECT_TRUE(tlsGateway->Requests()[0].body.startsWith(
+                    "gw-username=shop&gw-password=secret&"));
+        }
+        EXPECT_EQ(gateway.RequestCount(), plainBefore) << "nothing in the clear";
+    }
+    EXPECT_TRUE(DebugLog().contains(QString("Error sending SMS via HTTP to +6591234567. Error "
+                                            "Code: %1")
+                                        .arg(int(QNetworkReply::SslHandshakeFailedError))));
 }
 
 TEST_F(GatewayTest, ContactsAreAskedForTheirSubscriptionAndNamedInTheText)

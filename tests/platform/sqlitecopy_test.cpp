@@ -13,6 +13,7 @@
 #include <QFile>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using vexa::platform::Database;
@@ -241,6 +242,12 @@ TEST_F(SqliteCopyTest, AStagedRestoreReplacesTheLiveFileAndItsLog)
     EXPECT_FALSE(QFile::exists(m_live + "-wal"));
     EXPECT_EQ(SqliteCopy::Check(m_live, {"T"}), "");
     EXPECT_EQ(Numbers(m_live), OneTo(2));
+    // Backups and what is restored from them are their owner's alone, as the database is.
+    for (const QString &file : {archive, m_live}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file.toStdString();
+    }
 }
 
 } // namespace

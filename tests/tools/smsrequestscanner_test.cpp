@@ -1,7 +1,10 @@
 // A web service asks the system to send SMS. Each record of its reply must become exactly one
 // SMS to the right number with the right text, nothing may be asked for before the SMS can leave
-// (the service forgets what it handed out), the service's key must never reach the log, and a
-// service that does not answer must not hold the program's shutdown.
+// (the service forgets what it handed out), the service's key and the texts must never reach the
+// log, a number that is no phone number or is on the do-not-call list gets nothing, a flood is
+// taken a slice per pass, and a service that does not answer must not hold the program's
+// shutdown. Over https the service must prove who it is.
+#include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
 #include "httpgateway/httpgateway.h"
 #include "platform/clock.h"
@@ -13,7 +16,9 @@
 #include "tools/smsrequests.h"
 #include "tools/smsrequestscanner.h"
 
+#include <QNetworkReply>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using vexa::testing::GatewayReply;
 
@@ -122,7 +127,7 @@ TEST_F(ScannerTest, EachRecordBecomesOneHighPriorityJobAndThenTheReplyIsLogged)
     for (const vexa::test::SentJob &job : sent) {
         EXPECT_EQ(job.interface, "GSMTerminalManager");
         EXPECT_EQ(job.header.JobType, SMSJobType);
-        EXPECT_EQ(job.header.IgnoreDNC, 1);
+        EXPECT_EQ(job.header.IgnoreDNC, 0);
         EXPECT_EQ(job.header.Origin, RemoteRequestOrigin);
         EXPECT_EQ(job.header.SubmitTime, m_clock.Now());
         EXPECT_TRUE(job.header.SenderID.isEmpty());
@@ -131,7 +136,9 @@ TEST_F(ScannerTest, EachRecordBecomesOneHighPriorityJobAndThenTheReplyIsLogged)
         EXPECT_EQ(job.body.JobID, 0);
         EXPECT_TRUE(job.body.Requester.isEmpty());
     }
-    EXPECT_TRUE(Log().contains("NOTE: Result: 6591;Hello~6592;Bye~"));
+    EXPECT_TRUE(Log().contains("NOTE: Result: 2 requests"));
+    EXPECT_TRUE(Log().contains("NOTE: SMS requests taken: 2 (+6591, +6592)"));
+    EXPECT_FALSE(Log().contains("Hello") || Log().contains("Bye")) << "texts are not logged";
 
     const std::vector<vexa::testing::GatewayRequest> requests = m_gateway.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -140,6 +147,12 @@ TEST_F(ScannerTest, EachRecordBecomesOneHighPriorityJobAndThenTheReplyIsLogged)
     EXPECT_EQ(requests[0].Header("content-type"), "application/x-www-form-urlencoded");
     EXPECT_TRUE(requests[0].body.isEmpty());
     EXPECT_FALSE(Log().contains("QuornSteadyBox46201957")) << "the key is never logged";
+
+    ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "RemoteSMSRequest",
+                                               "Key", "OurOwnKey2026"));
+    m_gateway.Queue(GatewayReply::Ok(""));
+    Scan();
+    EXPECT_EQ(m_gateway.Requests().back().path, "/remote_sms_request.aspx?key=OurOwnKey2026");
 }
 
 TEST_F(ScannerTest, WhatEachReplySendsAndLogs)
@@ -156,6 +169,11 @@ TEST_F(ScannerTest, WhatEachReplySendsAndLogs)
         {"no '~'", "6591;Hello", {}, true},
         {"empty and ';'-less records", "~~x~6591;y~", {"GSMTerminalManager +6591 y"}, true},
         {"a '+' already there", "+6591;z~", {"GSMTerminalManager +6591 z"}, true},
+        {"3 and 20 digits", "659;a~65912345678901234567;b~",
+         {"GSMTerminalManager +659 a", "GSMTerminalManager +65912345678901234567 b"}, true},
+        {"not phone numbers", "65;short~659123456789012345678;long~65 91;blank~6591a;letter~"
+                              "++6591;two plus~;none~",
+         {}, true},
         {"an empty reply", "", {}, false},
     };
     for (const auto &c : cases) {
@@ -167,7 +185,9 @@ TEST_F(ScannerTest, WhatEachReplySendsAndLogs)
     }
 }
 
-TEST_F(ScannerTest, AReplyLongerThanTheOldBufferIsReadWhole)
+// A long reply is read whole but taken a slice per pass; the service is asked again only once
+// nothing waits.
+TEST_F(ScannerTest, ALongReplyIsTakenASlicePerPassAndTheRestWaits)
 {
     m_senders->Start();
     QByteArray reply;
@@ -178,9 +198,80 @@ TEST_F(ScannerTest, AReplyLongerThanTheOldBufferIsReadWhole)
         expected << "GSMTerminalManager +" + number + " Survey reminder number "
                         + QString::number(i) + " of the day";
     }
+    ASSERT_GT(expected.size(), 2 * CSMSRequestScanner::MaxRequestsPerPass);
     m_gateway.Queue(GatewayReply::Ok(reply));
+    m_gateway.Queue(GatewayReply::Ok("6599;Next~"));
+    QStringList sent;
+    std::vector<qsizetype> perPass;
+    for (int pass = 0; pass < 4; ++pass) {
+        Scan();
+        const QStringList texts = SentTexts();
+        perPass.push_back(texts.size());
+        sent += texts;
+    }
+    const qsizetype cap = CSMSRequestScanner::MaxRequestsPerPass;
+    EXPECT_EQ(perPass, (std::vector<qsizetype>{cap, cap, expected.size() - 2 * cap, 1}));
+    expected << "GSMTerminalManager +6599 Next";
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(m_gateway.RequestCount(), 2);
+    EXPECT_TRUE(Log().contains(QString("NOTE: %1 SMS requests wait for the next pass")
+                                   .arg(expected.size() - 1 - cap)));
+}
+
+// A contact on the do-not-call list (SMS subscription off) is not sent to, however the service
+// writes the number; other contacts and strangers are.
+TEST_F(ScannerTest, TheDoNotCallListIsHonoured)
+{
+    CAddressBookManager addressBook;
+    ASSERT_EQ(addressBook.Init(), 0);
+    CResourceHandler::GetInstance()->SetAddressBookManager(&addressBook);
+    for (const auto &[name, mobile, subscribed] :
+         {std::tuple{"Ann", "+6591111111", false}, std::tuple{"Ben", "+6592222222", true}}) {
+        CUser contact;
+        contact.ContactInfoStr[0] = name;
+        contact.ContactInfoStr[1] = mobile;
+        ASSERT_EQ(addressBook.AddContact(contact), 0);
+        ASSERT_EQ(addressBook.SetSubscriptionByMobile(mobile, subscribed), 0);
+    }
+    m_senders->Start();
+    m_gateway.Queue(GatewayReply::Ok("6591111111;a~6592222222;b~6593333333;c~"));
     Scan();
-    EXPECT_EQ(SentTexts(), expected);
+    CResourceHandler::GetInstance()->SetAddressBookManager(nullptr);
+    addressBook.CleanUp();
+
+    EXPECT_EQ(SentTexts(), QStringList({"GSMTerminalManager +6592222222 b",
+                                        "GSMTerminalManager +6593333333 c"}));
+    EXPECT_TRUE(Log().contains("SMS request to +6591111111 not sent: on the do-not-call list"));
+}
+
+// An https service is asked over TLS with its certificate checked; one whose certificate does not
+// verify is refused before the key is sent, and nothing is sent from it.
+TEST_F(ScannerTest, AnHttpsServiceMustProveWhoItIs)
+{
+    QString error;
+    const auto certificate
+        = vexa::testing::TestCertificate::Make(m_folder.Path(), "IP:127.0.0.1", &error);
+    ASSERT_FALSE(certificate.certificate.isNull()) << error.toStdString();
+    vexa::testing::HttpGateway service(certificate);
+    service.SetDefaultReply(GatewayReply::Ok("6591;Over TLS~"));
+    WriteURL(QString("https://127.0.0.1:%1/remote_sms_request.aspx").arg(service.Port()));
+    m_senders->Start();
+
+    CSMSRequestScanner trusting(std::chrono::seconds(10), {certificate.certificate});
+    trusting.LoadSettings();
+    trusting.Scan();
+    EXPECT_EQ(SentTexts(), QStringList{"GSMTerminalManager +6591 Over TLS"});
+    ASSERT_EQ(service.RequestCount(), 1);
+    EXPECT_EQ(service.Requests()[0].path, "/remote_sms_request.aspx?key=QuornSteadyBox46201957");
+
+    CSMSRequestScanner doubting(std::chrono::seconds(10));
+    doubting.LoadSettings();
+    doubting.Scan();
+    EXPECT_TRUE(SentTexts().isEmpty());
+    EXPECT_EQ(service.RequestCount(), 1);
+    EXPECT_TRUE(Log().contains(QString("NOTE: Error scanning SMS request. Error Code: %1")
+                                   .arg(int(QNetworkReply::SslHandshakeFailedError))))
+        << Log().toStdString();
 }
 
 TEST_F(ScannerTest, NothingIsAskedForBeforeTheInterfaceManagerRuns)
