@@ -92,6 +92,7 @@ void BM_SendThroughModems(benchmark::State &state)
     QByteArray ports = "[SerialPorts]\n";
     QByteArray terminals = "[GSMTerminals]\nNumOfTerminals=" + QByteArray::number(modems) + "\n";
     for (int k = 1; k <= modems; ++k) {
+        // Each simulator answers an IMEI of its own: the detection keeps one modem per IMEI.
         sims.push_back(std::make_unique<vexa::modemsim::ModemSimulator>());
         QString error;
         if (!sims.back()->Start(&error))

@@ -113,7 +113,8 @@ bool IsUnsolicited(QStringView line)
     line = line.trimmed();
     static const char16_t *const prefixes[]
         = {u"+CMT:",   u"+CMTI:", u"+CDS:",   u"+CDSI:", u"+CBM:", u"+CLIP:",
-           u"+CRING:", u"+CREG:", u"+CGREG:", u"+CUSD:", u"^"};
+           u"+CRING:", u"+CREG:", u"+CGREG:", u"+CUSD:", u"^",     u"+QIND:",
+           u"*",       u"+PBREADY"};
     for (const char16_t *prefix : prefixes)
         if (line.startsWith(QStringView(prefix)))
             return true;

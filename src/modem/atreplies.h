@@ -53,7 +53,8 @@ struct StoredMessage
 std::optional<StoredMessage> ParseCmti(QStringView line);
 
 // Whether the line is one a modem prints on its own, never as part of a command's answer: new
-// message and status reports, calls, and vendor lines ("^BOOT:...", "^RSSI:...").
+// message and status reports, calls, and vendor lines ("^BOOT:...", "^RSSI:...", "+QIND: ...",
+// "*EMRDY: 1").
 bool IsUnsolicited(QStringView line);
 
 // One response taken from the front of a modem's stream of text.

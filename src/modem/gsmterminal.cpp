@@ -268,8 +268,17 @@ bool CGSMTerminal::OpenDevice()
         return false;
     const bool opened = m_port.Open(m_comPort, m_baud, quint8(m_dataBits), quint8(m_stopBits),
                                     quint8(m_parity), true, 1);
+    const bool busy = !opened && m_port.LastOpenBusy();
     if (opened)
         m_reader.Wake();
+    // Said once while it lasts, not at every try of the reopening.
+    if (busy && !m_busyLogged.exchange(true))
+        Log(CDebugTool::Attention,
+            QString("COM port %1 (%2) is in use by another program")
+                .arg(m_comPort)
+                .arg(vexa::platform::CSerialComm::DevicePath(m_comPort)));
+    if (!busy)
+        m_busyLogged = false;
     return opened;
 }
 

@@ -67,6 +67,8 @@ public:
     int GetInBoxCount() const { return m_inBox.GetCount(); }
     const QString &GetIMSI() const { return m_imsi; }
     const QString &GetModel() const { return m_model; }
+    // The name of the modem family the driver runs ("WcPDU", "Standard", "WcText", ...).
+    virtual QString GetFamily() const { return {}; }
     // The COM port and serial settings the modem was opened with.
     void GetSettings(CGSMTerminalInfo &out) const;
 
@@ -198,6 +200,7 @@ protected:
     vexa::modem::CAtChannel m_channel;
     std::mutex m_writeGate; // a write and the start of a close exclude each other
     std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_busyLogged{false}; // the port's busy state was logged
     bool m_closeWrite = false; // under m_writeGate: the close's own command may be written
     vexa::platform::WorkerThread m_reader;
     vexa::platform::StopEvent m_pauseGate;

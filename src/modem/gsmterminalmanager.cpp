@@ -72,7 +72,7 @@ int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
     m_terminals.clear();
     int missing = 0;
     for (const CGSMTerminalInfo &modem : found) {
-        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem.Model);
+        std::unique_ptr<CGSMTerminal> terminal = CreateTerminal(modem);
         if (!terminal) {
             Log(CDebugTool::Critical,
                 QStringLiteral("No driver for the modem \"%1\" on COM port %2 (EIM.ini "
@@ -83,6 +83,10 @@ int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
             missing = TerminalNotCreated;
             break;
         }
+        Log(CDebugTool::Note, QStringLiteral("COM port %1: %2 %3 is driven as family %4")
+                                  .arg(modem.ComPort)
+                                  .arg(modem.Maker.isEmpty() ? modem.Model : modem.Maker,
+                                       modem.ModelName, terminal->GetFamily()));
         m_terminals.push_back(std::move(terminal));
     }
     // Each opening dialogue waits seconds on its modem: they run side by side, so four modems
@@ -155,12 +159,36 @@ std::optional<DriverFamily> CGSMTerminalManager::DriverFamilyOf(const QString &m
     return std::nullopt;
 }
 
+std::optional<DriverFamily> CGSMTerminalManager::DriverFamilyOf(const CGSMTerminalInfo &modem,
+                                                                bool pduMode)
+{
+    if (const auto known = DriverFamilyOf(modem.Model, pduMode))
+        return known;
+    if (pduMode && modem.AcceptsPDU)
+        return DriverFamily::Standard;
+    if (modem.AcceptsText)
+        return DriverFamily::TextMode;
+    if (modem.AcceptsPDU)
+        return DriverFamily::Standard;
+    return std::nullopt;
+}
+
 std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const QString &model) const
 {
-    const std::optional<DriverFamily> family = DriverFamilyOf(model, m_supportPDU);
+    CGSMTerminalInfo modem;
+    modem.Model = model;
+    return CreateTerminal(modem);
+}
+
+std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const CGSMTerminalInfo &modem) const
+{
+    const std::optional<DriverFamily> family = DriverFamilyOf(modem, m_supportPDU);
     if (!family)
         return nullptr;
     switch (*family) {
+    case DriverFamily::Standard:
+        return std::make_unique<CWcPDUGSMTerminal>(m_services,
+                                                   ModemProfile::Standard(m_services.timings));
     case DriverFamily::WavecomPDU:
         return std::make_unique<CWcPDUGSMTerminal>(m_services);
     case DriverFamily::IWow3800:

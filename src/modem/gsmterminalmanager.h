@@ -21,6 +21,7 @@ enum class DriverFamily
     Telton,       // CTeltonTerminal
     TextMode,     // CWcGSMTerminal, flag 0
     TextModeIWow, // CWcGSMTerminal, flag 1
+    Standard,     // CWcPDUGSMTerminal with the standard profile: a modem of any other maker
 };
 
 // The external interface "GSMTerminalManager": all the GSM modems of this computer. Init runs the
@@ -73,8 +74,15 @@ public:
 
     // A new, not yet initialised driver for the model (case ignored), or null when none fits.
     std::unique_ptr<CGSMTerminal> CreateTerminal(const QString &model) const;
+    // The same for a detected modem: a known maker's model takes its family; a modem of any
+    // other maker takes the standard family by the SMS modes it accepted.
+    std::unique_ptr<CGSMTerminal> CreateTerminal(const CGSMTerminalInfo &modem) const;
     // The driver family the model takes in PDU or text mode; none for a model no driver knows.
     static std::optional<DriverFamily> DriverFamilyOf(const QString &model, bool pduMode);
+    // A known model as above. Any other maker's modem: the standard PDU-mode family when PDU
+    // mode is on and the modem takes it, else the text-mode driver when the modem takes text
+    // mode, else the standard family when it takes PDU mode; none when it took neither.
+    static std::optional<DriverFamily> DriverFamilyOf(const CGSMTerminalInfo &modem, bool pduMode);
 
     CBalanceLoadManager &BalanceLoad() { return m_balanceLoad; }
 

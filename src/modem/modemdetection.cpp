@@ -43,6 +43,13 @@ void CModemDetection::Start(const QString &eimFileName, IDetectionProgress *prog
         if (port.OpenDevice(candidate.device, m_baud, m_dataBits, m_stopBits, m_parity)) {
             port.Close();
             m_openPorts.push_back(candidate);
+        } else if (port.LastOpenBusy()) {
+            // Not "no modem": the user learns which program to stop.
+            Log(CDebugTool::Attention, QStringLiteral("COM port %1 (%2) is in use by another program")
+                                           .arg(candidate.comPort)
+                                           .arg(candidate.device));
+            if (progress)
+                progress->OnPortBusy(candidate.comPort, candidate.device);
         }
     }
     {
@@ -55,6 +62,7 @@ void CModemDetection::Start(const QString &eimFileName, IDetectionProgress *prog
         std::lock_guard lock(m_listLock);
         m_detected.clear();
         m_detectedOn.clear();
+        m_skipped.clear();
     }
     std::vector<int> ports;
     for (const ModemCandidate &candidate : m_openPorts)
@@ -80,10 +88,22 @@ void CModemDetection::Worker()
     }
     const ProbeReport report = DetectTerminalOnPort(m_openPorts[index]);
     if (report.code == Modem) {
+        const CGSMTerminalInfo &info = report.info;
+        Log(CDebugTool::Note,
+            QStringLiteral("Modem found on COM port %1: maker \"%2\", model \"%3\", IMEI %4, %5")
+                .arg(info.ComPort)
+                .arg(info.Maker, info.ModelName, info.SerialNo,
+                     info.AcceptsPDU ? QStringLiteral("PDU mode")
+                                     : QStringLiteral("text mode only")));
         std::lock_guard lock(m_listLock);
         m_detected.push_back(report.info);
         m_detectedOn.push_back(m_openPorts[index]);
     } else {
+        if (report.code == NoSmsCommands)
+            Log(CDebugTool::Note,
+                QStringLiteral("COM port %1: \"%2\" answers AT but no SMS command; not used")
+                    .arg(report.comPort)
+                    .arg(report.info.Maker));
         Log(CDebugTool::Note,
             QStringLiteral("Error detecting modem. Error code is %1.").arg(report.code));
     }
@@ -115,18 +135,25 @@ ProbeReport CModemDetection::DetectTerminalOnPort(const ModemCandidate &candidat
     }
     probe.Open(candidate.comPort, candidate.device, m_baud, m_dataBits, m_stopBits, m_parity);
     Log(CDebugTool::Routine, QStringLiteral("Opening COM port %1").arg(candidate.comPort));
+    const CTestTerminalDecoder &answers = probe.Decoder();
     if (!probe.SendCGMI()) {
         report.code = NoKnownMaker;
     } else if (!probe.SendCGSN()) {
         report.code = NoSerialNumber;
     } else {
+        probe.SendCGMM(); // the model is shown where the modem names it
         probe.SendCIMI(); // a modem without a SIM gives no IMSI and is still a modem
-        report.code = Modem;
+        // Text mode first, so the modem is left in PDU mode when it takes both.
+        report.info.AcceptsText = probe.SendTextMode() == 1;
+        report.info.AcceptsPDU = probe.SendPduMode() == 1;
+        report.code = report.info.AcceptsPDU || report.info.AcceptsText ? Modem : NoSmsCommands;
         report.info.ComPort = candidate.comPort;
-        report.info.IMSI = probe.Decoder().GetIMSI();
-        report.info.SerialNo = probe.Decoder().GetSerialNo();
-        report.info.Model = probe.Decoder().GetModel();
+        report.info.IMSI = answers.GetIMSI();
+        report.info.SerialNo = answers.GetSerialNo();
     }
+    report.info.Model = answers.GetModel();
+    report.info.Maker = answers.GetMaker();
+    report.info.ModelName = answers.GetModelName();
     std::lock_guard lock(m_probeLock);
     m_probes.erase(std::remove(m_probes.begin(), m_probes.end(), &probe), m_probes.end());
     return report;
@@ -180,6 +207,45 @@ std::vector<CGSMTerminalInfo> CModemDetection::DetectedTerminals() const
     return m_detected;
 }
 
+std::map<int, int> CModemDetection::SkippedPorts() const
+{
+    std::lock_guard lock(m_listLock);
+    return m_skipped;
+}
+
+void CModemDetection::DropSecondPorts()
+{
+    std::vector<QString> lines;
+    {
+        std::lock_guard lock(m_listLock);
+        std::map<QString, int> kept; // IMEI to the lowest port that answered the SMS commands
+        for (const CGSMTerminalInfo &info : m_detected)
+            if (!info.SerialNo.isEmpty()) {
+                auto [at, added] = kept.emplace(info.SerialNo, info.ComPort);
+                if (!added)
+                    at->second = std::min(at->second, info.ComPort);
+            }
+        for (size_t i = 0; i < m_detected.size();) {
+            const CGSMTerminalInfo &info = m_detected[i];
+            const auto keep = kept.find(info.SerialNo);
+            if (keep == kept.end() || keep->second == info.ComPort) {
+                ++i;
+                continue;
+            }
+            m_skipped[info.ComPort] = keep->second;
+            lines.push_back(QStringLiteral("COM port %1 skipped: it is another port of the modem "
+                                           "on COM port %2 (IMEI %3)")
+                                .arg(info.ComPort)
+                                .arg(keep->second)
+                                .arg(info.SerialNo));
+            m_detected.erase(m_detected.begin() + qsizetype(i));
+            m_detectedOn.erase(m_detectedOn.begin() + qsizetype(i));
+        }
+    }
+    for (const QString &line : lines)
+        Log(CDebugTool::Note, line);
+}
+
 bool CModemDetection::Detect(const QString &eimFileName, std::vector<CGSMTerminalInfo> &found)
 {
     Start(eimFileName);
@@ -192,8 +258,10 @@ bool CModemDetection::Detect(const QString &eimFileName, std::vector<CGSMTermina
 
 void CModemDetection::End(bool completed)
 {
-    if (completed)
+    if (completed) {
+        DropSecondPorts();
         WriteNewPorts();
+    }
     int detected = 0;
     {
         std::lock_guard lock(m_listLock);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     virtual ~IDetectionProgress() = default;
     // The devices that opened are known; one probe per device starts now.
     virtual void OnPortsOpened(const std::vector<int> &ports) = 0;
+    // A device another program holds: it is not probed. Called before OnPortsOpened.
+    virtual void OnPortBusy(int /*comPort*/, const QString & /*device*/) {}
     virtual void OnProbeEnded(const ProbeReport &report) = 0;
     // Every probe has ended: the detection is complete.
     virtual void OnDetectionEnded(int detected) = 0;
@@ -45,8 +48,11 @@ public:
 
 // The modem detection: the devices of EIM.ini [SerialPorts] and the serial devices present, each
 // once; those that open are probed all at once, one thread each, with the EIM.ini [GSMTerminal]
-// serial settings. A port answering AT+CGMI with a known maker and AT+CGSN is a modem; its record
-// holds the COM port, the IMSI (empty without a SIM), the serial number and the maker name. A
+// serial settings; one that another program holds is reported busy by its name and left alone. A
+// port answering AT+CGMI (any maker), AT+CGSN and one of AT+CMGF=0 and AT+CMGF=1 is a modem; its
+// record holds the COM port, the IMSI (empty without a SIM), the serial number, the maker, the
+// model and the SMS modes it took. Ports that give one IMEI are one modem (a USB modem offers
+// several): it is kept once, on the lowest COM port, and the others are logged as skipped. A
 // modem on a device that had no COM number gets one, written to [SerialPorts] (with the device's
 // /dev/serial/by-id name where it has one). Cancel stops every probe and joins them.
 class CModemDetection : public IModemDetector
@@ -55,8 +61,9 @@ public:
     enum Code
     {
         Modem = 1,
-        NoKnownMaker = 2,  // no answer to AT+CGMI naming a known maker
-        NoSerialNumber = 3 // AT+CGMI answered, AT+CGSN not
+        NoKnownMaker = 2,   // no answer to AT+CGMI naming a maker
+        NoSerialNumber = 3, // AT+CGMI answered, AT+CGSN not
+        NoSmsCommands = 4   // neither AT+CMGF=0 nor AT+CMGF=1 accepted: no SMS modem
     };
     using LogFunction = CTestTerminal::LogFunction;
 
@@ -75,8 +82,10 @@ public:
     // Until every probe has ended or the detection was cancelled; true when it is complete.
     bool WaitUntilEnded();
     bool IsCompleted() const;
-    // The modems found, in the order their probes ended.
+    // The modems found, in the order their probes ended, each modem once.
     std::vector<CGSMTerminalInfo> DetectedTerminals() const;
+    // The ports left out as another port of the same modem: port to the port kept.
+    std::map<int, int> SkippedPorts() const;
 
     // Start, then wait.
     bool Detect(const QString &eimFileName, std::vector<CGSMTerminalInfo> &found) override;
@@ -87,6 +96,8 @@ private:
     void Log(int level, const QString &text) const;
     // The modems on devices without a number keep their new number in [SerialPorts].
     void WriteNewPorts();
+    // Keeps each IMEI once, on its lowest COM port; logs the others as skipped.
+    void DropSecondPorts();
     void End(bool completed);
     void JoinWorkers();
 
@@ -112,6 +123,7 @@ private:
     mutable std::mutex m_listLock; // the results
     std::vector<CGSMTerminalInfo> m_detected;
     std::vector<ModemCandidate> m_detectedOn; // the candidate of each detected modem
+    std::map<int, int> m_skipped;             // port to the port of the same modem kept
 
     std::mutex m_probeLock; // the probes running, for Cancel
     std::vector<CTestTerminal *> m_probes;

@@ -1,5 +1,7 @@
 #include "modemprofile.h"
 
+#include "textmodereplies.h"
+
 using std::chrono::milliseconds;
 
 namespace {
@@ -28,6 +30,13 @@ ModemProfile ModemProfile::WcPdu(const GSMTerminalTimings &timings)
                  {RouteNewMessages, timings.afterIndications},
                  {ShowCaller, timings.afterCallerId},
                  {ListUnreadPdu, milliseconds(0)}};
+    return p;
+}
+
+ModemProfile ModemProfile::Standard(const GSMTerminalTimings &timings)
+{
+    ModemProfile p = WcPdu(timings);
+    p.family = QStringLiteral("Standard");
     return p;
 }
 
@@ -95,6 +104,9 @@ ModemProfile ModemProfile::TextMode(bool plusPrefix)
     p.splits = false;
     p.decoder.textMode = true;
     p.decoder.plusPrefix = plusPrefix;
+    // Without a set chosen a modem reads the bytes in its own (often IRA, 7-bit): accented
+    // letters would go out garbled.
+    p.characterSets = {vexa::modem::Latin1Set, vexa::modem::IraSet};
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "wcpdugsmdecoder.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <vector>
@@ -59,6 +60,9 @@ struct ModemProfile
     bool remarksTags = false; // each part's tags 10 to 14 are the contact's Remarks 1 to 5
     Notice notice = Notice::Always;
     DecoderVariant decoder;
+    // Text mode: the character sets (AT+CSCS) asked for once "AT" is answered, the first the
+    // modem takes is used; every text is written in it. Empty: the modem's own is left.
+    QList<QByteArray> characterSets;
     // The operator query of the families that have one (empty: none), with its pauses.
     QByteArray operatorQuery;
     std::chrono::milliseconds beforeOperatorQuery{0};
@@ -66,6 +70,9 @@ struct ModemProfile
 
     // The reference PDU-mode family ("WAVECOM MODEM", "USB MODEM Inc."), its pauses as given.
     static ModemProfile WcPdu(const GSMTerminalTimings &timings = {});
+    // A modem of any other maker that takes PDU mode: the reference family's standard commands,
+    // nothing maker-specific.
+    static ModemProfile Standard(const GSMTerminalTimings &timings = {});
     // "iWOW", "WAVECOM WIRELESS CPU" and "Sierra Wireless" in PDU mode.
     static ModemProfile IWow3800();
     // "Undefined" in PDU mode.

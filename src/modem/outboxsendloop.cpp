@@ -422,7 +422,7 @@ CWcPDUGSMTerminal::PartOutcome CWcPDUGSMTerminal::SendPart(const QString &part,
         // run as commands is refused before anything is written.
         QString text = part;
         PersonalizeMessage(text, number);
-        m_notBuilt = vexa::modem::TextSendRefusal(text, number, coding);
+        m_notBuilt = vexa::modem::TextSendRefusal(text, number, coding, CharacterSet());
         if (!m_notBuilt.isEmpty())
             return PartOutcome::NotBuilt;
         return SendInTwoWrites("AT+CMGS=" + number.toLatin1() + '\r', text.toLatin1() + char(26),

@@ -28,6 +28,9 @@ const QByteArray CTestTerminal::Manufacturer = "AT+CGMI\r";
 const QByteArray CTestTerminal::SerialNumber = "AT+CGSN\r";
 const QByteArray CTestTerminal::IMSI = "AT+CIMI\r";
 const QByteArray CTestTerminal::MessageFormat = "AT+CMGF?\r";
+const QByteArray CTestTerminal::ModelName = "AT+CGMM\r";
+const QByteArray CTestTerminal::PduMode = "AT+CMGF=0\r";
+const QByteArray CTestTerminal::TextMode = "AT+CMGF=1\r";
 
 CTestTerminal::CTestTerminal(ProbeTimings timings, LogFunction log)
     : m_timings(timings), m_log(std::move(log))
@@ -86,6 +89,21 @@ int CTestTerminal::SendCMGFQuery()
 {
     return Query(MessageFormat, CTestTerminalDecoder::Query::MessageFormat,
                  m_timings.messageFormatWait);
+}
+
+int CTestTerminal::SendCGMM()
+{
+    return Query(ModelName, CTestTerminalDecoder::Query::ModelName, m_timings.modelNameWait);
+}
+
+int CTestTerminal::SendPduMode()
+{
+    return Query(PduMode, CTestTerminalDecoder::Query::PduMode, m_timings.smsModeWait);
+}
+
+int CTestTerminal::SendTextMode()
+{
+    return Query(TextMode, CTestTerminalDecoder::Query::TextMode, m_timings.smsModeWait);
 }
 
 void CTestTerminal::Cancel()

@@ -21,10 +21,13 @@ struct ProbeTimings
     int serialNumberWait = 50;                   // periods for AT+CGSN
     int imsiWait = 10;                           // periods for AT+CIMI
     int messageFormatWait = 15;                  // periods for AT+CMGF?
+    int modelNameWait = 10;                      // periods for AT+CGMM
+    int smsModeWait = 15;                        // periods for AT+CMGF=0 and AT+CMGF=1
 };
 
-// Asks one serial port whether a supported GSM modem answers there: its maker (AT+CGMI), its
-// serial number (AT+CGSN) and the IMSI of its SIM (AT+CIMI). A receiver thread of its own reads
+// Asks one serial port whether a GSM modem answers there: its maker (AT+CGMI), its model
+// (AT+CGMM), its serial number (AT+CGSN), the IMSI of its SIM (AT+CIMI) and whether it takes the
+// SMS commands in PDU mode (AT+CMGF=0) and in text mode (AT+CMGF=1). A receiver thread of its own reads
 // the port every period and feeds the decoder; the queries wait for their answers. The
 // destructor stops and joins the receiver before anything it uses goes.
 class CTestTerminal
@@ -47,13 +50,18 @@ public:
     int SendCGSN();
     int SendCIMI();
     int SendCMGFQuery();
+    int SendCGMM();
+    // 1 when the modem accepted the mode, else 0.
+    int SendPduMode();
+    int SendTextMode();
     // From any thread: the probe gives up at once; every wait ends and fails.
     void Cancel();
     bool IsCancelled() const { return m_cancel.IsSet(); }
 
     const CTestTerminalDecoder &Decoder() const { return m_decoder; }
 
-    static const QByteArray EchoOff, Manufacturer, SerialNumber, IMSI, MessageFormat;
+    static const QByteArray EchoOff, Manufacturer, SerialNumber, IMSI, MessageFormat, ModelName,
+        PduMode, TextMode;
 
 private:
     int Query(const QByteArray &command, CTestTerminalDecoder::Query query, int periods);

@@ -18,8 +18,11 @@ void CTestTerminalDecoder::Init()
     m_pending.clear();
     m_ended.clear();
     m_manufacturerAnswered = m_serialAnswered = m_imsiAnswered = m_formatAnswered = false;
+    m_modelNameAnswered = m_pduModeAnswered = m_textModeAnswered = false;
     m_imsiTaken = false;
     m_model.clear();
+    m_maker.clear();
+    m_modelName.clear();
     m_imsi.clear();
     m_serialNo.clear();
 }
@@ -68,6 +71,12 @@ bool &CTestTerminalDecoder::AnswerFlag(Query query)
         return m_imsiAnswered;
     case Query::MessageFormat:
         return m_formatAnswered;
+    case Query::ModelName:
+        return m_modelNameAnswered;
+    case Query::PduMode:
+        return m_pduModeAnswered;
+    case Query::TextMode:
+        return m_textModeAnswered;
     case Query::EchoOff:
         break;
     }
@@ -91,25 +100,41 @@ void CTestTerminalDecoder::ParseLine(const QString &line)
 {
     const std::optional<Query> replyOf
         = m_pending.empty() ? std::nullopt : std::optional<Query>(m_pending.front());
-    if (vexa::modem::ParseFinalResult(line)) {
+    if (const auto final = vexa::modem::ParseFinalResult(line)) {
         if (replyOf) {
             m_pending.pop_front();
+            // A setting's answer is its OK.
+            if ((*replyOf == Query::PduMode || *replyOf == Query::TextMode)
+                && final->kind == vexa::modem::FinalResult::Ok)
+                AnswerFlag(*replyOf) = true;
             if (!AnswerFlag(*replyOf))
                 m_ended.push_back(*replyOf);
             m_changed.notify_all();
         }
         return;
     }
-    if (!replyOf)
-        return; // said before any query, or after an answer: nobody asked for it
+    if (!replyOf || vexa::modem::IsUnsolicited(line))
+        return; // said before any query, after an answer, or on the modem's own: nobody's answer
     switch (*replyOf) {
     case Query::Manufacturer:
         if (m_model.isEmpty()) {
-            if (const auto maker = MakerIn(line)) {
-                m_model = *maker;
+            if (const auto maker = IdentityIn(line)) {
+                m_maker = *maker;
+                m_model = MakerIn(line).value_or(*maker);
                 m_manufacturerAnswered = true;
             }
         }
+        break;
+    case Query::ModelName:
+        if (m_modelName.isEmpty()) {
+            if (const auto model = IdentityIn(line)) {
+                m_modelName = *model;
+                m_modelNameAnswered = true;
+            }
+        }
+        break;
+    case Query::PduMode:
+    case Query::TextMode:
         break;
     case Query::SerialNumber:
         if (m_serialNo.isEmpty()) {
@@ -142,6 +167,18 @@ QString CTestTerminalDecoder::GetModel() const
     return m_model;
 }
 
+QString CTestTerminalDecoder::GetMaker() const
+{
+    std::lock_guard lock(m_lock);
+    return m_maker;
+}
+
+QString CTestTerminalDecoder::GetModelName() const
+{
+    std::lock_guard lock(m_lock);
+    return m_modelName;
+}
+
 QString CTestTerminalDecoder::GetIMSI() const
 {
     std::lock_guard lock(m_lock);
@@ -162,6 +199,23 @@ std::optional<QString> CTestTerminalDecoder::MakerIn(QStringView line)
         if (line.contains(QLatin1String(maker), Qt::CaseSensitive))
             return QString::fromLatin1(maker);
     return std::nullopt;
+}
+
+std::optional<QString> CTestTerminalDecoder::IdentityIn(QStringView line)
+{
+    QStringView text = line.trimmed();
+    if (text.startsWith(QLatin1String("AT"), Qt::CaseInsensitive))
+        return std::nullopt; // the echo of a command
+    for (const char *prefix : {"+CGMI:", "+CGMM:", "+GMI:", "+GMM:"})
+        if (text.startsWith(QLatin1String(prefix))) {
+            text = text.mid(qsizetype(qstrlen(prefix))).trimmed();
+            break;
+        }
+    if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"'))
+        text = text.mid(1, text.size() - 2).trimmed();
+    if (text.isEmpty() || QStringLiteral("+^*#").contains(text.front()))
+        return std::nullopt;
+    return text.toString();
 }
 
 bool CTestTerminalDecoder::IsIMSI(QStringView line)

@@ -12,17 +12,21 @@
 // each line is taken only as part of the reply of the query it answers. Modems answer in order,
 // so the queries written wait in a queue and each final result (OK, ERROR, +CME ERROR: ...) ends
 // the reply of the oldest: the modem's serial number (AT+CGSN), a 15-digit line like the SIM's
-// IMSI, is never taken for the IMSI.
+// IMSI, is never taken for the IMSI. Lines a modem says on its own (RING, "^RSSI:", "+QIND:",
+// "*EMRDY:") are nobody's answer.
 class CTestTerminalDecoder
 {
 public:
     enum class Query
     {
-        EchoOff,      // ATE0: nothing is taken from its reply
-        Manufacturer, // AT+CGMI
-        SerialNumber, // AT+CGSN
-        IMSI,         // AT+CIMI
-        MessageFormat // AT+CMGF?
+        EchoOff,       // ATE0: nothing is taken from its reply
+        Manufacturer,  // AT+CGMI
+        SerialNumber,  // AT+CGSN
+        IMSI,          // AT+CIMI
+        MessageFormat, // AT+CMGF?
+        ModelName,     // AT+CGMM
+        PduMode,       // AT+CMGF=0: answered when accepted (OK)
+        TextMode       // AT+CMGF=1: answered when accepted (OK)
     };
 
     virtual ~CTestTerminalDecoder() = default;
@@ -42,13 +46,21 @@ public:
     // out or Reset was called (false). Each answer is waited for successfully once.
     bool WaitForAnswer(Query query, std::chrono::milliseconds timeout);
 
+    // The family name of the maker: one of the known makers' names when the answer held one,
+    // else the maker's own text.
     QString GetModel() const;
+    QString GetMaker() const;     // the answer to AT+CGMI as the modem gave it
+    QString GetModelName() const; // the answer to AT+CGMM
     QString GetIMSI() const;
     QString GetSerialNo() const;
 
-    // The maker names recognised in a reply to AT+CGMI, tried in this order (case counts): the
-    // first one the line holds, else nothing.
+    // The maker names of the known families in a reply to AT+CGMI, tried in this order (case
+    // counts): the first one the line holds, else nothing.
     static std::optional<QString> MakerIn(QStringView line);
+    // The text an identification line gives (AT+CGMI, AT+CGMM): the line without a "+CGMI:" or
+    // "+CGMM:" prefix or quotes; nothing for an empty line, an echo of a command, or another
+    // line that starts like a report ('+', '^', '*', '#').
+    static std::optional<QString> IdentityIn(QStringView line);
     // Exactly 15 decimal digits.
     static bool IsIMSI(QStringView line);
     // The serial number a reply line to AT+CGSN gives: the line without a "+CGSN:" prefix or
@@ -69,10 +81,15 @@ private:
     bool m_serialAnswered = false;
     bool m_imsiAnswered = false;
     bool m_formatAnswered = false;
+    bool m_modelNameAnswered = false;
+    bool m_pduModeAnswered = false;
+    bool m_textModeAnswered = false;
     bool m_echoOffAnswered = false; // never set: ATE0 has no answer to wait for
     std::deque<Query> m_ended;      // queries whose reply ended without their answer
     bool m_imsiTaken = false;
     QString m_model;
+    QString m_maker;
+    QString m_modelName;
     QString m_imsi;
     QString m_serialNo;
 };

@@ -1,5 +1,7 @@
 #include "textmodereplies.h"
 
+#include "codec/gsmalphabet.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -138,6 +140,39 @@ std::optional<TextHeader> ParseCmglText(QStringView line)
     return header;
 }
 
+std::optional<TextHeader> ParseCmgrText(QStringView line)
+{
+    const qsizetype at = line.indexOf(u"+CMGR:");
+    if (at < 0)
+        return std::nullopt;
+    const auto fields = Fields(line.mid(at + 6));
+    if (!fields || fields->size() < 2 || !fields->at(0).startsWith(u'"')
+        || !fields->at(1).startsWith(u'"'))
+        return std::nullopt;
+    TextHeader header;
+    header.status = Unquoted(fields->at(0));
+    header.sender = Unquoted(fields->at(1));
+    header.stamp = Unquoted(fields->value(3));
+    // With the header's details the length is the eleventh value, the last.
+    if (fields->size() >= 11)
+        header.length = LengthField(fields->last());
+    return header;
+}
+
+namespace {
+
+// A read's answer ends with an empty line and its final result; its text is all before that.
+std::optional<Span> ReadTextUntilResult(QStringView rest)
+{
+    static const QString endMarker = QStringLiteral("\r\n\r\nOK");
+    const qsizetype end = rest.indexOf(endMarker);
+    if (end < 0)
+        return std::nullopt;
+    return Span{0, end, end + 2};
+}
+
+} // namespace
+
 std::optional<ModemResponse> TakeTextResponse(QStringView stream)
 {
     if (auto prompt = TakePrompt(stream))
@@ -155,22 +190,28 @@ std::optional<ModemResponse> TakeTextResponse(QStringView stream)
     }
     const auto received = ParseCmtText(line);
     const auto listed = received ? std::nullopt : ParseCmglText(line);
-    if (!received && !listed) {
+    const auto read = received || listed ? std::nullopt : ParseCmgrText(line);
+    if (!received && !listed && !read) {
         response.kind = ModemResponse::Status;
         return response;
     }
-    const TextHeader &header = received ? *received : *listed;
+    const TextHeader &header = received ? *received : listed ? *listed : *read;
     const QStringView rest = stream.mid(end + 2);
     const std::optional<Span> span = header.length >= 0 ? TextOfLength(rest, header.length)
                                      : received         ? NextLineText(rest)
-                                                        : ListedTextUntilNext(rest);
+                                     : listed           ? ListedTextUntilNext(rest)
+                                                        : ReadTextUntilResult(rest);
     if (!span)
         return std::nullopt;
-    response.kind = received ? ModemResponse::Received : ModemResponse::Listed;
+    response.kind = received ? ModemResponse::Received
+                    : listed ? ModemResponse::Listed
+                             : ModemResponse::ReadBack;
     response.sender = header.sender;
     response.stamp = header.stamp;
     response.text = rest.mid(span->start, span->size).toString();
-    response.deliver = received || header.status == QLatin1String("REC UNREAD");
+    // A message read back was named by the modem's notice: a received one is handed on.
+    response.deliver = received || header.status == QLatin1String("REC UNREAD")
+                       || (read && header.status.startsWith(QLatin1String("REC")));
     response.consumed += int(span->consumed);
     return response;
 }
@@ -193,20 +234,29 @@ ReceivedKey ReceivedKeyOfText(const QString &sender, const QString &stamp, const
     return key;
 }
 
-QString TextSendRefusal(const QString &text, const QString &number, int coding)
+QString TextSendRefusal(const QString &text, const QString &number, int coding,
+                        const QString &characterSet)
 {
     static const QRegularExpression validNumber(QStringLiteral("^\\+?[0-9]{3,20}$"));
     if (!validNumber.match(number).hasMatch())
         return QStringLiteral("the number is not valid");
     if (coding == 1 || coding == 2)
         return QStringLiteral("message type %1 cannot be sent by a modem in text mode").arg(coding);
+    const uint limit = characterSet == QLatin1String(Latin1Set) ? 255 : 127;
     for (const QChar c : text) {
         const QString code = QString::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
-        if (c.unicode() > 255)
-            return QStringLiteral("the text holds U+%1, which a modem in text mode cannot send")
-                .arg(code);
         if (c.category() == QChar::Other_Control && c != u'\r' && c != u'\n')
             return QStringLiteral("the text holds the control character U+%1").arg(code);
+        if (c.unicode() > limit)
+            return QStringLiteral("the text holds \"%1\" (U+%2), which the modem's character "
+                                  "set \"%3\" lacks")
+                .arg(c)
+                .arg(code, characterSet);
+        if (vexa::smscodec::GsmSeptetsOf(c.unicode()) == 0)
+            return QStringLiteral("the text holds \"%1\" (U+%2), which a text-mode SMS (GSM "
+                                  "alphabet) cannot carry")
+                .arg(c)
+                .arg(code);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "core/configmanager.h"
 #include "core/debugtool.h"
 #include "platform/clock.h"
+#include "textmodereplies.h"
 
 #include <thread>
 
@@ -178,7 +179,7 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
     for (int attempt = 0; attempt < t.openTries && !answered && m_port.IsOpened(); ++attempt)
         answered = Command("AT\r", t.replyTimeout, milliseconds(0), stop, false).outcome
                    == vexa::modem::AtResult::Answered;
-    if (!answered)
+    if (!answered || !ChooseCharacterSet(stop))
         return false;
     // Each command waits for its own answer; the pauses the modem is given stay as long as
     // before, counted from the write.
@@ -194,6 +195,40 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
             return false;
     }
     return true;
+}
+
+bool CWcPDUGSMTerminal::ChooseCharacterSet(const StopEvent *stop)
+{
+    const auto &sets = m_profile.characterSets;
+    if (sets.empty())
+        return true;
+    const auto wait = m_services.timings.replyTimeout;
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        const auto result = Command("AT+CSCS=\"" + sets[i] + "\"\r", wait, wait, stop);
+        if (result.outcome == vexa::modem::AtResult::Stopped || !m_port.IsOpened())
+            return false;
+        if (result.IsOk()) {
+            if (m_characterSet.exchange(int(i)) != int(i))
+                Log(CDebugTool::Note, QString("Terminal %1 writes its texts in the character set "
+                                              "\"%2\"")
+                                          .arg(m_index)
+                                          .arg(QString::fromLatin1(sets[i])));
+            return true;
+        }
+    }
+    m_characterSet = -1;
+    Log(CDebugTool::Attention,
+        QString("Terminal %1 takes none of the character sets %2: its texts are kept to ASCII")
+            .arg(m_index)
+            .arg(QString::fromLatin1(sets.join(", "))));
+    return true;
+}
+
+QString CWcPDUGSMTerminal::CharacterSet() const
+{
+    const int set = m_characterSet.load();
+    return set >= 0 ? QString::fromLatin1(m_profile.characterSets[set])
+                    : QString::fromLatin1(vexa::modem::IraSet);
 }
 
 void CWcPDUGSMTerminal::SignalStop()

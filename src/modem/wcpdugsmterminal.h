@@ -42,6 +42,9 @@ public:
     int DeleteMessages(char mode) override;
     int CheckSignal() override;
     int GetSignal() override { return m_decoder.GetSignal(); }
+    QString GetFamily() const override { return m_profile.family; }
+    // The character set the modem took for text mode (AT+CSCS); IRA when it took none.
+    QString CharacterSet() const;
     // Called by the decoder: the inbox thread is woken to write the hang-up.
     void HangUp() override;
     // Called by the decoder for +CMTI: the inbox thread reads the message, hands it on and
@@ -151,6 +154,8 @@ private:
     void FailUnsent();
     void InboxCycle();
     void TryHangUp();
+    // Asks for the profile's character sets in order; false on a stop or a lost port.
+    bool ChooseCharacterSet(const vexa::platform::StopEvent *stop);
     // Reads the messages +CMTI named (AT+CMGR); the ones read, to be deleted after the hand-on.
     std::vector<vexa::modem::StoredMessage> ReadStoredMessages();
     void DeleteStoredMessages(const std::vector<vexa::modem::StoredMessage> &read);
@@ -175,4 +180,5 @@ private:
     std::vector<vexa::modem::StoredMessage> m_stored; // named by +CMTI, not yet read
     QString m_readMemory;                             // the memory AT+CPMS last selected
     QDateTime m_lastForget;
+    std::atomic<int> m_characterSet{-1}; // index into the profile's sets; -1 none taken
 };

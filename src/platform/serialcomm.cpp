@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -114,14 +115,24 @@ bool CSerialComm::OpenDevice(const QString &path, int baud, unsigned char dataBi
     const QByteArray device = path.toLocal8Bit();
 
     std::unique_lock lock(m_lock);
+    m_lastOpenBusy = false;
     if (m_fd >= 0)
         return false;
     ++m_openAttempts;
     const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        m_lastOpenBusy = errno == EBUSY; // another program holds it in exclusive mode
         return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_lastOpenBusy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return false;
+    }
     termios settings{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &settings) != 0) {
+    // Exclusive mode: no other program (a desktop's modem manager probing new devices) opens the
+    // device while it is ours, whether or not it honours the advisory lock.
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::tcgetattr(fd, &settings) != 0) {
         ::close(fd);
         return false;
     }
@@ -150,6 +161,8 @@ bool CSerialComm::Close()
     m_closing = false;
     if (m_fd < 0)
         return false;
+    // Exclusive mode stays with the device while any other descriptor keeps it open.
+    ::ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
     return true;

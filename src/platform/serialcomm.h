@@ -14,7 +14,8 @@ namespace vexa::platform {
 //
 // Reads and writes may come from different threads at the same time; Open and Close wait until
 // no read or write is in progress. An open port is held exclusively (an advisory lock on the
-// device), as a COM port is: a second Open of the same device fails until the first is closed.
+// device and the terminal's exclusive mode), as a COM port is: a second Open of the same device
+// fails, as busy, until the first is closed.
 class CSerialComm
 {
 public:
@@ -58,6 +59,9 @@ public:
                     unsigned char parity);
     bool Close();
     bool IsOpened() const;
+    // The last Open failed because another program holds the device (its lock or its exclusive
+    // mode), not because the device is missing or refused its settings.
+    bool LastOpenBusy() const { return m_lastOpenBusy.load(); }
 
     // Writes all the bytes unless the port is closed or stops taking data for several seconds;
     // returns the number written, or -1 when the port is not open.
@@ -92,6 +96,7 @@ private:
     int m_wake = -1;                    // an event counter that ends a wait for bytes
     std::atomic<bool> m_closing{false}; // Close has begun: no new wait starts
     std::atomic<quint64> m_openAttempts{0};
+    std::atomic<bool> m_lastOpenBusy{false};
     std::atomic<quint64> m_deviceReads{0};
 };
 

@@ -3,6 +3,8 @@
 #include "smspdu.h"
 
 #include <QTimeZone>
+#include <atomic>
+#include <unistd.h>
 #include <utility>
 
 namespace vexa::modemsim {
@@ -73,6 +75,26 @@ QList<QByteArray> SplitParameters(const QByteArray &text, QList<bool> *quoted)
 
 } // namespace
 
+QByteArray DistinctImei()
+{
+    static std::atomic<int> next{0};
+    const int serial = next++ % 1000000;
+    QByteArray digits = "35" + QByteArray::number(int(::getpid() % 1000000)).rightJustified(6, '0')
+                        + QByteArray::number(serial).rightJustified(6, '0');
+    // The Luhn check digit, as every IMEI ends.
+    int sum = 0;
+    for (int i = 0; i < digits.size(); ++i) {
+        int d = digits[i] - '0';
+        if (i % 2 == 1) {
+            d *= 2;
+            if (d > 9)
+                d -= 9;
+        }
+        sum += d;
+    }
+    return digits + char('0' + (10 - sum % 10) % 10);
+}
+
 AtEngine::AtEngine(ModemOptions options)
     : m_options(std::move(options)), m_sim(size_t(std::max(1, m_options.capacity)))
 {
@@ -85,7 +107,7 @@ void AtEngine::ResetSettings()
     m_echo = true;
     m_verbose = true;
     m_cmee = m_options.cmee;
-    m_cmgf = 0;
+    m_cmgf = m_options.pduMode ? 0 : 1;
     std::fill(std::begin(m_cnmi), std::end(m_cnmi), 0);
     m_clip = false;
     m_cscs = "IRA";
@@ -498,6 +520,23 @@ void AtEngine::RegisterCommands()
         = [this](Form form, const QList<Argument> &args) { return DeleteMessages(form, args); };
     m_commands["+CMGS"]
         = [this](Form form, const QList<Argument> &args) { return StartSend(form, args); };
+
+    const auto refused = [](Form, const QList<Argument> &) { return Outcome{{}, Final::Error, 0}; };
+    if (!m_options.smsCommands) {
+        for (const char *name : {"+CMGF", "+CSMS", "+CSDH", "+CSMP", "+CSCA", "+CNMI", "+CPMS",
+                                 "+CMGL", "+CMGR", "+CMGD", "+CMGS"})
+            m_commands[name] = refused;
+    } else if (!m_options.pduMode) {
+        m_commands["+CMGF"] = [this](Form form, const QList<Argument> &args) -> Outcome {
+            if (form == Form::Test)
+                return {"+CMGF: (1)", Final::Ok, 0};
+            if (form == Form::Read)
+                return {"+CMGF: 1", Final::Ok, 0};
+            if (form != Form::Set || ToInt(args.value(0).text) != 1)
+                return {{}, Final::Error, 0};
+            return {};
+        };
+    }
 }
 
 AtEngine::Outcome AtEngine::NewMessageIndications(Form form, const QList<Argument> &args)
@@ -568,9 +607,11 @@ QByteArray AtEngine::TextData(const DecodedPdu &message) const
             hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
         return hex;
     }
+    // IRA is 7-bit: what it lacks comes out as '?', as a modem prints it.
+    const int limit = m_cscs == "IRA" ? 128 : 256;
     QByteArray text;
     for (QChar c : message.text)
-        text += c.unicode() < 256 ? char(c.unicode()) : '?';
+        text += c.unicode() < limit ? char(c.unicode()) : '?';
     return text;
 }
 
@@ -780,7 +821,12 @@ QString AtEngine::DecodeBodyText(const QByteArray &body, Coding coding) const
             text.append(QChar(char16_t((uchar(bytes[i]) << 8) | uchar(bytes[i + 1]))));
         return text;
     }
-    return QString::fromLatin1(body);
+    QString text = QString::fromLatin1(body);
+    if (m_cscs == "IRA")
+        for (QChar &c : text)
+            if (c.unicode() > 127)
+                c = QChar(0xFFFD); // a byte IRA does not define: the network gets garbage
+    return text;
 }
 
 QByteArray AtEngine::SendText(const QByteArray &body)

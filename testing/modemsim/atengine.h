@@ -12,12 +12,17 @@
 
 namespace vexa::modemsim {
 
+// A 15-digit IMEI (a valid check digit) that no other simulator of this process or of another
+// process running now has: several modems started with default options are told apart by it, as
+// real ones are.
+QByteArray DistinctImei();
+
 struct ModemOptions
 {
     QByteArray manufacturer = "WAVECOM MODEM"; // the +CGMI text the probe matches on
     QByteArray model = "MULTIBAND  900E  1800";
     QByteArray revision = "R7.46.0";
-    QByteArray imei = "351234567890123";
+    QByteArray imei = DistinctImei(); // the AT+CGSN answer
     QByteArray imsi = "240071234567890";
     QString smsc = QStringLiteral("+4591000000");
     int capacity = 30; // SIM message slots
@@ -32,6 +37,11 @@ struct ModemOptions
     // The simulator's device is reached through a symlink at this path (when not empty), as a
     // USB modem is through /dev/serial/by-id; it moves to a new pseudo-terminal on a replug.
     QString linkPath;
+    // A modem that refuses PDU mode: AT+CMGF=0 is answered ERROR and it starts in text mode.
+    bool pduMode = true;
+    // A device that answers AT and the identification commands but no SMS command: every one is
+    // answered ERROR.
+    bool smsCommands = true;
 };
 
 // The command interpreter of a GSM modem (ITU-T V.250 with the SMS commands of 3GPP TS 27.005 and
@@ -116,6 +126,7 @@ public:
         m_afterResult.clear();
     }
 
+    const ModemOptions &Options() const { return m_options; }
     const QList<SentSms> &Sent() const { return m_sent; }
     const QList<QByteArray> &CommandLines() const { return m_commandLines; }
     int StoredCount() const;

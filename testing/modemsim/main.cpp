@@ -17,9 +17,13 @@ using namespace vexa::modemsim;
 namespace {
 
 const char kUsage[]
-    = "usage: vexa-modemsim [--maker TEXT] [--model TEXT] [--imsi DIGITS] [--capacity N]\n"
-      "                     [--blank-line-before-pdu] [--no-sim] [--link PATH] [--control FIFO]\n"
-      "  --maker   the +CGMI answer, e.g. \"WAVECOM MODEM\" (default), \"iWOW\", \"Undefined\"\n"
+    = "usage: vexa-modemsim [--maker TEXT] [--model TEXT] [--imei DIGITS] [--imsi DIGITS]\n"
+      "                     [--capacity N] [--blank-line-before-pdu] [--no-sim] [--text-only]\n"
+      "                     [--no-sms] [--link PATH] [--control FIFO]\n"
+      "  --maker   the +CGMI answer, e.g. \"WAVECOM MODEM\" (default), \"iWOW\", \"Quectel\"\n"
+      "  --imei    the +CGSN answer (default: one of its own for every simulator)\n"
+      "  --text-only  refuses PDU mode: AT+CMGF=0 is answered ERROR\n"
+      "  --no-sms  answers AT but no SMS command\n"
       "  --blank-line-before-pdu  an empty line between +CMT: and its PDU, as iWOW modems do\n"
       "  --no-sim  no SIM: AT+CIMI is answered +CME ERROR: 10\n"
       "  --link    the device is also reached through a symbolic link at PATH\n"
@@ -54,6 +58,12 @@ int main(int argc, char **argv)
             options.manufacturer = argv[++i];
         else if (arg == "--model" && hasValue)
             options.model = argv[++i];
+        else if (arg == "--imei" && hasValue)
+            options.imei = argv[++i];
+        else if (arg == "--text-only")
+            options.pduMode = false;
+        else if (arg == "--no-sms")
+            options.smsCommands = false;
         else if (arg == "--imsi" && hasValue)
             options.imsi = argv[++i];
         else if (arg == "--capacity" && hasValue)

@@ -42,6 +42,8 @@ public:
     void Stop();
     // The path a terminal opens: the link when there is one, else the pseudo-terminal.
     QString DevicePath() const;
+    // The identity it answers (+CGMI, +CGMM, +CGSN, +CIMI); fixed at construction.
+    QByteArray Imei() const { return m_engine.Options().imei; }
 
     // The network side. InjectSms is false when the text cannot be encoded in its coding.
     bool InjectSms(const IncomingSms &sms);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -135,15 +136,29 @@ TEST_F(SerialCommTest, OpenFailsForUnknownDeviceRateOrPortInUse)
     MapPort(3, m_peer.Device());
     CSerialComm port;
     EXPECT_FALSE(port.Open(3, 12345, 8, 0, 0, true, 1));
+    EXPECT_FALSE(port.LastOpenBusy());
     m_data.WriteFile("EIM.ini", "[SerialPorts]\nCOM3=/nonexistent/tty\n");
     EXPECT_FALSE(port.Open(3, 115200, 8, 0, 0, true, 1));
+    EXPECT_FALSE(port.LastOpenBusy()) << "a missing device is not a busy one";
     MapPort(3, m_peer.Device());
     ASSERT_TRUE(port.Open(3, 115200, 8, 0, 0, true, 1));
     CSerialComm second;
     EXPECT_FALSE(second.Open(3, 115200, 8, 0, 0, true, 1));
+    EXPECT_TRUE(second.LastOpenBusy());
+    // The terminal's exclusive mode keeps out programs that ignore the lock (root excepted).
+    const auto exclusive = [&] {
+        const int fd = ::open(m_peer.Device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        int on = -1;
+        EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &on), 0);
+        ::close(fd);
+        return on;
+    };
+    EXPECT_EQ(exclusive(), 1);
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.IsOpened());
+    EXPECT_EQ(exclusive(), 0) << "released with the port";
     EXPECT_TRUE(second.Open(3, 115200, 8, 0, 0, true, 1));
+    EXPECT_FALSE(second.LastOpenBusy());
 }
 
 TEST_F(SerialCommTest, ReadReturnsZeroAtOnceAndClosedPortDoesNothing)

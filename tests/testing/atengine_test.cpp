@@ -46,7 +46,6 @@ TEST(AtEngine, AnswersAsModemsPrintThem)
         {"AT\r", "\r\nOK\r\n"},
         {"at+cgmi\r", "\r\nWAVECOM MODEM\r\n\r\nOK\r\n"},
         {"AT+CGMI;+CIMI\r", "\r\nWAVECOM MODEM\r\n\r\n240071234567890\r\n\r\nOK\r\n"},
-        {"AT+CGSN\r", "\r\n351234567890123\r\n\r\nOK\r\n"},
         {"AT+CSQ\r", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n"},
         {"AT+CNMI?\r", "\r\n+CNMI: 0,0,0,0,0\r\n\r\nOK\r\n"},
         {"AT+CMGF=?\r", "\r\n+CMGF: (0-1)\r\n\r\nOK\r\n"},
@@ -75,6 +74,48 @@ TEST(AtEngine, AnswersAsModemsPrintThem)
     }
 }
 
+// Several simulators in one test, or in several programs, are told apart by their IMEI, as the
+// detection tells modems apart: each has one of its own, 15 digits ending in a valid check digit.
+TEST(AtEngine, EachModemAnswersAnImeiOfItsOwn)
+{
+    AtEngine first = Quiet();
+    AtEngine second = Quiet();
+    const QByteArray imei = first.Options().imei;
+    EXPECT_NE(imei, second.Options().imei);
+    ASSERT_EQ(imei.size(), 15);
+    int sum = 0;
+    for (int i = 0; i < 15; ++i) {
+        int d = imei[i] - '0';
+        ASSERT_TRUE(d >= 0 && d <= 9);
+        if (i % 2 == 1 && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+    }
+    EXPECT_EQ(sum % 10, 0) << "the Luhn check digit";
+    EXPECT_EQ(Shown(first.Feed("AT+CGSN\r")), Shown("\r\n" + imei + "\r\n\r\nOK\r\n"));
+}
+
+// A modem that refuses PDU mode, and a device that answers AT but no SMS command.
+TEST(AtEngine, TextOnlyModemsAndDevicesWithoutSms)
+{
+    ModemOptions textOnly;
+    textOnly.pduMode = false;
+    AtEngine text(textOnly);
+    text.Feed("ATE0\r");
+    EXPECT_EQ(Shown(text.Feed("AT+CMGF=0\r")), Shown("\r\nERROR\r\n"));
+    EXPECT_EQ(Shown(text.Feed("AT+CMGF?\r")), Shown("\r\n+CMGF: 1\r\n\r\nOK\r\n"));
+    EXPECT_EQ(Shown(text.Feed("AT+CMGF=1\r")), Shown("\r\nOK\r\n"));
+    ModemOptions noSms;
+    noSms.smsCommands = false;
+    AtEngine plain(noSms);
+    plain.Feed("ATE0\r");
+    EXPECT_EQ(Shown(plain.Feed("AT\r")), Shown("\r\nOK\r\n"));
+    EXPECT_EQ(Shown(plain.Feed("AT+CGMI\r")), Shown("\r\nWAVECOM MODEM\r\n\r\nOK\r\n"));
+    for (const char *command : {"AT+CMGF=0\r", "AT+CMGF=1\r", "AT+CNMI=2,2,0,0,0\r",
+                                "AT+CMGL=4\r", "AT+CMGS=12\r"})
+        EXPECT_EQ(Shown(plain.Feed(command)), Shown("\r\nERROR\r\n")) << command;
+}
+
 TEST(AtEngine, MakerTextIsAnOption)
 {
     for (const char *maker : {"WAVECOM MODEM", "iWOW", "Undefined"}) {
@@ -95,7 +136,8 @@ TEST(AtEngine, DeafCommandsMissingSimAndRefusedDeletions)
     EXPECT_EQ(Shown(deaf.Feed("AT+CGSN\r")), "");
     EXPECT_EQ(Shown(deaf.Feed("AT+CIMI\r")), Shown("\r\n240071234567890\r\n\r\nOK\r\n"));
     deaf.SetDeafTo({});
-    EXPECT_EQ(Shown(deaf.Feed("AT+CGSN\r")), Shown("\r\n351234567890123\r\n\r\nOK\r\n"));
+    EXPECT_EQ(Shown(deaf.Feed("AT+CGSN\r")),
+              Shown("\r\n" + deaf.Options().imei + "\r\n\r\nOK\r\n"));
 
     ModemOptions noSim;
     noSim.simInserted = false;

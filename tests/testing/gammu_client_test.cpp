@@ -64,7 +64,7 @@ TEST_F(GammuClientTest, IdentifiesTheModem)
     ASSERT_EQ(code, 0);
     const ModemOptions defaults;
     EXPECT_TRUE(output.contains(QString::fromLatin1(defaults.model))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromLatin1(defaults.imei))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromLatin1(m_modem.Imei()))) << output.toStdString();
     EXPECT_TRUE(output.contains(QString::fromLatin1(defaults.imsi))) << output.toStdString();
 }
 

@@ -15,6 +15,15 @@ namespace {
 // last probe so the outcome can be read.
 constexpr int ScanDelayMs = 500;
 constexpr int CloseDelayMs = 500;
+constexpr int ColumnCount = 5;
+
+QTreeWidgetItem *AddRow(QTreeWidget *list, const QStringList &texts)
+{
+    auto *row = new QTreeWidgetItem(list, texts);
+    for (int column = 0; column < ColumnCount; ++column)
+        row->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    return row;
+}
 
 } // namespace
 
@@ -39,9 +48,10 @@ CAutoDetectModemDlg::CAutoDetectModemDlg(CModemDetection &detection, QString eim
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHeaderLabels({QStringLiteral("COM Port"), QStringLiteral("Valid Modem"),
-                             QStringLiteral("SIM card Present")});
-    const int widths[] = {60, 80, 100};
-    for (int column = 0; column < 3; ++column) {
+                             QStringLiteral("SIM card Present"), QStringLiteral("Maker"),
+                             QStringLiteral("Model")});
+    const int widths[] = {60, 80, 100, 110, 130};
+    for (int column = 0; column < ColumnCount; ++column) {
         m_list->setColumnWidth(column, widths[column]);
         m_list->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -65,7 +75,7 @@ CAutoDetectModemDlg::CAutoDetectModemDlg(CModemDetection &detection, QString eim
     layout->addWidget(m_progress);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    resize(330, 260);
+    resize(560, 280);
 }
 
 CAutoDetectModemDlg::~CAutoDetectModemDlg()
@@ -124,11 +134,17 @@ void CAutoDetectModemDlg::ShowProbeEnded(const ProbeReport &report)
     if (report.code != CModemDetection::Modem)
         return;
     // A modem without a SIM answers no IMSI: it is listed, but no SIM is present.
-    auto *row = new QTreeWidgetItem(
-        m_list, {QString::number(report.comPort), QStringLiteral("YES"),
-                 report.info.IMSI.isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES")});
-    for (int column = 0; column < 3; ++column)
-        row->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    AddRow(m_list, {QString::number(report.comPort), QStringLiteral("YES"),
+                    report.info.IMSI.isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES"),
+                    report.info.Maker, report.info.ModelName});
+}
+
+void CAutoDetectModemDlg::OnPortBusy(int comPort, const QString &device)
+{
+    QMetaObject::invokeMethod(this, [this, comPort, device] {
+        AddRow(m_list, {QString::number(comPort), QStringLiteral("BUSY"), QString(),
+                        QStringLiteral("%1 is in use by another program").arg(device)});
+    });
 }
 
 void CAutoDetectModemDlg::ShowDetectionEnded(int detected)
@@ -139,6 +155,10 @@ void CAutoDetectModemDlg::ShowDetectionEnded(int detected)
     m_status->setText(detected > 0 ? QStringLiteral("%1 GSM modem detected.").arg(detected)
                                    : QStringLiteral("No modem detected."));
     DetectedTerminals = m_detection.DetectedTerminals();
+    // A second port of one modem: the modem is used once, on the port it is listed with.
+    for (const auto &[port, kept] : m_detection.SkippedPorts())
+        for (QTreeWidgetItem *row : m_list->findItems(QString::number(port), Qt::MatchExactly, 0))
+            row->setText(1, QStringLiteral("Same as %1").arg(kept));
     Q_EMIT DetectionEnded();
     QTimer::singleShot(CloseDelayMs, this, [this] {
         if (isVisible())

@@ -14,7 +14,9 @@ class QPushButton;
 class QTreeWidget;
 
 // "Automatic Detection of GSM terminals": shows a modem detection while it runs. Half a second
-// after it opens the ports are probed, all at once; each port that holds a modem gets a row, the
+// after it opens the ports are probed, all at once; each port that holds a modem gets a row with
+// its maker and model (a port another program holds gets one saying so, and a second port of a
+// modem found already is marked as the same modem once all have answered), the
 // bar shows how many probes have ended, and half a second after the last one the window closes
 // by itself with OK. Escape, the close box or Cancel stop every probe (joined before the window
 // goes) and end it without OK: the detection did not complete.
@@ -42,6 +44,7 @@ private:
     // IDetectionProgress, called on the probes' threads: each hands its news to this window's
     // thread without waiting for it.
     void OnPortsOpened(const std::vector<int> &ports) override;
+    void OnPortBusy(int comPort, const QString &device) override;
     void OnProbeEnded(const ProbeReport &report) override;
     void OnDetectionEnded(int detected) override;
     void ShowProbeEnded(const ProbeReport &report);

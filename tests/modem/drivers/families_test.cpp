@@ -106,6 +106,8 @@ public:
 QStringList Expected(const ModemProfile &profile)
 {
     QStringList out{"AT"};
+    if (!profile.characterSets.isEmpty()) // the first set, which the simulator takes
+        out << "AT+CSCS=\"" + QString::fromLatin1(profile.characterSets.front()) + "\"";
     for (const auto &step : profile.opening)
         out << QString::fromLatin1(step.command.trimmed());
     return out;
@@ -414,6 +416,53 @@ TEST_F(FamilyTest, TextModeReadsEachMessageWholeWhateverItsLinesSay)
     EXPECT_EQ(Posted()[2].Sender, "+4533333333");
     EXPECT_EQ(Posted()[2].Message, forged);
     EXPECT_FALSE(Commands().contains("ATH"));
+}
+
+// Without a character set chosen a modem reads the bytes in its own (IRA here, 7-bit) and an
+// accented letter reaches the phone garbled. The set is chosen before anything else, a letter it
+// lacks fails its SMS with the reason, and one it has arrives unchanged.
+TEST_F(FamilyTest, TextModeChoosesItsCharacterSetAndRefusesLettersItLacks)
+{
+    Use<CWcGSMTerminal>(ModemProfile::TextMode(false), "WAVECOM MODEM");
+    Open();
+    EXPECT_EQ(Commands().value(1), "AT+CSCS=\"8859-1\"");
+    EXPECT_FALSE(Logged().filter("character set \"8859-1\"").isEmpty());
+    const QString accented = QString::fromUtf8("Café für Señor Müller, zurück");
+    terminal->PutOutBox(Item(accented, {"+4511111111"}));
+    terminal->PutOutBox(Item(QString::fromUtf8("Łódź"), {"+4522222222"})); // Ł: not in Latin-1
+    terminal->PutOutBox(Item(QString::fromUtf8("Ação"), {"+4533333333"})); // ã: no GSM letter
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3; }));
+    EXPECT_EQ(OutgoingRows(), (std::vector<std::pair<QString, int>>{
+                                  {"+4511111111", 1}, {"+4522222222", 0}, {"+4533333333", 0}}));
+    ASSERT_EQ(modem.SentMessages().size(), 1);
+    EXPECT_EQ(modem.SentMessages()[0].text, accented);
+    EXPECT_FALSE(Logged()
+                     .filter(QString::fromUtf8("\"Ł\" (U+0141), which the modem's character set "
+                                               "\"8859-1\" lacks"))
+                     .isEmpty());
+    EXPECT_FALSE(Logged().filter("(U+00E7), which a text-mode SMS (GSM alphabet)").isEmpty());
+    // A received accented text arrives unchanged too.
+    ASSERT_TRUE(modem.InjectSms({"+4544444444", accented, vexa::modemsim::Coding::Gsm7, {}, false}));
+    ASSERT_TRUE(WaitUntil([&] { return !Posted().empty(); }));
+    EXPECT_EQ(Posted()[0].Message, accented);
+}
+
+// A modem that ignores AT+CSDH=1 gives no length: a message read after its notice (AT+CMGR)
+// must still be read whole, its "OK" line as text, not as the read's answer.
+TEST_F(FamilyTest, TextModeReadsAStoredMessageWholeWithoutTheHeadersLength)
+{
+    ModemProfile ignoring = ModemProfile::TextMode(false);
+    std::erase_if(ignoring.opening,
+                  [](const ModemProfile::Step &step) { return step.command.startsWith("AT+CSDH"); });
+    Use<CWcGSMTerminal>(ignoring, "WAVECOM MODEM");
+    Open();
+    // Stored, announced with +CMTI, read back.
+    terminal->OnStoredMessage({"SM", modem.StoreSms({"+4511111111", "OK\r\nsee you",
+                                                      vexa::modemsim::Coding::Gsm7, {}, false})});
+    ASSERT_TRUE(WaitUntil([&] { return !Posted().empty(); }));
+    EXPECT_EQ(Posted()[0].Sender, "+4511111111");
+    EXPECT_EQ(Posted()[0].Message, "OK\r\nsee you");
+    EXPECT_TRUE(Commands().contains("AT+CMGR=1"));
 }
 
 class TextSenderTest : public FamilyTest, public ::testing::WithParamInterface<bool>

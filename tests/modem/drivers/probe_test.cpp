@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -58,7 +59,9 @@ TEST(ProbeDecoder, TakesEachAnswerOnlyFromItsOwnQuerysReply)
         {"two makers in one line: the list's order decides",
          {{Query::Manufacturer, "\r\nSierra Wireless, an iWOW company" + ok}},
          "iWOW"},
-        {"a maker in other letters is unknown", {{Query::Manufacturer, "\r\nwavecom modem" + ok}}},
+        {"a maker in other letters is a maker of its own",
+         {{Query::Manufacturer, "\r\nwavecom modem" + ok}},
+         "wavecom modem"},
         {"a later maker line changes nothing",
          {{Query::Manufacturer, "\r\nUndefined\r\nWAVECOM WIRELESS CPU" + ok}},
          "Undefined"},
@@ -100,6 +103,63 @@ TEST(ProbeDecoder, TakesEachAnswerOnlyFromItsOwnQuerysReply)
         EXPECT_EQ(decoder.GetModel(), c.model);
         EXPECT_EQ(decoder.GetSerialNo(), c.serial);
         EXPECT_EQ(decoder.GetIMSI(), c.imsi);
+    }
+}
+
+TEST(ProbeDecoder, TakesAnyMakerItsModelAndTheSmsModesItAccepts)
+{
+    const QByteArray ok = "\r\n\r\nOK\r\n";
+    struct Case
+    {
+        const char *what;
+        std::vector<Step> steps;
+        QString maker, model, modelName;
+        bool pdu = false, text = false;
+    } cases[] = {
+        {"a vendor line before the maker is nobody's answer",
+         {{Query::Manufacturer, "\r\n+QIND: SMS DONE\r\n\r\nQuectel" + ok}},
+         "Quectel",
+         "Quectel"},
+        {"a prefixed, quoted maker",
+         {{Query::Manufacturer, "\r\n+CGMI: \"Fibocom\"" + ok}},
+         "Fibocom",
+         "Fibocom"},
+        {"signal reports and calls are skipped",
+         {{Query::Manufacturer, "\r\n^RSSI:14\r\nRING\r\n*EMRDY: 1\r\nhuawei" + ok}},
+         "huawei",
+         "huawei"},
+        {"a known maker keeps its family's name",
+         {{Query::Manufacturer, "\r\nSierra Wireless, Incorporated" + ok}},
+         "Sierra Wireless, Incorporated",
+         "Sierra Wireless"},
+        {"the model and both modes",
+         {{Query::ModelName, "\r\n+CGMM: \"EC25\"" + ok},
+          {Query::TextMode, "\r\nOK\r\n"},
+          {Query::PduMode, "\r\nOK\r\n"}},
+         {},
+         {},
+         "EC25",
+         true,
+         true},
+        {"PDU mode refused, text mode taken",
+         {{Query::PduMode, "\r\n+CMS ERROR: 303\r\n"}, {Query::TextMode, "\r\nOK\r\n"}},
+         {},
+         {},
+         {},
+         false,
+         true},
+        {"no SMS command: both refused",
+         {{Query::TextMode, "\r\nERROR\r\n"}, {Query::PduMode, "\r\nERROR\r\n"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestTerminalDecoder decoder;
+        Converse(decoder, c.steps);
+        EXPECT_EQ(decoder.GetMaker(), c.maker);
+        EXPECT_EQ(decoder.GetModel(), c.model);
+        EXPECT_EQ(decoder.GetModelName(), c.modelName);
+        EXPECT_EQ(decoder.WaitForAnswer(Query::PduMode, 0ms), c.pdu);
+        EXPECT_EQ(decoder.WaitForAnswer(Query::TextMode, 0ms), c.text);
     }
 }
 
@@ -283,7 +343,7 @@ protected:
         // little time for six modems answering at once, so they stretch there.
         const int stretch = int(vexa::test::AnswerWithin(timings.period) / timings.period);
         for (int *wait : {&timings.manufacturerWait, &timings.serialNumberWait, &timings.imsiWait,
-                          &timings.messageFormatWait})
+                          &timings.messageFormatWait, &timings.modelNameWait, &timings.smsModeWait})
             *wait *= stretch;
     }
 
@@ -339,10 +399,11 @@ TEST_F(DetectionTest, ProbesEveryPortAtOnceAndRecordsTheModems)
         found[info.ComPort] = info.Model + "|" + info.IMSI + "|" + info.SerialNo;
         EXPECT_EQ(info.Baud, 115200);
     }
-    EXPECT_EQ(found, (std::map<int, QString>{{1, "WAVECOM MODEM|240070000000001|351234567890123"},
-                                             {2, "iWOW|240070000000002|351234567890123"},
-                                             {3, "Undefined|240070000000003|351234567890123"},
-                                             {6, "WAVECOM MODEM||351234567890123"}}));
+    const auto imei = [&](int port) { return QString::fromLatin1(m_modems[port - 1]->Imei()); };
+    EXPECT_EQ(found, (std::map<int, QString>{{1, "WAVECOM MODEM|240070000000001|" + imei(1)},
+                                             {2, "iWOW|240070000000002|" + imei(2)},
+                                             {3, "Undefined|240070000000003|" + imei(3)},
+                                             {6, "WAVECOM MODEM||" + imei(6)}}));
     // The records come in the order the probes ended.
     std::vector<int> order, modemsInReportOrder;
     for (const CGSMTerminalInfo &info : detection.DetectedTerminals())
@@ -435,6 +496,65 @@ TEST_F(DetectionTest, AModemOnADeviceWithoutANumberGetsOneInSerialPorts)
     EXPECT_EQ(vexa::platform::IniFile::Read(eim, "SerialPorts", "COM3"), std::nullopt)
         << "no modem, no entry";
     EXPECT_EQ(vexa::platform::CSerialComm::DevicePath(2), byId);
+}
+
+// A USB modem offers several ports: its diagnostic port answers AT but no SMS command, and two
+// more take SMS. Another program holds one device. The modem must be used once, on its first SMS
+// port; the busy device must be named, not taken for "no modem"; the rest goes on.
+TEST_F(DetectionTest, PortsOfOneModemAreUsedOnceAndABusyPortIsNamed)
+{
+    const auto port = [](const QByteArray &imei, bool sms) {
+        vexa::modemsim::ModemOptions options;
+        options.manufacturer = "Quectel";
+        options.imei = imei;
+        options.smsCommands = sms;
+        return std::make_unique<Sim>(options);
+    };
+    std::vector<std::unique_ptr<Sim>> sims;
+    sims.push_back(port("356789012345678", false)); // COM1: the modem's diagnostic port
+    sims.push_back(port("356789012345678", true));  // COM2 and COM3: its SMS ports
+    sims.push_back(port("356789012345678", true));
+    sims.push_back(port("351111111111111", true)); // COM4: held by another program
+    sims.push_back(port("352222222222222", true)); // COM5: a modem of its own
+    QByteArray ports;
+    for (size_t i = 0; i < sims.size(); ++i) {
+        QString error;
+        ASSERT_TRUE(sims[i]->Start(&error)) << error.toStdString();
+        ports += "COM" + QByteArray::number(int(i) + 1) + "=" + sims[i]->DevicePath().toUtf8() + "\n";
+    }
+    m_folder.WriteFile("EIM.ini", "[SerialPorts]\n" + ports);
+    QProcess holder;
+    holder.start("flock", {sims[3]->DevicePath(), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(vexa::test::WaitUntil([&] {
+        vexa::platform::CSerialComm probe;
+        return !probe.OpenDevice(sims[3]->DevicePath(), 115200, 8, 0, 0) && probe.LastOpenBusy();
+    }));
+
+    Recorder recorder;
+    CModemDetection detection(NoMachineDevices(), timings,
+                              [this](int level, const QString &text) { Log(level, text); });
+    std::vector<CGSMTerminalInfo> found;
+    detection.Start("EIM.ini", &recorder);
+    ASSERT_TRUE(detection.WaitUntilEnded());
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(recorder.opened, (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_EQ(recorder.detected, 2);
+    std::map<int, QString> modems;
+    for (const CGSMTerminalInfo &info : detection.DetectedTerminals())
+        modems[info.ComPort] = info.SerialNo;
+    EXPECT_EQ(modems, (std::map<int, QString>{{2, "356789012345678"}, {5, "352222222222222"}}));
+    EXPECT_EQ(detection.SkippedPorts(), (std::map<int, int>{{3, 2}}));
+    const QStringList log = Logged();
+    EXPECT_TRUE(log.contains("COM port 4 (" + sims[3]->DevicePath()
+                             + ") is in use by another program"))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("COM port 3 skipped: it is another port of the modem on COM port 2 "
+                             "(IMEI 356789012345678)"));
+    EXPECT_TRUE(log.contains("COM port 1: \"Quectel\" answers AT but no SMS command; not used"));
+    EXPECT_TRUE(log.contains("Error detecting modem. Error code is 4."));
+    EXPECT_TRUE(sims[3]->CommandLines().isEmpty()) << "nothing is written to a busy device";
 }
 
 } // namespace

@@ -18,7 +18,8 @@ QStringList TakeAll(QString stream)
     QStringList taken;
     while (const auto response = TakeTextResponse(stream)) {
         const QString kind = kinds[response->kind];
-        if (response->kind == ModemResponse::Listed || response->kind == ModemResponse::Received)
+        if (response->kind == ModemResponse::Listed || response->kind == ModemResponse::Received
+            || response->kind == ModemResponse::ReadBack)
             taken << QString("%1%2:%3|%4")
                          .arg(kind, response->deliver ? "" : "(kept)", response->sender,
                               response->text);
@@ -76,6 +77,21 @@ TEST(TextModeReplies, MessageTextsAreTakenWholeByTheirLength)
         {"without the length a listed text runs to the listing's end",
          "+CMGL: 1,\"REC UNREAD\",\"+451\",,\"24/05/01\"\r\na\r\nb\r\n\r\nOK\r\n",
          {"listed:+451|a\r\nb", "empty:", "status:OK"}},
+        {"a read message by its length",
+         "+CMGR: \"REC UNREAD\",\"+451\",,\"24/05/01\",145,4,0,0,\"+45\",145,5\r\nOK\r\nx\r\n\r\nOK\r\n",
+         {"readback:+451|OK\r\nx", "empty:", "status:OK"}},
+        {"without the length a read text that says OK runs to the read's end",
+         "+CMGR: \"REC READ\",\"+451\",,\"24/05/01\"\r\nOK\r\n\r\nOK\r\n",
+         {"readback:+451|OK", "empty:", "status:OK"}},
+        {"without the length a read text of two lines, the second ERROR, stays whole",
+         "+CMGR: \"REC UNREAD\",\"+451\",,\"24/05/01\"\r\nsent?\r\nERROR\r\n\r\nOK\r\n",
+         {"readback:+451|sent?\r\nERROR", "empty:", "status:OK"}},
+        {"a read answer that has not ended waits",
+         "+CMGR: \"REC UNREAD\",\"+451\",,\"24/05/01\"\r\nOK\r\n",
+         {"left:+CMGR: \"REC UNREAD\",\"+451\",,\"24/05/01\"\r\nOK\r\n"}},
+        {"without the length a listed text that says OK is text",
+         "+CMGL: 1,\"REC UNREAD\",\"+451\",,\"24/05/01\"\r\nOK\r\n\r\nOK\r\n",
+         {"listed:+451|OK", "empty:", "status:OK"}},
         {"an alphanumeric sender",
          Cmt.left(6) + "\"ACME\",,\"24/05/01\",208,4,0,0,\"+45\",145,2\r\nhi\r\n",
          {"received:ACME|hi"}},
@@ -155,10 +171,16 @@ TEST(TextModeReplies, SendsThatWouldEndTheMessageEarlyAreRefused)
         {QString("euro ") + QChar(0x20AC), "+4587654321", 0, true},
         {"data", "+4587654321", 1, true},
         {"unicode", "+4587654321", 2, true},
+        {QString::fromUtf8("ã, a Latin-1 letter the GSM alphabet lacks"), "+4587654321", 0, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(!TextSendRefusal(c.text, c.number, c.coding).isEmpty(), c.refused)
             << c.text.toStdString() << " to " << c.number.toStdString();
+    // In IRA, the set every modem has, only 7-bit characters can be written.
+    EXPECT_TRUE(TextSendRefusal("Hello", "+4587654321", 0, IraSet).isEmpty());
+    EXPECT_EQ(TextSendRefusal(QString::fromUtf8("Grüße"), "+4587654321", 0, IraSet),
+              QString::fromUtf8("the text holds \"ü\" (U+00FC), which the modem's character set "
+                                "\"IRA\" lacks"));
 }
 
 TEST(TextModeReplies, HeaderReadersRecogniseOnlyTheirHeaders)

@@ -1,5 +1,6 @@
 // The detection window is what a user watches at every start: it must list each modem as its
-// probe ends (a modem without a SIM as such), show the share of probes done, say how many
+// probe ends with its maker and model (a modem without a SIM as such, a port another program
+// holds by its name, a second port of one modem as that modem), show the share of probes done, say how many
 // modems it found and close by itself. Escape must stop every probe at once, and the terminal
 // manager must then report an incomplete detection (209), never go on with half a result.
 #include "modem/gsmterminalmanager.h"
@@ -28,19 +29,26 @@ class DetectionWindowTest : public ::testing::Test
 protected:
     DetectionWindowTest()
     {
-        const auto add = [this](const QByteArray &maker, bool sim) {
+        const auto add = [this](const QByteArray &maker, bool sim, bool sms = true,
+                                const QByteArray &imei = {}) {
             vexa::modemsim::ModemOptions options;
             options.manufacturer = maker;
+            options.model = maker + " 4G";
             options.simInserted = sim;
+            options.smsCommands = sms;
+            if (!imei.isEmpty())
+                options.imei = imei;
             options.cmee = 1;
             m_modems.push_back(std::make_unique<vexa::modemsim::ModemSimulator>(options));
             QString error;
             EXPECT_TRUE(m_modems.back()->Start(&error)) << error.toStdString();
         };
         add("WAVECOM MODEM", true);
-        add("iWOW", true);
+        add("Quectel", true, true, "356789012345678");
         add("WAVECOM MODEM", false);
-        add("Plain serial device", true); // answers, but names no known maker
+        add("Plain serial device", true, false); // answers AT, but no SMS command
+        add("huawei", true);                     // held by another program in the first test
+        add("Quectel", true, true, "356789012345678"); // a second port of COM2's modem
         QByteArray ports;
         for (size_t i = 0; i < m_modems.size(); ++i)
             ports += "COM" + QByteArray::number(int(i) + 1) + "="
@@ -56,6 +64,8 @@ protected:
         m_timings.serialNumberWait = 1000;
         m_timings.imsiWait = 1000;
         m_timings.messageFormatWait = 1000;
+        m_timings.modelNameWait = 1000;
+        m_timings.smsModeWait = 1000;
     }
 
     // Only the simulators: the machine's own ports are never probed.
@@ -69,7 +79,9 @@ protected:
         QStringList rows;
         for (int i = 0; i < list.topLevelItemCount(); ++i) {
             const QTreeWidgetItem *row = list.topLevelItem(i);
-            rows << row->text(0) + " " + row->text(1) + " " + row->text(2);
+            rows << QStringList{row->text(0), row->text(1), row->text(2), row->text(3),
+                                row->text(4)}
+                        .join(' ');
         }
         return rows;
     }
@@ -96,7 +108,11 @@ TEST_F(DetectionWindowTest, ListsEachModemAsItsProbeEndsAndClosesByItself)
     EXPECT_EQ(list->columnWidth(0), 60);
     EXPECT_EQ(list->columnWidth(1), 80);
     EXPECT_EQ(list->columnWidth(2), 100);
+    EXPECT_EQ(header->text(3), "Maker");
+    EXPECT_EQ(header->text(4), "Model");
     EXPECT_FALSE(dialog.findChild<QPushButton *>("okButton")->isVisibleTo(&dialog));
+    vexa::platform::CSerialComm holder; // another program's hold on COM5
+    ASSERT_TRUE(holder.OpenDevice(m_modems[4]->DevicePath(), 115200, 8, 0, 0));
 
     QString statusAtStart, progressAtStart;
     m_driver.OnNextDialog<CAutoDetectModemDlg>([&](CAutoDetectModemDlg &) {
@@ -120,16 +136,23 @@ TEST_F(DetectionWindowTest, ListsEachModemAsItsProbeEndsAndClosesByItself)
     EXPECT_EQ(progressAtStart, "0%");
     EXPECT_EQ(statusAtEnd, "3 GSM modem detected.");
     EXPECT_EQ(progressAtEnd, "100%");
-    // One row per modem in the order the probes ended; without a SIM, no SIM is present.
+    // One row per modem in the order the probes ended, with its maker and model; without a SIM,
+    // no SIM is present. The busy port says so; the modem's second port is marked as the same.
     std::sort(rowsAtEnd.begin(), rowsAtEnd.end());
-    EXPECT_EQ(rowsAtEnd, (QStringList{"1 YES YES", "2 YES YES", "3 YES NO"}));
+    EXPECT_EQ(rowsAtEnd, (QStringList{"1 YES YES WAVECOM MODEM WAVECOM MODEM 4G",
+                                      "2 YES YES Quectel Quectel 4G",
+                                      "3 YES NO WAVECOM MODEM WAVECOM MODEM 4G",
+                                      "5 BUSY  " + m_modems[4]->DevicePath()
+                                          + " is in use by another program ",
+                                      "6 Same as 2 YES Quectel Quectel 4G"}));
     ASSERT_EQ(dialog.DetectedTerminals.size(), 3u);
     QStringList ports;
     for (const CGSMTerminalInfo &info : dialog.DetectedTerminals)
         ports << QString::number(info.ComPort);
     QStringList shown;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        shown << list->topLevelItem(i)->text(0);
+        if (list->topLevelItem(i)->text(1) == "YES")
+            shown << list->topLevelItem(i)->text(0);
     EXPECT_EQ(ports, shown) << "the result is in the list's order";
 }
 
