@@ -1,6 +1,9 @@
 #include "contactinfo.h"
 
 #include "baseaddrbkmanager.h"
+#include "mobilecheck.h"
+
+#include <algorithm>
 
 int CContactInfo::Init()
 {
@@ -90,8 +93,25 @@ void CContactInfo::CleanMobileLeniently(QString &mobile) const
     PrefixAreaCode(mobile);
 }
 
+namespace vexa::addressbook {
+
+bool IsOnlyCountryCode(const QString &mobile, const QString &defaultAreaCode, bool includeAreaCode)
+{
+    const bool hasDigit = std::any_of(mobile.begin(), mobile.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    return !hasDigit || (includeAreaCode && mobile == defaultAreaCode);
+}
+
+} // namespace vexa::addressbook
+
 bool CContactInfo::CheckMobileStrictly(QString &mobile, QString &error) const
 {
+    // A header cell or a country code alone names nobody.
+    if (vexa::addressbook::IsOnlyCountryCode(mobile, DefaultAreaCode(), IncludeAreaCode() != 0)) {
+        error = vexa::addressbook::MobileInvalidText;
+        return false;
+    }
     PrefixAreaCode(mobile);
     for (qsizetype i = 0; i < mobile.size(); ++i) {
         const QChar c = mobile[i];

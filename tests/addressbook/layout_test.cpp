@@ -112,18 +112,30 @@ TEST_F(LayoutValidation, Layout20MobileAndColumnCleanUp)
         QString mobile;
         int includeAreaCode;
         QString expected;
+        int valid = 1;
     } cases[] = {
-        {"1 23", 1, "+65123"},  {"(6) 1-23", 1, "+6123"}, {"+6 1 23", 1, "+6123"},
-        {"6 5 1", 1, "+65651"}, {"123.0", 1, "+65123"},   {"1 23", 0, "123"},
-        {"abc", 1, "+65"},      {"abc", 0, ""},           {"", 1, ""},
+        {"1 23", 1, "+65123"},
+        {"(6) 1-23", 1, "+6123"},
+        {"+6 1 23", 1, "+6123"},
+        {"6 5 1", 1, "+65651"},
+        {"123.0", 1, "+65123"},
+        {"1 23", 0, "123"},
+        {"", 1, ""},
+        // No subscriber digits: a header cell or a country code alone is no mobile.
+        {"abc", 1, "+65", 0},
+        {"abc", 0, "", 0},
+        {"Mobile Number", 1, "+65", 0},
+        {"+65", 1, "+65", 0},
+        {"(65)", 1, "+65", 0},
     };
     for (const auto &c : cases) {
         engine->IncludeAreaCode = c.includeAreaCode;
         CUser contact = Contact("Tan", c.mobile);
         QString error;
-        EXPECT_EQ(engine->ContactInfo->Validate(contact, error), 1) << c.mobile.toStdString();
+        EXPECT_EQ(engine->ContactInfo->Validate(contact, error), c.valid) << c.mobile.toStdString();
         EXPECT_EQ(contact.ContactInfoStr[1], c.expected) << c.mobile.toStdString();
-        EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(error, c.valid ? "" : "Mobile phone number is invalid!")
+            << c.mobile.toStdString();
     }
     engine->IncludeAreaCode = 1;
 
@@ -164,6 +176,8 @@ TEST_F(LayoutValidation, DefaultLayoutIsStrict)
         {"Tan", "1 23", 0, "+651 23", "Mobile phone number is invalid!"},
         {"Tan", "9123-4567", 0, "+659123-4567", "Mobile phone number is invalid!"},
         {"Tan", "+65+123", 0, "+65+123", "Mobile phone number is invalid!"},
+        {"Tan", "Mobile Number", 0, "Mobile Number", "Mobile phone number is invalid!"},
+        {"Tan", "+65", 0, "+65", "Mobile phone number is invalid!"},
         {"Tan", "", 1, "", ""},
         {"", "1 23", 0, "1 23", "Please enter a Contact name!"},
     };

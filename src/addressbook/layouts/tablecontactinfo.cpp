@@ -1,6 +1,7 @@
 #include "tablecontactinfo.h"
 
 #include "addressbook/baseaddrbkmanager.h"
+#include "addressbook/mobilecheck.h"
 
 CTableContactInfo::CTableContactInfo(const LayoutSpec &definition,
                                      vexa::addressbook::labels::LabelSet labels)
@@ -17,6 +18,16 @@ int CTableContactInfo::Init()
 }
 
 namespace {
+
+// 1 when the cleaned mobile names a subscriber, else 0 with the message.
+int NamesSubscriber(const QString &mobile, const QString &areaCode, int includeAreaCode,
+                    QString &error)
+{
+    if (!vexa::addressbook::IsOnlyCountryCode(mobile, areaCode, includeAreaCode != 0))
+        return 1;
+    error = vexa::addressbook::MobileInvalidText;
+    return 0;
+}
 
 bool FailsCommaCheck(const QString &text, const char *message, QString &error)
 {
@@ -39,16 +50,17 @@ int CTableContactInfo::Validate(CUser &contact, QString &error) const
     switch (m_spec.variant) {
     case ValidationVariant::Full:
         CutTrailingPointZero(contact);
-        if (!mobile.isEmpty())
-            CleanMobileLeniently(mobile);
-        return 1;
+        if (mobile.isEmpty())
+            return 1;
+        CleanMobileLeniently(mobile);
+        return NamesSubscriber(mobile, DefaultAreaCode(), IncludeAreaCode(), error);
     case ValidationVariant::Decimal:
         if (mobile.isEmpty())
             return 1;
         if (const qsizetype point = mobile.indexOf(QLatin1Char('.')); point >= 0)
             mobile.truncate(point);
         CleanMobileLeniently(mobile);
-        return 1;
+        return NamesSubscriber(mobile, DefaultAreaCode(), IncludeAreaCode(), error);
     case ValidationVariant::FirstName:
         if (contact.ContactInfoStr[2].isEmpty()) {
             error = QStringLiteral("Please enter a First Name!");
