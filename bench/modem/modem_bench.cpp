@@ -1,7 +1,8 @@
 // How fast SMS leave through the modems, and what each costs the program. The simulated modems
 // answer at once, so what is measured is the program's own work and waiting: with PauseAfterSend
 // 0 a send should take what the modem takes, with PauseAfterSend 1000 one SMS a second per modem
-// (the balance-load manager shares a job's numbers over the modems).
+// (the balance-load manager shares a job's numbers over the modems). A burst of single-number
+// jobs to modems that answer slowly shows whether they share the queue as well.
 //
 // CPU per SMS is the time the driver threads (named "GSM...") and the submitting thread spent
 // on a processor, read from /proc: the simulators run in this process too, and their work is not
@@ -80,6 +81,74 @@ private:
     CTransactionManager m_log;
 };
 
+// `modems` simulated modems opened by the terminal manager, with EIM.ini [GSMTerminal]
+// PauseAfterSend `pause`; each simulator answers a send `sendAnswer` after it was asked.
+class ModemRig
+{
+public:
+    ModemRig(LogFolder &folder, int modems, int pause,
+             std::chrono::milliseconds sendAnswer = std::chrono::milliseconds(0))
+    {
+        QByteArray ports = "[SerialPorts]\n";
+        QByteArray terminals
+            = "[GSMTerminals]\nNumOfTerminals=" + QByteArray::number(modems) + "\n";
+        for (int k = 1; k <= modems; ++k) {
+            // Each simulator answers an IMEI of its own: the detection keeps one modem per IMEI.
+            m_sims.push_back(std::make_unique<vexa::modemsim::ModemSimulator>());
+            QString error;
+            if (!m_sims.back()->Start(&error))
+                qFatal("simulator: %s", qPrintable(error));
+            m_sims.back()->SetCommandDelay("AT+CMGS", sendAnswer);
+            ports += "COM" + QByteArray::number(k) + "=" + m_sims.back()->DevicePath().toUtf8()
+                     + "\n";
+            terminals += "ComPort" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\nIMSI"
+                         + QByteArray::number(k) + "=24007000000000" + QByteArray::number(k) + "\n";
+        }
+        QFile eim(folder.File("EIM.ini"));
+        if (!eim.open(QIODevice::WriteOnly))
+            qFatal("EIM.ini cannot be written");
+        eim.write("[General]\nSupportPDU=1\n" + ports + terminals
+                  + "[GSMTerminal]\nCheckSignal=0\nAutoDelete=0\nPauseAfterSend="
+                  + QByteArray::number(pause) + "\n");
+        eim.close();
+        if (m_manager.Init("EIM.ini") != 0)
+            qFatal("the modems did not open");
+    }
+    ~ModemRig() { m_manager.CleanUp(); }
+
+    CGSMTerminalManager &Manager() { return m_manager; }
+    int Sent() const
+    {
+        int total = 0;
+        for (const auto &sim : m_sims)
+            total += int(sim->SentMessages().size());
+        return total;
+    }
+    // The fewest and the most SMS one modem sent.
+    std::pair<int, int> Spread() const
+    {
+        int fewest = Sent();
+        int most = 0;
+        for (const auto &sim : m_sims) {
+            fewest = std::min(fewest, int(sim->SentMessages().size()));
+            most = std::max(most, int(sim->SentMessages().size()));
+        }
+        return {fewest, most};
+    }
+
+private:
+    std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> m_sims;
+    CGSMTerminalManager m_manager;
+};
+
+JOB_HEADER ModemJobHeader()
+{
+    JOB_HEADER header;
+    header.InterfaceName = QStringLiteral("GSMTerminalManager");
+    header.JobType = SMSJobType;
+    return header;
+}
+
 // SMS to `modems` simulated modems through the terminal manager; arguments: modems, EIM.ini
 // [GSMTerminal] PauseAfterSend, SMS per iteration.
 void BM_SendThroughModems(benchmark::State &state)
@@ -88,43 +157,14 @@ void BM_SendThroughModems(benchmark::State &state)
     const int pause = int(state.range(1));
     const int count = int(state.range(2));
     LogFolder folder;
-    std::vector<std::unique_ptr<vexa::modemsim::ModemSimulator>> sims;
-    QByteArray ports = "[SerialPorts]\n";
-    QByteArray terminals = "[GSMTerminals]\nNumOfTerminals=" + QByteArray::number(modems) + "\n";
-    for (int k = 1; k <= modems; ++k) {
-        // Each simulator answers an IMEI of its own: the detection keeps one modem per IMEI.
-        sims.push_back(std::make_unique<vexa::modemsim::ModemSimulator>());
-        QString error;
-        if (!sims.back()->Start(&error))
-            qFatal("simulator: %s", qPrintable(error));
-        ports += "COM" + QByteArray::number(k) + "=" + sims.back()->DevicePath().toUtf8() + "\n";
-        terminals += "ComPort" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\nIMSI"
-                     + QByteArray::number(k) + "=24007000000000" + QByteArray::number(k) + "\n";
-    }
-    QFile eim(folder.File("EIM.ini"));
-    if (!eim.open(QIODevice::WriteOnly))
-        qFatal("EIM.ini cannot be written");
-    eim.write("[General]\nSupportPDU=1\n" + ports + terminals
-              + "[GSMTerminal]\nCheckSignal=0\nAutoDelete=0\nPauseAfterSend="
-              + QByteArray::number(pause) + "\n");
-    eim.close();
-
-    CGSMTerminalManager manager;
-    if (manager.Init("EIM.ini") != 0)
-        qFatal("the modems did not open");
-    const auto sent = [&] {
-        int total = 0;
-        for (const auto &sim : sims)
-            total += int(sim->SentMessages().size());
-        return total;
-    };
+    ModemRig rig(folder, modems, pause);
+    CGSMTerminalManager &manager = rig.Manager();
+    const auto sent = [&rig] { return rig.Sent(); };
     SMS_JOB job;
     job.Message = QStringLiteral("Your table for 4 is ready at 19:30. Reply C to cancel.");
     for (int i = 0; i < count; ++i)
         job.Numbers << QStringLiteral("+65%1").arg(91000000 + i);
-    JOB_HEADER header;
-    header.InterfaceName = QStringLiteral("GSMTerminalManager");
-    header.JobType = SMSJobType;
+    const JOB_HEADER header = ModemJobHeader();
 
     // Timed from the first SMS the modems took to the last. Each modem's share starts with an
     // SMS of its own, so the time spans count - modems intervals of one modem, and a pause after
@@ -149,16 +189,10 @@ void BM_SendThroughModems(benchmark::State &state)
         cpuNs += own + ThreadsCpuNs("GSM") - threadsBefore;
         total += count;
     }
-    manager.CleanUp();
     state.counters["SMS/s"] = double(total - modems * int(state.iterations())) / seconds;
     state.counters["CPU ms/SMS"] = double(cpuNs) / 1e6 / double(total);
     // How evenly the queue was shared: the fewest and the most SMS one modem took.
-    int fewest = total;
-    int most = 0;
-    for (const auto &sim : sims) {
-        fewest = std::min(fewest, int(sim->SentMessages().size()));
-        most = std::max(most, int(sim->SentMessages().size()));
-    }
+    const auto [fewest, most] = rig.Spread();
     state.counters["fewest/modem"] = fewest;
     state.counters["most/modem"] = most;
 }
@@ -168,6 +202,49 @@ BENCHMARK(BM_SendThroughModems)
     ->Args({4, 0, 1000})
     ->Args({1, 1000, 30})
     ->Args({4, 1000, 120})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A burst of single-recipient jobs, as reminders, auto-replies and agents' sends come: one job
+// per number, all submitted at once, to modems that each take `answer` ms to answer a send.
+// Arguments: modems, answer, jobs. Timed from the first submission to the last SMS sent;
+// "share %" gives the fewest and the most SMS one modem sent, in per cent of all.
+void BM_SingleRecipientBurst(benchmark::State &state)
+{
+    const int modems = int(state.range(0));
+    const auto answer = std::chrono::milliseconds(state.range(1));
+    const int jobs = int(state.range(2));
+    LogFolder folder;
+    ModemRig rig(folder, modems, 0, answer);
+    const JOB_HEADER header = ModemJobHeader();
+    SMS_JOB job;
+    job.Message = QStringLiteral("Reminder: your appointment is tomorrow at 10:00.");
+    int total = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const int before = rig.Sent();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < jobs; ++i) {
+            job.Numbers = QStringList{QStringLiteral("+65%1").arg(92000000 + i)};
+            rig.Manager().SubmitJob(header, job);
+        }
+        while (rig.Sent() < before + jobs)
+            std::this_thread::sleep_for(1ms);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(taken.count());
+        seconds += taken.count();
+        total += jobs;
+    }
+    const auto [fewest, most] = rig.Spread();
+    state.counters["SMS/s"] = double(total) / seconds;
+    state.counters["fewest share %"] = 100.0 * fewest / total;
+    state.counters["most share %"] = 100.0 * most / total;
+}
+BENCHMARK(BM_SingleRecipientBurst)
+    ->ArgNames({"modems", "answer", "jobs"})
+    ->Args({1, 300, 400})
+    ->Args({4, 300, 400})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -286,8 +286,8 @@ bool CBalanceLoadManager::NumberInRange(const QString &number, const QString &nu
     return false;
 }
 
-int CBalanceLoadManager::DistributeRecipients(QStringList &numbers,
-                                              std::vector<CTerminalItem> &out) const
+int CBalanceLoadManager::DistributeRecipients(QStringList &numbers, std::vector<CTerminalItem> &out,
+                                              const LoadOf &loadOf) const
 {
     using T = CPerMonthQuotaTerminal;
     std::lock_guard lock(m_terminalLock);
@@ -373,16 +373,32 @@ int CBalanceLoadManager::DistributeRecipients(QStringList &numbers,
         }
     }
 
-    // 4. The rest, spread evenly over every SIM without a range, quotas not consulted.
+    // 4. The rest, spread evenly over the SIMs without a range, quotas not consulted. The least
+    // busy modems come first (equals in list order), so a job with fewer numbers than modems goes
+    // to idle ones; a modem that cannot send now gets nothing while another can.
     if (!numbers.isEmpty() && others > 0) {
-        const qsizetype share = (numbers.size() + others - 1) / others;
-        int taken = 0;
-        for (const T &entry : m_terminals) {
-            if (entry.Scheme == T::NumberRangeScheme)
-                continue;
-            ++taken;
-            Take(numbers, taken < others ? share : numbers.size(), entry.TerminalIndex, out);
-        }
+        struct Candidate
+        {
+            int terminalIndex;
+            TerminalLoad load;
+        };
+        std::vector<Candidate> candidates;
+        for (const T &entry : m_terminals)
+            if (entry.Scheme != T::NumberRangeScheme)
+                candidates.push_back(
+                    {entry.TerminalIndex, loadOf ? loadOf(entry.TerminalIndex) : TerminalLoad{}});
+        // With none working, the numbers wait at all of them for the first that comes back.
+        if (std::any_of(candidates.begin(), candidates.end(),
+                        [](const Candidate &c) { return c.load.working; }))
+            std::erase_if(candidates, [](const Candidate &c) { return !c.load.working; });
+        std::stable_sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
+            return a.load.waiting < b.load.waiting;
+        });
+        const qsizetype count = qsizetype(candidates.size());
+        const qsizetype share = (numbers.size() + count - 1) / count;
+        for (qsizetype i = 0; i < count; ++i)
+            Take(numbers, i + 1 < count ? share : numbers.size(),
+                 candidates[size_t(i)].terminalIndex, out);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +24,17 @@ class CBalanceLoadManager
 public:
     static constexpr int DatabaseError = 221;
     static constexpr std::chrono::milliseconds SavePeriod{30000};
+
+    // How busy a modem is when a job is shared: the SMS waiting for it, and whether it can send
+    // now (not paused, not being reopened).
+    struct TerminalLoad
+    {
+        int waiting = 0;
+        bool working = true;
+    };
+    // The load of the modem with that index; called under the terminal list's lock, so it may
+    // take only locks of its own (a modem's outbox lock).
+    using LoadOf = std::function<TerminalLoad(int terminalIndex)>;
 
     CBalanceLoadManager();
     ~CBalanceLoadManager(); // stops the save thread
@@ -47,8 +59,10 @@ public:
     void AddSentCount(const QString &imsi);
     // Takes from numbers the ones a modem is chosen for, in four phases (ranges, daily quotas,
     // monthly quotas, the rest spread evenly), appending one batch per share to out; numbers no
-    // modem takes stay in numbers. Returns 0.
-    int DistributeRecipients(QStringList &numbers, std::vector<CTerminalItem> &out) const;
+    // modem takes stay in numbers. The rest goes to the working modems, the least busy first (by
+    // loadOf; without it every modem counts as idle and working). Returns 0.
+    int DistributeRecipients(QStringList &numbers, std::vector<CTerminalItem> &out,
+                             const LoadOf &loadOf = {}) const;
 
     // Writes every count that changed since it was last written, of any day. False when the
     // database refused it (the counts stay to be written by the next save).

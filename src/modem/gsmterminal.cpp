@@ -111,8 +111,9 @@ void CGSMTerminal::CloseCommand(const QByteArray &command, std::chrono::millisec
 
 int CGSMTerminal::GetPendingCount() const
 {
-    return m_outBox.GetCount() + m_outBoxWorkCount.load() + m_sysOutBox.GetCount()
-           + m_sysOutBoxWorkCount.load() + m_deferredCount.load();
+    std::lock_guard lock(m_takenLock);
+    return m_outBox.GetCount() + m_sysOutBox.GetCount() + int(m_taken[0].size())
+           + int(m_taken[1].size()) + m_deferredCount.load();
 }
 
 void CGSMTerminal::ReopenPort()

@@ -61,6 +61,9 @@ public:
     virtual int CheckSignal();
     virtual int GetSignal() { return -1; }
 
+    // The SMS items waiting for this modem: in its outboxes, in the send cycles (until a cycle
+    // ends) and deferred recipients; read under the lock a cycle takes its items with, so an item
+    // moving from an outbox to a cycle is counted once.
     int GetPendingCount() const;
     int GetOutBoxCount() const { return m_outBox.GetCount(); }
     int GetSysOutBoxCount() const { return m_sysOutBox.GetCount(); }
@@ -181,8 +184,6 @@ protected:
     void ForgetTaken(bool system);
     mutable std::mutex m_takenLock;
     std::vector<SMS_ITEM> m_taken[2]; // normal, high priority
-    std::atomic<int> m_outBoxWorkCount{0};
-    std::atomic<int> m_sysOutBoxWorkCount{0};
     // Recipients waiting in the driver for a later try or for the modem.
     std::atomic<int> m_deferredCount{0};
     // The recipients of the batch being sent that are not yet done, the current one first.

@@ -390,7 +390,17 @@ void CGSMTerminalManager::QueueItem(const SMS_ITEM &item)
     }
     QStringList numbers = item.Numbers;
     std::vector<CTerminalItem> shares;
-    m_balanceLoad.DistributeRecipients(numbers, shares);
+    // Each modem's load is read from its own queues, under their locks, while the table lock
+    // keeps every driver alive.
+    m_balanceLoad.DistributeRecipients(numbers, shares, [this](int index) {
+        CBalanceLoadManager::TerminalLoad load{0, false};
+        if (index >= 0 && size_t(index) < m_terminals.size()) {
+            const CGSMTerminal &terminal = *m_terminals[size_t(index)];
+            load.waiting = terminal.GetPendingCount();
+            load.working = terminal.IsRunning() != 0;
+        }
+        return load;
+    });
     for (const CTerminalItem &share : shares) {
         if (share.TerminalIndex < 0 || size_t(share.TerminalIndex) >= m_terminals.size())
             continue;

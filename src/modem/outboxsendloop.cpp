@@ -46,12 +46,12 @@ QString Which(const PendingSend &send, int part)
 
 int CWcPDUGSMTerminal::CheckOutBox()
 {
-    return SendQueue(m_outBox, m_outBoxWorkCount, m_trafficLock, m_traffic, false);
+    return SendQueue(m_outBox, m_trafficLock, m_traffic, false);
 }
 
 int CWcPDUGSMTerminal::SendSysMessages()
 {
-    return SendQueue(m_sysOutBox, m_sysOutBoxWorkCount, m_sysTrafficLock, m_sysTraffic, true);
+    return SendQueue(m_sysOutBox, m_sysTrafficLock, m_sysTraffic, true);
 }
 
 bool CWcPDUGSMTerminal::ReadyForRecipient(bool system)
@@ -67,19 +67,18 @@ bool CWcPDUGSMTerminal::ReadyForRecipient(bool system)
     return system || SendSysMessages() != 1;
 }
 
-int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &workCount,
-                                 std::mutex &trafficLock, QStringList &traffic, bool system)
+int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLock,
+                                 QStringList &traffic, bool system)
 {
-    // Until the cycle ends its items count as queued for GetQueuedItems too.
+    // Until the cycle ends its items count as queued for GetQueuedItems and GetPendingCount too.
     const std::vector<SMS_ITEM> work = TakeQueued(box, system, trafficLock, traffic);
     const std::unique_ptr<void, std::function<void(void *)>> taken(
         this, [this, system](void *) { ForgetTaken(system); });
-    workCount = int(work.size());
     // What is not sent yet goes back to the box: the next cycle takes it, or the close fails
     // it with a row when the thread was told to stop.
     const auto giveBack = [&](size_t i, qsizetype n) {
         PutBack(box, work, i, n);
-        workCount = 0;
+        ForgetTaken(system);
         std::lock_guard lock(trafficLock);
         traffic.clear();
     };
@@ -133,7 +132,6 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &work
             }
         }
     }
-    workCount = 0;
     return 0;
 }
 

@@ -126,8 +126,8 @@ private:
     };
 
     // The send cycle over one queue; the outbox checks the system outbox before each recipient.
-    int SendQueue(CMailBox<SMS_ITEM> &box, std::atomic<int> &workCount, std::mutex &trafficLock,
-                  QStringList &traffic, bool system);
+    int SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLock, QStringList &traffic,
+                  bool system);
     // Gate, send window and (for the outbox) the system outbox before a recipient: false on stop.
     bool ReadyForRecipient(bool system);
     // Tries again the waiting recipients of the queue whose time has come. 1 stop, -1 the modem

@@ -1,6 +1,9 @@
 #include "passwordmanager.h"
 
+#include "core/debugtool.h"
+#include "core/resourcehandler.h"
 #include "platform/database.h"
+#include "platform/notifier.h"
 #include "platform/random.h"
 #include "platform/schema.h"
 #include "platform/serialisedwrite.h"
@@ -120,7 +123,31 @@ bool CPasswordManager::Matches(const QString &stored, const QString &password)
     return ConstantTimeEquals(Derive(password, salt, iterations), key);
 }
 
+// Tells of an unreadable table once the store's lock is released: declared before the lock, it
+// outlives it.
+struct CPasswordManager::UnreadableNotice
+{
+    bool due = false;
+    ~UnreadableNotice()
+    {
+        if (!due)
+            return;
+        const QString text = QStringLiteral(
+            "The access passwords cannot be read from the database, so every password is "
+            "refused until they can be read.");
+        CResourceHandler::GetInstance()->Log(CDebugTool::Critical, text);
+        vexa::platform::Notifier::Post(text);
+    }
+};
+
 int CPasswordManager::LoadPasswords()
+{
+    UnreadableNotice notice;
+    std::lock_guard lock(m_lock);
+    return LoadLocked(notice);
+}
+
+int CPasswordManager::LoadLocked(UnreadableNotice &notice)
 {
     std::vector<Row> rows;
     const auto result = Database::Select(
@@ -131,16 +158,32 @@ int CPasswordManager::LoadPasswords()
             rows.push_back({query.value(0).toLongLong(), query.value(1).toString()});
             return true;
         });
-    if (!result)
+    if (!result) {
+        // An empty list would let every password through: the checks fail instead, until the
+        // table can be read. The user hears of it once, the log at every try.
+        notice.due = !std::exchange(m_unreadableTold, true);
+        if (!notice.due)
+            CResourceHandler::GetInstance()->Log(
+                CDebugTool::Attention,
+                QStringLiteral("The access passwords still cannot be read: password refused"));
         return DatabaseError;
-    std::lock_guard lock(m_lock);
+    }
     m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    m_loaded = true;
     return Ok;
+}
+
+bool CPasswordManager::Loaded(UnreadableNotice &notice)
+{
+    return m_loaded || LoadLocked(notice) == Ok;
 }
 
 int CPasswordManager::CheckPassword(const QString &password, quint8 index)
 {
+    UnreadableNotice notice;
     std::lock_guard lock(m_lock);
+    if (!Loaded(notice))
+        return 0;
     if (index >= m_rows.size())
         return 1;
     const QString stored = m_rows[index].stored;
@@ -153,14 +196,18 @@ int CPasswordManager::CheckPassword(const QString &password, quint8 index)
 
 bool CPasswordManager::HasPassword(quint8 index)
 {
+    UnreadableNotice notice;
     std::lock_guard lock(m_lock);
-    return index < m_rows.size();
+    return !Loaded(notice) || index < m_rows.size();
 }
 
 int CPasswordManager::ChangePassword(const QString &oldPassword, const QString &newPassword,
                                      quint8 index)
 {
+    UnreadableNotice notice;
     std::lock_guard lock(m_lock);
+    if (!Loaded(notice))
+        return DatabaseError;
     if (index < m_rows.size()) {
         if (!Matches(m_rows[index].stored, oldPassword))
             return WrongOldPassword;

@@ -21,17 +21,20 @@ public:
     // database cannot be reached.
     static bool CreateTable();
 
-    // Appends every stored row, in table order, to the list: Ok or DatabaseError.
+    // Appends every stored row, in table order, to the list: Ok or DatabaseError. Until the
+    // table has been read, every check fails (logged, the user told once) and each use of the
+    // store tries to read it again.
     int LoadPasswords();
     // 1 when the password equals the stored one of that index (case counts) or none is stored
-    // for it, else 0.
+    // for it, else 0; 0 for every password while the table cannot be read.
     int CheckPassword(const QString &password, quint8 index);
     // Whether a password is stored for that index: without one CheckPassword lets any text
-    // through, so a switch that asks for it guards nothing.
+    // through, so a switch that asks for it guards nothing. True while the table cannot be
+    // read: a password may be stored there.
     bool HasPassword(quint8 index);
     // WrongOldPassword when a password is stored for the index and oldPassword is not it;
     // otherwise stores newPassword (appended when none is stored for the index) and returns Ok,
-    // or DatabaseError with nothing changed.
+    // or DatabaseError with nothing changed (also while the table cannot be read).
     int ChangePassword(const QString &oldPassword, const QString &newPassword, quint8 index);
 
     static QString Hash(const QString &password);
@@ -46,7 +49,13 @@ private:
     };
     static bool AddRowKey();
     bool Rewrite(int position, const QString &stored);
+    struct UnreadableNotice;
+    // Under m_lock: reads the table into the list unless it was read; false while it cannot be.
+    bool Loaded(UnreadableNotice &notice);
+    int LoadLocked(UnreadableNotice &notice);
 
     std::mutex m_lock; // the list: dialogs on the UI thread, nothing else yet
     std::vector<Row> m_rows;
+    bool m_loaded = false;         // the table was read: the list is what it holds
+    bool m_unreadableTold = false; // the user was told the passwords cannot be read
 };

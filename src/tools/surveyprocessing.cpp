@@ -1,5 +1,6 @@
 // The survey engine's background work: reading the call log in the survey windows, sampling and
 // marking calls, dropping recently surveyed callers, sending the due SMS and logging them.
+#include "addressbook/baseaddrbkmanager.h"
 #include "calllogset.h"
 #include "ccsurveylogset.h"
 #include "ccsurveypendingset.h"
@@ -13,7 +14,7 @@
 #include "toolsoperation.h"
 #include "toolstexts.h"
 
-#include <QSet>
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -195,22 +196,32 @@ int CSurveyManager::RemoveDuplicates()
     // Every row young enough to count is among those sent after this moment; the exact age is
     // judged below.
     const QDateTime oldest = now.addDays(-std::max(limit, 0) - 1);
-    QSet<QString> recent;
+    // Numbers are the same as the address book finds them (the same last digits, so "+6591234567"
+    // and "91234567" are one caller). Two such numbers always share their last eight characters,
+    // or are equal when shorter: the recent numbers are kept in buckets by that key.
+    const auto key = [](const QString &mobile) {
+        return (mobile.size() > 7 ? mobile.right(8) : mobile).toCaseFolded();
+    };
+    QHash<QString, QStringList> recent;
     {
         CToolsOperation op(DatabaseError, CToolsOperation::Reads);
         const bool read = CCCSurveyLogSet::ReadSentAfter(
             op, oldest, [&](const QString &mobile, const QDateTime &sentAt) {
                 if (survey::AgeInDays(sentAt, now) < limit)
-                    recent.insert(mobile.toCaseFolded());
+                    recent[key(mobile)] << mobile;
             });
         if (op.Finish(read) != Ok)
             return DatabaseError;
     }
+    const auto duplicate = [&](const CSurveyLog &item) {
+        const QStringList same = recent.value(key(item.MobileNum));
+        return std::any_of(same.begin(), same.end(), [&](const QString &mobile) {
+            return CBaseAddrBkManager::IsSameMobile(mobile, item.MobileNum);
+        });
+    };
     // The database lock before the pending lock, as everywhere: the table is written under both.
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
     std::lock_guard lock(m_pendingLock);
-    const auto duplicate
-        = [&](const CSurveyLog &item) { return recent.contains(item.MobileNum.toCaseFolded()); };
     CToolsOperation op(DatabaseError, CToolsOperation::Writes);
     bool deleted = true;
     for (const CSurveyLog &item : m_pending)

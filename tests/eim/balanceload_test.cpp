@@ -139,6 +139,19 @@ QStringList Numbers(int count)
     return numbers;
 }
 
+// Each batch as "terminal:numbers", numbers by their position in the job from 1.
+QStringList Batches(const std::vector<CTerminalItem> &out, const QStringList &job)
+{
+    QStringList batches;
+    for (const CTerminalItem &batch : out) {
+        QStringList positions;
+        for (const QString &number : batch.Numbers)
+            positions << QString::number(job.indexOf(number) + 1);
+        batches << QString("%1:%2").arg(batch.TerminalIndex).arg(positions.join(','));
+    }
+    return batches;
+}
+
 TEST_P(BalanceLoadTest, SharesNumbersInFourPhases)
 {
     const Sim none;
@@ -146,7 +159,6 @@ TEST_P(BalanceLoadTest, SharesNumbersInFourPhases)
     auto daily = [](int max, int sent) { return Sim{T::QuotaScheme, T::PerDay, max, {}, sent}; };
     auto monthly
         = [](int max, int sent) { return Sim{T::QuotaScheme, T::PerMonth, max, {}, 0, sent}; };
-    // Each batch as "terminal:numbers", numbers by their position in the job from 1.
     struct Case
     {
         const char *what;
@@ -208,19 +220,113 @@ TEST_P(BalanceLoadTest, SharesNumbersInFourPhases)
         QStringList numbers = c.numbers;
         std::vector<CTerminalItem> out;
         EXPECT_EQ(manager.DistributeRecipients(numbers, out), 0);
-        QStringList batches;
-        for (const CTerminalItem &batch : out) {
-            QStringList positions;
-            for (const QString &number : batch.Numbers)
-                positions << QString::number(c.numbers.indexOf(number) + 1);
-            batches << QString("%1:%2").arg(batch.TerminalIndex).arg(positions.join(','));
-        }
-        EXPECT_EQ(batches, c.batches);
+        EXPECT_EQ(Batches(out, c.numbers), c.batches);
         EXPECT_EQ(numbers, c.left);
         m_manager.reset();
         Database::Exec(Database::MainSource, "DELETE FROM \"BalanceLoad\"");
         Database::Exec(Database::MainSource, "DELETE FROM \"SIMInfo\"");
     }
+}
+
+// What is left after the ranges and quotas goes to the modems that can send, the least busy
+// first; the earlier phases do not look at the load.
+TEST_P(BalanceLoadTest, TheRestGoesToTheLeastBusyWorkingModems)
+{
+    using Load = CBalanceLoadManager::TerminalLoad;
+    const Sim none;
+    const Load idle;
+    const Load down{0, false};
+    auto busy = [](int waiting) { return Load{waiting, true}; };
+    struct Case
+    {
+        const char *what;
+        std::vector<Sim> sims;
+        std::vector<Load> loads;
+        int numbers;
+        QStringList batches;
+    } cases[] = {
+        {"a queue of 5 is passed over for an idle modem",
+         {none, none, none},
+         {busy(5), idle, idle},
+         1,
+         {"1:1"}},
+        {"the least busy first, not the next in the list",
+         {none, none, none, none},
+         {busy(5), idle, busy(2), idle},
+         2,
+         {"1:1", "3:2"}},
+        {"a many-number job keeps its batch sizes, the busiest taking the last",
+         {none, none, none},
+         {idle, busy(3), busy(1)},
+         7,
+         {"0:1,2,3", "2:4,5,6", "1:7"}},
+        {"a modem that is not working gets none",
+         {none, none, none},
+         {down, busy(4), busy(4)},
+         3,
+         {"1:1,2", "2:3"}},
+        {"with none working the numbers wait on every modem",
+         {none, none},
+         {down, Load{3, false}},
+         3,
+         {"0:1,2", "1:3"}},
+        {"quotas are filled before the load is looked at",
+         {Sim{T::QuotaScheme, T::PerMonth, 10, {}, 0, 0}, Sim{T::QuotaScheme, T::PerMonth, 3},
+          none},
+         {busy(9), busy(9), idle},
+         5,
+         {"1:1,2,3", "0:4,5"}},
+        {"a spent daily quota SIM that is busy gets the rest last",
+         {Sim{T::QuotaScheme, T::PerDay, 100, {}, 98}, none},
+         {busy(1), idle},
+         5,
+         {"0:1,2", "1:3,4", "0:5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CBalanceLoadManager &manager = Start(c.sims);
+        const QStringList job = Numbers(c.numbers);
+        QStringList numbers = job;
+        std::vector<CTerminalItem> out;
+        EXPECT_EQ(manager.DistributeRecipients(
+                      numbers, out, [&](int index) { return c.loads.at(size_t(index)); }),
+                  0);
+        EXPECT_EQ(Batches(out, job), c.batches);
+        EXPECT_TRUE(numbers.isEmpty());
+        m_manager.reset();
+        Database::Exec(Database::MainSource, "DELETE FROM \"BalanceLoad\"");
+        Database::Exec(Database::MainSource, "DELETE FROM \"SIMInfo\"");
+    }
+}
+
+// Single-number jobs one after another, each split seeing the outboxes the earlier ones filled:
+// four idle modems take them in turn.
+TEST(BalanceLoadSplit, SingleNumbersGoToIdleModemsInTurn)
+{
+    CBalanceLoadManager manager;
+    for (int i = 0; i < 4; ++i)
+        manager.AddTerminal(i, QString("24007000000000%1").arg(i));
+    std::vector<int> outboxes(4, 0);
+    const auto loadOf = [&](int index) {
+        return CBalanceLoadManager::TerminalLoad{outboxes.at(size_t(index)), true};
+    };
+    std::vector<int> chosen;
+    for (int job = 0; job < 9; ++job) {
+        QStringList numbers{QString("+6591000%1").arg(job)};
+        std::vector<CTerminalItem> out;
+        manager.DistributeRecipients(numbers, out, loadOf);
+        ASSERT_EQ(out.size(), 1u);
+        chosen.push_back(out[0].TerminalIndex);
+        ++outboxes.at(size_t(out[0].TerminalIndex));
+    }
+    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0}));
+    // Modem 1 sent its queue meanwhile: it is the least busy now.
+    outboxes[1] = 0;
+    QStringList numbers{"+659100099"};
+    std::vector<CTerminalItem> out;
+    manager.DistributeRecipients(numbers, out, loadOf);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].TerminalIndex, 1);
 }
 
 TEST_P(BalanceLoadTest, SettingsAreKeptOnePerSimAndFoundWhateverTheCase)

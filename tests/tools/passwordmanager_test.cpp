@@ -2,6 +2,7 @@
 // database, must compare exactly, and a change must never be reported done when it was not
 // stored. Older databases hold it in clear: those rows must keep working and be hashed on use.
 #include "platform/database.h"
+#include "platform/notifier.h"
 #include "support/backend.h"
 #include "tools/toolsmanager.h"
 
@@ -156,14 +157,51 @@ TEST_P(PasswordStoreTest, DatabaseErrorIsReportedAndChangesNothing)
     EXPECT_EQ(Store().CheckPassword("anything", 1), 1);
 }
 
-TEST(ToolsManager, UnreachableDatabaseFailsInitWith902)
+// A store that could not read its table must not act as an empty one (which lets everything
+// through): every check fails, the user is told once, and nothing is written over rows that may
+// exist.
+TEST(ToolsManager, UnreachableDatabaseFailsInitWith902AndRefusesEveryPassword)
 {
     vexa::test::TempDataFolder folder;
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
     folder.WriteFile("General.ini", "[Database]\nVexaMainDatabase="
                                         + folder.File("missing/dir/VexaMain.db").toUtf8() + "\n");
     Database::ReloadConfig();
     CToolsManager tools;
     EXPECT_EQ(tools.Init(), 902);
+    CPasswordManager &store = tools.GetPasswordManager();
+    for (const QString &typed : {QString(), QString("anything")})
+        EXPECT_EQ(store.CheckPassword(typed, 0), 0) << typed.toStdString();
+    EXPECT_TRUE(store.HasPassword(0)) << "a password may be stored in the unread table";
+    EXPECT_EQ(store.ChangePassword("", "New", 0), 902);
+    EXPECT_EQ(notices.Texts().filter("access passwords cannot be read").size(), 1)
+        << notices.Texts().join('\n').toStdString();
+    vexa::platform::Notifier::Install(nullptr);
+}
+
+TEST(PasswordStore, ATableUnreadableAtStartRefusesUntilItCanBeRead)
+{
+    vexa::test::TempDataFolder folder;
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    CPasswordManager store; // the table does not exist yet
+    EXPECT_EQ(store.LoadPasswords(), 902);
+    EXPECT_EQ(store.CheckPassword("", 0), 0);
+    EXPECT_EQ(store.CheckPassword("", 0), 0);
+    EXPECT_EQ(notices.Texts().size(), 1u) << "told once, not at every check";
+
+    // Readable again (here: created), the store reads it at its next use.
+    ASSERT_TRUE(CPasswordManager::CreateTable());
+    ASSERT_TRUE(Database::Exec(Database::MainSource,
+                               "INSERT INTO \"Password\" (\"PasswordID\", \"Password\") VALUES "
+                               "(1, ?)",
+                               {CPasswordManager::Hash("Secret")}));
+    EXPECT_EQ(store.CheckPassword("", 0), 0);
+    EXPECT_EQ(store.CheckPassword("Secret", 0), 1);
+    EXPECT_EQ(store.ChangePassword("Secret", "Next", 0), 0);
+    EXPECT_EQ(StoredRows().size(), 1) << "the stored row was changed, none added";
+    vexa::platform::Notifier::Install(nullptr);
 }
 
 TEST(PasswordHash, DamagedHashesMatchNothing)

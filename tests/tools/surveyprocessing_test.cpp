@@ -388,6 +388,11 @@ TEST_P(SurveyProcessingTest, RecentlySurveyedNumbersAreDroppedByWholeDays)
     earlier.MobileNum = "6591111111";
     m_clock.Set(QDateTime(QDate(2026, 5, 4), QTime(10, 0)).addDays(-31).addSecs(3600));
     ASSERT_EQ(m_engine->WriteSurveyLog({earlier}), 0); // 30 days 23 hours before
+    // Numbers are compared as the address book does: by their last digits.
+    for (const char *mobile : {"+6593333333", "94444444", "89555123"}) {
+        earlier.MobileNum = mobile;
+        ASSERT_EQ(m_engine->WriteSurveyLog({earlier}), 0);
+    }
     earlier.MobileNum = "6592222222";
     m_clock.Set(QDateTime(QDate(2026, 5, 4), QTime(10, 0)).addDays(-31));
     ASSERT_EQ(m_engine->WriteSurveyLog({earlier}), 0); // 31 days before
@@ -396,10 +401,15 @@ TEST_P(SurveyProcessingTest, RecentlySurveyedNumbersAreDroppedByWholeDays)
     At(10, 0);
     AddCall({QTime(9, 30), "recent", "6591111111"});
     AddCall({QTime(9, 31), "older", "6592222222"});
+    AddCall({QTime(9, 32), "local", "93333333"});
+    AddCall({QTime(9, 33), "intl", "+6594444444"});
+    AddCall({QTime(9, 34), "short", "9555123"});
+    AddCall({QTime(9, 35), "other", "+6593333334"});
     m_engine->ProcessSurveys();
     ASSERT_EQ(m_engine->RemoveDuplicates(), 0);
-    EXPECT_EQ(Pending(), QStringList{"older"});
-    EXPECT_EQ(Marked(), QStringList({"recent", "older"})) << "a dropped call stays marked";
+    EXPECT_EQ(Pending(), QStringList({"older", "short", "other"}));
+    EXPECT_EQ(Marked(), QStringList({"recent", "older", "local", "intl", "short", "other"}))
+        << "a dropped call stays marked";
 }
 
 QStringList Jobs(const std::vector<vexa::test::SentJob> &sent)

@@ -552,6 +552,37 @@ TEST_F(GSMTerminalManagerTest, TwoModemsShareAJobAndCountWhatTheirSimsSent)
     EXPECT_EQ(counted, (std::map<QString, int>{{FirstIMSI, 4}, {SecondIMSI, 3}}));
 }
 
+// Jobs of one number each (reminders, auto-replies) go to the modem with the least waiting, and
+// not to a paused one while another sends.
+TEST_F(GSMTerminalManagerTest, SingleNumberJobsGoToTheLeastBusyRunningModem)
+{
+    ASSERT_EQ(StartTwoModems(), 0);
+    const auto manager = Manager();
+    ASSERT_TRUE(manager);
+    eim.PauseTerminal(0);
+    eim.PauseTerminal(1);
+    SMS_JOB job;
+    job.Message = "Your appointment is tomorrow";
+    const auto submit = [&](const QString &number) {
+        job.Numbers = QStringList{number};
+        ASSERT_EQ(eim.SubmitJob(Header(SMSJobType), job), 0);
+    };
+    for (const char *number : {"+6591110001", "+6591110002", "+6591110003"})
+        submit(number);
+    // Both paused: the queues decide alone.
+    EXPECT_EQ(manager->GetTerminalQueueCount(0), 2);
+    EXPECT_EQ(manager->GetTerminalQueueCount(1), 1);
+
+    eim.ResumeTerminal(1);
+    submit("+6591110004");
+    submit("+6591110005");
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return secondModem.SentMessages().size() == 3; }));
+    EXPECT_EQ(modem.SentMessages().size(), 0u);
+    EXPECT_EQ(manager->GetTerminalQueueCount(0), 2) << "the paused modem was given nothing more";
+    eim.ResumeTerminal(0);
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() == 2; }));
+}
+
 // When every SIM serves a number range, a number outside all of them cannot go anywhere: it
 // leaves a failed row and a log line instead of vanishing.
 TEST_F(GSMTerminalManagerTest, ANumberOutsideEveryRangeFailsWithARow)
