@@ -28,7 +28,8 @@ public:
                     const std::vector<long> &members) override;
     long FindUserIDByNameAndMobile(const QString &name, const QString &mobile) override;
     void ReplaceContactTags(QString &message, long userID) override;
-    int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count) override;
+    int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count,
+                           const std::vector<long> *onlyUserIDs = nullptr) override;
     int MergeContact(const CUser &contact) override;
     int AwardReferralPointsByMobile(const std::vector<QString> &mobiles) override;
     int AwardReferralPointsByUserID(const std::vector<QString> &userIDTexts) override;

@@ -392,14 +392,19 @@ int CAddrBkEngine::MergeContact(const CUser &contact)
 }
 
 int CAddrBkEngine::ChangeMobileNumber(const QString &oldMobile, const QString &newMobile,
-                                      int &count)
+                                      int &count, const std::vector<long> *onlyUserIDs)
 {
+    const auto chosen = [onlyUserIDs](long userID) {
+        return !onlyUserIDs
+               || std::find(onlyUserIDs->begin(), onlyUserIDs->end(), userID) != onlyUserIDs->end();
+    };
     int changed = 0;
     const int result
         = ChangeContacts(QStringLiteral("Changing a mobile number"),
                          [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
                              for (size_t i = 0; i < contacts.size(); ++i)
-                                 if (IsSameMobile(contacts[i].ContactInfoStr[1], oldMobile)) {
+                                 if (IsSameMobile(contacts[i].ContactInfoStr[1], oldMobile)
+                                     && chosen(contacts[i].UserID)) {
                                      changes.push_back({i, contacts[i]});
                                      changes.back().contact.ContactInfoStr[1] = newMobile;
                                  }

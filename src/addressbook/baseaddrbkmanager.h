@@ -79,7 +79,10 @@ public:
         = 0;
     virtual long FindUserIDByNameAndMobile(const QString &name, const QString &mobile) = 0;
     virtual void ReplaceContactTags(QString &message, long userID) = 0;
-    virtual int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count)
+    // Gives every contact whose mobile is the old one (the last-digits rule) the new one; with
+    // onlyUserIDs, only those of these contacts (the ones the user was shown and confirmed).
+    virtual int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count,
+                                   const std::vector<long> *onlyUserIDs = nullptr)
         = 0;
     virtual int MergeContact(const CUser &contact) = 0;
     virtual long GetHighestID();

@@ -131,12 +131,16 @@ QString CSpreadSheet::BlankRow(int cells) const
     return JoinRow(QStringList(std::max(cells, 0), blank));
 }
 
-// The name a workbook is written under: a legacy ".xls" name gets the ".xlsx" extension.
+QString CSpreadSheet::WorkbookFileFor(const QString &fileName)
+{
+    if (EndsWithNoCase(fileName, QLatin1String(".xls")))
+        return fileName.chopped(4) + QLatin1String(".xlsx");
+    return IsWorkbookName(fileName) ? fileName : fileName + QLatin1String(".xlsx");
+}
+
 QString CSpreadSheet::WorkbookTarget() const
 {
-    return EndsWithNoCase(m_fileName, QLatin1String(".xls"))
-               ? m_fileName.chopped(4) + QLatin1String(".xlsx")
-               : m_fileName;
+    return WorkbookFileFor(m_fileName);
 }
 
 // The file a workbook is read from. A ".xls" name whose ".xlsx" was written (every write goes

@@ -13,7 +13,7 @@
 //
 // Workbooks are read and written whole: the other sheets of the workbook are kept. A workbook is
 // always written as Office Open XML; a ".xls" name is written under the same base name with the
-// ".xlsx" extension, and GetFileName() gives the name written. Files are replaced in one step, so
+// ".xlsx" extension (WorkbookFileFor gives the name written). Files are replaced in one step, so
 // a write that fails leaves the old file intact.
 class CSpreadSheet
 {
@@ -54,6 +54,9 @@ public:
     short ResolveColumn(const QString &column, bool autoLetters);
 
     static bool IsWorkbookName(const QString &fileName);
+    // The file a workbook is written to for the name given: a legacy ".xls" name as ".xlsx", and
+    // a name that is not a workbook's with ".xlsx" added (it would otherwise be written as text).
+    static QString WorkbookFileFor(const QString &fileName);
 
 private:
     bool LoadWorkbook();

@@ -2,6 +2,8 @@
 #include "accountsmanager.h"
 #include "toolsoperation.h"
 
+#include <QSqlQuery>
+#include <QVariant>
 #include <algorithm>
 
 namespace {
@@ -94,6 +96,38 @@ int CAccountsManager::UpdateAccountsDesc(qint32 id, const QString &text)
         if (entry != m_descriptions.end())
             entry->text = text;
     });
+}
+
+int CAccountsManager::CountRecordsUsing(ReferenceList list, qint32 id)
+{
+    QString sql;
+    QVariant key = id;
+    switch (list) {
+    case ReferenceList::AccountTypes:
+        sql = QStringLiteral("SELECT COUNT(DISTINCT \"AccountsID\") FROM \"AccountsItem\" "
+                             "WHERE \"Type\" = ?");
+        break;
+    case ReferenceList::PaymentTypes:
+        sql = QStringLiteral("SELECT COUNT(*) FROM \"Accounts\" WHERE \"PaymentType\" = ?");
+        break;
+    case ReferenceList::Descriptions: {
+        // Items keep the description's text, not its ID.
+        const auto entry = FirstWithID(m_descriptions, id);
+        if (entry == m_descriptions.end())
+            return 0;
+        sql = QStringLiteral("SELECT COUNT(DISTINCT \"AccountsID\") FROM \"AccountsItem\" "
+                             "WHERE \"Description\" = ?");
+        key = entry->text;
+        break;
+    }
+    }
+    CToolsOperation op(DatabaseError, CToolsOperation::Reads);
+    int count = 0;
+    const bool read = op.Select(sql, {key}, [&](const QSqlQuery &row) {
+        count = row.value(0).toInt();
+        return true;
+    });
+    return op.Finish(read) == Ok ? count : -1;
 }
 
 int CAccountsManager::DeleteAccountsDesc(qint32 id)

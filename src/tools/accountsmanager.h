@@ -85,6 +85,16 @@ public:
     int AddAccountsDesc(const QString &text);
     int UpdateAccountsDesc(qint32 id, const QString &text);
     int DeleteAccountsDesc(qint32 id);
+    // How many records use an entry of a reference list: records with an item of the account
+    // type, records paid by the payment type, records with an item of the description's text.
+    // -1 when the database cannot be read (the user is told through the notifier).
+    enum class ReferenceList
+    {
+        Descriptions,
+        AccountTypes,
+        PaymentTypes
+    };
+    int CountRecordsUsing(ReferenceList list, qint32 id);
 
     const std::map<qint32, QString> &GetAccountTypes() const { return m_accountTypes; }
     const std::map<qint32, QString> &GetPaymentTypes() const { return m_paymentTypes; }

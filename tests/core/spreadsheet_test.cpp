@@ -88,6 +88,14 @@ TEST(SpreadSheet, WorkbookOrDelimitedByName)
     EXPECT_TRUE(CSpreadSheet(dir.filePath("report.xlsx"), "Sheet1").IsWorkbook());
     EXPECT_FALSE(CSpreadSheet(dir.filePath("data.csv"), ",").IsWorkbook());
     EXPECT_FALSE(CSpreadSheet(dir.filePath("data.txt"), "\t").IsWorkbook());
+    // The file a workbook is written to for each name an export may be given.
+    for (const auto &[given, written] :
+         {std::pair<QString, QString>{"/x/list.csv", "/x/list.csv.xlsx"},
+          {"/x/list.XLSX", "/x/list.XLSX"},
+          {"/x/list.xls", "/x/list.xlsx"},
+          {"/x/LIST.XLS", "/x/LIST.xlsx"},
+          {"/x/list", "/x/list.xlsx"}})
+        EXPECT_EQ(CSpreadSheet::WorkbookFileFor(given), written) << given.toStdString();
 }
 
 TEST(SpreadSheet, DelimitedExportIsExactBytes)

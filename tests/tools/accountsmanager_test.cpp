@@ -378,6 +378,35 @@ TEST_P(AccountsEngineTest, ListsAddUpdateAndDeleteTheFirstEntry)
     EXPECT_EQ(engine->DeleteAccountsType(12345), 0) << "an unknown ID is no error";
 }
 
+// Before a list entry is deleted the user is told how many records use it.
+TEST_P(AccountsEngineTest, RecordsUsingAListEntryAreCounted)
+{
+    ASSERT_EQ(m_engine.AddAccountsDesc("Scaling"), 0); // 1
+    ASSERT_EQ(m_engine.AddAccountsDesc("Filling"), 0); // 2
+    // Two items of one record count it once.
+    Add(Record("A", At(2026, 3, 12), {{0, "Scaling", 1, 1}, {0, "Scaling", 2, 2}}));
+    Add(Record("B", At(2026, 3, 12), {{0, "Scaling", 2, 1}}));
+    CAccountsItem nets = Record("C", At(2026, 3, 12), {{0, "scaling", 3, 1}});
+    nets.PaymentType = 2;
+    Add(nets);
+    using List = CAccountsManager::ReferenceList;
+    struct Case
+    {
+        List list;
+        qint32 id;
+        int count;
+    } cases[] = {
+        {List::AccountTypes, 2, 2}, {List::AccountTypes, 3, 1}, {List::AccountTypes, 9, 0},
+        {List::PaymentTypes, 1, 2}, {List::PaymentTypes, 2, 1}, {List::Descriptions, 1, 2},
+        {List::Descriptions, 2, 0}, {List::Descriptions, 7, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(m_engine.CountRecordsUsing(c.list, c.id), c.count) << int(c.list) << " " << c.id;
+    BreakTable("AccountsItem");
+    EXPECT_EQ(m_engine.CountRecordsUsing(List::AccountTypes, 2), -1);
+    EXPECT_EQ(m_notices.Texts().size(), 1) << "the user is told why";
+}
+
 // A deleted type's ID came back after a restart, and old items then showed the new type's name.
 TEST_P(AccountsEngineTest, NewListIDsStayAboveTheIDsRecordsReferTo)
 {

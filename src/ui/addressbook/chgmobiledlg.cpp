@@ -9,6 +9,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+// Contacts named in the confirmation; the rest are counted.
+constexpr qsizetype MaxListed = 20;
+} // namespace
+
 CChgMobileDlg::CChgMobileDlg(QWidget *parent)
     : QDialog(parent), m_oldMobile(new QLineEdit), m_newMobile(new QLineEdit)
 {
@@ -45,8 +50,34 @@ void CChgMobileDlg::OnChange()
     CBaseAddrBkManager &addrBk = vexa::ui::AddressBook();
     if (!newMobile.startsWith(QLatin1Char('+')) && addrBk.GetIncludeAreaCode())
         newMobile.prepend(addrBk.GetDefaultAreaCode());
+    // The user sees whom the change reaches and confirms it; only those contacts are changed.
+    std::vector<CUser> contacts;
+    addrBk.GetAllContacts(contacts);
+    std::vector<long> confirmed;
+    QStringList lines;
+    for (const CUser &contact : contacts)
+        if (CBaseAddrBkManager::IsSameMobile(contact.ContactInfoStr[1], oldMobile)) {
+            confirmed.push_back(contact.UserID);
+            if (lines.size() < MaxListed)
+                lines << QStringLiteral("%1 (%2)").arg(contact.ContactInfoStr[0],
+                                                       contact.ContactInfoStr[1]);
+        }
+    if (!confirmed.empty()) {
+        if (const qsizetype more = qsizetype(confirmed.size()) - lines.size(); more > 0)
+            lines << QStringLiteral("... and %1 more").arg(more);
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Change Mobile Number"),
+            QStringLiteral("The mobile number of these %1 contacts will change from %2 to %3:\n\n"
+                           "%4\n\nChange them?")
+                .arg(QString::number(confirmed.size()), oldMobile, newMobile,
+                     lines.join(QLatin1Char('\n'))),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return; // nothing changed; the numbers stay for another try
+    }
     int count = 0;
-    if (addrBk.ChangeMobileNumber(oldMobile, newMobile, count) != CBaseAddrBkManager::Ok)
+    if (addrBk.ChangeMobileNumber(oldMobile, newMobile, count, &confirmed)
+        != CBaseAddrBkManager::Ok)
         QMessageBox::warning(
             this, QStringLiteral("Error"),
             QStringLiteral("DB Error while changing mobile numbers. Please try again."));

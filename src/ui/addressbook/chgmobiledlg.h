@@ -4,7 +4,8 @@
 
 class QLineEdit;
 
-// "Change Mobile number of contacts": gives every contact with the existing number the new one.
+// "Change Mobile number of contacts": lists the contacts with the existing number and, once the
+// user confirms, gives them the new one.
 class CChgMobileDlg : public QDialog
 {
     Q_OBJECT

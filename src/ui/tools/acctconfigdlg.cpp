@@ -142,6 +142,26 @@ void CAcctConfigDlg::OnDelete()
     const qint32 id = SelectedID();
     CToolsManager &tools = Tools();
     const int type = CurrentParameterType();
+    // Records keep the ID (or, for a description, the text) of what they use: the user learns
+    // how many would lose it before anything is deleted.
+    const int used = tools.CountRecordsUsing(
+        type == Descriptions   ? CAccountsManager::ReferenceList::Descriptions
+        : type == AccountTypes ? CAccountsManager::ReferenceList::AccountTypes
+                               : CAccountsManager::ReferenceList::PaymentTypes,
+        id);
+    if (used < 0)
+        return; // the database could not be read; the engine said why
+    const QList<QListWidgetItem *> selected = m_ui->itemList->selectedItems();
+    const QString name = selected.isEmpty() ? QString() : selected.front()->text();
+    const QString question
+        = used == 0 ? QStringLiteral("No account record uses \"%1\". Delete it?").arg(name)
+                    : QStringLiteral("\"%1\" is used by %2 account record(s). Delete it?")
+                          .arg(name)
+                          .arg(used);
+    if (QMessageBox::question(this, QStringLiteral("Delete Parameter"), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
     const int result = type == Descriptions   ? tools.DeleteAccountsDesc(id)
                        : type == AccountTypes ? tools.DeleteAccountsType(id)
                                               : tools.DeletePaymentType(id);

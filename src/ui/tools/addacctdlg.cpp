@@ -177,11 +177,16 @@ void CAddAcctDlg::OnSave()
                                                               m_ui->timeEdit->time().minute()));
     record.items = form.items;
 
+    // A failed save keeps the dialog open with what was typed (the engine told why), so it can
+    // be saved again once the database is back.
     if (m_modify) {
-        if (Tools().UpdateAccount(record) == CAccountsManager::Ok)
-            QMessageBox::information(this, QStringLiteral("Modified Account"),
-                                     QStringLiteral("Account modified successfully!"));
-    } else if (Tools().AddAccount(record) == CAccountsManager::Ok) {
+        if (Tools().UpdateAccount(record) != CAccountsManager::Ok)
+            return;
+        QMessageBox::information(this, QStringLiteral("Modified Account"),
+                                 QStringLiteral("Account modified successfully!"));
+    } else {
+        if (Tools().AddAccount(record) != CAccountsManager::Ok)
+            return;
         QMessageBox::information(this, QStringLiteral("Add Account"),
                                  QStringLiteral("Account added successfully!"));
     }

@@ -1,6 +1,7 @@
 // The bulk dialogs change many contacts at once: a virtual group must put its generated contacts
 // into the group it created and nowhere else, and a mobile-number change must store and report
-// the number as the area-code rule makes it.
+// the number as the area-code rule makes it, and only after the user confirmed the contacts it
+// reaches.
 #include "addrbkuifixture.h"
 #include "platform/database.h"
 #include "ui/addressbook/chgmobiledlg.h"
@@ -169,6 +170,7 @@ TEST_F(BulkDialogsTest, MobileChangeStoresAndReportsThePrefixedNumber)
          "successfully.",
          "+6011111111"},
     };
+    m_driver.AnswerMessageBox("Change them?", QMessageBox::Yes);
     const long ann = Add("Ann", "+6591234567");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.to);
@@ -194,6 +196,7 @@ TEST_F(BulkDialogsTest, MobileChangeRefusesEmptyNumbersAndReportsFailures)
     EXPECT_TRUE(empty->isVisible());
     vexa::test::SavePicture(*empty, "change-mobile.png");
 
+    m_driver.AnswerMessageBox("Change them?", QMessageBox::Yes);
     Add("Ann", "+6591234567");
     ASSERT_TRUE(vexa::platform::Database::Exec(
         vexa::platform::Database::MainSource,
@@ -204,4 +207,29 @@ TEST_F(BulkDialogsTest, MobileChangeRefusesEmptyNumbersAndReportsFailures)
     EXPECT_EQ(m_driver.MessageBoxes().back().text,
               "DB Error while changing mobile numbers. Please try again.");
     EXPECT_EQ(failed->result(), QDialog::Accepted) << "the dialog closes";
+}
+
+TEST_F(BulkDialogsTest, MobileChangeListsTheContactsItReachesAndChangesNoneUnlessConfirmed)
+{
+    m_driver.AnswerMessageBox("Change them?", QMessageBox::No);
+    const long ann = Add("Ann", "+6591234567");
+    const long bo = Add("Bo", "91234567");
+    const long cy = Add("Cy", "+6598888888");
+    auto dialog = Change("91234567", "+6590000000");
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 1u) << "no success message after No";
+    EXPECT_EQ(m_driver.MessageBoxes()[0].text,
+              "The mobile number of these 2 contacts will change from 91234567 to +6590000000:"
+              "\n\nAnn (+6591234567)\nBo (91234567)\n\nChange them?");
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open with the numbers";
+    for (long id : {ann, bo, cy})
+        EXPECT_NE(Stored(id).ContactInfoStr[1], "+6590000000");
+
+    // A long list names the first twenty and counts the rest.
+    for (int i = 0; i < 22; ++i)
+        Add(QStringLiteral("P%1").arg(i), "+6597777777");
+    Change("97777777", "+6590000000");
+    const QString text = m_driver.MessageBoxes().back().text;
+    EXPECT_TRUE(text.startsWith("The mobile number of these 22 contacts"));
+    EXPECT_TRUE(text.contains("P19 (+6597777777)\n... and 2 more\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("P20 ("));
 }

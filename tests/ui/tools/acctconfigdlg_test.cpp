@@ -1,6 +1,7 @@
 // The parameters dialog edits the lists every record refers to. Its buttons must offer only what
 // applies to the state (nothing to delete or rename until an entry is chosen), every change must
-// reach the engine at once, and a failed change must not be reported as done.
+// reach the engine at once, a failed change must not be reported as done, and nothing is deleted
+// before the user has seen how many records use it.
 #include "accountsdeskfixture.h"
 #include "ui/support/picture.h"
 #include "ui/tools/acctconfigdlg.h"
@@ -85,6 +86,7 @@ TEST_F(AcctConfigTest, ButtonStatesFollowTheSelection)
 
 TEST_F(AcctConfigTest, AddUpdateAndDeleteReachTheEngine)
 {
+    m_driver.AnswerMessageBox("Delete it?", QMessageBox::Yes);
     ClickOn(*m_dialog, "accountTypeRadio");
     Name()->setPlainText("Whitening");
     ClickOn(*m_dialog, "addButton");
@@ -109,8 +111,11 @@ TEST_F(AcctConfigTest, AddUpdateAndDeleteReachTheEngine)
     EXPECT_EQ(m_driver.MessageBoxTexts(),
               QStringList({"Parameter added successfully!", "Parameter added successfully!",
                            "Parameter added successfully!", "Parameter updated successfully!",
+                           "No account record uses \"Two\nlines\". Delete it?",
                            "Parameter deleted successfully!"}));
     for (const auto &box : m_driver.MessageBoxes()) {
+        if (box.answer == QMessageBox::Yes)
+            continue;
         EXPECT_EQ(box.caption, "Success");
         EXPECT_EQ(box.icon, QMessageBox::Information);
     }
@@ -132,14 +137,47 @@ TEST_F(AcctConfigTest, AnEmptyNameIsRefused)
     EXPECT_EQ(Buttons(), "-DUC") << "the selection stays";
 }
 
+TEST_F(AcctConfigTest, DeletingAsksFirstAndSaysHowManyRecordsUseTheEntry)
+{
+    m_driver.AnswerMessageBox("Delete it?", QMessageBox::No);
+    for (const qint32 payment : {1, 1, 2}) {
+        CAccountsItem record;
+        record.PaymentType = payment;
+        record.DateTime = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+        record.items = {{0, "Scaling", 1, 10.0}};
+        ASSERT_EQ(Tools().AddAccount(record), 0);
+    }
+    ClickOn(*m_dialog, "paymentTypeRadio");
+    Select("Cash");
+    ClickOn(*m_dialog, "deleteButton");
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(m_driver.MessageBoxes()[0].caption, "Delete Parameter");
+    EXPECT_EQ(m_driver.MessageBoxes()[0].icon, QMessageBox::Question);
+    EXPECT_EQ(m_driver.MessageBoxes()[0].text,
+              "\"Cash\" is used by 2 account record(s). Delete it?");
+    EXPECT_EQ(Listed(), QStringList({"Cash", "NETS"})) << "No deletes nothing";
+    EXPECT_EQ(Tools().GetPaymentTypes().size(), 2u);
+    EXPECT_EQ(Buttons(), "-DUC") << "the selection stays";
+
+    ClickOn(*m_dialog, "descriptionRadio");
+    Select("Scaling");
+    ClickOn(*m_dialog, "deleteButton");
+    EXPECT_EQ(m_driver.MessageBoxTexts().back(),
+              "\"Scaling\" is used by 3 account record(s). Delete it?");
+    EXPECT_EQ(Tools().GetAccountsDescs().size(), 3u);
+}
+
 TEST_F(AcctConfigTest, AFailedChangeIsNotReportedAsDone)
 {
+    m_driver.AnswerMessageBox("Delete it?", QMessageBox::Yes);
     BreakTable("AccountsDesc");
     Name()->setPlainText("Filling");
     ClickOn(*m_dialog, "addButton");
     Select("Scaling");
     ClickOn(*m_dialog, "deleteButton");
-    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    EXPECT_EQ(m_driver.MessageBoxTexts(),
+              QStringList{"No account record uses \"Scaling\". Delete it?"})
+        << "no success";
     EXPECT_EQ(m_notices.Texts().size(), 2) << "the engine said why";
     EXPECT_EQ(Listed(), QStringList({"Consultation", "Scaling", "X-ray"}));
     EXPECT_EQ(Buttons(), "A--C");

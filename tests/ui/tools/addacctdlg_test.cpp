@@ -1,7 +1,8 @@
 // The record dialog is where takings are typed in. A record must be stored as the user saw it:
 // complete lines in their order, amounts exactly as typed (a typo refused, not read as part of a
 // number), the date to the minute, and an item whose type was deleted since must not vanish when
-// the record is changed. Success is said only when the engine stored the record.
+// the record is changed. Success is said only when the engine stored the record, and a failed
+// save keeps the dialog open with what was typed.
 #include "accountsdeskfixture.h"
 #include "ui/support/picture.h"
 #include "ui/tools/accountsrules.h"
@@ -284,7 +285,7 @@ TEST_F(AddAcctTest, AnItemOfADeletedTypeKeepsItsType)
     EXPECT_EQ(records[0].items[0].Description, "Scaling (old price list)");
 }
 
-TEST_F(AddAcctTest, AFailedSaveSaysNoSuccessAndCancelWritesNothing)
+TEST_F(AddAcctTest, AFailedSaveKeepsTheDialogOpenWithWhatWasTypedAndCancelWritesNothing)
 {
     m_driver.OnNextDialog<CAddAcctDlg>([](CAddAcctDlg &dialog) {
         ChoosePayment(dialog, "Cash");
@@ -295,14 +296,31 @@ TEST_F(AddAcctTest, AFailedSaveSaysNoSuccessAndCancelWritesNothing)
     EXPECT_TRUE(AllRecords().empty());
 
     BreakTable("AccountsItem");
-    m_driver.OnNextDialog<CAddAcctDlg>([](CAddAcctDlg &dialog) {
-        ChoosePayment(dialog, "Cash");
-        Line(dialog, 1, "Scaling", "x", "1");
-        ClickOn(dialog, "saveButton");
-    });
-    EXPECT_EQ(CAddAcctDlg().exec(), QDialog::Accepted);
-    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    CAddAcctDlg dialog;
+    dialog.show();
+    ChoosePayment(dialog, "Cash");
+    TypeInto(dialog, "referenceEdit", "R-17");
+    Line(dialog, 1, "Scaling", "x", "1");
+    ClickOn(dialog, "saveButton");
+    EXPECT_TRUE(m_driver.MessageBoxes().empty()) << "no success";
     EXPECT_EQ(m_notices.Texts().size(), 1) << "the engine said why";
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("referenceEdit")->text(), "R-17");
+    EXPECT_EQ(Grid(dialog).item(1, 1)->text(), "x");
+    EXPECT_EQ(Grid(dialog).item(1, 2)->text(), "1");
+    vexa::test::SavePicture(dialog, "add-account-failed-save.png");
+
+    // Once the database is back, the same entries are saved.
+    ASSERT_TRUE(Database::Exec(Database::MainSource,
+                               "ALTER TABLE \"AccountsItemGone\" RENAME TO \"AccountsItem\""));
+    ClickOn(dialog, "saveButton");
+    EXPECT_EQ(m_driver.MessageBoxTexts(), QStringList{"Account added successfully!"});
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto records = AllRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].ReferenceNum, "R-17");
+    ASSERT_EQ(records[0].items.size(), 1u);
+    EXPECT_EQ(records[0].items[0].Description, "x");
 }
 
 } // namespace
