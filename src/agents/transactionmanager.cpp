@@ -116,7 +116,8 @@ size_t CTransactionManager::GetWaitingRowCount() const
     return m_waiting.size();
 }
 
-bool CTransactionManager::Write(TransactionRow &row, QString &error)
+bool CTransactionManager::Write(TransactionRow &row, QString &error,
+                                const std::function<vexa::platform::SqlResult(long id)> &alongside)
 {
     if (!Database::Connection(MainSource, &error).isOpen())
         return false;
@@ -127,7 +128,7 @@ bool CTransactionManager::Write(TransactionRow &row, QString &error)
     // two rows one ID; without database numbering the ID also stays above this program's
     // counter, so the ID of a row deleted since is never given again.
     const long atLeast = m_numberedByDatabase ? 0 : m_lastTransactionID.load();
-    if (!Table().InsertNumbered(row, atLeast, &error))
+    if (!Table().InsertNumberedWith(row, atLeast, &error, alongside))
         return false;
     long last = m_lastTransactionID.load();
     while (row.record.TransactionID > last
@@ -252,6 +253,23 @@ int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const Q
         return 0;
     Keep(row, error);
     return failed();
+}
+
+int CTransactionManager::AddRecordWith(
+    long AgentID, quint8 TransactionType, const QString &Message, const QString &PhoneNum,
+    int Success, QString IMSI, QDateTime DateTime,
+    const std::function<vexa::platform::SqlResult(long id)> &alongside)
+{
+    TransactionRow row
+        = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
+    // While rows wait, the log is away: nothing is written out of their order.
+    QString error = QStringLiteral("the transaction log is held");
+    if (!m_mayBeHeld && Write(row, error, alongside))
+        return 0;
+    CResourceHandler::GetInstance()->Log(
+        CDebugTool::Attention,
+        QStringLiteral("Transaction record from %1 not written now (%2)").arg(PhoneNum, error));
+    return DatabaseFailed;
 }
 
 int CTransactionManager::AddRecordToExtDB(long AgentID, quint8 TransactionType,

@@ -60,6 +60,12 @@ public:
     // row could not be written now: it then waits and sending is held until it is written.
     int AddRecord(long AgentID, quint8 TransactionType, const QString &Message,
                   const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime);
+    // The same, with further writes in the row's transaction (given its TransactionID): the row
+    // and they are written together or not at all. 0, or 502 when nothing was written; such a
+    // row does not wait (its writer keeps what it needs to try again).
+    int AddRecordWith(long AgentID, quint8 TransactionType, const QString &Message,
+                      const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime,
+                      const std::function<vexa::platform::SqlResult(long id)> &alongside);
     // The same row in the external data source, numbered by that table. 0 or 502.
     int AddRecordToExtDB(long AgentID, quint8 TransactionType, const QString &Message,
                          const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime);
@@ -83,7 +89,8 @@ public:
 
 private:
     // Takes the row's ID when it has none yet (only once the data source opens) and inserts it.
-    bool Write(TransactionRow &row, QString &error);
+    bool Write(TransactionRow &row, QString &error,
+               const std::function<vexa::platform::SqlResult(long id)> &alongside = {});
     // Appends the row to the waiting ones while the log is held; false when it is not held.
     bool WaitIfHeld(const TransactionRow &row);
     // Keeps a row that failed; the first one begins the hold and tells the user.

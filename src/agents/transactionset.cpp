@@ -106,6 +106,13 @@ bool CTransactionSet::Insert(const TransactionRow &row, QString *error) const
 
 bool CTransactionSet::InsertNumbered(TransactionRow &row, long atLeast, QString *error) const
 {
+    return InsertNumberedWith(row, atLeast, error, {});
+}
+
+bool CTransactionSet::InsertNumberedWith(
+    TransactionRow &row, long atLeast, QString *error,
+    const std::function<vexa::platform::SqlResult(long id)> &alongside) const
+{
     // "Highest + 1" under the log's lock: programs on several PCs sharing the table number one
     // after the other, so no two rows get one ID.
     TransactionRow numbered = row;
@@ -114,7 +121,8 @@ bool CTransactionSet::InsertNumbered(TransactionRow &row, long atLeast, QString 
         m_dataSource, QStringLiteral("TransactionRecord"), QStringLiteral("TransactionID"), atLeast,
         [&](qint64 next) {
             numbered.record.TransactionID = long(next);
-            return InsertRow(numbered);
+            const SqlResult inserted = InsertRow(numbered);
+            return inserted && alongside ? alongside(long(next)) : inserted;
         },
         &id);
     if (!result) {

@@ -28,6 +28,11 @@ public:
     bool Insert(const TransactionRow &row, QString *error = nullptr) const;
     // Writes the row with the next free ID, above atLeast too, and gives the row that ID.
     bool InsertNumbered(TransactionRow &row, long atLeast = 0, QString *error = nullptr) const;
+    // The same, with further writes in the same transaction (given the row's ID): all of them
+    // are written, or none.
+    bool
+    InsertNumberedWith(TransactionRow &row, long atLeast, QString *error,
+                       const std::function<vexa::platform::SqlResult(long id)> &alongside) const;
     // found is set when a row has that ID; record is filled only then.
     bool ReadOne(long transactionID, CTransactionQueryResult &record, bool &found) const;
     // Every row, oldest first; onRow returns false to stop.

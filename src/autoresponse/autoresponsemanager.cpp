@@ -3,8 +3,11 @@
 #include "addressbook/baseaddrbkmanager.h"
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
+#include "eim/eimanager.h"
 #include "replyjob.h"
+#include "rulespending.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <system_error>
 
@@ -42,15 +45,19 @@ int CAutoResponseManager::Init()
         return code;
     if (const int code = m_actionFactory.Init(m_actionDetails))
         return code;
+    if (const int code = LoadPendingRules())
+        return code;
     try {
         // The loop sleeps until an SMS is posted or a rule changes: a quiet program wakes for
-        // nothing, and an SMS is taken as soon as it is posted.
+        // nothing, and an SMS is taken as soon as it is posted. While the interfaces start, the
+        // SMS wait and the loop looks again shortly.
         const bool started = m_loop.Start(
             QStringLiteral("AutoResponseLoop"),
             [this] {
                 FetchReceivedSMS();
                 ProcessReceivedSMS();
-                return vexa::platform::WorkerThread::Forever;
+                return m_waiting.empty() ? vexa::platform::WorkerThread::Forever
+                                         : std::chrono::milliseconds(100);
             },
             [] { Note(QStringLiteral("Auto Response Loop Thread exited")); });
         if (!started)
@@ -75,8 +82,33 @@ void CAutoResponseManager::Stop()
 
 void CAutoResponseManager::PostReceivedSms(const SMS_RCV_ITEM &item)
 {
-    m_inbox.Add(item);
+    PostRecordedSms(item, 0);
+}
+
+void CAutoResponseManager::PostRecordedSms(const SMS_RCV_ITEM &item, long mark)
+{
+    m_inbox.Add({item, mark});
     m_loop.Wake();
+}
+
+int CAutoResponseManager::LoadPendingRules()
+{
+    std::vector<CRulesPending::Entry> pending;
+    const auto loaded = CRulesPending::EnsureTable();
+    const auto read = loaded ? CRulesPending::Load(pending) : loaded;
+    if (!read) {
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Critical,
+            QStringLiteral("Received SMS whose rules have not run cannot be read: %1")
+                .arg(read.error));
+        return DatabaseFailed;
+    }
+    if (!pending.empty())
+        Note(QStringLiteral("%1 received SMS whose rules had not run are run now")
+                 .arg(pending.size()));
+    for (const CRulesPending::Entry &entry : pending)
+        m_inbox.Add({entry.item, entry.mark});
+    return 0;
 }
 
 void CAutoResponseManager::SendReply(const QString &number, const QString &message,
@@ -87,7 +119,19 @@ void CAutoResponseManager::SendReply(const QString &number, const QString &messa
 
 void CAutoResponseManager::FetchReceivedSMS()
 {
-    m_workList = m_inbox.TakeAll();
+    m_workList = std::move(m_waiting);
+    m_waiting.clear();
+    for (Received &received : m_inbox.TakeAll())
+        m_workList.push_back(std::move(received));
+    // Replies cannot leave while the interfaces start or stop: a recorded SMS waits for them,
+    // and the ones after it wait in their order. When the program stops first, the SMS's mark
+    // runs it at the next start.
+    if (CResourceHandler::GetInstance()->IsEIManagerStarted())
+        return;
+    const auto first = std::find_if(m_workList.begin(), m_workList.end(),
+                                    [](const Received &received) { return received.mark != 0; });
+    m_waiting.assign(std::make_move_iterator(first), std::make_move_iterator(m_workList.end()));
+    m_workList.erase(first, m_workList.end());
 }
 
 std::vector<CRule> CAutoResponseManager::RulesSnapshot() const
@@ -98,7 +142,20 @@ std::vector<CRule> CAutoResponseManager::RulesSnapshot() const
 
 void CAutoResponseManager::ProcessReceivedSMS()
 {
-    for (SMS_RCV_ITEM &item : m_workList) {
+    for (Received &received : m_workList) {
+        SMS_RCV_ITEM &item = received.item;
+        // Once the rules ran (their replies submitted), the SMS's mark goes.
+        const auto done = qScopeGuard([&received] {
+            if (received.mark == 0)
+                return;
+            const auto removed = CRulesPending::Done(received.mark);
+            if (!removed)
+                CResourceHandler::GetInstance()->Log(
+                    CDebugTool::Attention,
+                    QStringLiteral("Received SMS %1: its rules ran but this is not recorded (%2)")
+                        .arg(received.mark)
+                        .arg(removed.error));
+        });
         const QString sender = item.Sender;
         if (item.Message.isEmpty() && GetEmptySMSActive()) {
             SendReply(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());

@@ -76,6 +76,10 @@ public:
 
     // Received SMS, from any thread: a copy waits in the inbox, and the loop wakes for it.
     void PostReceivedSms(const SMS_RCV_ITEM &item);
+    // The same for an SMS recorded with a mark in [RulesPending] (CRulesPending): it waits while
+    // the interfaces are not started (its replies could not leave), and the mark goes once its
+    // rules have run. Init posts the SMS whose marks a kill left.
+    void PostRecordedSms(const SMS_RCV_ITEM &item, long mark);
     // One text to one number as a high-priority job (the fixed replies, the caller reply of the
     // modem decoders). Runs on the caller's thread; dropped while the interfaces are not started.
     void SendReply(const QString &number, const QString &message, int msgType) const;
@@ -172,6 +176,15 @@ private:
     long m_highestCampaignID = 0;
     long m_highestResultID = 0; // under the database lock
 
-    CMailBox<SMS_RCV_ITEM> m_inbox;
-    std::vector<SMS_RCV_ITEM> m_workList; // loop thread only
+    // A received SMS with its mark in [RulesPending] (0: none).
+    struct Received
+    {
+        SMS_RCV_ITEM item;
+        long mark = 0;
+    };
+    // Loads the SMS whose rules a kill left unrun into the inbox.
+    int LoadPendingRules();
+    CMailBox<Received> m_inbox;
+    std::vector<Received> m_workList; // loop thread only
+    std::vector<Received> m_waiting;  // loop thread only: SMS waiting for the interfaces
 };

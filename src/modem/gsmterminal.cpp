@@ -283,8 +283,10 @@ bool CGSMTerminal::OpenDevice()
     return opened;
 }
 
-void CGSMTerminal::PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key)
+void CGSMTerminal::PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key,
+                               ReceivedFrom from)
 {
+    const std::optional<vexa::modem::StoredMessage> slot = StoredSlot(from);
     const bool handedOn = m_services.received && m_services.received->Contains(m_imsi, key);
     bool waiting = false;
     if (!handedOn) {
@@ -296,16 +298,29 @@ void CGSMTerminal::PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::Rece
                                   .arg(key.sender, key.timeStamp,
                                        handedOn ? "it was handed on before"
                                                 : "it is already waiting to be handed on"));
+        if (handedOn && slot)
+            DeleteLater(*slot);
         return;
     }
-    m_inBox.Add({item, key});
+    m_inBox.Add({item, key, slot});
+    WakeReceiver();
 }
 
-void CGSMTerminal::HandedOn(const InboxEntry &entry)
+void CGSMTerminal::NotHandedOn(const InboxEntry &entry)
 {
     if (!entry.key)
         return;
-    if (m_services.received) {
+    std::lock_guard lock(m_waitingKeysLock);
+    m_waitingKeys.erase(entry.key->digest);
+}
+
+void CGSMTerminal::HandedOn(const InboxEntry &entry, bool written)
+{
+    if (!entry.key)
+        return;
+    if (m_services.received && written) {
+        m_services.received->Note(m_imsi, *entry.key, vexa::platform::Clock::Now());
+    } else if (m_services.received) {
         const QString error
             = m_services.received->Remember(m_imsi, *entry.key, vexa::platform::Clock::Now());
         if (!error.isEmpty())

@@ -48,11 +48,15 @@ public:
     // The sending thread sleeps until an item arrives: each of these wakes it.
     void PutOutBox(const SMS_ITEM &item);
     void PutSysOutBox(const SMS_ITEM &item);
-    void PutInBox(const SMS_RCV_ITEM &item) final { m_inBox.Add({item, std::nullopt}); }
+    void PutInBox(const SMS_RCV_ITEM &item) final
+    {
+        m_inBox.Add({item, std::nullopt, std::nullopt});
+    }
     // Puts a received message into the inbox unless it was handed on before (the ledger) or is
     // waiting in the inbox already: a copy left on the SIM, a listing after a restart or a
     // reopen, a message read twice.
-    void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key) final;
+    void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &key,
+                     ReceivedFrom from = {}) final;
     // Reads what has arrived and hands it to the decoder. The driver's own reader does this as
     // bytes arrive; a call here only reads sooner.
     virtual void ReadPort() { PumpPort(); }
@@ -162,14 +166,29 @@ protected:
     int m_autoReopenCOM = 0;
     int m_readSize = 5000; // bytes one read of the port takes: the family's read buffer
 
-    // One inbox entry: a received message with its key, or a call record (no key).
+    // One inbox entry: a received message with its key, or a call record (no key); slot: where
+    // the modem keeps it, when it was read from the modem's memory.
     struct InboxEntry
     {
         SMS_RCV_ITEM item;
         std::optional<vexa::modem::ReceivedKey> key;
+        std::optional<vexa::modem::StoredMessage> slot;
     };
-    // After the entry was handed on: remembered for the keeping time.
-    void HandedOn(const InboxEntry &entry);
+    // After the entry was handed on: remembered for the keeping time (in the table too unless
+    // it was written there with its row).
+    void HandedOn(const InboxEntry &entry, bool written = false);
+    // The entry was not recorded: it may be put in again.
+    void NotHandedOn(const InboxEntry &entry);
+    // Where the modem keeps a message read from its memory; none for a routed one.
+    virtual std::optional<vexa::modem::StoredMessage> StoredSlot(const ReceivedFrom &)
+    {
+        return std::nullopt;
+    }
+    // A message still on the modem was recorded before (a stop came between its row and its
+    // deletion): it is deleted now.
+    virtual void DeleteLater(const vexa::modem::StoredMessage &) {}
+    // A received message waits in the inbox: it is recorded at once.
+    virtual void WakeReceiver() {}
     CMailBox<InboxEntry> m_inBox;
     std::mutex m_waitingKeysLock;
     std::set<QString> m_waitingKeys;     // digests of the received messages in the inbox

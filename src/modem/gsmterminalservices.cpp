@@ -3,6 +3,7 @@
 #include "agents/agentmanager.h"
 #include "agents/transactionmanager.h"
 #include "autoresponse/autoresponsemanager.h"
+#include "autoresponse/rulespending.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/jobs.h"
@@ -46,6 +47,32 @@ GSMTerminalServices GSMTerminalServices::Standard()
         if (CTransactionManager *log = Handler()->GetTransactionManager())
             log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
                            row.Success, row.IMSI, row.DateTime);
+    };
+    s.recordReceived = [](const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
+                          const std::function<vexa::platform::SqlResult()> &alongside) {
+        CTransactionManager *log = Handler()->GetTransactionManager();
+        CAutoResponseManager *responder = Handler()->GetAutoResponseManager();
+        if (!log)
+            return false;
+        long mark = 0;
+        const int written
+            = log->AddRecordWith(row.AgentID, quint8(row.TransactionType), row.Message,
+                                 row.PhoneNum, row.Success, row.IMSI, row.DateTime, [&](long id) {
+                                     vexa::platform::SqlResult done;
+                                     done.ok = true;
+                                     if (alongside)
+                                         done = alongside();
+                                     if (done && responder) {
+                                         mark = id;
+                                         done = CRulesPending::Add(id, item);
+                                     }
+                                     return done;
+                                 });
+        if (written != 0)
+            return false;
+        if (responder)
+            responder->PostRecordedSms(item, mark);
+        return true;
     };
     s.notifyNewSMS = [](int count) {
         if (CEIManager *manager = Handler()->GetEIManager())

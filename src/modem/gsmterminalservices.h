@@ -72,6 +72,14 @@ struct GSMTerminalServices
     // The caller auto reply for an incoming call (the auto-response manager's, once it exists).
     std::function<void(const QString &callerNumber)> replyToCaller;
     std::function<void(const GSM_TRANSACTION &)> addTransaction;
+    // Records a received message for good, then hands it to the rules: its incoming row, the
+    // writes of `alongside` (its entry in the handed-on ledger) and its mark for the rules in one
+    // transaction. False when nothing was written: the caller keeps what it needs to try again
+    // (the modem's copy), or hands the message on through addTransaction and postReceived.
+    // Unset: those two alone.
+    std::function<bool(const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
+                       const std::function<vexa::platform::SqlResult()> &alongside)>
+        recordReceived;
     std::function<void(int count)> notifyNewSMS;
     // General.ini ShowIncomingAlert (1 when not given): some families show the notice only on 1.
     std::function<int()> showIncomingAlert;

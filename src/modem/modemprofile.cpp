@@ -11,7 +11,9 @@ const QByteArray EchoOff = "ATE0\r";
 const QByteArray PduMode = "AT+CMGF=0\r";
 const QByteArray TextMode = "AT+CMGF=1\r";
 const QByteArray TextHeaderDetails = "AT+CSDH=1\r";
+const QByteArray StoreNewMessages = "AT+CNMI=2,1,0,0,0\r";
 const QByteArray RouteNewMessages = "AT+CNMI=2,2,0,0,0\r";
+const QByteArray ListReadPdu = "AT+CMGL=1\r";
 const QByteArray ShowCaller = "AT+CLIP=1\r";
 const QByteArray ListUnreadPdu = "AT+CMGL=0\r";
 const QByteArray ListUnreadText = "AT+CMGL=\"REC UNREAD\"\r";
@@ -27,9 +29,10 @@ ModemProfile ModemProfile::WcPdu(const GSMTerminalTimings &timings)
     p.timings = timings;
     p.opening = {{EchoOff, timings.afterEchoOff},
                  {PduMode, timings.afterPduMode},
-                 {RouteNewMessages, timings.afterIndications},
+                 {StoreNewMessages, timings.afterIndications, RouteNewMessages},
                  {ShowCaller, timings.afterCallerId},
                  {ListUnreadPdu, milliseconds(0)}};
+    p.listRead = ListReadPdu;
     return p;
 }
 
@@ -46,7 +49,7 @@ ModemProfile ModemProfile::IWow3800()
     p.family = QStringLiteral("iWOW3800");
     p.opening = {{EchoOff, milliseconds(200)},
                  {PduMode, milliseconds(250)},
-                 {RouteNewMessages, milliseconds(250)},
+                 {StoreNewMessages, milliseconds(250), RouteNewMessages},
                  {ShowCaller, milliseconds(250)},
                  {CircuitSwitchedSms, milliseconds(250)},
                  {ListUnreadPdu, milliseconds(0)}};
@@ -74,7 +77,7 @@ ModemProfile ModemProfile::Telton()
     p.family = QStringLiteral("Telton");
     p.opening = {{EchoOff, milliseconds(800)},
                  {PduMode, milliseconds(1000)},
-                 {RouteNewMessages, milliseconds(1000)},
+                 {StoreNewMessages, milliseconds(1000), RouteNewMessages},
                  {ListUnreadPdu, milliseconds(0)}};
     p.timings.confirmationWaits = 35;
     // No deletion and no reopening; the signal on every 21st cycle.
@@ -102,6 +105,9 @@ ModemProfile ModemProfile::TextMode(bool plusPrefix)
     p.partPause = milliseconds(2000);
     p.personalising = Personalising::EachPart;
     p.splits = false;
+    // New messages are routed: the text-mode decoder reads no +CMGR: answer, and its listing
+    // hands on unread messages only.
+    p.listRead.clear();
     p.decoder.textMode = true;
     p.decoder.plusPrefix = plusPrefix;
     // Without a set chosen a modem reads the bytes in its own (often IRA, 7-bit): accented

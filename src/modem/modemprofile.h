@@ -15,11 +15,13 @@
 // the PDU-mode driver with its profile; tests shorten any profile.
 struct ModemProfile
 {
-    // One command of the opening dialogue (ending in CR) and the pause after it.
+    // One command of the opening dialogue (ending in CR) and the pause after it; the fallback is
+    // written instead when the modem refuses the command.
     struct Step
     {
         QByteArray command;
         std::chrono::milliseconds pause{0};
+        QByteArray fallback{};
         bool operator==(const Step &) const = default;
     };
 
@@ -47,8 +49,12 @@ struct ModemProfile
     QString family;
     std::vector<Step> opening;
     QByteArray stopRouting = "AT+CNMI=0,0,0,0,0\r"; // written on closing
-    GSMTerminalTimings timings;                     // pauses, reply time-out, periods, waits
-    int readSize = 5000;                            // bytes taken from the port in one read
+    // Where the modem stores new messages (its indication step was taken without the fallback),
+    // the listing of the received messages already read, written right after that step: a
+    // message read but not recorded when the program stopped.
+    QByteArray listRead;
+    GSMTerminalTimings timings; // pauses, reply time-out, periods, waits
+    int readSize = 5000;        // bytes taken from the port in one read
     // The periodic chores of the inbox thread, every n-th cycle; 0 never.
     int reopenEvery = 501;  // with AutoReopenCOM: close and reopen the port
     int deleteEvery = 1001; // with AutoDelete: delete the read messages

@@ -98,13 +98,34 @@ QString CReceivedLedger::Remember(const QString &imsi, const ReceivedKey &key,
         if (!m_handedOn.emplace(Entry(imsi, key), handedOn).second)
             return {};
     }
-    const auto written = Database::Exec(
+    const auto written = Write(imsi, key, handedOn);
+    return written ? QString() : written.error;
+}
+
+vexa::platform::SqlResult CReceivedLedger::Write(const QString &imsi, const ReceivedKey &key,
+                                                 const QDateTime &handedOn) const
+{
+    // An entry past the keeping time that was not removed yet gives way to the new one.
+    const auto removed = Database::Exec(
+        m_dataSource,
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? AND %5 = ?")
+            .arg(Schema::Quote(Table), Schema::Quote("IMSI"), Schema::Quote("Sender"),
+                 Schema::Quote("TimeStamp"), Schema::Quote("Digest")),
+        {imsi.left(20), key.sender, key.timeStamp, key.digest});
+    if (!removed)
+        return removed;
+    return Database::Exec(
         m_dataSource,
         QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
             .arg(Schema::Quote(Table), Schema::Quote("IMSI"), Schema::Quote("Sender"),
                  Schema::Quote("TimeStamp"), Schema::Quote("Digest"), Schema::Quote("HandedOn")),
         {imsi.left(20), key.sender, key.timeStamp, key.digest, Database::ToDb(handedOn)});
-    return written ? QString() : written.error;
+}
+
+void CReceivedLedger::Note(const QString &imsi, const ReceivedKey &key, const QDateTime &handedOn)
+{
+    std::lock_guard lock(m_lock);
+    m_handedOn.emplace(Entry(imsi, key), handedOn);
 }
 
 QString CReceivedLedger::Forget(const QDateTime &before)

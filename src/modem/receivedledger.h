@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/database.h"
+
 #include <QDateTime>
 #include <QString>
 #include <map>
@@ -39,6 +41,11 @@ public:
     bool Contains(const QString &imsi, const ReceivedKey &key) const;
     // Empty when written, else the database's reason (the key is remembered in memory anyway).
     QString Remember(const QString &imsi, const ReceivedKey &key, const QDateTime &handedOn);
+    // The two halves of Remember: the row alone, written on the calling thread's connection (so
+    // inside the caller's transaction when it has one), and the entry in memory once it holds.
+    vexa::platform::SqlResult Write(const QString &imsi, const ReceivedKey &key,
+                                    const QDateTime &handedOn) const;
+    void Note(const QString &imsi, const ReceivedKey &key, const QDateTime &handedOn);
     // Drops what was handed on before the time, in the table and in memory.
     QString Forget(const QDateTime &before);
 

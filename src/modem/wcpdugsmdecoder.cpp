@@ -83,19 +83,29 @@ void CWcPDUGSMDecoder::Act(const ModemResponse &response)
         if (m_channel)
             m_channel->OnLine(response.line);
         [[fallthrough]];
-    case ModemResponse::Received:
+    case ModemResponse::Received: {
+        ReceivedFrom from;
+        if (response.kind == ModemResponse::ReadBack)
+            from.kind = ReceivedFrom::ReadBack;
+        if (response.kind == ModemResponse::Listed) {
+            // "+CMGL: <index>,...": where the message lies, so it can be deleted once recorded.
+            from.kind = ReceivedFrom::Listed;
+            const QString rest = response.line.mid(response.line.indexOf(u':') + 1);
+            from.index = rest.section(u',', 0, 0).trimmed().toInt();
+        }
         if (m_variant.textMode)
-            DeliverText(response);
+            DeliverText(response, from);
         else
-            Deliver(response.pdu, response.line);
+            Deliver(response.pdu, response.line, from);
         break;
+    }
     case ModemResponse::Status:
         ParseStatusLine(response.line);
         break;
     }
 }
 
-void CWcPDUGSMDecoder::DeliverText(const ModemResponse &response)
+void CWcPDUGSMDecoder::DeliverText(const ModemResponse &response, ReceivedFrom from)
 {
     // A listed message that was read before is part of the listing, not news.
     if (!response.deliver)
@@ -106,11 +116,11 @@ void CWcPDUGSMDecoder::DeliverText(const ModemResponse &response)
     item.ReceivedTime = vexa::platform::Clock::Now();
     item.AgentID = m_services.routeAgent ? m_services.routeAgent(item.Message) : -1;
     if (m_owner)
-        m_owner->PutReceived(item,
-                             ReceivedKeyOfText(response.sender, response.stamp, response.text));
+        m_owner->PutReceived(
+            item, ReceivedKeyOfText(response.sender, response.stamp, response.text), from);
 }
 
-void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header)
+void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header, ReceivedFrom from)
 {
     SMS_RCV_ITEM item;
     m_unpacker.UnpackPDU(pdu, item.Message, item.Sender, item.ReceivedTime);
@@ -124,7 +134,7 @@ void CWcPDUGSMDecoder::Deliver(const QString &pdu, const QString &header)
     }
     item.AgentID = m_services.routeAgent ? m_services.routeAgent(item.Message) : -1;
     if (m_owner)
-        m_owner->PutReceived(item, ReceivedKeyOf(pdu, item.Sender));
+        m_owner->PutReceived(item, ReceivedKeyOf(pdu, item.Sender), from);
 }
 
 void CWcPDUGSMDecoder::ParseStatusLine(const QString &line)

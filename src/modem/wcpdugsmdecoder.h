@@ -11,6 +11,21 @@
 #include <atomic>
 #include <mutex>
 
+// Where a received message was read: routed straight to the terminal (+CMT:), listed (+CMGL:,
+// with its index in the memory the listing read) or read back (+CMGR:, the message the owner
+// asked for).
+struct ReceivedFrom
+{
+    enum Kind
+    {
+        Routed,
+        Listed,
+        ReadBack
+    };
+    Kind kind = Routed;
+    int index = 0; // Listed only
+};
+
 // What a response decoder does to its driver: hand on a received item, hang up a call, note a
 // message the modem stored.
 class IDecoderOwner
@@ -18,8 +33,10 @@ class IDecoderOwner
 public:
     virtual ~IDecoderOwner() = default;
     virtual void PutInBox(const SMS_RCV_ITEM &item) = 0;
-    // A received message with what identifies it, so the owner hands each message on once.
-    virtual void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &)
+    // A received message with what identifies it and where it was read, so the owner hands each
+    // message on once and deletes a stored one once it is recorded.
+    virtual void PutReceived(const SMS_RCV_ITEM &item, const vexa::modem::ReceivedKey &,
+                             ReceivedFrom = {})
     {
         PutInBox(item);
     }
@@ -74,8 +91,8 @@ public:
 private:
     // Acts on one response taken from the stream.
     void Act(const vexa::modem::ModemResponse &response);
-    void Deliver(const QString &pdu, const QString &header);
-    void DeliverText(const vexa::modem::ModemResponse &response);
+    void Deliver(const QString &pdu, const QString &header, ReceivedFrom from);
+    void DeliverText(const vexa::modem::ModemResponse &response, ReceivedFrom from);
 
     const GSMTerminalServices &m_services;
     DecoderVariant m_variant;

@@ -116,6 +116,9 @@ int CWcPDUGSMTerminal::Init(const QString &configFile, int index, int comPort, c
             // period meanwhile.
             if (m_hangUpPending)
                 TryHangUp();
+            // A received message is recorded as soon as it is here, not at the next cycle.
+            if (ReceivedWaiting())
+                ReceivePass();
             using namespace std::chrono;
             if (steady_clock::now() >= m_nextInboxCycle) {
                 InboxCycle();
@@ -183,9 +186,21 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
         return false;
     // Each command waits for its own answer; the pauses the modem is given stay as long as
     // before, counted from the write.
-    for (const auto &[command, pause] : m_profile.opening) {
+    bool storing = false;
+    for (const auto &[command, pause, fallback] : m_profile.opening) {
         const auto written = steady_clock::now();
-        const auto result = Command(command, t.replyTimeout, t.replyTimeout, stop, false);
+        auto result = Command(command, t.replyTimeout, t.replyTimeout, stop, false);
+        if (!fallback.isEmpty()) {
+            // A modem that can store new messages keeps each until it is recorded; one that
+            // refuses routes them.
+            storing = result.IsOk();
+            if (!storing && result.outcome == vexa::modem::AtResult::Answered)
+                result = Command(fallback, t.replyTimeout, t.replyTimeout, stop, false);
+            // What was read from the modem's memory but not recorded before a stop is listed
+            // again, before the unread ones.
+            if (storing && !m_profile.listRead.isEmpty())
+                result = Command(m_profile.listRead, t.replyTimeout, t.replyTimeout, stop, false);
+        }
         if (result.outcome == vexa::modem::AtResult::Stopped || !m_port.IsOpened())
             return false;
         const auto rest = duration_cast<milliseconds>(written + pause - steady_clock::now());
@@ -194,6 +209,10 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
         else if (stop->Wait(rest))
             return false;
     }
+    Log(CDebugTool::Routine,
+        QString(storing ? "Modem on COM port %1 keeps new messages until they are recorded"
+                        : "Modem on COM port %1 routes new messages: each is recorded as it comes")
+            .arg(m_comPort));
     return true;
 }
 
@@ -252,6 +271,9 @@ void CWcPDUGSMTerminal::ClosePort()
     // Joined here rather than only told to stop, so the owner may destroy the driver next.
     m_inboxThread.Stop();
     m_outboxThread.Stop();
+    // What reached the program is recorded before it closes; the modem keeps its stored copies
+    // until the next start.
+    CheckInBox();
     FailUnsent();
     StopReader();
     m_decoder.Reset();
@@ -330,12 +352,53 @@ void CWcPDUGSMTerminal::TryHangUp()
 
 void CWcPDUGSMTerminal::OnStoredMessage(const vexa::modem::StoredMessage &stored)
 {
-    std::lock_guard lock(m_storedLock);
-    if (std::find(m_stored.begin(), m_stored.end(), stored) == m_stored.end())
-        m_stored.push_back(stored);
+    {
+        std::lock_guard lock(m_storedLock);
+        if (std::find(m_stored.begin(), m_stored.end(), stored) == m_stored.end())
+            m_stored.push_back(stored);
+    }
+    m_inboxThread.Wake();
 }
 
-std::vector<vexa::modem::StoredMessage> CWcPDUGSMTerminal::ReadStoredMessages()
+std::optional<vexa::modem::StoredMessage> CWcPDUGSMTerminal::StoredSlot(const ReceivedFrom &from)
+{
+    switch (from.kind) {
+    case ReceivedFrom::Listed:
+        // Listings run in the opening dialogue, on the memory the modem starts with.
+        if (from.index > 0)
+            return vexa::modem::StoredMessage{QString(), from.index};
+        return std::nullopt;
+    case ReceivedFrom::ReadBack: {
+        std::lock_guard lock(m_storedLock);
+        m_readDelivered = true;
+        return m_reading;
+    }
+    case ReceivedFrom::Routed:
+        break;
+    }
+    return std::nullopt;
+}
+
+void CWcPDUGSMTerminal::DeleteLater(const vexa::modem::StoredMessage &slot)
+{
+    {
+        std::lock_guard lock(m_storedLock);
+        if (std::find(m_toDelete.begin(), m_toDelete.end(), slot) == m_toDelete.end())
+            m_toDelete.push_back(slot);
+    }
+    m_inboxThread.Wake();
+}
+
+bool CWcPDUGSMTerminal::ReceivedWaiting()
+{
+    if (m_inBox.GetCount() > 0)
+        return true;
+    std::lock_guard lock(m_storedLock);
+    // What could not be read for now waits for the next cycle.
+    return (!m_stored.empty() && !m_readLater) || !m_toDelete.empty();
+}
+
+void CWcPDUGSMTerminal::ReadStoredMessages()
 {
     using vexa::modem::AtResult;
     std::vector<vexa::modem::StoredMessage> stored;
@@ -343,7 +406,6 @@ std::vector<vexa::modem::StoredMessage> CWcPDUGSMTerminal::ReadStoredMessages()
         std::lock_guard lock(m_storedLock);
         stored.swap(m_stored);
     }
-    std::vector<vexa::modem::StoredMessage> read;
     const GSMTerminalTimings &t = m_services.timings;
     const StopEvent &stop = m_inboxThread.StopSignal();
     for (size_t i = 0; i < stored.size(); ++i) {
@@ -360,42 +422,85 @@ std::vector<vexa::modem::StoredMessage> CWcPDUGSMTerminal::ReadStoredMessages()
             if (result.IsOk())
                 m_readMemory = message.memory;
         }
-        if (!later(result) || m_readMemory == message.memory)
+        if (!later(result) || m_readMemory == message.memory) {
+            {
+                std::lock_guard reading(m_storedLock);
+                m_reading = message;
+                m_readDelivered = false;
+            }
             result = Command(QString("AT+CMGR=%1\r").arg(message.index).toLatin1(), t.replyTimeout,
                              t.replyTimeout, &stop);
+        }
+        bool delivered = false;
+        {
+            std::lock_guard reading(m_storedLock);
+            delivered = m_readDelivered;
+            m_reading.reset();
+        }
         if (later(result)) {
             // The modem is away or the thread ends: read later, nothing is lost.
             std::lock_guard back(m_storedLock);
             m_stored.insert(m_stored.begin(), stored.begin() + qsizetype(i), stored.end());
+            m_readLater = true;
             break;
         }
-        if (result.IsOk())
-            read.push_back(message); // handed to the inbox by the decoder, then deleted
-        else
+        if (result.IsOk() && !delivered) {
+            // Nothing that decodes (an emptied record, a damaged PDU): logged by the decoder.
+            std::lock_guard lock(m_storedLock);
+            m_toDelete.push_back(message);
+        } else if (!result.IsOk()) {
             Log(CDebugTool::Attention, QString("Stored SMS %1 in %2 could not be read")
                                            .arg(message.index)
                                            .arg(message.memory));
+        }
     }
-    return read;
 }
 
-void CWcPDUGSMTerminal::DeleteStoredMessages(const std::vector<vexa::modem::StoredMessage> &read)
+void CWcPDUGSMTerminal::DeleteStoredMessages()
 {
-    const GSMTerminalTimings &t = m_services.timings;
-    for (const vexa::modem::StoredMessage &message : read) {
-        std::lock_guard lock(m_portLock);
-        Command(QString("AT+CMGD=%1\r").arg(message.index).toLatin1(), t.replyTimeout,
-                t.replyTimeout, &m_inboxThread.StopSignal());
+    std::vector<vexa::modem::StoredMessage> recorded;
+    {
+        std::lock_guard lock(m_storedLock);
+        recorded.swap(m_toDelete);
     }
+    const GSMTerminalTimings &t = m_services.timings;
+    const StopEvent &stop = m_inboxThread.StopSignal();
+    for (const vexa::modem::StoredMessage &message : recorded) {
+        std::lock_guard lock(m_portLock);
+        // A slot of a listing lies in the memory the modem started with; one of a notice in the
+        // memory it names.
+        if (!message.memory.isEmpty()
+            && message.memory.compare(m_readMemory, Qt::CaseInsensitive) != 0) {
+            if (!Command(QString("AT+CPMS=\"%1\"\r").arg(message.memory).toLatin1(), t.replyTimeout,
+                         t.replyTimeout, &stop)
+                     .IsOk())
+                continue; // still on the modem: the ledger skips it when it is listed again
+            m_readMemory = message.memory;
+        }
+        Command(QString("AT+CMGD=%1\r").arg(message.index).toLatin1(), t.replyTimeout,
+                t.replyTimeout, &stop);
+    }
+}
+
+void CWcPDUGSMTerminal::ReceivePass()
+{
+    ReadStoredMessages();
+    CheckInBox();
+    DeleteStoredMessages();
 }
 
 void CWcPDUGSMTerminal::InboxCycle()
 {
-    // A message the modem stored instead of routing it is read, handed on with the rest and then
-    // deleted from the SIM, so it is neither lost nor read again.
-    const std::vector<vexa::modem::StoredMessage> read = ReadStoredMessages();
-    CheckInBox();
-    DeleteStoredMessages(read);
+    // A message the modem stored instead of routing it is read, recorded and only then deleted
+    // from the SIM, so it is neither lost nor read again. What could not be recorded is read
+    // again now.
+    {
+        std::lock_guard lock(m_storedLock);
+        m_stored.insert(m_stored.end(), m_notRecorded.begin(), m_notRecorded.end());
+        m_notRecorded.clear();
+        m_readLater = false;
+    }
+    ReceivePass();
     ForgetOldReceived();
     // Every n-th cycle of a chore, n from the profile (0: never).
     const auto due = [](int &counter, int every) {
@@ -406,9 +511,15 @@ void CWcPDUGSMTerminal::InboxCycle()
         counter = 0;
         return true;
     };
+    const auto waitingToBeRecorded = [this] {
+        std::lock_guard lock(m_storedLock);
+        return !m_notRecorded.empty();
+    };
     if (due(m_reopenCounter, m_profile.reopenEvery) && GetAutoReopenCOM())
         ReopenPort();
-    if (due(m_deleteCounter, m_profile.deleteEvery) && GetAutoDelete() && DeleteMessages(2) == 1)
+    // Read messages that wait to be recorded are not deleted with the rest.
+    if (due(m_deleteCounter, m_profile.deleteEvery) && GetAutoDelete() && !waitingToBeRecorded()
+        && DeleteMessages(2) == 1)
         return;
     if (due(m_signalCounter, m_profile.signalEvery)) {
         if (m_services.sendingHeld)
@@ -426,12 +537,43 @@ void CWcPDUGSMTerminal::CheckInBox()
         const SMS_RCV_ITEM &item = entry.item;
         if (server && m_services.forwardIncoming)
             m_services.forwardIncoming(item);
+        const GSM_TRANSACTION row{item.AgentID,     1, item.Message, item.Sender, 1, m_imsi,
+                                  item.ReceivedTime};
+        // A received message is recorded with its ledger entry and its mark for the rules in
+        // one transaction; one the modem keeps is deleted only after that.
+        if (entry.key && m_services.recordReceived) {
+            const auto ledger = [this, &entry] {
+                if (!m_services.received) {
+                    vexa::platform::SqlResult none;
+                    none.ok = true;
+                    return none;
+                }
+                return m_services.received->Write(m_imsi, *entry.key, vexa::platform::Clock::Now());
+            };
+            if (m_services.recordReceived(row, item, ledger)) {
+                HandedOn(entry, true);
+                if (entry.slot)
+                    DeleteLater(*entry.slot);
+                continue;
+            }
+            if (entry.slot) {
+                NotHandedOn(entry);
+                Log(CDebugTool::Attention,
+                    QString("Received SMS from %1 not recorded yet: it stays on the modem and is "
+                            "read again")
+                        .arg(item.Sender));
+                std::lock_guard lock(m_storedLock);
+                m_notRecorded.push_back(*entry.slot);
+                continue;
+            }
+        }
         if (m_services.postReceived)
             m_services.postReceived(item);
         if (m_services.addTransaction)
-            m_services.addTransaction(
-                {item.AgentID, 1, item.Message, item.Sender, 1, m_imsi, item.ReceivedTime});
+            m_services.addTransaction(row);
         HandedOn(entry);
+        if (entry.slot)
+            DeleteLater(*entry.slot);
     }
     const bool notice = m_profile.notice == ModemProfile::Notice::Always
                         || !m_services.showIncomingAlert || m_services.showIncomingAlert() == 1;

@@ -78,6 +78,9 @@ public:
 protected:
     void Feed(const char *bytes, int count) override;
     void WakeSender() override { m_outboxThread.Wake(); }
+    void WakeReceiver() override { m_inboxThread.Wake(); }
+    std::optional<vexa::modem::StoredMessage> StoredSlot(const ReceivedFrom &from) override;
+    void DeleteLater(const vexa::modem::StoredMessage &slot) override;
     // The opening dialogue on an open port: "AT" answered within a few tries, then the commands of
     // the family. False when the modem did not answer "AT".
     bool StartDialogue(const vexa::platform::StopEvent *stop) override;
@@ -153,12 +156,17 @@ private:
     // After the threads ended: a failed row and a log line for every SMS that did not go out.
     void FailUnsent();
     void InboxCycle();
+    // Reads what the modem stored, records what waits in the inbox, then deletes from the modem
+    // what was recorded.
+    void ReceivePass();
+    bool ReceivedWaiting();
     void TryHangUp();
     // Asks for the profile's character sets in order; false on a stop or a lost port.
     bool ChooseCharacterSet(const vexa::platform::StopEvent *stop);
-    // Reads the messages +CMTI named (AT+CMGR); the ones read, to be deleted after the hand-on.
-    std::vector<vexa::modem::StoredMessage> ReadStoredMessages();
-    void DeleteStoredMessages(const std::vector<vexa::modem::StoredMessage> &read);
+    // Reads the messages +CMTI named (AT+CMGR); each is put into the inbox by the decoder.
+    void ReadStoredMessages();
+    // Deletes the messages recorded since the last pass (and those that cannot be read).
+    void DeleteStoredMessages();
     // Drops what was handed on more than the keeping time ago, once an hour.
     void ForgetOldReceived();
 
@@ -177,8 +185,13 @@ private:
     int m_signalCounter = 0;
     std::atomic<bool> m_hangUpPending{false};
     std::mutex m_storedLock;
-    std::vector<vexa::modem::StoredMessage> m_stored; // named by +CMTI, not yet read
-    QString m_readMemory;                             // the memory AT+CPMS last selected
+    std::vector<vexa::modem::StoredMessage> m_stored;      // named by +CMTI, not yet read
+    std::vector<vexa::modem::StoredMessage> m_notRecorded; // read again at the next cycle
+    std::vector<vexa::modem::StoredMessage> m_toDelete;    // recorded, still on the modem
+    std::optional<vexa::modem::StoredMessage> m_reading;   // the AT+CMGR in progress
+    bool m_readDelivered = false;                          // its message reached the inbox
+    bool m_readLater = false; // the modem could not be read now: read at the next cycle
+    QString m_readMemory;     // the memory AT+CPMS last selected
     QDateTime m_lastForget;
     std::atomic<int> m_characterSet{-1}; // index into the profile's sets; -1 none taken
 };

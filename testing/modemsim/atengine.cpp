@@ -562,6 +562,9 @@ AtEngine::Outcome AtEngine::NewMessageIndications(Form form, const QList<Argumen
             return {{}, Final::CmsError, kOperationNotAllowed};
         values[i] = *v;
     }
+    constexpr int kOperationNotSupported = 303;
+    if (m_routeOnly && values[1] == 1)
+        return {{}, Final::CmsError, kOperationNotSupported};
     std::copy(std::begin(values), std::end(values), m_cnmi);
     return {};
 }

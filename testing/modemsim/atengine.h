@@ -116,6 +116,9 @@ public:
     void InterjectAfterBody(const QByteArray &bytes) { m_afterBody += bytes; }
     // A routed (+CMT) message also stays on the SIM, unread, as some modems keep one.
     void SetStoreRoutedCopies(bool store) { m_storeRoutedCopies = store; }
+    // A modem that can only route new messages: AT+CNMI with mt 1 (store and tell) is refused
+    // with +CMS ERROR: 303.
+    void SetRouteOnly(bool routeOnly) { m_routeOnly = routeOnly; }
     // Settings as after power-on (a replugged modem); the SIM's messages and the records stay.
     void PowerCycle()
     {
@@ -234,6 +237,7 @@ private:
     QByteArray m_beforePrompt;
     QByteArray m_afterBody;
     bool m_storeRoutedCopies = false;
+    bool m_routeOnly = false;
     QByteArray m_bodyCommand; // the AT+CMGS line whose body is being typed
     QList<Piece> m_pieces;    // output of the current FeedPieces
     bool m_callActive = false;

@@ -395,6 +395,12 @@ void ModemSimulator::SetStoreRoutedCopies(bool store)
     m_engine.SetStoreRoutedCopies(store);
 }
 
+void ModemSimulator::SetRouteOnly(bool routeOnly)
+{
+    std::lock_guard lock(m_lock);
+    m_engine.SetRouteOnly(routeOnly);
+}
+
 QList<SentSms> ModemSimulator::SentMessages() const
 {
     std::lock_guard lock(m_lock);

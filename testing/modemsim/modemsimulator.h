@@ -81,6 +81,8 @@ public:
     void Emit(const QByteArray &bytes);
     // A routed (+CMT) message also stays on the SIM, unread.
     void SetStoreRoutedCopies(bool store);
+    // A modem that can only route: AT+CNMI=2,1 is refused.
+    void SetRouteOnly(bool routeOnly);
 
     // The device leaves: its terminal side sees a hang-up, the link goes, the modem powers off
     // (messages from the network wait on the SIM). Replug brings it back on a new pseudo-terminal

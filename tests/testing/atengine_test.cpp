@@ -235,6 +235,16 @@ TEST(AtEngine, IncomingMessagesFollowCnmi)
     EXPECT_EQ(Shown(engine.InjectSms(Sms("three"))), Shown("\r\n+CMTI: \"SM\",2\r\n"));
 }
 
+TEST(AtEngine, RouteOnlyModemRefusesToStoreNewMessagesAndRoutesThem)
+{
+    AtEngine engine = Quiet();
+    engine.SetRouteOnly(true);
+    EXPECT_EQ(Shown(engine.Feed("AT+CNMI=2,1,0,0,0\r")), Shown("\r\n+CMS ERROR: 303\r\n"));
+    EXPECT_EQ(Shown(engine.Feed("AT+CNMI=2,2,0,0,0\r")), Shown("\r\nOK\r\n"));
+    EXPECT_TRUE(engine.InjectSms(Sms("routed")).startsWith("\r\n+CMT: ,"));
+    EXPECT_EQ(engine.StoredCount(), 0);
+}
+
 TEST(AtEngine, ConcatenatedMessageArrivesAsPartsOfOneReference)
 {
     AtEngine engine = Quiet();

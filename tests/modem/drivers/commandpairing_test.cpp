@@ -92,7 +92,8 @@ TEST_F(CommandPairingTest, AnswerAfterTheDrainLeavesTheSendUnconfirmedNotResentA
     Open();
     modem.SetCommandDelay("AT+CMGS", 2500ms);
     terminal->PutOutBox(Item("late", {"+4533333333", "+4544444444"}));
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().count() >= 7; }));
+    // The opening's seven commands, then the send.
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().count() >= 8; }));
     modem.SetCommandDelay("AT+CMGS", 0ms); // only the first answer is late
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2; }));
 
@@ -102,7 +103,7 @@ TEST_F(CommandPairingTest, AnswerAfterTheDrainLeavesTheSendUnconfirmedNotResentA
     EXPECT_TRUE(Logged().filter("unconfirmed").filter("+4533333333").size() == 1);
     // Its late answer was logged and the line probed; the second send took its own answer.
     EXPECT_FALSE(Logged().filter("Late answer to AT+CMGS=").isEmpty());
-    EXPECT_EQ(Written(modem).mid(6), (QStringList{"AT+CMGS", "AT+CMGF?", "AT+CMGS"}));
+    EXPECT_EQ(Written(modem).mid(7), (QStringList{"AT+CMGS", "AT+CMGF?", "AT+CMGS"}));
     const auto transcript = modem.Transcript();
     const auto probeAnswer = Passed(transcript, true, "+CMGF: ");
     ASSERT_TRUE(probeAnswer);

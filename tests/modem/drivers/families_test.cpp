@@ -108,8 +108,12 @@ QStringList Expected(const ModemProfile &profile)
     QStringList out{"AT"};
     if (!profile.characterSets.isEmpty()) // the first set, which the simulator takes
         out << "AT+CSCS=\"" + QString::fromLatin1(profile.characterSets.front()) + "\"";
-    for (const auto &step : profile.opening)
+    for (const auto &step : profile.opening) {
         out << QString::fromLatin1(step.command.trimmed());
+        // The simulator stores new messages: the read ones are listed after the indications.
+        if (!step.fallback.isEmpty() && !profile.listRead.isEmpty())
+            out << QString::fromLatin1(profile.listRead.trimmed());
+    }
     return out;
 }
 

@@ -119,6 +119,7 @@ TEST_F(TerminalTest, StoredMessageNoticeIsReadHandedOnAndDeleted)
 
 TEST_F(TerminalTest, CopyOfARoutedMessageIsNotHandedOnAgainAfterARestartOrAReopen)
 {
+    modem.SetRouteOnly(true);
     Open();
     modem.SetStoreRoutedCopies(true);
     modem.InjectSms({"+4533333333", "once only", Coding::Gsm7, {}, false});

@@ -157,6 +157,8 @@ TEST_F(TransactionLogTest, AFullDiskHoldsSendingUntilEverySentSmsHasItsRow)
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
     CResourceHandler *handler = CResourceHandler::GetInstance();
+    // A routed SMS has no copy on the modem: while the log is held it waits for its row.
+    modem.SetRouteOnly(true);
     terminal = StartTerminal(folder, modem, poll);
     terminal->PutOutBox(Sms("first", "+4511111111"));
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return Row(1).has_value(); }));

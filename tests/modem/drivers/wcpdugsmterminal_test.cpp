@@ -25,11 +25,29 @@ QStringList Lines(const QList<QByteArray> &lines)
 
 TEST_F(TerminalTest, OpensInPduModeAndClosesWithItsCommandAndBothThreadsEnded)
 {
-    ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 6; }));
-    EXPECT_EQ(
-        Lines(modem.CommandLines()).mid(0, 6),
-        (QStringList{"AT", "ATE0", "AT+CMGF=0", "AT+CNMI=2,2,0,0,0", "AT+CLIP=1", "AT+CMGL=0"}));
+    // A modem that can store new messages is asked to (each is read, recorded, then deleted),
+    // and what was read but not recorded before a stop is listed too; one that can only route
+    // routes them.
+    for (const bool routeOnly : {false, true}) {
+        SCOPED_TRACE(routeOnly ? "route only" : "stores");
+        modem.SetRouteOnly(routeOnly);
+        const qsizetype before = modem.CommandLines().size();
+        ASSERT_EQ(Start(), 0);
+        const QStringList expected
+            = routeOnly ? QStringList{"AT",
+                                      "ATE0",
+                                      "AT+CMGF=0",
+                                      "AT+CNMI=2,1,0,0,0",
+                                      "AT+CNMI=2,2,0,0,0",
+                                      "AT+CLIP=1",
+                                      "AT+CMGL=0"}
+                        : QStringList{"AT",        "ATE0",      "AT+CMGF=0", "AT+CNMI=2,1,0,0,0",
+                                      "AT+CMGL=1", "AT+CLIP=1", "AT+CMGL=0"};
+        ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= before + 7; }));
+        EXPECT_EQ(Lines(modem.CommandLines()).mid(before, 7), expected);
+        if (!routeOnly)
+            Stop();
+    }
     Stop();
     EXPECT_EQ(Lines(modem.CommandLines()).last(), "AT+CNMI=0,0,0,0,0");
     EXPECT_TRUE(Logged().contains("GSMCheckInBox Thread of Terminal 0 exited"));
@@ -310,8 +328,9 @@ TEST_F(TerminalTest, ReopenLogsFailureThenSucceedsAndDeleteSendsItsFlags)
 TEST_F(TerminalTest, CallDuringAPortExchangeNeitherStopsReadingNorIsForgotten)
 {
     services.timings.replyTimeout = 3s;
+    modem.SetRouteOnly(true); // the message comes on the line (+CMT), not by a stored notice
     ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return modem.CommandLines().size() >= 7; }));
     modem.SetReplyDelay(2s); // the delete holds the port while it waits for its late answer
     std::atomic<bool> deleteDone{false};
     std::thread exchange([&] {
