@@ -6,13 +6,16 @@
 //
 // CPU per SMS is the time the driver threads (named "GSM...") and the submitting thread spent
 // on a processor, read from /proc: the simulators run in this process too, and their work is not
-// the program's. The transaction log's rows are written for real, on SQLite.
+// the program's. The transaction log's rows and the send queue are written for real, on SQLite
+// with every commit synced, in a data folder under /var/tmp: a disk-backed file system, as a
+// shop's PC has (on tmpfs a sync costs nothing and the figures would flatter).
 //
 // The transaction log on its own: rows added from four threads at once, as four modems do, and
 // a date-range query over a table of 1,000,000 rows.
 #include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/jobs.h"
+#include "eim/sendqueue.h"
 #include "modem/gsmterminalmanager.h"
 #include "modemsim/modemsimulator.h"
 #include "platform/database.h"
@@ -60,8 +63,10 @@ qint64 OwnCpuNs()
 class LogFolder
 {
 public:
-    LogFolder()
+    LogFolder() : m_dir(QStringLiteral("/var/tmp/vexa-bench-XXXXXX"))
     {
+        if (!m_dir.isValid())
+            qFatal("no data folder under /var/tmp");
         vexa::platform::DataFolder::SetPath(m_dir.path());
         if (m_log.Init() != 0)
             qFatal("the transaction log cannot start");
@@ -189,6 +194,15 @@ void BM_SendThroughModems(benchmark::State &state)
         cpuNs += own + ThreadsCpuNs("GSM") - threadsBefore;
         total += count;
     }
+    // Every row is written and the queue empty before the modems close.
+    const auto queued = [] {
+        int left = -1;
+        CSendQueue::Count(QStringLiteral("GSMTerminalManager"), left);
+        return left;
+    };
+    for (int waited = 0; queued() != 0 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(1ms);
+    state.counters["left in queue"] = queued();
     state.counters["SMS/s"] = double(total - modems * int(state.iterations())) / seconds;
     state.counters["CPU ms/SMS"] = double(cpuNs) / 1e6 / double(total);
     // How evenly the queue was shared: the fewest and the most SMS one modem took.

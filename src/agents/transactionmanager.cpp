@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/serialisedwrite.h"
 #include "transactionselection.h"
 #include "transactionset.h"
 
@@ -130,11 +131,27 @@ bool CTransactionManager::Write(TransactionRow &row, QString &error,
     const long atLeast = m_numberedByDatabase ? 0 : m_lastTransactionID.load();
     if (!Table().InsertNumberedWith(row, atLeast, &error, alongside))
         return false;
-    long last = m_lastTransactionID.load();
-    while (row.record.TransactionID > last
-           && !m_lastTransactionID.compare_exchange_weak(last, row.record.TransactionID)) {
-    }
+    NoteID(row.record.TransactionID);
     return true;
+}
+
+bool CTransactionManager::WriteAll(std::vector<TransactionRow> &rows, QString &error)
+{
+    if (!Database::Connection(MainSource, &error).isOpen())
+        return false;
+    const long atLeast = m_numberedByDatabase ? 0 : m_lastTransactionID.load();
+    if (!Table().InsertNumbered(rows, atLeast, &error))
+        return false;
+    for (const TransactionRow &row : rows)
+        NoteID(row.record.TransactionID);
+    return true;
+}
+
+void CTransactionManager::NoteID(long id)
+{
+    long last = m_lastTransactionID.load();
+    while (id > last && !m_lastTransactionID.compare_exchange_weak(last, id)) {
+    }
 }
 
 bool CTransactionManager::WaitIfHeld(const TransactionRow &row)
@@ -230,29 +247,71 @@ int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const Q
                                    const QString &PhoneNum, int Success, QString IMSI,
                                    QDateTime DateTime)
 {
+    return AddRecord(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime,
+                     QString());
+}
+
+int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const QString &Message,
+                                   const QString &PhoneNum, int Success, QString IMSI,
+                                   QDateTime DateTime, const QString &Reason)
+{
+    TransactionRow row
+        = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
+    row.record.Reason = Reason;
+    return AddRecords({row});
+}
+
+int CTransactionManager::AddRecords(std::vector<TransactionRow> rows,
+                                    const std::function<vexa::platform::SqlResult()> &extra)
+{
+    for (TransactionRow &given : rows) {
+        TransactionRow row = NewRow(given.record.AgentID, given.TransactionType,
+                                    given.record.Message, given.record.PhoneNum,
+                                    given.record.Success, given.record.IMSI, given.record.DateTime);
+        row.record.Reason = given.record.Reason;
+        row.alongside = std::move(given.alongside);
+        given = std::move(row);
+    }
+    QString error;
+    if (rows.empty()) {
+        if (!extra)
+            return 0;
+        const auto done = vexa::platform::SerialisedWrite::Run(
+            MainSource, QStringLiteral("TransactionRecord"), extra);
+        return done ? 0 : DatabaseFailed;
+    }
+    // While rows wait, new ones wait behind them rather than pass them.
+    bool waiting = false;
+    for (const TransactionRow &row : rows)
+        waiting = WaitIfHeld(row) || waiting;
+    if (!waiting) {
+        std::vector<TransactionRow> batch = rows;
+        if (extra) {
+            auto last = std::move(batch.back().alongside);
+            batch.back().alongside = [last, extra]() {
+                vexa::platform::SqlResult done
+                    = last ? last() : vexa::platform::SqlResult{true, {}, 0, false};
+                return done ? extra() : done;
+            };
+        }
+        if (WriteAll(batch, error))
+            return 0;
+        for (const TransactionRow &row : rows)
+            Keep(row, error);
+    }
     // The writers (modems, gateway, agent side, the interface manager) carry on whatever the
     // result, so a row that cannot be written now is logged here, once for every writer.
-    const auto failed = [&] {
+    for (const TransactionRow &row : rows)
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Attention,
             QStringLiteral("Transaction record not written (code %1): %2 %3, success %4; it "
                            "waits until the log can be written")
                 .arg(int(DatabaseFailed))
-                .arg(TransactionType == Outgoing ? QStringLiteral("to") : QStringLiteral("from"),
-                     PhoneNum)
-                .arg(Success));
-        return DatabaseFailed;
-    };
-    TransactionRow row
-        = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
-    // While rows wait, a new one waits behind them rather than pass them.
-    if (WaitIfHeld(row))
-        return failed();
-    QString error;
-    if (Write(row, error))
-        return 0;
-    Keep(row, error);
-    return failed();
+                .arg(row.TransactionType == Outgoing ? QStringLiteral("to")
+                                                     : QStringLiteral("from"),
+                     row.record.PhoneNum)
+                .arg(row.record.Success));
+    return DatabaseFailed;
 }
 
 int CTransactionManager::AddRecordWith(

@@ -66,6 +66,16 @@ public:
     int AddRecordWith(long AgentID, quint8 TransactionType, const QString &Message,
                       const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime,
                       const std::function<vexa::platform::SqlResult(long id)> &alongside);
+    // The same with the reason an outgoing row failed.
+    int AddRecord(long AgentID, quint8 TransactionType, const QString &Message,
+                  const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime,
+                  const QString &Reason);
+    // Appends the rows (their DateTime and UserID filled as AddRecord fills them) and what each
+    // carries alongside in one transaction, together with extra: all of it or none. 0; or 502
+    // when it could not be written now: the rows then wait as AddRecord's do, each with its own
+    // alongside work, and extra is dropped. Rows with nothing but extra run extra alone.
+    int AddRecords(std::vector<TransactionRow> rows,
+                   const std::function<vexa::platform::SqlResult()> &extra = {});
     // The same row in the external data source, numbered by that table. 0 or 502.
     int AddRecordToExtDB(long AgentID, quint8 TransactionType, const QString &Message,
                          const QString &PhoneNum, int Success, QString IMSI, QDateTime DateTime);
@@ -91,6 +101,8 @@ private:
     // Takes the row's ID when it has none yet (only once the data source opens) and inserts it.
     bool Write(TransactionRow &row, QString &error,
                const std::function<vexa::platform::SqlResult(long id)> &alongside = {});
+    bool WriteAll(std::vector<TransactionRow> &rows, QString &error);
+    void NoteID(long id);
     // Appends the row to the waiting ones while the log is held; false when it is not held.
     bool WaitIfHeld(const TransactionRow &row);
     // Keeps a row that failed; the first one begins the hold and tells the user.

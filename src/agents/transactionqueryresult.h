@@ -24,4 +24,7 @@ public:
     QString IMSI;
     QString PhoneNum;
     int Success = 0;
+    // Why an outgoing row failed (the modem's refusal in words, "unconfirmed", ...); empty when
+    // it did not or nobody said.
+    QString Reason;
 };

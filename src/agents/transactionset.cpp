@@ -18,7 +18,7 @@ namespace {
 
 const QString Columns = QStringLiteral(
     "\"TransactionID\", \"DateTime\", \"AgentID\", \"UserID\", \"IMSI\", \"TransactionType\", "
-    "\"Message\", \"PhoneNum\", \"Success\"");
+    "\"Message\", \"PhoneNum\", \"Success\", \"Reason\"");
 
 TransactionRow RowFrom(const QSqlQuery &query)
 {
@@ -32,6 +32,7 @@ TransactionRow RowFrom(const QSqlQuery &query)
     row.record.Message = query.value(6).toString();
     row.record.PhoneNum = query.value(7).toString();
     row.record.Success = query.value(8).toInt();
+    row.record.Reason = query.value(9).toString();
     return row;
 }
 
@@ -59,13 +60,16 @@ bool CTransactionSet::EnsureTable(QString *error) const
                            {QStringLiteral("TransactionType"), ColumnKind::SmallInteger},
                            {QStringLiteral("Message"), ColumnKind::LongText},
                            {QStringLiteral("PhoneNum"), ColumnKind::Text},
-                           {QStringLiteral("Success"), ColumnKind::Integer}},
+                           {QStringLiteral("Success"), ColumnKind::Integer},
+                           {QStringLiteral("Reason"), ColumnKind::LongText}},
                           {}};
-    const auto result = Database::EnsureSchema(
-        m_dataSource, {Schema::CreateTable(m_dataSource, table),
-                       Schema::CreateIndex(QStringLiteral("TransactionRecord"),
-                                           QStringLiteral("TransactionRecordByDateTime"),
-                                           {QStringLiteral("DateTime")})});
+    // A log written by an earlier version gains the columns it lacks, its rows kept.
+    QStringList statements{Schema::CreateTable(m_dataSource, table)};
+    statements << Schema::AddMissingColumns(m_dataSource, table);
+    statements << Schema::CreateIndex(QStringLiteral("TransactionRecord"),
+                                      QStringLiteral("TransactionRecordByDateTime"),
+                                      {QStringLiteral("DateTime")});
+    const auto result = Database::EnsureSchema(m_dataSource, statements);
     if (error)
         *error = result.error;
     return result.ok;
@@ -90,15 +94,22 @@ SqlResult CTransactionSet::InsertRow(const TransactionRow &row) const
         m_dataSource,
         QStringLiteral("INSERT INTO \"TransactionRecord\" (\"DateTime\", \"AgentID\", "
                        "\"UserID\", \"IMSI\", \"TransactionType\", \"Message\", "
-                       "\"PhoneNum\", \"Success\", \"TransactionID\") VALUES (?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?)"),
+                       "\"PhoneNum\", \"Success\", \"Reason\", \"TransactionID\") VALUES "
+                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {Database::ToDb(r.DateTime), qlonglong(r.AgentID), qlonglong(r.UserID), r.IMSI,
-         int(row.TransactionType), r.Message, r.PhoneNum, r.Success, qlonglong(r.TransactionID)});
+         int(row.TransactionType), r.Message, r.PhoneNum, r.Success, r.Reason,
+         qlonglong(r.TransactionID)});
 }
 
 bool CTransactionSet::Insert(const TransactionRow &row, QString *error) const
 {
-    const SqlResult result = InsertRow(row);
+    const SqlResult result
+        = row.alongside ? SerialisedWrite::Run(m_dataSource, QStringLiteral("TransactionRecord"),
+                                               [&] {
+                                                   SqlResult inserted = InsertRow(row);
+                                                   return inserted ? row.alongside() : inserted;
+                                               })
+                        : InsertRow(row);
     if (!result && error)
         *error = result.error;
     return result.ok;
@@ -121,7 +132,9 @@ bool CTransactionSet::InsertNumberedWith(
         m_dataSource, QStringLiteral("TransactionRecord"), QStringLiteral("TransactionID"), atLeast,
         [&](qint64 next) {
             numbered.record.TransactionID = long(next);
-            const SqlResult inserted = InsertRow(numbered);
+            SqlResult inserted = InsertRow(numbered);
+            if (inserted && numbered.alongside)
+                inserted = numbered.alongside();
             return inserted && alongside ? alongside(long(next)) : inserted;
         },
         &id);
@@ -131,6 +144,47 @@ bool CTransactionSet::InsertNumberedWith(
         return false;
     }
     row.record.TransactionID = long(id);
+    return true;
+}
+
+bool CTransactionSet::InsertNumbered(std::vector<TransactionRow> &rows, long atLeast,
+                                     QString *error) const
+{
+    std::vector<long> ids(rows.size(), 0);
+    const SqlResult result = SerialisedWrite::Run(
+        m_dataSource, QStringLiteral("TransactionRecord"), [&]() -> SqlResult {
+            qint64 last = atLeast;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                TransactionRow numbered = rows[i];
+                SqlResult step;
+                if (numbered.record.TransactionID > 0) {
+                    step = InsertRow(numbered); // numbered by an earlier try
+                } else {
+                    qint64 next = 0;
+                    step
+                        = SerialisedWrite::NextId(m_dataSource, QStringLiteral("TransactionRecord"),
+                                                  QStringLiteral("TransactionID"), next, last);
+                    if (!step)
+                        return step;
+                    numbered.record.TransactionID = long(next);
+                    last = next;
+                    step = InsertRow(numbered);
+                }
+                if (step && numbered.alongside)
+                    step = numbered.alongside();
+                if (!step)
+                    return step;
+                ids[i] = numbered.record.TransactionID;
+            }
+            return SqlResult{true, {}, int(rows.size()), false};
+        });
+    if (!result) {
+        if (error)
+            *error = result.error;
+        return false;
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].record.TransactionID = ids[i];
     return true;
 }
 

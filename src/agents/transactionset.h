@@ -13,6 +13,9 @@ struct TransactionRow
 {
     CTransactionQueryResult record;
     quint8 TransactionType = 0; // 0 outgoing, 1 incoming
+    // Work of the writer's own that must be committed with the row or not at all (the send
+    // queue entry the row settles); empty for none.
+    std::function<vexa::platform::SqlResult()> alongside;
 };
 
 // The [TransactionRecord] table of a data source. Every call reports false when the table cannot
@@ -33,6 +36,10 @@ public:
     bool
     InsertNumberedWith(TransactionRow &row, long atLeast, QString *error,
                        const std::function<vexa::platform::SqlResult(long id)> &alongside) const;
+    // Writes the rows, each with the next free ID (above atLeast too), and their alongside work
+    // in one transaction: all of them or none. The rows get their IDs only when committed.
+    bool InsertNumbered(std::vector<TransactionRow> &rows, long atLeast,
+                        QString *error = nullptr) const;
     // found is set when a row has that ID; record is filled only then.
     bool ReadOne(long transactionID, CTransactionQueryResult &record, bool &found) const;
     // Every row, oldest first; onRow returns false to stop.

@@ -54,7 +54,11 @@ CInterfaceRegistry StandardInterfaceKinds(const ModemDetectorFactory &detector)
         return std::make_unique<CGSMTerminalManager>(GSMTerminalServices::Standard(),
                                                      detector ? detector() : StandardDetector());
     });
-    kinds.Register(ExtInterfaceName::HTTPSMS, [] { return std::make_unique<CHTTPSMSManager>(); });
+    kinds.Register(ExtInterfaceName::HTTPSMS, [] {
+        HTTPSMSServices services;
+        services.durableQueue = true;
+        return std::make_unique<CHTTPSMSManager>(std::move(services));
+    });
     kinds.Register(ExtInterfaceName::VexaAgent, [] {
         return std::make_unique<CVexaAgentWrapper>(std::make_shared<CStandardAgentSideHost>());
     });

@@ -24,6 +24,8 @@ public:
     // SubmitJob's answer to a job it does not act on (a type it does not handle, or a body that
     // does not fit its type): the job is not taken.
     static constexpr int JobRefused = 223;
+    // SubmitJob's answer when the send queue table cannot be written: the job is not taken.
+    static constexpr int QueueNotWritten = 225;
 
     CExtInterface() = default;
     virtual ~CExtInterface();

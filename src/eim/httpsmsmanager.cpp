@@ -1,6 +1,8 @@
 #include "httpsmsmanager.h"
 
 #include "core/resourcehandler.h"
+#include "platform/serialisedwrite.h"
+#include "sendqueue.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -91,6 +93,39 @@ CHTTPSMSManager::~CHTTPSMSManager()
 int CHTTPSMSManager::Init(const QString &eimFileName)
 {
     m_eimFileName = eimFileName;
+    if (m_services.durableQueue) {
+        std::vector<SEND_QUEUE_ENTRY> entries;
+        QString error;
+        const bool read = CSendQueue::EnsureTable(&error) && [&] {
+            const auto loaded = CSendQueue::Load(QString(ExtInterfaceName::HTTPSMS), entries);
+            error = loaded.error;
+            return loaded.ok;
+        }();
+        if (!read) {
+            CResourceHandler::GetInstance()->Log(
+                CDebugTool::Critical,
+                QString("The send queue of the HTTP gateway cannot be read: %1").arg(error));
+            return QueueNotWritten;
+        }
+        // One being posted when the program stopped may have reached the gateway: recorded as
+        // unconfirmed, never posted again by itself. The rest goes out now.
+        for (const SEND_QUEUE_ENTRY &entry : entries) {
+            if (entry.State == CSendQueue::OnModem) {
+                Log(QString("SMS via HTTP to %1 unconfirmed: it was being posted when the program "
+                            "stopped and is not posted again")
+                        .arg(entry.item.Numbers.value(0)));
+                HTTPSMS_TRANSACTION row;
+                row.AgentID = entry.item.JobID;
+                row.Message = entry.item.Message;
+                row.PhoneNum = entry.item.Numbers.value(0);
+                row.Reason = QStringLiteral("unconfirmed");
+                row.alongside = CSendQueue::Removal(entry.item.QueueID);
+                m_services.addTransaction(row);
+            } else {
+                PutOutBox(entry.item);
+            }
+        }
+    }
     try {
         m_outboxThread.Start(
             "HTTPSMSOutBox", m_services.period, [this] { CheckOutBox(); },
@@ -133,8 +168,8 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         item.JobID = job->JobID;
         item.Requester = job->Requester;
         item.Numbers = job->Numbers;
-        PutOutBox(item);
-        return 0;
+        std::vector<SMS_ITEM> items{item};
+        return Enqueue(items);
     }
 
     const auto *job = std::get_if<RECIPIENT_JOB>(&body);
@@ -166,8 +201,8 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
             }
         }
         item.Numbers = numbers;
-        PutOutBox(item);
-        return 0;
+        std::vector<SMS_ITEM> items{item};
+        return Enqueue(items);
     }
 
     // Personalised: one item per contact reached, duplicates kept.
@@ -178,6 +213,7 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         else if (recipient.RecipientType == CRecipient::Contact)
             userIDs.push_back(recipient.RecipientID);
     }
+    std::vector<SMS_ITEM> items;
     for (long userID : userIDs) {
         QString text = job->Message;
         PersonalizeMessageByUserID(text, userID);
@@ -186,9 +222,67 @@ int CHTTPSMSManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         contacts.GetMobileByUserID(userID, mobile);
         item.Message = text;
         item.Numbers = QStringList{mobile};
-        PutOutBox(item);
+        items.push_back(item);
     }
+    return Enqueue(items);
+}
+
+int CHTTPSMSManager::Enqueue(std::vector<SMS_ITEM> &items)
+{
+    if (!m_services.durableQueue) {
+        for (const SMS_ITEM &item : items)
+            PutOutBox(item);
+        return 0;
+    }
+    // One entry per number (an empty one too: it fails with its row when its turn comes); a
+    // number whose owner does not want SMS is left out here, as the sending would leave it out.
+    IGatewayContacts &contacts = *m_services.contacts;
+    std::vector<SMS_ITEM> entries;
+    for (const SMS_ITEM &item : items)
+        for (const QString &number : item.Numbers) {
+            long userID = 0;
+            if (item.IgnoreDNC != 1 && !number.trimmed().isEmpty()
+                && contacts.FindUserIDByMobile(userID, number) && !contacts.IsSMSSubscribed(userID))
+                continue;
+            SMS_ITEM entry = item;
+            entry.Numbers = QStringList{number};
+            entries.push_back(std::move(entry));
+        }
+    if (entries.empty())
+        return 0;
+    const vexa::platform::SqlResult stored
+        = CSendQueue::Add(QString(ExtInterfaceName::HTTPSMS), entries);
+    if (!stored) {
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Critical,
+            QString("%1 SMS via HTTP not queued: the send queue cannot be written (%2)")
+                .arg(entries.size())
+                .arg(stored.error));
+        return QueueNotWritten;
+    }
+    for (const SMS_ITEM &entry : entries)
+        PutOutBox(entry);
     return 0;
+}
+
+int CHTTPSMSManager::GetPendingCount(std::vector<int> &)
+{
+    if (!m_services.durableQueue)
+        return 0;
+    int count = 0;
+    return CSendQueue::Count(QString(ExtInterfaceName::HTTPSMS), count) ? count : 0;
+}
+
+bool CHTTPSMSManager::QueueWork(const std::function<vexa::platform::SqlResult()> &work,
+                                const QString &what)
+{
+    const vexa::platform::SqlResult done = vexa::platform::SerialisedWrite::Run(
+        QString::fromLatin1(vexa::platform::Database::MainSource), QStringLiteral("SendQueue"),
+        work);
+    if (!done)
+        Log(QString("SMS via HTTP %1 waits: the send queue cannot be written (%2)")
+                .arg(what, done.error));
+    return done.ok;
 }
 
 void CHTTPSMSManager::PersonalizeMessageByUserID(QString &text, long userID)
@@ -221,7 +315,17 @@ int CHTTPSMSManager::CheckOutBox()
         for (qsizetype n = 0; n < workList[i].Numbers.size(); ++n) {
             // Looked at before every number, so the sending stops at the first row the log
             // cannot take; the rest goes back in front of the outbox for a later pass.
-            if (held()) {
+            const SMS_ITEM &item = workList[i];
+            // A queued SMS is marked as being posted before it goes: if the program dies
+            // meanwhile, it is recorded as unconfirmed rather than posted twice.
+            // On a stop a queued SMS stays in the queue for the next start; one kept in memory
+            // only is sent in this last pass, as it would be lost otherwise.
+            const bool stopping = item.QueueID != 0 && m_outboxThread.StopSignal().IsSet();
+            if (held() || stopping
+                || (item.QueueID != 0 && !item.Numbers[n].trimmed().isEmpty()
+                    && !QueueWork(
+                        [&] { return CSendQueue::MarkOnModem({item.QueueID}, QString()); },
+                        "to " + item.Numbers[n]))) {
                 std::vector<SMS_ITEM> rest{workList[i]};
                 rest.front().Numbers = workList[i].Numbers.mid(n);
                 rest.insert(rest.end(), workList.begin() + qsizetype(i) + 1, workList.end());
@@ -277,14 +381,19 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
     // A recipient without a number (an empty entry of a number job, a member or contact without a
     // mobile) is never posted: the area code alone would go to the gateway as a number.
     if (listedNumber.trimmed().isEmpty()) {
-        Record(item, item.Message, QString(), sender, false);
+        Record(item, item.Message, QString(), sender, false,
+               QStringLiteral("the recipient has no number"));
         Log(QString("SMS via HTTP not sent: the recipient has no number"));
         return;
     }
     if (item.IgnoreDNC != 1) {
         long userID = 0;
-        if (contacts.FindUserIDByMobile(userID, listedNumber) && !contacts.IsSMSSubscribed(userID))
+        if (contacts.FindUserIDByMobile(userID, listedNumber)
+            && !contacts.IsSMSSubscribed(userID)) {
+            if (item.QueueID != 0)
+                QueueWork(CSendQueue::Removal(item.QueueID), "to " + listedNumber);
             return;
+        }
     }
 
     QString text = item.Message;
@@ -305,7 +414,12 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
                              SendForm(item, sender, number, text, false), ReplyLimit);
     const QString replyText = ReplyText(reply.body);
     const bool success = reply.answered && reply.status == HttpOk && ReplySaysSent(replyText);
-    Record(item, text, number, sender, success);
+    const QString reason = success ? QString()
+                           : reply.answered && reply.status != HttpOk
+                               ? QString("HTTP %1 %2").arg(reply.status).arg(replyText)
+                           : reply.answered ? replyText
+                                            : QString("no answer (%1)").arg(reply.errorCode);
+    Record(item, text, number, sender, success, reason.trimmed());
 
     if (success)
         Log(QString("Success sending SMS via HTTP. Form Data: %1")
@@ -324,7 +438,7 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
 }
 
 void CHTTPSMSManager::Record(const SMS_ITEM &item, const QString &text, const QString &number,
-                             const QString &sender, bool success)
+                             const QString &sender, bool success, const QString &reason)
 {
     HTTPSMS_TRANSACTION row;
     row.AgentID = item.JobID;
@@ -333,6 +447,9 @@ void CHTTPSMSManager::Record(const SMS_ITEM &item, const QString &text, const QS
     row.PhoneNum = number;
     row.Success = success ? 1 : 0;
     row.IMSI = sender;
+    row.Reason = reason;
+    if (item.QueueID != 0)
+        row.alongside = CSendQueue::Removal(item.QueueID);
     m_services.addTransaction(row);
 }
 

@@ -29,9 +29,12 @@ public:
     explicit CHTTPSMSManager(HTTPSMSServices services = {});
     ~CHTTPSMSManager() override; // stops and joins the outbox thread
 
-    // Starts the HTTPSMSOutBox thread; 0, or 205 when the thread cannot be made.
+    // Starts the HTTPSMSOutBox thread, after the SMS the send queue kept from the last run are
+    // back in the outbox; 0, 225 when the send queue cannot be read, or 205 when the thread
+    // cannot be made.
     int Init(const QString &eimFileName) override;
-    // Stops the outbox thread and waits for it: a pass in progress runs to its end first.
+    // Stops the outbox thread and waits for it: a pass in progress ends after the number it is
+    // sending; queued SMS stay in the send queue for the next start.
     void CleanUp() override;
     // Job types 1, 3 and 6 become outbox items (0); others are refused (JobRefused).
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
@@ -39,7 +42,8 @@ public:
     bool NeedsPoll() const override { return false; }
     void CheckMailBox() override {}
     int GetCount() override { return 0; }
-    int GetPendingCount(std::vector<int> &) override { return 0; }
+    // The SMS waiting in the send queue for the gateway (0 when the jobs are kept in memory).
+    int GetPendingCount(std::vector<int> &) override;
     // One balance query on the caller's thread: the balance or one of three error texts.
     void GetBalance(QString &result) override;
 
@@ -63,10 +67,15 @@ private:
         QString logLine;
     };
 
+    // Stores the job's items in the send queue, one entry per number, then puts them in the
+    // outbox; 0 or 225.
+    int Enqueue(std::vector<SMS_ITEM> &items);
     void SendToNumber(const SMS_ITEM &item, const QString &number);
+    // Runs queue work in a transaction of its own; false (logged) when it could not be written.
+    bool QueueWork(const std::function<vexa::platform::SqlResult()> &work, const QString &what);
     // One outgoing transaction row for a number of the item.
     void Record(const SMS_ITEM &item, const QString &text, const QString &number,
-                const QString &sender, bool success);
+                const QString &sender, bool success, const QString &reason);
     QUrl GatewayUrl(const QString &path) const;
     // The form for one number; secretsHidden gives the form as it may be logged.
     QByteArray SendForm(const SMS_ITEM &item, const QString &sender, const QString &number,

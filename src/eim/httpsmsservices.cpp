@@ -1,5 +1,6 @@
 #include "httpsmsservices.h"
 
+#include "agents/loggedrow.h"
 #include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
 
@@ -7,8 +8,7 @@ void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row)
 {
     // A row the log cannot take now waits in the log, which holds the sending meanwhile.
     if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
-        log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
-                       row.Success, row.IMSI, row.DateTime);
+        log->AddRecords({LoggedRow(row)});
 }
 
 bool IsHTTPSMSSendingHeld()

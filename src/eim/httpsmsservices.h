@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gatewaycontacts.h"
+#include "platform/database.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,6 +21,9 @@ struct HTTPSMS_TRANSACTION
     int Success = 0;
     QString IMSI;       // the sender used
     QDateTime DateTime; // null: now
+    QString Reason;     // why it failed
+    // The send queue's work that belongs with the row (the entry it settles): committed with it.
+    std::function<vexa::platform::SqlResult()> alongside;
 };
 
 // The single place where the gateway's rows reach the transaction log: the resource handler's
@@ -45,4 +49,7 @@ struct HTTPSMSServices
     bool systemProxy = true;
     // Authorities trusted for HTTPS besides the system's (tests: a throw-away one).
     QList<QSslCertificate> extraCaCertificates;
+    // Whether the jobs are kept in the send queue table until their rows are written (the
+    // program's gateway); tests of the sending alone keep them in memory.
+    bool durableQueue = false;
 };

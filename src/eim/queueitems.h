@@ -20,6 +20,9 @@ struct SMS_ITEM
     int Origin = 0;
     QString SenderID;
     QStringList Numbers;
+    // The item's entry in the send queue table (one number then); 0 for an item kept in memory
+    // only.
+    qint64 QueueID = 0;
 };
 
 // One received message (or incoming call) in a modem's inbox or the auto-response inbox.

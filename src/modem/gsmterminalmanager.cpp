@@ -4,6 +4,7 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/sendqueue.h"
 #include "iwow3800gsmterminal.h"
 #include "jobtextparts.h"
 #include "modemdetection.h"
@@ -11,6 +12,7 @@
 #include "wcgsmterminal.h"
 #include "wcpdugsmterminal.h"
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -60,9 +62,20 @@ int CGSMTerminalManager::Init(const QString &eimFileName)
     }
     if (found.empty())
         return NoModemDetected;
+    m_durable = m_services.durableQueue;
+    if (m_durable) {
+        QString error;
+        if (!CSendQueue::EnsureTable(&error)) {
+            Log(CDebugTool::Critical,
+                QStringLiteral("The send queue cannot be opened: %1").arg(error));
+            return QueueNotWritten;
+        }
+    }
     if (const int result = OpenTerminals(eimFileName, found))
         return result;
-    return m_balanceLoad.Init();
+    if (const int result = m_balanceLoad.Init())
+        return result;
+    return m_durable ? LoadQueue() : 0;
 }
 
 int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
@@ -205,6 +218,7 @@ std::unique_ptr<CGSMTerminal> CGSMTerminalManager::CreateTerminal(const CGSMTerm
 
 int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
+    std::vector<SMS_ITEM> queued;
     m_supportConcat = ConcatenationNow(m_supportConcat);
     const bool sends = header.JobType == RecipientJobType || header.JobType == SMSJobType
                        || header.JobType == PersonalisedJobType;
@@ -222,13 +236,105 @@ int CGSMTerminalManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &bod
     else if (header.JobType == SignalJobType && terminal)
         WithTerminal(terminal->TerminalIndex, [](CGSMTerminal &t) { t.CheckSignal(); });
     else if (header.JobType == RecipientJobType && recipients)
-        QueueToRecipients(header, *recipients);
+        QueueToRecipients(header, *recipients, queued);
     else if (header.JobType == PersonalisedJobType && recipients)
-        QueuePersonalised(header, *recipients);
+        QueuePersonalised(header, *recipients, queued);
     else if (header.JobType == SMSJobType && numbers)
-        QueueNumbers(header, *numbers);
+        QueueNumbers(header, *numbers, queued);
     else
         return JobRefused;
+    return Enqueue(queued);
+}
+
+int CGSMTerminalManager::Enqueue(std::vector<SMS_ITEM> &items)
+{
+    if (!m_durable) {
+        for (const SMS_ITEM &item : items)
+            Dispatch(item, {});
+        return 0;
+    }
+    // One entry per number; a number whose owner does not want SMS is left out here, as the
+    // send loop would leave it out.
+    std::vector<SMS_ITEM> entries;
+    std::vector<size_t> itemOf; // the item each entry came from
+    for (size_t i = 0; i < items.size(); ++i) {
+        const SMS_ITEM &item = items[i];
+        for (const QString &number : item.Numbers) {
+            if (item.IgnoreDNC != 1 && m_services.contacts) {
+                long userID = 0;
+                if (m_services.contacts->FindUserIDByMobile(userID, number)
+                    && !m_services.contacts->IsSMSSubscribed(userID))
+                    continue;
+            }
+            SMS_ITEM entry = item;
+            entry.Numbers = QStringList{number};
+            entries.push_back(std::move(entry));
+            itemOf.push_back(i);
+        }
+    }
+    if (entries.empty())
+        return 0;
+    const vexa::platform::SqlResult stored
+        = CSendQueue::Add(QString(ExtInterfaceName::GSMTerminalManager), entries);
+    if (!stored) {
+        Log(CDebugTool::Critical,
+            QStringLiteral("%1 SMS not queued: the send queue cannot be written (%2)")
+                .arg(entries.size())
+                .arg(stored.error));
+        return QueueNotWritten;
+    }
+    // Shared over the modems item by item, as submitted, so the balance load sees each item's
+    // numbers together.
+    for (size_t k = 0; k < entries.size();) {
+        SMS_ITEM item = items[itemOf[k]];
+        item.Numbers.clear();
+        std::vector<qint64> ids;
+        for (const size_t from = itemOf[k]; k < entries.size() && itemOf[k] == from; ++k) {
+            item.Numbers << entries[k].Numbers.front();
+            ids.push_back(entries[k].QueueID);
+        }
+        Dispatch(item, ids);
+    }
+    return 0;
+}
+
+int CGSMTerminalManager::LoadQueue()
+{
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    if (const auto loaded
+        = CSendQueue::Load(QString(ExtInterfaceName::GSMTerminalManager), entries);
+        !loaded) {
+        Log(CDebugTool::Critical,
+            QStringLiteral("The send queue cannot be read: %1").arg(loaded.error));
+        return QueueNotWritten;
+    }
+    // What a modem had taken when the program stopped may have gone out: it is recorded as
+    // unconfirmed and never sent again by itself. The rest goes out as if just submitted, over
+    // the modems there are now.
+    std::vector<GSM_TRANSACTION> unconfirmed;
+    int resent = 0;
+    for (const SEND_QUEUE_ENTRY &entry : entries) {
+        if (entry.State == CSendQueue::OnModem) {
+            GSM_TRANSACTION row{
+                entry.item.JobID, 0,          entry.item.Message, entry.item.Numbers.value(0), 0,
+                entry.IMSI,       QDateTime()};
+            row.Reason = QStringLiteral("unconfirmed");
+            row.alongside = CSendQueue::Removal(entry.item.QueueID);
+            unconfirmed.push_back(std::move(row));
+            Log(CDebugTool::Attention,
+                QStringLiteral("SMS to %1 unconfirmed: a modem had taken it when the program "
+                               "stopped; it may have gone out and is not sent again")
+                    .arg(entry.item.Numbers.value(0)));
+        } else {
+            Dispatch(entry.item, {entry.item.QueueID});
+            ++resent;
+        }
+    }
+    if (!unconfirmed.empty() && m_services.commitSends)
+        m_services.commitSends(unconfirmed, {});
+    if (resent)
+        Log(CDebugTool::Note,
+            QStringLiteral("%1 SMS queued before the last stop are sent now").arg(resent));
     return 0;
 }
 
@@ -248,23 +354,24 @@ SMS_ITEM ItemFor(const JOB_HEADER &header, quint8 dcs, int priority)
 } // namespace
 
 void CGSMTerminalManager::QueueParts(SMS_ITEM item, const QStringList &parts,
-                                     const QStringList &numbers)
+                                     const QStringList &numbers, std::vector<SMS_ITEM> &out)
 {
     if (parts.size() == 1) {
         item.Message = parts.front();
         item.Numbers = numbers;
-        QueueItem(item);
+        out.push_back(item);
         return;
     }
     for (const QString &number : numbers)
         for (const QString &part : parts) {
             item.Message = part;
             item.Numbers = QStringList{number};
-            QueueItem(item);
+            out.push_back(item);
         }
 }
 
-void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job)
+void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job,
+                                       std::vector<SMS_ITEM> &out)
 {
     SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
     item.JobID = job.JobID;
@@ -278,10 +385,12 @@ void CGSMTerminalManager::QueueNumbers(const JOB_HEADER &header, const SMS_JOB &
         else
             numbers << number;
     }
-    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), numbers);
+    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), numbers,
+               out);
 }
 
-void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job)
+void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job,
+                                            std::vector<SMS_ITEM> &out)
 {
     IGatewayContacts &contacts = *m_services.contacts;
     SMS_ITEM item = ItemFor(header, job.DCS, job.Priority);
@@ -318,10 +427,12 @@ void CGSMTerminalManager::QueueToRecipients(const JOB_HEADER &header, const RECI
     for (const QString &number : numbers)
         if (!unique.contains(number, Qt::CaseInsensitive))
             unique << number;
-    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique);
+    QueueParts(item, vexa::modem::CutJobText(job.Message, job.DCS, m_supportConcat != 0), unique,
+               out);
 }
 
-void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job)
+void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job,
+                                            std::vector<SMS_ITEM> &out)
 {
     IGatewayContacts &contacts = *m_services.contacts;
     std::vector<long> ids;
@@ -347,7 +458,7 @@ void CGSMTerminalManager::QueuePersonalised(const JOB_HEADER &header, const RECI
         for (const QString &part : parts) {
             item.Message = part;
             PersonalizeMessageByUserID(item.Message, id);
-            QueueItem(item);
+            out.push_back(item);
         }
     }
 }
@@ -357,13 +468,18 @@ void CGSMTerminalManager::PersonalizeMessageByUserID(QString &text, long userID)
     m_tags.PersonalizeMessageByUserID(text, userID);
 }
 
-void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number,
-                               const QString &why) const
+void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number, const QString &why,
+                               qint64 queueID) const
 {
     Log(CDebugTool::Attention, QStringLiteral("SMS to %1 not sent: %2")
                                    .arg(number.isEmpty() ? "(no number)" : number, why));
-    if (m_services.addTransaction)
-        m_services.addTransaction({item.JobID, 0, item.Message, number, 0, QString(), QDateTime()});
+    if (m_services.addTransaction) {
+        GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, QString(), QDateTime()};
+        row.Reason = why;
+        if (queueID != 0)
+            row.alongside = CSendQueue::Removal(queueID);
+        m_services.addTransaction(row);
+    }
     const bool relayed = item.JobID != 0 && !item.Requester.isEmpty();
     if (relayed && m_services.serverMode && m_services.serverMode()
         && m_services.reportSendResult) {
@@ -373,13 +489,32 @@ void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number,
     }
 }
 
-void CGSMTerminalManager::QueueItem(const SMS_ITEM &item)
+void CGSMTerminalManager::Dispatch(const SMS_ITEM &item, const std::vector<qint64> &ids)
 {
-    const auto put = [&item](CGSMTerminal &terminal, const SMS_ITEM &share) {
-        if (item.Priority == HighPriority)
-            terminal.PutSysOutBox(share);
-        else
-            terminal.PutOutBox(share);
+    // A queued item goes to the modem one entry (number) at a time, each with its key.
+    std::multimap<QString, qint64> keys;
+    for (size_t k = 0; k < ids.size() && k < size_t(item.Numbers.size()); ++k)
+        keys.emplace(item.Numbers[qsizetype(k)], ids[k]);
+    const auto put = [&item, &keys](CGSMTerminal &terminal, const SMS_ITEM &share) {
+        const auto one = [&](const SMS_ITEM &entry) {
+            if (item.Priority == HighPriority)
+                terminal.PutSysOutBox(entry);
+            else
+                terminal.PutOutBox(entry);
+        };
+        if (keys.empty()) {
+            one(share);
+            return;
+        }
+        for (const QString &number : share.Numbers) {
+            SMS_ITEM entry = share;
+            entry.Numbers = QStringList{number};
+            if (const auto found = keys.find(number); found != keys.end()) {
+                entry.QueueID = found->second;
+                keys.erase(found);
+            }
+            one(entry);
+        }
     };
     std::shared_lock lock(m_tableLock);
     if (m_terminals.empty())
@@ -409,8 +544,14 @@ void CGSMTerminalManager::QueueItem(const SMS_ITEM &item)
         put(*m_terminals[size_t(share.TerminalIndex)], copy);
     }
     // Every SIM serves number ranges and none holds these numbers.
-    for (const QString &number : numbers)
-        Fail(item, number, QStringLiteral("it lies outside the number range of every SIM"));
+    for (const QString &number : numbers) {
+        qint64 id = 0;
+        if (const auto found = keys.find(number); found != keys.end()) {
+            id = found->second;
+            keys.erase(found);
+        }
+        Fail(item, number, QStringLiteral("it lies outside the number range of every SIM"), id);
+    }
 }
 
 template <typename F> bool CGSMTerminalManager::WithTerminal(int index, F &&f)

@@ -91,16 +91,28 @@ private:
     // registers the SIMs of those that opened, in order up to the first that did not. The first
     // failure in table order (a driver's Init code, then 203 for the missing driver), else 0.
     int OpenTerminals(const QString &eimFileName, const std::vector<CGSMTerminalInfo> &found);
-    void QueueItem(const SMS_ITEM &item);
-    void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job);
-    void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job);
-    void QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job);
+    // Stores the job's items in the send queue, one entry per number, then hands them to the
+    // modems. 0, or 225 when the queue could not be written (nothing is handed on).
+    int Enqueue(std::vector<SMS_ITEM> &items);
+    // At start: the entries a modem had taken get their "unconfirmed" row; the rest go out again.
+    int LoadQueue();
+    // Hands an item to the modems' outboxes (shared by the balance load over several); ids are
+    // the send queue keys of its numbers, in order (none for an item kept in memory only).
+    void Dispatch(const SMS_ITEM &item, const std::vector<qint64> &ids);
+    void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job, std::vector<SMS_ITEM> &out);
+    void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job,
+                           std::vector<SMS_ITEM> &out);
+    void QueuePersonalised(const JOB_HEADER &header, const RECIPIENT_JOB &job,
+                           std::vector<SMS_ITEM> &out);
     // One item per number and part when the text was cut, else one item for all the numbers.
-    void QueueParts(SMS_ITEM item, const QStringList &parts, const QStringList &numbers);
+    void QueueParts(SMS_ITEM item, const QStringList &parts, const QStringList &numbers,
+                    std::vector<SMS_ITEM> &out);
     // Fills the contact's greeting name (tag 1) and field tags into the text.
     void PersonalizeMessageByUserID(QString &text, long userID) const;
     // A recipient the message cannot reach: a failed outgoing row and a log line saying why.
-    void Fail(const SMS_ITEM &item, const QString &number, const QString &why) const;
+    // A queued number's entry leaves the queue with that row.
+    void Fail(const SMS_ITEM &item, const QString &number, const QString &why,
+              qint64 queueID = 0) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
     void Log(int level, const QString &text) const;
@@ -114,5 +126,8 @@ private:
     std::shared_mutex m_tableLock;
     std::vector<std::unique_ptr<CGSMTerminal>> m_terminals;
     int m_supportPDU = 1;
+    // Whether jobs go through the send queue table: with the program's own services (tests that
+    // give their own neighbours keep the jobs in memory).
+    bool m_durable = false;
     std::atomic<int> m_supportConcat{1};
 };

@@ -1,6 +1,7 @@
 #include "gsmterminalservices.h"
 
 #include "agents/agentmanager.h"
+#include "agents/loggedrow.h"
 #include "agents/transactionmanager.h"
 #include "autoresponse/autoresponsemanager.h"
 #include "autoresponse/rulespending.h"
@@ -45,8 +46,7 @@ GSMTerminalServices GSMTerminalServices::Standard()
     s.addTransaction = [](const GSM_TRANSACTION &row) {
         // A row the log cannot take now waits in the log, which holds the sending meanwhile.
         if (CTransactionManager *log = Handler()->GetTransactionManager())
-            log->AddRecord(row.AgentID, quint8(row.TransactionType), row.Message, row.PhoneNum,
-                           row.Success, row.IMSI, row.DateTime);
+            log->AddRecords({LoggedRow(row)});
     };
     s.recordReceived = [](const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
                           const std::function<vexa::platform::SqlResult()> &alongside) {
@@ -74,6 +74,18 @@ GSMTerminalServices GSMTerminalServices::Standard()
             responder->PostRecordedSms(item, mark);
         return true;
     };
+    s.commitSends = [](const std::vector<GSM_TRANSACTION> &rows,
+                       const std::function<vexa::platform::SqlResult()> &extra) {
+        CTransactionManager *log = Handler()->GetTransactionManager();
+        if (!log)
+            return false;
+        std::vector<TransactionRow> batch;
+        batch.reserve(rows.size());
+        for (const GSM_TRANSACTION &row : rows)
+            batch.push_back(LoggedRow(row));
+        return log->AddRecords(std::move(batch), extra) == 0;
+    };
+    s.durableQueue = true;
     s.notifyNewSMS = [](int count) {
         if (CEIManager *manager = Handler()->GetEIManager())
             manager->NotifyNewSMS(count);

@@ -2,6 +2,7 @@
 
 #include "eim/gatewaycontacts.h"
 #include "eim/queueitems.h"
+#include "platform/database.h"
 #include "receivedledger.h"
 #include "refusals.h"
 
@@ -15,6 +16,15 @@
 // One transaction-log row a modem driver writes: one per send attempt, one per received item.
 struct GSM_TRANSACTION
 {
+    GSM_TRANSACTION(long agentID = 0, int transactionType = 0, QString message = {},
+                    QString phoneNum = {}, int success = 0, QString imsi = {},
+                    QDateTime dateTime = {})
+        : AgentID(agentID), TransactionType(transactionType), Message(std::move(message)),
+          PhoneNum(std::move(phoneNum)), Success(success), IMSI(std::move(imsi)),
+          DateTime(std::move(dateTime))
+    {
+    }
+
     long AgentID = 0;
     int TransactionType = 0; // 0 outgoing, 1 incoming
     QString Message;
@@ -22,6 +32,9 @@ struct GSM_TRANSACTION
     int Success = 0;
     QString IMSI;
     QDateTime DateTime; // null: the log stamps the current time
+    QString Reason;     // why an outgoing row failed
+    // The send queue's work that belongs with the row (the entry it settles): committed with it.
+    std::function<vexa::platform::SqlResult()> alongside;
 };
 
 // What a modem family does in time: the pauses and waits of its AT dialogue, and how its line is
@@ -80,6 +93,14 @@ struct GSMTerminalServices
     std::function<bool(const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
                        const std::function<vexa::platform::SqlResult()> &alongside)>
         recordReceived;
+    // Writes the rows, each with its alongside work, and extra in one transaction; false when
+    // that could not be done now (the rows then wait in the log with their own work, and
+    // extra is not done).
+    std::function<bool(const std::vector<GSM_TRANSACTION> &rows,
+                       const std::function<vexa::platform::SqlResult()> &extra)>
+        commitSends;
+    // Whether send jobs are kept in the send queue table until their rows are written.
+    bool durableQueue = false;
     std::function<void(int count)> notifyNewSMS;
     // General.ini ShowIncomingAlert (1 when not given): some families show the notice only on 1.
     std::function<int()> showIncomingAlert;

@@ -7,6 +7,7 @@
 #include "codec/smslength.h"
 #include "core/debugtool.h"
 #include "eim/jobs.h"
+#include "eim/sendqueue.h"
 #include "messageparts.h"
 #include "platform/clock.h"
 #include "refusals.h"
@@ -21,21 +22,6 @@ using vexa::modem::FinalResult;
 using vexa::platform::StopEvent;
 
 namespace {
-
-QString Shown(const FinalResult &final)
-{
-    switch (final.kind) {
-    case FinalResult::CmsError:
-        return QString("+CMS ERROR: %1").arg(final.code);
-    case FinalResult::CmeError:
-        return QString("+CME ERROR: %1").arg(final.code);
-    case FinalResult::Error:
-        return "ERROR";
-    case FinalResult::Ok:
-        break;
-    }
-    return "OK";
-}
 
 QString Which(const PendingSend &send, int part)
 {
@@ -77,6 +63,7 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
     // What is not sent yet goes back to the box: the next cycle takes it, or the close fails
     // it with a row when the thread was told to stop.
     const auto giveBack = [&](size_t i, qsizetype n) {
+        Commit();
         PutBack(box, work, i, n);
         ForgetTaken(system);
         std::lock_guard lock(trafficLock);
@@ -108,11 +95,21 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
             if (item.IgnoreDNC != 1 && m_services.contacts) {
                 long userID = 0;
                 if (m_services.contacts->FindUserIDByMobile(userID, number)
-                    && !m_services.contacts->IsSMSSubscribed(userID))
+                    && !m_services.contacts->IsSMSSubscribed(userID)) {
+                    if (item.QueueID != 0)
+                        m_unsettledWork.push_back(CSendQueue::Removal(item.QueueID));
                     continue;
+                }
+            }
+            if (!TakeOnModem(work, i)) {
+                // The queue cannot say the modem took it: nothing goes out until it can.
+                giveBack(i, n);
+                return 0;
             }
             PendingSend send = Prepare(item, number, codingLogged);
-            switch (Continue(send)) {
+            const SendProgress progress = Continue(send);
+            Settle(send, progress);
+            switch (progress) {
             case SendProgress::Stopped:
                 if (!send.Finished())
                     Defer(std::move(send), true);
@@ -132,6 +129,10 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
             }
         }
     }
+    // The rows of the cycle go in one commit; a cycle that found nothing to send (the system
+    // outbox's turn before each recipient) leaves the rows gathered so far to their own cycle.
+    if (!work.empty())
+        Commit();
     return 0;
 }
 
@@ -161,7 +162,13 @@ int CWcPDUGSMTerminal::SendDeferred(bool system)
             result = 1;
             break;
         }
+        const qint64 id = due[k].item.QueueID;
+        if (id != 0 && !m_onModem.contains(id) && !MarkOnModem({id})) {
+            result = -1;
+            break;
+        }
         const SendProgress progress = Continue(due[k]);
+        Settle(due[k], progress);
         if (progress == SendProgress::Stopped || progress == SendProgress::Waiting) {
             result = progress == SendProgress::Stopped ? 1 : -1;
             break;
@@ -177,6 +184,7 @@ int CWcPDUGSMTerminal::SendDeferred(bool system)
                       std::make_move_iterator(due.end()));
     m_deferredInFlight -= int(due.size() - k);
     UpdateDeferredView();
+    Commit();
     return result;
 }
 
@@ -240,7 +248,7 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
             Log(CDebugTool::Note, Which(send, part) + " waits: the modem line is not ready");
             return SendProgress::Waiting;
         case PartOutcome::Sent:
-            Record(send, part, 1);
+            Record(send, part, 1, QString());
             if (m_services.addSentCount)
                 m_services.addSentCount(m_imsi);
             send.retries = 0;
@@ -258,16 +266,16 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
                                     ? "the text does not fit one SMS"
                                     : "the number is not valid";
             Log(CDebugTool::Attention, Which(send, part) + " failed: " + why);
-            Record(send, part, 0);
+            Record(send, part, 0, why);
             FailRest(send, part + 1, why);
             return SendProgress::Done;
         }
         case PartOutcome::Refused: {
             const vexa::modem::Refusal kind = m_services.refusals.Classify(refusal);
             if (kind == vexa::modem::Refusal::Permanent) {
-                Log(CDebugTool::Attention,
-                    Which(send, part) + " failed: refused for good (" + Shown(refusal) + ")");
-                Record(send, part, 0);
+                Log(CDebugTool::Attention, Which(send, part) + " failed: refused for good ("
+                                               + vexa::modem::FinalLine(refusal) + ")");
+                Record(send, part, 0, vexa::modem::RefusalReason(refusal));
                 FailRest(send, part + 1, "refused for good");
                 return SendProgress::Done;
             }
@@ -276,8 +284,8 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
                     Which(send, part)
                         + QString(" failed: still refused after %1 tries (%2)")
                               .arg(send.retries)
-                              .arg(Shown(refusal)));
-                Record(send, part, 0);
+                              .arg(vexa::modem::FinalLine(refusal)));
+                Record(send, part, 0, vexa::modem::RefusalReason(refusal));
                 FailRest(send, part + 1, "refused");
                 return SendProgress::Done;
             }
@@ -286,11 +294,11 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
             Log(CDebugTool::Attention,
                 Which(send, part)
                     + QString(" refused for now (%1): tried again in %2 s, retry %3 of %4")
-                          .arg(Shown(refusal))
+                          .arg(vexa::modem::FinalLine(refusal))
                           .arg(delay.count())
                           .arg(send.retries)
                           .arg(retries));
-            Record(send, part, 0);
+            Record(send, part, 0, vexa::modem::RefusalReason(refusal));
             return SendProgress::Deferred;
         }
         }
@@ -301,7 +309,7 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
 void CWcPDUGSMTerminal::Unanswered(PendingSend &send, int part, const QString &what)
 {
     Log(CDebugTool::Attention, Which(send, part) + what);
-    Record(send, part, 0);
+    Record(send, part, 0, QStringLiteral("unconfirmed"));
     send.success = false;
     send.retries = 0;
     ++send.next;
@@ -314,16 +322,120 @@ void CWcPDUGSMTerminal::FailRest(PendingSend &send, int from, const QString &why
         Log(CDebugTool::Attention,
             Which(send, part)
                 + QString(" not sent: part %1 %2, so the message stops there").arg(from).arg(why));
-        Record(send, part, 0);
+        Record(send, part, 0, why);
     }
     send.next = int(send.parts.size());
 }
 
-void CWcPDUGSMTerminal::Record(const PendingSend &send, int part, int success)
+void CWcPDUGSMTerminal::Record(const PendingSend &send, int part, int success,
+                               const QString &reason)
 {
-    if (m_services.addTransaction)
-        m_services.addTransaction(
-            {send.item.JobID, 0, send.parts[part], send.Number(), success, m_imsi, QDateTime()});
+    GSM_TRANSACTION row{send.item.JobID, 0,      send.parts[part], send.Number(),
+                        success,         m_imsi, QDateTime()};
+    row.Reason = reason;
+    // A queued send's rows wait for the commit that settles its entry with them.
+    if (send.item.QueueID != 0) {
+        m_unsettled.push_back(std::move(row));
+        m_unsettledIDs.push_back(send.item.QueueID);
+    } else if (m_services.addTransaction) {
+        m_services.addTransaction(row);
+    }
+}
+
+void CWcPDUGSMTerminal::Settle(const PendingSend &send, SendProgress progress)
+{
+    const qint64 id = send.item.QueueID;
+    if (id == 0)
+        return;
+    std::function<vexa::platform::SqlResult()> work;
+    if (send.Finished()) {
+        work = CSendQueue::Removal(id);
+    } else if (progress == SendProgress::Deferred && send.next == 0) {
+        // Refused before any part went: it waits for its next try, also over a restart.
+        const int retries = send.retries;
+        const QDateTime due = send.due;
+        work = [id, retries, due] { return CSendQueue::Reschedule(id, retries, due); };
+    } else {
+        return; // still on the modem
+    }
+    m_onModem.erase(id);
+    // With the send's last row when it has one, so the row and the entry go together.
+    if (!m_unsettled.empty() && m_unsettledIDs.back() == id) {
+        GSM_TRANSACTION &row = m_unsettled.back();
+        if (row.alongside) {
+            auto before = std::move(row.alongside);
+            row.alongside = [before, work] {
+                vexa::platform::SqlResult done = before();
+                return done ? work() : done;
+            };
+        } else {
+            row.alongside = std::move(work);
+        }
+    } else {
+        m_unsettledWork.push_back(std::move(work));
+    }
+}
+
+bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem)
+{
+    if (m_unsettled.empty() && m_unsettledWork.empty() && onModem.empty())
+        return true;
+    std::vector<std::function<vexa::platform::SqlResult()>> work
+        = std::exchange(m_unsettledWork, {});
+    if (!onModem.empty()) {
+        const QString imsi = m_imsi;
+        work.push_back([onModem, imsi] { return CSendQueue::MarkOnModem(onModem, imsi); });
+    }
+    const std::vector<GSM_TRANSACTION> rows = std::exchange(m_unsettled, {});
+    m_unsettledIDs.clear();
+    if (!m_services.commitSends) {
+        for (const GSM_TRANSACTION &row : rows)
+            if (m_services.addTransaction)
+                m_services.addTransaction(row);
+        return true;
+    }
+    std::function<vexa::platform::SqlResult()> extra;
+    if (!work.empty())
+        extra = [work]() {
+            vexa::platform::SqlResult done{true, {}, 0, false};
+            for (const auto &step : work)
+                if (!(done = step()))
+                    break;
+            return done;
+        };
+    return m_services.commitSends(rows, extra);
+}
+
+bool CWcPDUGSMTerminal::MarkOnModem(const std::vector<qint64> &ids)
+{
+    if (!Commit(ids))
+        return false;
+    m_onModem.insert(ids.begin(), ids.end());
+    return true;
+}
+
+bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)
+{
+    const qint64 id = work[i].QueueID;
+    if (id == 0 || m_onModem.contains(id))
+        return true;
+    // Entries are marked taken a few at a time, the rows of the sends before going in the same
+    // commit: as many as this modem sends in a short while at its pace of late, so a fast modem
+    // is not held by the disk, a slow one marks one at a time, and a kill leaves at most that
+    // many "unconfirmed" that never went.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastTake != std::chrono::steady_clock::time_point{}) {
+        const auto perSms = (now - m_lastTake) / std::max(1, m_takeChunk);
+        m_takeChunk = perSms.count() <= 0
+                          ? MaxTakeChunk
+                          : int(std::clamp<qint64>(qint64(TakeWindow / perSms), 1, MaxTakeChunk));
+    }
+    m_lastTake = now;
+    std::vector<qint64> ids;
+    for (size_t k = i; k < work.size() && int(ids.size()) < m_takeChunk; ++k)
+        if (work[k].QueueID != 0 && !m_onModem.contains(work[k].QueueID))
+            ids.push_back(work[k].QueueID);
+    return MarkOnModem(ids);
 }
 
 void CWcPDUGSMTerminal::Finish(const PendingSend &send, bool server)
@@ -381,23 +493,50 @@ std::chrono::milliseconds CWcPDUGSMTerminal::NextSendWait()
 
 void CWcPDUGSMTerminal::FailUnsent()
 {
+    // A queued SMS stays in the send queue and goes out at the next start; one a modem had taken
+    // but never written goes back to waiting. Only what lives in memory alone fails here.
     const QString why = "the program stopped before it went out";
+    std::vector<qint64> untouched;
     for (PendingSend &send : std::exchange(m_deferred, {})) {
+        if (send.item.QueueID != 0) {
+            if (send.next == 0 && m_onModem.contains(send.item.QueueID))
+                untouched.push_back(send.item.QueueID);
+            continue;
+        }
         for (int part = send.next; part < int(send.parts.size()); ++part) {
             Log(CDebugTool::Attention, Which(send, part) + " not sent: " + why);
-            Record(send, part, 0);
+            Record(send, part, 0, why);
         }
     }
     m_deferredInFlight = 0;
     UpdateDeferredView();
+    int kept = 0;
     for (CMailBox<SMS_ITEM> *box : {&m_sysOutBox, &m_outBox})
-        for (const SMS_ITEM &item : box->TakeAll())
+        for (const SMS_ITEM &item : box->TakeAll()) {
+            if (item.QueueID != 0) {
+                ++kept;
+                if (m_onModem.contains(item.QueueID))
+                    untouched.push_back(item.QueueID);
+                continue;
+            }
             for (const QString &number : item.Numbers) {
                 Log(CDebugTool::Attention, QString("SMS to %1 not sent: %2").arg(number, why));
-                if (m_services.addTransaction)
-                    m_services.addTransaction(
-                        {item.JobID, 0, item.Message, number, 0, m_imsi, QDateTime()});
+                if (m_services.addTransaction) {
+                    GSM_TRANSACTION row{item.JobID, 0,      item.Message, number,
+                                        0,          m_imsi, QDateTime()};
+                    row.Reason = why;
+                    m_services.addTransaction(row);
+                }
             }
+        }
+    for (const qint64 id : untouched) {
+        m_unsettledWork.push_back([id] { return CSendQueue::Reschedule(id, 0, QDateTime()); });
+        m_onModem.erase(id);
+    }
+    Commit();
+    if (kept)
+        Log(CDebugTool::Note,
+            QString("%1 SMS wait in the send queue for the next start").arg(kept));
 }
 
 void CWcPDUGSMTerminal::UpdateDeferredView()

@@ -4,56 +4,113 @@ namespace vexa::modem {
 
 namespace {
 
+struct Code
+{
+    int code;
+    const char *meaning;
+    Refusal refusal;
+};
+
+constexpr Refusal Permanent = Refusal::Permanent;
+constexpr Refusal Temporary = Refusal::Temporary;
+
+// +CMS ERROR codes: the permanent ones no later try can mend; the temporary ones are listed for
+// their meaning only (a code not listed counts as temporary as well).
+constexpr Code CmsCodes[] = {
+    {1, "unassigned (unallocated) number", Permanent},
+    {8, "operator determined barring", Permanent},
+    {10, "call barred", Permanent},
+    {21, "short message transfer rejected", Permanent},
+    {27, "destination out of service", Temporary},
+    {28, "unidentified subscriber", Permanent},
+    {29, "facility rejected", Permanent},
+    {30, "unknown subscriber", Permanent},
+    {38, "network out of order", Temporary},
+    {41, "temporary failure", Temporary},
+    {42, "congestion", Temporary},
+    {47, "resources unavailable, unspecified", Temporary},
+    {50, "requested facility not subscribed", Permanent},
+    {69, "requested facility not implemented", Permanent},
+    {81, "invalid short message transfer reference value", Temporary},
+    {95, "invalid message, unspecified", Permanent},
+    {96, "invalid mandatory information", Permanent},
+    {97, "message type non-existent or not implemented", Permanent},
+    {98, "message not compatible with short message protocol state", Temporary},
+    {99, "information element non-existent or not implemented", Permanent},
+    {111, "protocol error, unspecified", Temporary},
+    {127, "interworking, unspecified", Temporary},
+    {128, "telematic interworking not supported", Permanent},
+    {129, "short message type 0 not supported", Permanent},
+    {130, "cannot replace short message", Permanent},
+    {143, "unspecified TP-PID error", Permanent},
+    {144, "data coding scheme (alphabet) not supported", Permanent},
+    {145, "message class not supported", Permanent},
+    {159, "unspecified TP-DCS error", Permanent},
+    {160, "command cannot be actioned", Permanent},
+    {161, "command unsupported", Permanent},
+    {175, "unspecified TP-Command error", Permanent},
+    {176, "TPDU not supported", Permanent},
+    {192, "SC busy", Temporary},
+    {193, "no SC subscription", Permanent},
+    {194, "SC system failure", Temporary},
+    {195, "invalid SME address", Permanent},
+    {196, "destination SME barred", Permanent},
+    {197, "rejected: duplicate SM (the first copy was taken)", Permanent},
+    {198, "TP-VPF not supported", Permanent},
+    {199, "TP-VP not supported", Permanent},
+    {300, "ME failure", Temporary},
+    {301, "SMS service of ME reserved", Temporary},
+    {302, "operation not allowed", Temporary},
+    {303, "operation not supported", Permanent},
+    {304, "invalid PDU mode parameter", Permanent},
+    {305, "invalid text mode parameter", Permanent},
+    {310, "SIM not inserted", Temporary},
+    {311, "SIM PIN required", Temporary},
+    {313, "SIM failure", Temporary},
+    {314, "SIM busy", Temporary},
+    {320, "memory failure", Temporary},
+    {322, "memory full", Temporary},
+    {330, "SMSC address unknown", Temporary},
+    {331, "no network service", Temporary},
+    {332, "network timeout", Temporary},
+    {500, "unknown error", Temporary},
+};
+
+// +CME ERROR codes: those about the command itself rather than the modem's state are permanent.
+constexpr Code CmeCodes[] = {
+    {3, "operation not allowed", Temporary},
+    {4, "operation not supported", Permanent},
+    {10, "SIM not inserted", Temporary},
+    {11, "SIM PIN required", Temporary},
+    {13, "SIM failure", Temporary},
+    {14, "SIM busy", Temporary},
+    {24, "text string too long", Permanent},
+    {25, "invalid characters in text string", Permanent},
+    {26, "dial string too long", Permanent},
+    {27, "invalid characters in dial string", Permanent},
+    {30, "no network service", Temporary},
+    {31, "network timeout", Temporary},
+    {100, "unknown", Temporary},
+};
+
 RefusalTable MakeStandard()
 {
     RefusalTable table;
-    // +CMS ERROR codes that no later try can mend.
-    for (const int code : {
-             1,   // unassigned (unallocated) number
-             8,   // operator determined barring
-             10,  // call barred
-             21,  // short message transfer rejected
-             28,  // unidentified subscriber
-             29,  // facility rejected
-             30,  // unknown subscriber
-             50,  // requested facility not subscribed
-             69,  // requested facility not implemented
-             95,  // invalid message, unspecified
-             96,  // invalid mandatory information
-             97,  // message type non-existent or not implemented
-             99,  // information element non-existent or not implemented
-             128, // telematic interworking not supported
-             129, // short message type 0 not supported
-             130, // cannot replace short message
-             143, // unspecified TP-PID error
-             144, // data coding scheme (alphabet) not supported
-             145, // message class not supported
-             159, // unspecified TP-DCS error
-             160, // command cannot be actioned
-             161, // command unsupported
-             175, // unspecified TP-Command error
-             176, // TPDU not supported
-             193, // no SC subscription
-             195, // invalid SME address
-             196, // destination SME barred
-             197, // rejected: duplicate SM (the first copy was taken)
-             198, // TP-VPF not supported
-             199, // TP-VP not supported
-             303, // operation not supported
-             304, // invalid PDU mode parameter
-             305, // invalid text mode parameter
-         })
-        table = table.With(FinalResult::CmsError, code, Refusal::Permanent);
-    // +CME ERROR codes about the command itself rather than the modem's state.
-    for (const int code : {
-             4,  // operation not supported
-             24, // text string too long
-             25, // invalid characters in text string
-             26, // dial string too long
-             27, // invalid characters in dial string
-         })
-        table = table.With(FinalResult::CmeError, code, Refusal::Permanent);
+    for (const Code &entry : CmsCodes)
+        if (entry.refusal == Permanent)
+            table = table.With(FinalResult::CmsError, entry.code, Permanent);
+    for (const Code &entry : CmeCodes)
+        if (entry.refusal == Permanent)
+            table = table.With(FinalResult::CmeError, entry.code, Permanent);
     return table;
+}
+
+template <size_t N> const char *MeaningIn(const Code (&codes)[N], int code)
+{
+    for (const Code &entry : codes)
+        if (entry.code == code)
+            return entry.meaning;
+    return nullptr;
 }
 
 } // namespace
@@ -85,6 +142,31 @@ Refusal RefusalTable::Classify(const FinalResult &final) const
             return found->second;
     }
     return Refusal::Temporary; // a plain ERROR says nothing about why
+}
+
+QString FinalLine(const FinalResult &final)
+{
+    switch (final.kind) {
+    case FinalResult::CmsError:
+        return QStringLiteral("+CMS ERROR: %1").arg(final.code);
+    case FinalResult::CmeError:
+        return QStringLiteral("+CME ERROR: %1").arg(final.code);
+    case FinalResult::Error:
+        return QStringLiteral("ERROR");
+    case FinalResult::Ok:
+        break;
+    }
+    return QStringLiteral("OK");
+}
+
+QString RefusalReason(const FinalResult &final)
+{
+    const char *meaning = final.kind == FinalResult::CmsError   ? MeaningIn(CmsCodes, final.code)
+                          : final.kind == FinalResult::CmeError ? MeaningIn(CmeCodes, final.code)
+                          : final.kind == FinalResult::Error    ? "refused, no reason given"
+                                                                : nullptr;
+    const QString line = FinalLine(final);
+    return meaning ? QStringLiteral("%1 (%2)").arg(line, QLatin1String(meaning)) : line;
 }
 
 std::chrono::seconds RetryDelay(int retry)

@@ -3,6 +3,7 @@
 #include "atreplies.h"
 
 #include <QDateTime>
+#include <QString>
 #include <chrono>
 #include <map>
 
@@ -33,6 +34,12 @@ private:
     std::map<int, Refusal> m_cms;
     std::map<int, Refusal> m_cme;
 };
+
+// The modem's final line as it answered: "+CMS ERROR: 21", "+CME ERROR: 4", "ERROR", "OK".
+QString FinalLine(const FinalResult &final);
+// The final line with its meaning in words, the reason a refused send's row gives:
+// "+CMS ERROR: 21 (short message transfer rejected)"; the line alone for a code without one.
+QString RefusalReason(const FinalResult &final);
 
 // When a temporarily refused send is tried again: the retry-th retry (from 1) after 30 s, 2 min
 // and 10 min, then every 10 min.

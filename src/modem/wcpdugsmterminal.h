@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <unordered_set>
 
 // The reference modem driver: runs a modem in PDU mode (AT+CMGF=0). Received messages come as
 // +CMT: lines straight to the terminal and are read by the decoder on every poll; the inbox thread
@@ -143,7 +144,16 @@ private:
     void Unanswered(PendingSend &send, int part, const QString &what);
     // The parts from `from` on are not sent: a failed row and a log line each.
     void FailRest(PendingSend &send, int from, const QString &why);
-    void Record(const PendingSend &send, int part, int success);
+    void Record(const PendingSend &send, int part, int success, const QString &reason);
+    // A queued send's entry after a go: removed with its last row when it is done, back to
+    // waiting when refused for now before any part went; else it stays taken.
+    void Settle(const PendingSend &send, SendProgress progress);
+    // Writes the rows and queue work gathered so far, and marks the entries taken by this modem,
+    // in one transaction. False when it could not be written now.
+    bool Commit(const std::vector<qint64> &onModem = {});
+    bool MarkOnModem(const std::vector<qint64> &ids);
+    // Before item i of the batch goes to the modem: its entry (and a few after it) marked taken.
+    bool TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i);
     void Finish(const PendingSend &send, bool server);
     // Puts what is left of the batch, from number n of item i on, back at the front of the box.
     static void PutBack(CMailBox<SMS_ITEM> &box, const std::vector<SMS_ITEM> &work, size_t i,
@@ -179,7 +189,17 @@ private:
     std::chrono::milliseconds m_pauseAfterSend{0};
     std::chrono::steady_clock::time_point m_nextInboxCycle;
     std::vector<PendingSend> m_deferred; // the outbox thread's own
-    int m_deferredInFlight = 0;          // taken out of m_deferred for a try
+    // The outbox thread's own: rows of queued sends and queue work not yet committed, the
+    // entries (by QueueID) marked taken by this modem, and how many are marked at once.
+    std::vector<GSM_TRANSACTION> m_unsettled;
+    std::vector<qint64> m_unsettledIDs; // the entry of each unsettled row
+    std::vector<std::function<vexa::platform::SqlResult()>> m_unsettledWork;
+    std::unordered_set<qint64> m_onModem;
+    static constexpr std::chrono::milliseconds TakeWindow{100};
+    static constexpr int MaxTakeChunk = 64;
+    int m_takeChunk = 1;
+    std::chrono::steady_clock::time_point m_lastTake;
+    int m_deferredInFlight = 0; // taken out of m_deferred for a try
     int m_reopenCounter = 0;
     int m_deleteCounter = 0;
     int m_signalCounter = 0;

@@ -254,7 +254,9 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
     if (sqlite) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Every commit reaches the disk before it returns: the send queue, the transaction log
+        // and the received SMS must survive a power cut, not only a crash of the program.
+        pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else if (config.driver == QLatin1String("QPSQL")) {
         // The driver hands the server every date-time as an instant, which the server turns into
         // the wall-clock time of the session's zone, and reads the stored wall-clock time back as

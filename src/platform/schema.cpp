@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include <QSqlRecord>
+
 namespace vexa::platform {
 
 QString Schema::Quote(const QString &identifier)
@@ -54,6 +56,27 @@ QString Schema::CreateTable(const QString &dataSource, const TableSpec &table)
     }
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
         .arg(Quote(table.name), parts.join(QStringLiteral(", ")));
+}
+
+QStringList Schema::AddMissingColumns(const QString &dataSource, const TableSpec &table)
+{
+    // The driver's own description of the table: names as the database holds them (PostgreSQL
+    // keeps the quoted names' case), empty when the table does not exist yet.
+    // The name quoted: unquoted, the PostgreSQL driver would look for it in lower case.
+    const QSqlRecord existing = Database::Connection(dataSource).record(Quote(table.name));
+    QStringList statements;
+    if (existing.isEmpty())
+        return statements;
+    for (const Column &column : table.columns) {
+        if (existing.contains(column.name))
+            continue;
+        // NOT NULL cannot be added to a table with rows and no default; a key column is never
+        // added to an existing table.
+        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                          .arg(Quote(table.name), Quote(column.name),
+                               TypeName(dataSource, column.kind, column.length));
+    }
+    return statements;
 }
 
 QString Schema::CreateIndex(const QString &table, const QString &indexName,

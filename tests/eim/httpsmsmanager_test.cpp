@@ -3,7 +3,9 @@
 // change fields, a misjudged reply records a failed message as sent, and the account's password
 // in the debug log hands it to anyone who reads the log.
 #include "agents/transactionmanager.h"
+#include "eim/sendqueue.h"
 #include "gatewayfixture.h"
+#include "platform/serialisedwrite.h"
 #include "scheduling/scheduler.h"
 #include "support/waituntil.h"
 
@@ -545,4 +547,60 @@ TEST_F(GatewayTest, OutboxThreadSendsWhatIsQueuedAndCleanUpLetsItsPassFinish)
     manager->PutOutBox(Item(NormalTextViaHTTP, "late", {"+3"}));
     manager.reset();
     EXPECT_EQ(gateway.RequestCount(), 2);
+}
+
+// The program's gateway keeps its jobs in the send queue: SMS still waiting at an exit are
+// counted as pending, go out at the next start, and leave the queue with their rows; one that
+// was being posted when the program died is recorded "unconfirmed" and never posted again.
+TEST_F(GatewayTest, QueuedSmsSurviveAnExitAndGoOutAtTheNextStart)
+{
+    CTransactionManager log;
+    ASSERT_EQ(log.Init(), 0);
+    CResourceHandler::GetInstance()->SetTransactionManager(&log);
+    HTTPSMSServices services; // the program's own sink and queue
+    services.systemProxy = false;
+    services.durableQueue = true;
+    services.period = std::chrono::milliseconds(20);
+    services.sendingHeld = [] { return true; }; // nothing goes out in the first run
+    JOB_HEADER header;
+    header.InterfaceName = "HTTPSMS";
+    header.JobType = SMSJobType;
+    {
+        CHTTPSMSManager first(services);
+        ASSERT_EQ(first.Init("EIM.ini"), 0);
+        ASSERT_EQ(first.SubmitJob(header,
+                                  SMS_JOB{0, {}, "Sale", NormalTextViaHTTP, 0, {"+1", "+2", "+3"}}),
+                  0);
+        std::vector<int> perDevice;
+        EXPECT_EQ(first.GetPendingCount(perDevice), 3);
+        first.CleanUp();
+    }
+    EXPECT_EQ(gateway.RequestCount(), 0);
+    // As if the program had died while posting to +1.
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    ASSERT_TRUE(CSendQueue::Load("HTTPSMS", entries));
+    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_TRUE(vexa::platform::SerialisedWrite::Run(
+        vexa::platform::Database::MainSource, "SendQueue",
+        [&] { return CSendQueue::MarkOnModem({entries[0].item.QueueID}, QString()); }));
+
+    services.sendingHeld = nullptr;
+    CHTTPSMSManager second(services);
+    ASSERT_EQ(second.Init("EIM.ini"), 0);
+    std::vector<int> perDevice;
+    EXPECT_TRUE(vexa::test::WaitUntil(
+        [&] { return second.GetPendingCount(perDevice) == 0 && log.GetLastTransactionID() == 3; }));
+    second.CleanUp();
+    CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
+
+    EXPECT_EQ(gateway.RequestCount(), 2);
+    QStringList recorded;
+    for (long id = 1; id <= log.GetLastTransactionID(); ++id) {
+        CTransactionQueryResult row;
+        ASSERT_EQ(log.GetRecord(id, row), 0);
+        recorded << row.PhoneNum + "|" + QString::number(row.Success) + "|" + row.Reason;
+    }
+    recorded.sort();
+    EXPECT_EQ(recorded, QStringList({"+1|0|unconfirmed", "+2|1|", "+3|1|"}));
+    log.CleanUp();
 }

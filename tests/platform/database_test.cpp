@@ -8,6 +8,8 @@
 #include "support/tempdatafolder.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -223,4 +225,36 @@ TEST_P(DatabaseOnBackend, DateTimesKeepTheLocalTimeOfAPCInAnotherZone)
     EXPECT_TRUE(stored.startsWith("2026-06-05") && stored.contains("09:05:03"))
         << stored.toStdString();
     EXPECT_EQ(selected, 1) << "bounds compare in local time too";
+}
+
+// A committed row must survive a power cut, not only a crash: every SQLite connection the program
+// opens (the setting belongs to the connection, not the file) syncs each commit to the disk, in
+// WAL mode, on the calling thread and on any other.
+TEST(Database, SqliteConnectionsSyncEveryCommitToTheDisk)
+{
+    vexa::test::TempDataFolder folder;
+    // "synchronous journal_mode" of the calling thread's connection; synchronous 2 is FULL.
+    const auto settings = [](const QString &source) {
+        QString shown;
+        Database::Select(source, "PRAGMA synchronous", {}, [&](const QSqlQuery &q) {
+            shown = q.value(0).toString();
+            return false;
+        });
+        Database::Select(source, "PRAGMA journal_mode", {}, [&](const QSqlQuery &q) {
+            shown += " " + q.value(0).toString();
+            return false;
+        });
+        return shown;
+    };
+    for (const QString &source : {kMain, QString(Database::ExtSource)}) {
+        EXPECT_EQ(settings(source), "2 wal") << source.toStdString();
+        QString onAnotherThread;
+        std::thread other([&] {
+            onAnotherThread = settings(source);
+            Database::CloseThreadConnections();
+        });
+        other.join();
+        EXPECT_EQ(onAnotherThread, "2 wal") << source.toStdString();
+    }
+    Database::CloseThreadConnections();
 }

@@ -5,6 +5,7 @@
 #include "platform/schema.h"
 #include "support/backend.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace vexa::platform;
@@ -53,6 +54,38 @@ TEST_P(SchemaOnBackend, ATableKeepsInsertionOrderAndNumbersItsAutoKey)
                                  }));
     EXPECT_EQ(names, QStringList({"b", "a", "c"}));
     EXPECT_EQ(ids, QList<qlonglong>({1, 2, 3}));
+}
+
+// A table an earlier version made gains the columns it lacks, its rows kept (the new column
+// empty in them); a table that has them all, or none yet, is left alone.
+TEST_P(SchemaOnBackend, AnOldTableGainsItsMissingColumnsAndKeepsItsRows)
+{
+    TableSpec table{"Log Row", {{"RowID", ColumnKind::Integer}, {"Text", ColumnKind::Text}}, {}};
+    EXPECT_TRUE(Schema::AddMissingColumns(kMain, table).isEmpty()) << "no table yet";
+    ASSERT_TRUE(Database::Exec(kMain, Schema::CreateTable(kMain, table)));
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO \"Log Row\" (\"RowID\", \"Text\") VALUES (?, ?)",
+                               {1, QString("old")}));
+
+    table.columns.push_back({"Reason", ColumnKind::LongText});
+    table.columns.push_back({"Tries", ColumnKind::Integer});
+    const QStringList upgrade = Schema::AddMissingColumns(kMain, table);
+    ASSERT_EQ(upgrade.size(), 2) << upgrade.join("; ").toStdString();
+    ASSERT_TRUE(Database::EnsureSchema(kMain, upgrade));
+    EXPECT_TRUE(Schema::AddMissingColumns(kMain, table).isEmpty()) << "upgraded once only";
+
+    ASSERT_TRUE(Database::Exec(kMain,
+                               "INSERT INTO \"Log Row\" (\"RowID\", \"Text\", \"Reason\", "
+                               "\"Tries\") VALUES (?, ?, ?, ?)",
+                               {2, QString("new"), QString("unconfirmed"), 3}));
+    QStringList rows;
+    ASSERT_TRUE(Database::Select(
+        kMain, "SELECT \"Text\", \"Reason\", \"Tries\" FROM \"Log Row\" ORDER BY \"RowID\"", {},
+        [&](const QSqlQuery &q) {
+            rows << q.value(0).toString() + "|" + q.value(1).toString() + "|"
+                        + (q.value(2).isNull() ? "null" : q.value(2).toString());
+            return true;
+        }));
+    EXPECT_EQ(rows, QStringList({"old||null", "new|unconfirmed|3"}));
 }
 
 TEST(PrintCanvas, RecordsTextsWithTheirFontAndPage)

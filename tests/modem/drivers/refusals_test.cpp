@@ -46,6 +46,23 @@ TEST(RefusalTable, SortsByKindAndCodeAndCountsTheUnknownAsTemporary)
     EXPECT_EQ(RefusalTable::Standard().Classify({K::CmsError, 512}), Refusal::Temporary);
 }
 
+// The reason a refused SMS's row gives: the modem's own final line and, where the code has one,
+// its meaning in words.
+TEST(RefusalTable, AReasonGivesTheModemsLineWithItsMeaning)
+{
+    using K = FinalResult;
+    const std::pair<FinalResult, QString> cases[] = {
+        {{K::CmsError, 21}, "+CMS ERROR: 21 (short message transfer rejected)"},
+        {{K::CmsError, 42}, "+CMS ERROR: 42 (congestion)"},
+        {{K::CmsError, 1}, "+CMS ERROR: 1 (unassigned (unallocated) number)"},
+        {{K::CmeError, 10}, "+CME ERROR: 10 (SIM not inserted)"},
+        {{K::CmsError, 999}, "+CMS ERROR: 999"},
+        {{K::Error, 0}, "ERROR (refused, no reason given)"},
+    };
+    for (const auto &[final, reason] : cases)
+        EXPECT_EQ(vexa::modem::RefusalReason(final), reason);
+}
+
 TEST(RefusalTable, RetriesFollowTheScheduleAndNeverFallBelowIt)
 {
     EXPECT_EQ(vexa::modem::RetryDelay(1), 30s);

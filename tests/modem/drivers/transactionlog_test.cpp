@@ -1,13 +1,17 @@
 // With the program's own neighbours the driver writes its rows into the transaction log the
 // resource handler holds: every send attempt and every received message must leave its row there,
-// keyed by the SIM's IMSI, or the log views and the balance counts lose traffic.
+// keyed by the SIM's IMSI, or the log views and the balance counts lose traffic. A queued SMS
+// lives in the send queue table until the transaction that writes its row: a stop at any moment
+// leaves each either recorded or still queued, never both and never neither.
 #include "addressbook/addressbookmanager.h"
 #include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
 #include "defaultfiles.h"
 #include "eim/eimanager.h"
+#include "eim/sendqueue.h"
 #include "modem/wcpdugsmterminal.h"
 #include "modemsim/modemsimulator.h"
+#include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
 #include "platform/workerthread.h"
@@ -15,11 +19,13 @@
 #include "support/waituntil.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 using namespace std::chrono_literals;
+using vexa::test::WaitUntil;
 
 namespace {
 
@@ -95,6 +101,45 @@ SMS_ITEM Sms(const QString &text, const QString &number)
     item.Message = text;
     item.Numbers = {number};
     return item;
+}
+
+// Queues one SMS per number, as the terminal manager does, and hands them to the modem.
+void Queue(CWcPDUGSMTerminal &terminal, const QString &text, const QStringList &numbers)
+{
+    std::vector<SMS_ITEM> items;
+    for (const QString &number : numbers)
+        items.push_back(Sms(text, number));
+    ASSERT_TRUE(CSendQueue::EnsureTable());
+    ASSERT_TRUE(CSendQueue::Add("GSMTerminalManager", items));
+    for (const SMS_ITEM &item : items)
+        terminal.PutOutBox(item);
+}
+
+// "number|success|reason" of every row, oldest first.
+QStringList Rows()
+{
+    QStringList rows;
+    vexa::platform::Database::Select(
+        vexa::platform::Database::MainSource,
+        "SELECT \"PhoneNum\", \"Success\", \"Reason\" FROM \"TransactionRecord\" ORDER BY "
+        "\"TransactionID\"",
+        {}, [&](const QSqlQuery &q) {
+            rows << q.value(0).toString() + "|" + q.value(1).toString() + "|"
+                        + q.value(2).toString();
+            return true;
+        });
+    return rows;
+}
+
+// "number|state" of every entry of the send queue.
+QStringList Entries()
+{
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    EXPECT_TRUE(CSendQueue::Load("GSMTerminalManager", entries));
+    QStringList shown;
+    for (const SEND_QUEUE_ENTRY &entry : entries)
+        shown << entry.item.Numbers.value(0) + "|" + QString::number(entry.State);
+    return shown;
 }
 
 // Files of this process may not grow past the limit while it is in force, as on a full disk: a
@@ -197,4 +242,50 @@ TEST_F(TransactionLogTest, AFullDiskHoldsSendingUntilEverySentSmsHasItsRow)
     for (const auto &sent : modem.SentMessages())
         EXPECT_TRUE(recorded.filter(sent.number).size() == 1) << sent.number.toStdString();
     vexa::platform::Notifier::Install(nullptr);
+}
+
+// Sent and refused SMS leave the queue with their rows; a refusal's row says why in words.
+TEST_F(TransactionLogTest, EachSmsLeavesTheQueueWithItsRowAndARefusalSaysWhy)
+{
+    terminal = StartTerminal(folder, modem, poll);
+    modem.SetSendRefusal("+CMS ERROR: 21", 1, 1); // the second send is refused for good
+    Queue(*terminal, "Your table is ready", {"+4511111111", "+4522222222", "+4533333333"});
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3 && Entries().isEmpty(); }))
+        << Rows().join(", ").toStdString() << " / " << Entries().join(", ").toStdString();
+    EXPECT_EQ(Rows(), QStringList({"+4511111111|1|",
+                                   "+4522222222|0|+CMS ERROR: 21 (short message transfer rejected)",
+                                   "+4533333333|1|"}));
+    const auto sent = modem.SentMessages(); // the simulator lists the refused one as well
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const auto &sms) { return sms.refusal.isEmpty(); }),
+              2);
+}
+
+// A stop while SMS wait: the one the modem was answering is recorded, the rest stay queued as
+// not taken (sent at the next start), none gets a row, and each is in exactly one of the two.
+TEST_F(TransactionLogTest, AStopLeavesWhatDidNotGoOutInTheQueueWithoutARow)
+{
+    terminal = StartTerminal(folder, modem, poll);
+    modem.SetCommandDelay("AT+CMGS", 150ms);
+    QStringList numbers;
+    for (int i = 0; i < 8; ++i)
+        numbers << QString("+45100000%1").arg(i, 2, 10, QChar('0'));
+    Queue(*terminal, "Closing early today", numbers);
+    ASSERT_TRUE(WaitUntil([&] { return modem.SentMessages().size() >= 2; }));
+    terminal->ClosePort();
+    poll.Stop();
+    terminal.reset();
+
+    const QStringList rows = Rows();
+    const QStringList entries = Entries();
+    EXPECT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.size() + entries.size(), numbers.size())
+        << rows.join(", ").toStdString() << " / " << entries.join(", ").toStdString();
+    for (const QString &entry : entries)
+        EXPECT_TRUE(entry.endsWith("|0")) << entry.toStdString() << ": left as taken";
+    for (const QString &number : numbers)
+        EXPECT_EQ(rows.filter(number).size() + entries.filter(number).size(), 1)
+            << number.toStdString();
+    for (const auto &sent : modem.SentMessages())
+        EXPECT_EQ(rows.filter(sent.number + "|1|").size(), 1) << sent.number.toStdString();
 }

@@ -1,0 +1,162 @@
+#include "sendqueue.h"
+
+#include "platform/schema.h"
+#include "platform/serialisedwrite.h"
+
+#include <QSqlQuery>
+
+using vexa::platform::ColumnKind;
+using vexa::platform::Database;
+using vexa::platform::Schema;
+using vexa::platform::SerialisedWrite;
+using vexa::platform::SqlResult;
+using vexa::platform::TableSpec;
+
+namespace {
+
+const QString Main = QString::fromLatin1(Database::MainSource);
+const QString Table = QStringLiteral("SendQueue");
+
+const QString Columns = QStringLiteral(
+    "\"QueueID\", \"PhoneNum\", \"Message\", \"DCS\", \"Priority\", \"IgnoreDNC\", \"Origin\", "
+    "\"JobID\", \"Requester\", \"SenderID\", \"SubmitTime\", \"Attempts\", \"NextTry\", "
+    "\"State\", \"IMSI\"");
+
+} // namespace
+
+bool CSendQueue::EnsureTable(QString *error)
+{
+    const TableSpec table{Table,
+                          {{QStringLiteral("QueueID"), ColumnKind::AutoKey},
+                           {QStringLiteral("InterfaceName"), ColumnKind::Text},
+                           {QStringLiteral("PhoneNum"), ColumnKind::Text},
+                           {QStringLiteral("Message"), ColumnKind::LongText},
+                           {QStringLiteral("DCS"), ColumnKind::SmallInteger},
+                           {QStringLiteral("Priority"), ColumnKind::Integer},
+                           {QStringLiteral("IgnoreDNC"), ColumnKind::Integer},
+                           {QStringLiteral("Origin"), ColumnKind::Integer},
+                           {QStringLiteral("JobID"), ColumnKind::Integer},
+                           {QStringLiteral("Requester"), ColumnKind::Text},
+                           {QStringLiteral("SenderID"), ColumnKind::Text},
+                           {QStringLiteral("SubmitTime"), ColumnKind::DateTime},
+                           {QStringLiteral("Attempts"), ColumnKind::Integer},
+                           {QStringLiteral("NextTry"), ColumnKind::DateTime},
+                           {QStringLiteral("State"), ColumnKind::SmallInteger},
+                           {QStringLiteral("IMSI"), ColumnKind::Text}},
+                          {}};
+    QStringList statements{Schema::CreateTable(Main, table)};
+    statements << Schema::AddMissingColumns(Main, table);
+    statements << Schema::CreateIndex(Table, QStringLiteral("SendQueueByInterface"),
+                                      {QStringLiteral("InterfaceName")});
+    const SqlResult result = Database::EnsureSchema(Main, statements);
+    if (error)
+        *error = result.error;
+    return result.ok;
+}
+
+SqlResult CSendQueue::Add(const QString &interfaceName, std::vector<SMS_ITEM> &items)
+{
+    std::vector<qint64> ids(items.size(), 0);
+    const SqlResult result = SerialisedWrite::Run(Main, Table, [&]() -> SqlResult {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const SMS_ITEM &item = items[i];
+            SqlResult step = Database::Select(
+                Main,
+                QStringLiteral("INSERT INTO \"SendQueue\" (\"InterfaceName\", \"PhoneNum\", "
+                               "\"Message\", \"DCS\", \"Priority\", \"IgnoreDNC\", \"Origin\", "
+                               "\"JobID\", \"Requester\", \"SenderID\", \"SubmitTime\", "
+                               "\"Attempts\", \"State\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "0, 0) RETURNING \"QueueID\""),
+                {interfaceName, item.Numbers.value(0), item.Message, int(item.DCS), item.Priority,
+                 item.IgnoreDNC, item.Origin, item.JobID, item.Requester, item.SenderID,
+                 Database::ToDb(item.SubmitTime)},
+                [&](const QSqlQuery &row) {
+                    ids[i] = row.value(0).toLongLong();
+                    return false;
+                });
+            if (!step)
+                return step;
+            if (ids[i] == 0)
+                return SqlResult{false, QStringLiteral("the queue gave no key"), 0, false};
+        }
+        return SqlResult{true, {}, int(items.size()), false};
+    });
+    if (result)
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i].QueueID = ids[i];
+    return result;
+}
+
+SqlResult CSendQueue::Load(const QString &interfaceName, std::vector<SEND_QUEUE_ENTRY> &entries)
+{
+    return Database::Select(
+        Main,
+        QStringLiteral("SELECT %1 FROM \"SendQueue\" WHERE \"InterfaceName\" = ? ORDER BY "
+                       "\"QueueID\"")
+            .arg(Columns),
+        {interfaceName}, [&](const QSqlQuery &row) {
+            SEND_QUEUE_ENTRY entry;
+            SMS_ITEM &item = entry.item;
+            item.QueueID = row.value(0).toLongLong();
+            item.Numbers = QStringList{row.value(1).toString()};
+            item.Message = row.value(2).toString();
+            item.DCS = quint8(row.value(3).toUInt());
+            item.Priority = row.value(4).toInt();
+            item.IgnoreDNC = row.value(5).toInt();
+            item.Origin = row.value(6).toInt();
+            item.JobID = row.value(7).toInt();
+            item.Requester = row.value(8).toString();
+            item.SenderID = row.value(9).toString();
+            item.SubmitTime = Database::DateFromDb(row.value(10));
+            entry.Attempts = row.value(11).toInt();
+            entry.NextTry = Database::DateFromDb(row.value(12));
+            entry.State = row.value(13).toInt();
+            entry.IMSI = row.value(14).toString();
+            entries.push_back(std::move(entry));
+            return true;
+        });
+}
+
+SqlResult CSendQueue::Count(const QString &interfaceName, int &count)
+{
+    count = 0;
+    return Database::Select(
+        Main, QStringLiteral("SELECT COUNT(*) FROM \"SendQueue\" WHERE \"InterfaceName\" = ?"),
+        {interfaceName}, [&](const QSqlQuery &row) {
+            count = row.value(0).toInt();
+            return false;
+        });
+}
+
+SqlResult CSendQueue::Remove(qint64 queueID)
+{
+    return Database::Exec(Main, QStringLiteral("DELETE FROM \"SendQueue\" WHERE \"QueueID\" = ?"),
+                          {queueID});
+}
+
+SqlResult CSendQueue::MarkOnModem(const std::vector<qint64> &queueIDs, const QString &imsi)
+{
+    for (const qint64 id : queueIDs) {
+        SqlResult step = Database::Exec(
+            Main,
+            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"IMSI\" = ? WHERE "
+                           "\"QueueID\" = ?"),
+            {int(OnModem), imsi, id});
+        if (!step)
+            return step;
+    }
+    return SqlResult{true, {}, int(queueIDs.size()), false};
+}
+
+SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &nextTry)
+{
+    return Database::Exec(Main,
+                          QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"Attempts\" = "
+                                         "?, \"NextTry\" = ? WHERE \"QueueID\" = ?"),
+                          {int(Waiting), attempts, Database::ToDb(nextTry), queueID});
+}
+
+std::function<SqlResult()> CSendQueue::Removal(qint64 queueID)
+{
+    return [queueID] { return Remove(queueID); };
+}
