@@ -2,6 +2,8 @@
 
 #include "core/icmp.h"
 #include "platform/database.h"
+#include "platform/datafolder.h"
+#include "platform/privatefiles.h"
 
 #include <vector>
 
@@ -128,6 +130,11 @@ int StartupSequence::Init(CResourceHandler &handler, int mode)
     const QString protectedNote = vexa::platform::Database::ProtectPasswordFile();
     if (!protectedNote.isEmpty())
         handler.Log(CDebugTool::Attention, protectedNote);
+    const QString folder = vexa::platform::DataFolder::Path();
+    for (const QString &line : vexa::platform::PrivateFiles::Tighten(folder))
+        handler.Log(CDebugTool::Attention, line);
+    if (const QString note = vexa::platform::PrivateFiles::FolderNote(folder); !note.isEmpty())
+        handler.Log(CDebugTool::Attention, note);
 
     for (const SlotInfo &info : StartOrder) {
         if (m_ui.stopRequested && m_ui.stopRequested())

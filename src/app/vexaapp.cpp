@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
+#include "platform/privatefiles.h"
 #include "platform/sqlitecopy.h"
 #include "quitonsignal.h"
 #include "startuperrors.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/messageboxnotifier.h"
 #include "ui/widgets/progresswnd.h"
 
+#include <QFile>
 #include <QThreadPool>
 
 using vexa::platform::Database;
@@ -137,7 +139,11 @@ bool CVexaApp::InitInstance()
     // goes with the process, so a crashed copy does not block the next start.
     m_instanceLock = std::make_unique<QLockFile>(DataFolder::FilePath(QStringLiteral("Vexa.lock")));
     m_instanceLock->setStaleLockTime(0);
-    if (!m_instanceLock->tryLock(0)) {
+    const bool locked = m_instanceLock->tryLock(0);
+    if (locked)
+        QFile::setPermissions(DataFolder::FilePath(QStringLiteral("Vexa.lock")),
+                              vexa::platform::PrivateFiles::OwnerOnly);
+    if (!locked) {
         // Only a lock another copy holds means that copy runs; any other failure is the folder.
         const bool otherCopy = m_instanceLock->error() == QLockFile::LockFailedError;
         m_instanceLock.reset();

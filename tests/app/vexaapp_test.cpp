@@ -16,6 +16,9 @@
 #include "ui/support/modaldriver.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -81,6 +84,33 @@ protected:
 };
 
 } // namespace
+
+// The program's files in a folder the user chose become its owner's alone, an older version's
+// included, while the folder keeps its mode and the log says once that others can read it.
+TEST_F(VexaAppTest, TheProgramsFilesAreTheOwnersAloneInAFolderTheUserChose)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder.Path()).constData(), 0755), 0);
+    m_folder.WriteFile("ARS.ini", "[ReplyCaller]\nActive=0\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder.File("ARS.ini")).constData(), 0644), 0);
+    FakeTray tray(true);
+    ASSERT_TRUE(Start("[General]\nStartMode=1\n[Debug]\nDebugOn=1\n", tray));
+    const QString log = QString::fromUtf8(m_folder.DebugLog());
+    const QStringList logs = QDir(m_folder.Path()).entryList({"VexaDebug*.txt"});
+    ASSERT_EQ(logs.size(), 1);
+    for (const QString &name :
+         {QString("General.ini"), QString("ARS.ini"), QString("EIM.ini"), QString("VexaMain.db"),
+          QString("Vexa.lock"), logs[0]}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(m_folder.File(name)).constData(), &info), 0)
+            << name.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name.toStdString();
+    }
+    struct stat folder{};
+    ASSERT_EQ(::stat(QFile::encodeName(m_folder.Path()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0755u);
+    EXPECT_EQ(log.count("can be read by other users"), 1);
+    EXPECT_TRUE(log.contains("ARS.ini was readable by other users")) << log.toStdString();
+}
 
 TEST_F(VexaAppTest, StartModeTrayAndTitle)
 {
