@@ -402,10 +402,11 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
                                ? listedNumber
                                : contacts.GetDefaultAreaCode() + listedNumber;
     if (item.DCS == NormalTextViaHTTP && !PlainFormText(text)) {
-        Record(item, text, number, sender, false);
-        Log(QString("SMS via HTTP to %1 not sent: the text has characters that Normal Text "
-                    "(ISO-8859-1) cannot carry; send it as Unicode Text via HTTP")
-                .arg(number));
+        const QString reason = QStringLiteral("the text has characters that Normal Text "
+                                              "(ISO-8859-1) cannot carry; send it as Unicode Text "
+                                              "via HTTP");
+        Record(item, text, number, sender, false, reason);
+        Log(QString("SMS via HTTP to %1 not sent: %2").arg(number, reason));
         return;
     }
 

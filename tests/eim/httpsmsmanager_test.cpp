@@ -288,6 +288,7 @@ TEST_F(GatewayTest, APlainTextTheCharacterSetCannotCarryFailsWithARowAndTheReaso
     EXPECT_EQ(written[0].Success, 0);
     EXPECT_EQ(written[0].Message, text);
     EXPECT_EQ(written[0].PhoneNum, "+6591234567");
+    EXPECT_TRUE(written[0].Reason.contains("cannot carry")) << written[0].Reason.toStdString();
     EXPECT_EQ(written[1].Success, 1);
     EXPECT_TRUE(DebugLog().contains(
         "SMS via HTTP to +6591234567 not sent: the text has characters that Normal Text "
