@@ -87,11 +87,24 @@ bool CImportAddrBookDlg::LoadFile()
         QMessageBox::warning(parentWidget(), QStringLiteral("Import Address Book"), error);
         return false;
     }
-    m_preview->SetRows(std::move(table.rows), table.columns, MappingChoices());
+    const QStringList choices = MappingChoices();
+    // A first row of column names ("Full Name, Mobile Number") is no contact: it sets the
+    // mapping and is left out of the rows.
+    const std::optional<QStringList> header
+        = table.rows.isEmpty() ? std::nullopt
+                               : vexa::ui::HeaderMapping(table.rows.front(), choices);
+    if (header)
+        table.rows.removeFirst();
+    m_preview->SetRows(std::move(table.rows), table.columns, choices);
+    if (header)
+        for (int column = 0; column < header->size() && column < m_preview->columnCount(); ++column)
+            m_preview->setData(m_preview->index(0, column), header->at(column), Qt::EditRole);
     for (int column = 0; column < m_preview->columnCount(); ++column)
         m_view->openPersistentEditor(m_preview->index(0, column));
     findChild<QPushButton *>(QStringLiteral("importButton"))->setEnabled(true);
-    m_status->setText(QStringLiteral("Import process completed."));
+    m_status->setText(header ? QStringLiteral("Import process completed. The first row names the "
+                                              "columns: it sets the mapping and is not imported.")
+                             : QStringLiteral("Import process completed."));
     m_loaded = true;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "addressbook/contactinfo.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace vexa::ui {
 
@@ -145,6 +146,29 @@ void ResolvePlaceholders(std::vector<CUser> &records, const std::vector<long> &i
         for (long &grpID : record.GrpIDs)
             if (grpID < 0 && size_t(-1 - grpID) < ids.size())
                 grpID = ids[size_t(-1 - grpID)];
+}
+
+std::optional<QStringList> HeaderMapping(const QStringList &firstRow, const QStringList &choices)
+{
+    QStringList mapping;
+    bool named = false;
+    for (const QString &cell : firstRow) {
+        const QString name = cell.trimmed();
+        if (name.isEmpty()) {
+            mapping << QString();
+            continue;
+        }
+        const auto choice = std::find_if(choices.begin(), choices.end(), [&](const QString &c) {
+            return c.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (choice == choices.end())
+            return std::nullopt;
+        mapping << *choice;
+        named = true;
+    }
+    if (!named)
+        return std::nullopt;
+    return mapping;
 }
 
 } // namespace vexa::ui

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CBaseAddrBkManager;
@@ -54,6 +55,11 @@ private:
     QHash<QString, long> m_groupIDs; // case-folded name -> GrpID or placeholder
     QStringList m_newGroups;
 };
+
+// The mapping a file's first row names when it is a header: every cell that is not empty equals a
+// mapping choice (blanks around it and letter case ignored) and at least one is. Gives the choice
+// each column names (empty for an empty cell); nothing when the row is data.
+std::optional<QStringList> HeaderMapping(const QStringList &firstRow, const QStringList &choices);
 
 // Stores the new groups that the records refer to, in the order the file named them (a group
 // named only by records that failed validation is not made). ids gets each new group's GrpID by

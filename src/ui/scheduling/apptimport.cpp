@@ -1,5 +1,7 @@
 #include "apptimport.h"
 
+#include "apptrules.h"
+
 #include "addressbook/baseaddrbkmanager.h"
 #include "core/delimitedtext.h"
 #include "platform/filereplace.h"
@@ -7,6 +9,7 @@
 #include "scheduling/apptbkmanager.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace vexa::ui::apptimport {
 
@@ -24,7 +27,8 @@ const QStringList &ColumnNames()
 
 QStringList SplitLines(const QString &text)
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
+    static const QRegularExpression LineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(LineEnd);
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;
@@ -155,7 +159,7 @@ long Importer::ContactID(const QString &name, const QString &mobile)
     return contact.UserID > 0 ? contact.UserID : m_addressBook->GetHighestID();
 }
 
-bool Importer::ConvertRow(const QStringList &cells, CApptItem &appt)
+bool Importer::ConvertRow(const QStringList &cells, CApptItem &appt, QString *reason)
 {
     appt = m_template;
     QString name, mobile;
@@ -207,6 +211,12 @@ bool Importer::ConvertRow(const QStringList &cells, CApptItem &appt)
         = start.addSecs(qint64(durationValid ? unsigned(duration) : m_duration) * 60);
     appt.EndHour = quint8(end.time().hour());
     appt.EndMinute = quint8(end.time().minute());
+    // An appointment is one day's: one that would run past midnight ends before it starts.
+    if (const QString order = EndBeforeStartMessage(start.time(), end.time()); !order.isEmpty()) {
+        if (reason)
+            *reason = order;
+        return false;
+    }
 
     appt.Recipients.clear();
     appt.SMSReminder = appt.IsFirstSMS = 0;
@@ -228,13 +238,17 @@ int Importer::Run(const std::vector<QStringList> &rows, platform::IProgress &pro
                   std::vector<CApptItem> &imported)
 {
     imported.clear();
+    m_skipped.clear();
     progress.SetRange(0, int(rows.size()) + 1);
-    for (const QStringList &row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         if (progress.Cancelled())
             return -1;
         CApptItem appt;
-        if (ConvertRow(row, appt))
+        QString reason;
+        if (ConvertRow(rows[i], appt, &reason))
             imported.push_back(std::move(appt));
+        else if (!reason.isEmpty())
+            m_skipped << QStringLiteral("Row %1: %2").arg(i + 1).arg(reason);
         progress.StepIt();
     }
     if (progress.Cancelled())
@@ -245,7 +259,7 @@ int Importer::Run(const std::vector<QStringList> &rows, platform::IProgress &pro
 }
 
 QStringList ReportLines(const QDateTime &now, const std::vector<CApptItem> &imported,
-                        const std::function<QString(int)> &bookName)
+                        const std::function<QString(int)> &bookName, const QStringList &skipped)
 {
     QStringList lines{QString(51, QLatin1Char('*')),
                       QStringLiteral("* Vexa Import Appointment Report"),
@@ -262,6 +276,9 @@ QStringList ReportLines(const QDateTime &now, const std::vector<CApptItem> &impo
                      + appt.ApptName + QLatin1Char('\t') + bookName(appt.ApptBookID)
                      + QStringLiteral("\t\t") + appt.Subject;
     }
+    if (!skipped.isEmpty())
+        lines << QString() << QStringLiteral("List of rows not imported")
+              << QString(40, QLatin1Char('-')) << skipped;
     lines << QString() << QString() << QStringLiteral("Import Appointment Process Summary")
           << QString(38, QLatin1Char('*'))
           << QStringLiteral("Total Imported Appointment : %1").arg(imported.size());
@@ -277,15 +294,16 @@ QString ReportPath(const QString &folder, const QDateTime &now)
 
 bool WriteReport(const QString &folder, const QDateTime &now,
                  const std::vector<CApptItem> &imported,
-                 const std::function<QString(int)> &bookName, QString &error)
+                 const std::function<QString(int)> &bookName, const QStringList &skipped,
+                 QString &error)
 {
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
         return false;
     }
     return platform::ReplaceFileContents(
-        ReportPath(folder, now), core::delimited::EncodeRows(ReportLines(now, imported, bookName)),
-        {}, &error);
+        ReportPath(folder, now),
+        core::delimited::EncodeRows(ReportLines(now, imported, bookName, skipped)), {}, &error);
 }
 
 } // namespace vexa::ui::apptimport

@@ -33,7 +33,8 @@ enum Column
     ColumnCount
 };
 
-// The file's lines: cut at each CR LF; text after the last one, when not empty, is a line.
+// The file's lines: cut at each CR LF, LF or CR alone; text after the last one, when not empty,
+// is a line.
 QStringList SplitLines(const QString &text);
 // 1 + the most commas in any line.
 int CountColumns(const QStringList &lines);
@@ -67,13 +68,16 @@ public:
     Importer(CApptBkManager &appts, CBaseAddrBkManager *addressBook, const Settings &settings,
              std::vector<int> mapping);
 
-    // False for a row without a valid start time, which is skipped.
-    bool ConvertRow(const QStringList &cells, CApptItem &appt);
+    // False for a row that is skipped: one without a valid start time (silently), or one that
+    // would end before it starts (why in reason).
+    bool ConvertRow(const QStringList &cells, CApptItem &appt, QString *reason = nullptr);
     // Converts every row and stores the appointments in one call; 0 with the stored ones in
     // imported (their IDs and names given), -1 when cancelled (nothing stored), else the
     // manager's code.
     int Run(const std::vector<QStringList> &rows, platform::IProgress &progress,
             std::vector<CApptItem> &imported);
+    // The report's line for each row the last Run skipped with a reason ("Row n: why").
+    const QStringList &SkippedRows() const { return m_skipped; }
 
 private:
     int BookID(const QString &name);
@@ -85,17 +89,20 @@ private:
     CApptItem m_template;
     unsigned m_duration;
     int m_book = 0;
+    QStringList m_skipped;
 };
 
 // The report's lines: the header with the generation time, one line per appointment (start,
-// name, book, subject) and the total.
+// name, book, subject), the rows skipped with their reasons (when any) and the total.
 QStringList ReportLines(const QDateTime &now, const std::vector<CApptItem> &imported,
-                        const std::function<QString(int)> &bookName);
+                        const std::function<QString(int)> &bookName,
+                        const QStringList &skipped = {});
 // "Vexa Import Log yyyyMMdd HHmm.txt" in the folder.
 QString ReportPath(const QString &folder, const QDateTime &now);
 // Makes the folder and writes the report (UTF-16LE with its byte-order mark); false with why.
 bool WriteReport(const QString &folder, const QDateTime &now,
                  const std::vector<CApptItem> &imported,
-                 const std::function<QString(int)> &bookName, QString &error);
+                 const std::function<QString(int)> &bookName, const QStringList &skipped,
+                 QString &error);
 
 } // namespace vexa::ui::apptimport

@@ -6,6 +6,14 @@
 
 namespace vexa::ui {
 
+QString EndBeforeStartMessage(QTime start, QTime end)
+{
+    if (end >= start)
+        return QString();
+    return QStringLiteral("The end time %1 is before the start time %2!")
+        .arg(end.toString(QStringLiteral("HH:mm")), start.toString(QStringLiteral("HH:mm")));
+}
+
 bool ValidateAppointment(const CApptItem &appt, const ApptSelections &selections, QString &message)
 {
     CApptBkManager *manager = ApptBooks();
@@ -15,6 +23,10 @@ bool ValidateAppointment(const CApptItem &appt, const ApptSelections &selections
         message = QStringLiteral("Subject cannot be empty!");
     else if (!selections.priority)
         message = QStringLiteral("Please select a valid priority level!");
+    else if (const QString order = EndBeforeStartMessage(QTime(appt.StartHour, appt.StartMinute),
+                                                         QTime(appt.EndHour, appt.EndMinute));
+             !order.isEmpty())
+        message = order;
     else if (manager && manager->IsApptNameInUse(appt.ApptID, appt.ApptName))
         message = QStringLiteral(
             "Appointment name already in use. Please select another appointment name.");

@@ -317,7 +317,7 @@ void CImportApptDlg::OnImport()
     if (m_saveReport->isChecked()) {
         QString error;
         if (!WriteReport(m_logPath->text(), vexa::platform::Clock::Now(), imported,
-                         vexa::ui::ApptBookName, error))
+                         vexa::ui::ApptBookName, importer.SkippedRows(), error))
             QMessageBox::warning(this, QStringLiteral("Import Appointment"), error);
     }
     accept();

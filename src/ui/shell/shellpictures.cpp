@@ -93,7 +93,14 @@ QIcon NewSMSIcon()
 
 QPixmap ShellPicture(int id)
 {
-    return id == 140 ? SplashPicture() : QPixmap();
+    switch (id) {
+    case 140:
+        return SplashPicture();
+    case 312: // the splash dialog's smaller copy
+        return SplashPicture().scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    default:
+        return QPixmap();
+    }
 }
 
 } // namespace vexa::ui

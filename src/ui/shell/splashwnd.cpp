@@ -4,6 +4,7 @@
 #include "shellpictures.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QScreen>
 
@@ -23,6 +24,28 @@ SplashState &State()
 {
     static SplashState state;
     return state;
+}
+
+// While the splash is up, the first dialog that shows (the modem detection window, the login)
+// takes it down: the splash must never stand in front of a window that waits for the user.
+class DialogWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isWindow())
+                CSplashWnd::HideSplashScreen();
+        }
+        return false;
+    }
+};
+
+DialogWatch &Watch()
+{
+    static DialogWatch watch;
+    return watch;
 }
 
 } // namespace
@@ -74,6 +97,7 @@ void CSplashWnd::ShowSplashScreen(QWidget *parent)
     state.current = new CSplashWnd(first, second, parent);
     state.current->show();
     state.current->repaint();
+    qApp->installEventFilter(&Watch());
 }
 
 void CSplashWnd::HideSplashScreen()
@@ -82,6 +106,7 @@ void CSplashWnd::HideSplashScreen()
         return;
     if (CSplashWnd *splash = State().current) {
         State().current = nullptr;
+        qApp->removeEventFilter(&Watch());
         splash->close(); // deletes itself
     }
     for (QWidget *window : QApplication::topLevelWidgets())

@@ -30,6 +30,16 @@ CDirectoryTree::CDirectoryTree(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setExpandsOnDoubleClick(false);
+    // A click on a folder chooses it; a double-click also moves the tree into it.
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (!node)
+            return;
+        const QString path = NodePath(node);
+        if (path == m_path)
+            return;
+        m_path = path;
+        Q_EMIT PathChanged(m_path);
+    });
 }
 
 void CDirectoryTree::SetKind(QTreeWidgetItem *node, NodeKind kind)
@@ -73,8 +83,9 @@ void CDirectoryTree::ListSubfolders(const QString &path, QTreeWidgetItem *node)
 {
     const QFileInfo folder(path);
     if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
-        QMessageBox::information(this, QStringLiteral("DEBUG"),
-                                 QStringLiteral("FindFirstFile() returned INVALID_HANDLE_VALUE"));
+        QMessageBox::warning(
+            this, QStringLiteral("Choose Directory"),
+            QStringLiteral("The folder %1 cannot be read.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     const QStringList names
@@ -106,9 +117,11 @@ void CDirectoryTree::OnDoubleClick(QTreeWidgetItem *node)
                     delete parent->takeChild(i);
         }
     }
-    m_path = NodePath(node);
     setCurrentItem(node);
-    Q_EMIT PathChanged(m_path);
+    if (const QString path = NodePath(node); path != m_path) {
+        m_path = path;
+        Q_EMIT PathChanged(m_path);
+    }
     ListSubfolders(m_path, node);
 }
 

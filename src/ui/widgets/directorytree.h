@@ -4,8 +4,8 @@
 
 // The folder tree of the directory picker. It shows the current folder as a chain of path nodes
 // ("/" and each part of the path, each the only child of the one before) with the folder's
-// subfolders, sorted, under the last. Double-clicking moves to another folder without ever
-// changing the process's working directory.
+// subfolders, sorted, under the last. Clicking a folder chooses it; double-clicking also moves
+// the tree into it. Neither ever changes the process's working directory.
 class CDirectoryTree : public QTreeWidget
 {
     Q_OBJECT
@@ -21,9 +21,10 @@ public:
 
     // Shows the folder: false, with a message, when the path is empty.
     bool Fill(const QString &path);
+    // The chosen folder: the one last clicked or moved into.
     QString Path() const { return m_path; }
     // Adds the folder's subfolders under the node, sorted, and expands it; a folder that cannot
-    // be listed gets none, with a message.
+    // be listed gets none, with a message naming it.
     void ListSubfolders(const QString &path, QTreeWidgetItem *node);
     // What a double-click on the node does.
     void OnDoubleClick(QTreeWidgetItem *node);
@@ -31,7 +32,7 @@ public:
     static int Kind(const QTreeWidgetItem *node) { return node->data(0, KindRole).toInt(); }
 
 Q_SIGNALS:
-    // The user moved to another folder.
+    // The user chose another folder.
     void PathChanged(const QString &path);
 
 protected:

@@ -81,6 +81,14 @@ protected:
         EXPECT_TRUE(vexa::ui::ValidateImport(Engine(), records, validated, progress));
         return vexa::ui::StoreImport(Engine(), validated.passed, converter.NewGroups(), progress);
     }
+    // Answers "Select Import File" with the path.
+    void SelectFile(const QString &path)
+    {
+        m_driver.OnNextDialog<CSelectImportDlg>([path](CSelectImportDlg &dialog) {
+            dialog.SetFileName(path);
+            vexa::test::ClickOn(dialog, "importButton");
+        });
+    }
     std::vector<CUserGrp> Groups()
     {
         std::vector<CUserGrp> groups;
@@ -239,10 +247,7 @@ TEST_F(ImportTest, CancellingTheReportStoresNothingAndCreatesNoGroup)
 {
     const QString path = Write("contacts.csv", "Ann,91111111,New\r\n");
     Engine().SetDefImportDelimeter(0);
-    m_driver.OnNextDialog<CSelectImportDlg>([&](CSelectImportDlg &dialog) {
-        dialog.SetFileName(path);
-        vexa::test::ClickOn(dialog, "importButton");
-    });
+    SelectFile(path);
     m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
         CImportPreviewModel &preview = *dialog.Preview();
         preview.setData(preview.index(0, 0), "Full Name", Qt::EditRole);
@@ -254,6 +259,47 @@ TEST_F(ImportTest, CancellingTheReportStoresNothingAndCreatesNoGroup)
     EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr)) << "the contact page refreshes";
     EXPECT_EQ(Engine().GetContactCount(), 0);
     EXPECT_TRUE(Groups().empty());
+}
+
+TEST_F(ImportTest, AHeaderRowSetsTheMappingAndIsNotImported)
+{
+    const QString path = Write("contacts.csv", " full name ,Mobile Number,\r\n"
+                                               "Ann,91111111,\r\n");
+    Engine().SetDefImportDelimeter(0);
+    SelectFile(path);
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        EXPECT_EQ(preview.rowCount(), 2) << "the mapping row and Ann";
+        EXPECT_EQ(preview.Mapping(), QStringList({"Full Name", "Mobile Number", ""}));
+        EXPECT_EQ(dialog.findChild<QLabel *>("statusLabel")->text(),
+                  "Import process completed. The first row names the columns: it sets the "
+                  "mapping and is not imported.");
+        vexa::test::SavePicture(dialog, "import-header-row.png");
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportReportDlg>([&](CImportReportDlg &dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel *>("passedCount")->text(), "Total number: 1");
+        EXPECT_EQ(dialog.findChild<QLabel *>("failedCount")->text(), "Total number: 0");
+        vexa::test::ClickOn(dialog, "proceedButton");
+    });
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+    EXPECT_EQ(Engine().GetContactCount(), 1);
+
+    const QStringList choices{"Full Name", "Mobile Number", "Contact Group"};
+    const struct
+    {
+        const char *what;
+        QStringList row;
+        std::optional<QStringList> mapping;
+    } cases[] = {
+        {"names with a blank column",
+         {"Mobile Number", "", "contact group"},
+         QStringList{"Mobile Number", "", "Contact Group"}},
+        {"one cell is data", {"Full Name", "91111111"}, std::nullopt},
+        {"an empty row", {"", ""}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vexa::ui::HeaderMapping(c.row, choices), c.mapping) << c.what;
 }
 
 TEST_F(ImportTest, ARefusedRowKeepsTheChunksBeforeItAndNamesTheFirstNotStored)

@@ -9,6 +9,7 @@
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 #include "ui/messaging/autodetectmodemdlg.h"
+#include "ui/shell/splashwnd.h"
 #include "ui/support/modaldriver.h"
 #include "ui/support/picture.h"
 
@@ -189,6 +190,24 @@ TEST_F(DetectionWindowTest, EscapeStopsEveryProbeAndTheManagerReportsAnIncomplet
         vexa::platform::CSerialComm port;
         EXPECT_TRUE(port.OpenDevice(modem->DevicePath(), 115200, 8, 0, 0));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetectionWindowTest, StartUpSplashIsGoneWhenTheWindowShows)
+{
+    vexa::ui::SplashScreen splash;
+    splash.Show();
+    ASSERT_TRUE(CSplashWnd::Current());
+    bool splashShown = true;
+    m_driver.OnNextDialog<CAutoDetectModemDlg>(
+        [&](CAutoDetectModemDlg &) { splashShown = CSplashWnd::Current() != nullptr; });
+    std::vector<CGSMTerminalInfo> found;
+    EXPECT_TRUE(CModemDetectionWindow(Simulators(), m_timings).Detect("EIM.ini", found));
+    EXPECT_FALSE(splashShown);
+    EXPECT_EQ(found.size(), 3u);
 }
 
 } // namespace

@@ -185,6 +185,14 @@ TEST_F(ApptEditorTest, ValidationStopsAtTheFirstFailingRule)
          "Subject cannot be empty!"},
         {"no priority", record([](CApptItem &) {}), noPriority,
          "Please select a valid priority level!"},
+        {"ends before it starts",
+         record([](CApptItem &a) {
+             a.StartHour = 10;
+             a.EndHour = 9, a.EndMinute = 45;
+         }),
+         {},
+         "The end time 09:45 is before the start time 10:00!"},
+        {"ends as it starts", record([](CApptItem &a) { a.StartHour = a.EndHour = 10; }), {}, ""},
         {"name of another book's appointment, other case",
          record([](CApptItem &a) { a.ApptName = "CHECKUP"; }),
          {},
@@ -274,6 +282,24 @@ TEST_F(ApptEditorTest, ANewFormIsNamedFromTheSettingsAndAddsOnlyWhatTheManagerSt
     EXPECT_EQ(Find<QListWidget>(*editor, "apptList")->count(), 1);
     EXPECT_EQ(TextOf(*editor, "nameEdit"), "Appt43");
     vexa::test::SavePicture(*editor, "appointment-editor.png");
+}
+
+TEST_F(ApptEditorTest, AnEndBeforeTheStartIsRefusedAndNothingStored)
+{
+    const auto editor = Editor(0);
+    TypeInto(*editor, "nameEdit", "Visit");
+    TypeInto(*editor, "subjectEdit", "Scaling");
+    Find<QTimeEdit>(*editor, "startTimeEdit")->setTime(QTime(14, 0));
+    Find<QTimeEdit>(*editor, "endTimeEdit")->setTime(QTime(13, 30));
+    ClickOn(*editor, "addButton");
+    ASSERT_FALSE(m_driver.MessageBoxes().empty());
+    EXPECT_EQ(m_driver.MessageBoxes().back().caption, "Error in adding appointment");
+    EXPECT_EQ(m_driver.MessageBoxes().back().text,
+              "The end time 13:30 is before the start time 14:00!");
+    std::vector<CApptItem> stored;
+    m_appts.GetAllAppointments(stored);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(TextOf(*editor, "subjectEdit"), "Scaling") << "the form keeps the user's work";
 }
 
 TEST_F(ApptEditorTest, AnHttpTypeWithoutTheGatewaySelectsNothingAndIsRefused)

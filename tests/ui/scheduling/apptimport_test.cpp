@@ -52,6 +52,9 @@ TEST(ApptImportParse, FieldsOfLinesInEveryEncoding)
         {"UTF-16 without a byte-order mark", Utf16("Zoë,9:05\r\n", false), {{"Zoë", "9:05"}}},
         {"UTF-16 with its byte-order mark", Utf16("陈,9:05\r\n", true), {{"陈", "9:05"}}},
         {"8-bit text", "Zo\xEB,9:05\r\n", {{"Zoë", "9:05"}}},
+        {"LF alone ends a line", "a,9:00\nb,9:30\n", {{"a", "9:00"}, {"b", "9:30"}}},
+        {"CR alone ends a line", "a,9:00\rb,9:30", {{"a", "9:00"}, {"b", "9:30"}}},
+        {"mixed ends, CR LF counted once", "a\r\nb\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}},
     };
     for (const auto &c : cases) {
         const QStringList lines = SplitLines(vexa::core::delimited::DecodeText(c.bytes));
@@ -96,14 +99,18 @@ TEST_F(ApptImportTest, RowsBecomeAppointmentsWithTheirBooksContactsAndTimes)
     Importer importer(m_appts, &AddressBook(), Defaults(), mapping);
     const std::vector<QStringList> rows{
         {"Dr Tan", "Ann", "+65 9123 4567", "9:5", "", ""},
-        {"", "Bob", "", "23:00", "90", "Night shift"},
+        {"", "Bob", "", "22:00", "90", "Night shift"},
         {"Dr Tan", "Cid", "91111111", "9.30", "", "x"}, // a dot is no time: skipped
         {"dr tan", "", "", "10:00", "0", ""},
+        {"", "Dee", "", "23:00", "90", "Past midnight"}, // would end at 00:30: skipped
     };
     std::vector<CApptItem> imported;
     vexa::platform::SilentProgress progress;
     ASSERT_EQ(importer.Run(rows, progress, imported), 0);
     ASSERT_EQ(imported.size(), 3u);
+    EXPECT_EQ(importer.SkippedRows(),
+              QStringList{"Row 5: The end time 00:30 is before the start time 23:00!"})
+        << "a row without a time is skipped silently; one ending before it starts says why";
     std::vector<CApptBookItem> books;
     m_appts.GetApptBookList(books);
     ASSERT_EQ(books.size(), 2u) << "one new book for the rows that name it";
@@ -124,7 +131,7 @@ TEST_F(ApptImportTest, RowsBecomeAppointmentsWithTheirBooksContactsAndTimes)
 
     const CApptItem &bob = imported[1];
     EXPECT_EQ(bob.ApptBookID, tan) << "an empty book cell keeps the row before's";
-    EXPECT_EQ(QTime(bob.EndHour, bob.EndMinute), QTime(0, 30)) << "23:00 plus 90 minutes";
+    EXPECT_EQ(QTime(bob.EndHour, bob.EndMinute), QTime(23, 30)) << "22:00 plus 90 minutes";
     EXPECT_EQ(bob.SMSReminder, 0) << "no number, no reminder";
     EXPECT_TRUE(bob.Recipients.empty());
 
@@ -183,14 +190,19 @@ TEST_F(ApptImportTest, TheReportListsWhatWasStored)
     };
     const auto bookName = [](int id) { return id == 0 ? QString("Default") : QString(); };
     EXPECT_EQ(ReportLines(now, {appt}, bookName), expected);
+    const QStringList withSkipped = expected.mid(0, 9)
+                                    + QStringList{"", "List of rows not imported",
+                                                  QString(40, '-'), "Row 3: why"}
+                                    + expected.mid(9);
     QTemporaryDir dir;
     const QString folder = dir.filePath("logs/appts");
     QString error;
-    ASSERT_TRUE(WriteReport(folder, now, {appt}, bookName, error)) << error.toStdString();
+    ASSERT_TRUE(WriteReport(folder, now, {appt}, bookName, {"Row 3: why"}, error))
+        << error.toStdString();
     bool bom = false;
     const QString text = ReadUtf16(folder + "/Vexa Import Log 20260612 0930.txt", bom);
     EXPECT_TRUE(bom);
-    EXPECT_EQ(text, expected.join("\r\n") + "\r\n");
+    EXPECT_EQ(text, withSkipped.join("\r\n") + "\r\n");
 }
 
 TEST_F(ApptImportTest, ThePageImportsAFileAndWritesTheReportOnlyWhenAsked)

@@ -1,7 +1,14 @@
 // The splash window is configured and driven through static calls from start-up; a second show
-// must not stack windows and a missing picture must not stop start-up.
+// must not stack windows, a missing picture must not stop start-up, and it must never hide a
+// dialog that waits for the user.
+#include "ui/shell/splashdlg.h"
 #include "ui/shell/splashwnd.h"
+#include "ui/support/picture.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 
 TEST(SplashWnd, ShowOnceHideAndMissingPicture)
@@ -22,4 +29,34 @@ TEST(SplashWnd, ShowOnceHideAndMissingPicture)
     CSplashWnd::SetSplashBitmaps(999, 999);
     CSplashWnd::ShowSplashScreen(nullptr);
     EXPECT_EQ(CSplashWnd::Current(), nullptr) << "no picture, no window";
+}
+
+TEST(SplashWnd, FirstDialogShownTakesTheSplashDown)
+{
+    vexa::ui::SplashScreen splash;
+    splash.Show();
+    ASSERT_TRUE(CSplashWnd::Current());
+    QWidget plain;
+    plain.show();
+    EXPECT_TRUE(CSplashWnd::Current()) << "a plain window does not wait for the user";
+    QDialog dialog;
+    dialog.show();
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    splash.Show();
+    EXPECT_TRUE(CSplashWnd::Current()) << "the splash can come back after the dialog";
+    splash.Hide();
+}
+
+TEST(SplashDlg, ShowsPicture312AndClosesWithOkAfterTwoSeconds)
+{
+    CSplashDlg dialog;
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    const auto *picture = dialog.findChild<QLabel *>("splashPicture");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixmap().size(), QSize(400, 300));
+    QTimer::singleShot(0, &dialog, [&] { vexa::test::SavePicture(dialog, "splashdlg.png"); });
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(2000));
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
 }

@@ -137,11 +137,33 @@ TEST_F(ChooseDirTest, AFolderRemovedAfterItWasListedIsReported)
     ASSERT_TRUE(QDir(Path("Data/Zeta")).removeRecursively());
     DoubleClick(*dialog.Tree(), "Zeta");
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].caption, "DEBUG");
-    EXPECT_EQ(driver.MessageBoxes()[0].text, "FindFirstFile() returned INVALID_HANDLE_VALUE");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Choose Directory");
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              QString("The folder %1 cannot be read.").arg(Path("Data/Zeta")));
+    EXPECT_EQ(driver.MessageBoxes()[0].icon, QMessageBox::Warning);
     // The tree went as far as it could: Zeta is the last path node, with nothing under it.
     EXPECT_EQ(Below(*dialog.Tree(), m_root.path() + "/Data"), QStringList({"P Zeta"}));
     EXPECT_EQ(dialog.GetSelectedPath(), Path("Data/Zeta"));
+}
+
+TEST_F(ChooseDirTest, ASingleClickChoosesTheFolderWithoutMovingTheTree)
+{
+    ModalDriver driver;
+    driver.OnNextDialog<CChooseDirDlg>([&](CChooseDirDlg &dialog) {
+        CDirectoryTree &tree = *dialog.Tree();
+        QTreeWidgetItem *node = Find(tree, "2023");
+        ASSERT_TRUE(node);
+        tree.scrollToItem(node);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("pathEdit")->text(), Path("Data/Reports/2023"));
+        EXPECT_EQ(Below(tree, m_root.path() + "/Data/Reports"), QStringList({"s 2023", "s 2024"}))
+            << "the tree stays as it was";
+        vexa::test::SavePicture(dialog, "choose-directory-click.png");
+        vexa::test::ClickOn(dialog, "okButton");
+    });
+    CChooseDirDlg dialog(nullptr, Path("Data/Reports"));
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetSelectedPath(), Path("Data/Reports/2023")) << "not its parent";
 }
 
 // A path node the user collapsed and double-clicks becomes the current folder with its
