@@ -17,7 +17,7 @@
 // The action owns one countdown: a request while one is pending brings it forward when it would
 // fire sooner (with its own mode) and changes nothing otherwise, so a stream of SMS never piles
 // up sleeping threads. The countdown reads the process clock; CleanUp (the manager's stop)
-// cancels it and joins its thread. Never run for a rule that answers any sender.
+// cancels it and joins its thread. Runs only for a rule of named senders.
 class CActionAutoShutdown : public CActionItem
 {
 public:
@@ -27,7 +27,7 @@ public:
     ~CActionAutoShutdown() override;
 
     void Execute(const CAction &entry, SMS_RCV_ITEM &item, const QString &senderNumber) override;
-    bool MayRunForAnySender() const override { return false; }
+    bool NeedsNamedSenders() const override { return true; }
     void CleanUp() override;
 
     // Whether a countdown is waiting, and when it ends.

@@ -22,9 +22,10 @@ public:
     virtual long GetActionID() const { return m_actionID; }
     // Does the action's work for one received message; reports nothing. The base does nothing.
     virtual void Execute(const CAction &entry, SMS_RCV_ITEM &item, const QString &senderNumber);
-    // False for an action that must never run on a rule that answers any sender at all: the
-    // rule loop then skips it, whatever the rule store holds.
-    virtual bool MayRunForAnySender() const { return true; }
+    // True for an action that runs only on a rule for named senders (never for any sender nor
+    // everyone in the address book, which any phone can join): the rule loop skips it on other
+    // rules, whatever the rule store holds.
+    virtual bool NeedsNamedSenders() const { return false; }
 
 protected:
     long m_actionID = 0;

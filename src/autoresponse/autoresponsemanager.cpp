@@ -236,10 +236,10 @@ bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
                         .arg(rule.AutoResponseName, kind->ActionName));
             continue;
         }
-        if (rule.SenderType == CRule::AnySender && !action->MayRunForAnySender()) {
+        if (rule.SenderType != CRule::ListedSender && action->NeedsNamedSenders()) {
             CResourceHandler::GetInstance()->Log(
                 CDebugTool::Attention,
-                QStringLiteral("Rule %1 answers any sender: its action %2 is not run")
+                QStringLiteral("Rule %1 is not for named senders: its action %2 is not run")
                     .arg(rule.AutoResponseName)
                     .arg(entry.ActionID));
             continue;

@@ -302,6 +302,14 @@ TYPED_TEST(EngineRules, UpdateMergeAndChangeMobile)
     EXPECT_EQ(count, 6) << "short numbers compare whole";
     EXPECT_EQ(this->Stored(id).ContactInfoStr[1], "+6598765432");
     EXPECT_EQ(this->Stored(seven).ContactInfoStr[1], "1234567");
+
+    // Limited to the contacts the user confirmed: another with the number is left alone.
+    const long late = this->Add("Late", "+6598765432");
+    const std::vector<long> confirmed{id};
+    ASSERT_EQ(e.ChangeMobileNumber("98765432", "+6590000000", count, &confirmed), 0);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(this->Stored(id).ContactInfoStr[1], "+6590000000");
+    EXPECT_EQ(this->Stored(late).ContactInfoStr[1], "+6598765432");
 }
 
 TYPED_TEST(EngineRules, GroupWrites)

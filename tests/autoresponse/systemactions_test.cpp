@@ -105,27 +105,40 @@ TEST_F(SystemActionsTest, InvokeLogsAProgramThatCannotStart)
                        "opened: No such file or directory"));
 }
 
-TEST_F(SystemActionsTest, ProgramsAndShutdownsNeverRunForARuleThatAnswersAnySender)
+TEST_F(SystemActionsTest, ProgramsAndShutdownsRunOnlyForARuleOfNamedSenders)
 {
     StartInterfaces();
     StartManager();
     const long alice = AddContact("Alice", "+6591234567");
+    AddContact("Bob", "+6592222222");
     Add(MakeRule(
         "Anyone", {Pattern(1, "open")},
         {Entry(InvokeID, {"/usr/bin/app"}), Entry(ShutdownID, {"2", "0"}), Reply("done anyone")}));
     Add(MakeRule("Known", {Pattern(1, "open")},
                  {Entry(InvokeID, {"/usr/bin/app"}), Reply("done known")}, CRule::ListedSender,
                  {CRecipient(CRecipient::Contact, alice)}));
+    // Stored as it stands, past the editor: anyone can get into the address book.
+    Add(MakeRule(
+        "Book", {Pattern(1, "open")},
+        {Entry(InvokeID, {"/usr/bin/app"}), Entry(ShutdownID, {"2", "0"}), Reply("done book")},
+        CRule::AddressBookSender));
 
     // A stranger matches only the rule for anyone: its reply goes, the program does not start.
     PostAndWait("+6599990000", "open", 1);
     EXPECT_TRUE(launcher.Starts().empty());
     EXPECT_TRUE(power.Requests().empty());
-    EXPECT_TRUE(LogHas("Rule Anyone answers any sender: its action 3 is not run"));
-    EXPECT_TRUE(LogHas("Rule Anyone answers any sender: its action 4 is not run"));
+    EXPECT_TRUE(LogHas("Rule Anyone is not for named senders: its action 3 is not run"));
+    EXPECT_TRUE(LogHas("Rule Anyone is not for named senders: its action 4 is not run"));
+
+    // A contact not named matches the rules for anyone and for the address book: replies only.
+    PostAndWait("+6592222222", "open", 3);
+    EXPECT_TRUE(launcher.Starts().empty());
+    EXPECT_TRUE(power.Requests().empty());
+    EXPECT_TRUE(LogHas("Rule Book is not for named senders: its action 3 is not run"));
+    EXPECT_TRUE(LogHas("Rule Book is not for named senders: its action 4 is not run"));
 
     // A listed sender's rule runs it.
-    PostAndWait("+6591234567", "open", 3);
+    PostAndWait("+6591234567", "open", 6);
     ASSERT_EQ(launcher.Starts().size(), 1u);
     EXPECT_EQ(launcher.Starts()[0].first, "xdg-open");
 }
@@ -200,9 +213,9 @@ TEST_F(SystemActionsTest, TheManagersStopCancelsAPendingCountdown)
 {
     StartInterfaces();
     StartManager();
-    AddContact("Alice", "+6591234567");
+    const long alice = AddContact("Alice", "+6591234567");
     Add(MakeRule("Power", {Pattern(1, "off")}, {Entry(ShutdownID, {"2", "30"}), Reply("going")},
-                 CRule::AddressBookSender));
+                 CRule::ListedSender, {CRecipient(CRecipient::Contact, alice)}));
     PostAndWait("+6591234567", "off", 1);
     EXPECT_TRUE(LogHas("Automatic Shutdown: power off in 30 minutes"));
 
