@@ -2,7 +2,6 @@
 
 #include "agents/agentmanager.h"
 #include "agents/transactionmanager.h"
-#include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/jobs.h"
@@ -36,10 +35,6 @@ GSMTerminalServices GSMTerminalServices::Standard()
             return agents->RouteByKeyword(text);
         const CEIManager *manager = Handler()->GetEIManager();
         return manager && manager->GetRouteToAllAgent() ? 0 : -1;
-    };
-    s.postReceived = [](const SMS_RCV_ITEM &item) {
-        if (CAutoResponseManager *responder = Handler()->GetAutoResponseManager())
-            responder->PostReceivedSms(item);
     };
     s.addTransaction = [](const GSM_TRANSACTION &row) {
         // A row the log cannot take now waits in the log, which holds the sending meanwhile.

@@ -67,9 +67,10 @@ struct GSMTerminalServices
     // by the external interface manager's RouteToAllAgent.
     std::function<int(const QString &text)> routeAgent;
     // Where received messages and call records go after the inbox thread took them: the
-    // auto-response manager's inbox.
+    // auto-response manager's inbox (set where the program puts its managers together).
     std::function<void(const SMS_RCV_ITEM &)> postReceived;
-    // The caller auto reply for an incoming call (the auto-response manager's, once it exists).
+    // The caller reply to a voice call a modem hung up (the auto-response manager's, set where
+    // the program puts its managers together).
     std::function<void(const QString &callerNumber)> replyToCaller;
     std::function<void(const GSM_TRANSACTION &)> addTransaction;
     std::function<void(int count)> notifyNewSMS;
@@ -96,6 +97,7 @@ struct GSMTerminalServices
     // Which refusals of a send are for good, for this modem family.
     vexa::modem::RefusalTable refusals = vexa::modem::RefusalTable::Standard();
 
-    // The program's own neighbours.
+    // The program's own neighbours below the auto-response engine: everything but postReceived
+    // and replyToCaller, which the program adds (ProgramTerminalServices).
     static GSMTerminalServices Standard();
 };
