@@ -12,6 +12,7 @@
 #include "scheduling/apptbkmanager.h"
 #include "scheduling/eventmanager.h"
 #include "scheduling/scheduler.h"
+#include "programterminalservices.h"
 #include "startupsequence.h"
 #include "tools/toolsmanager.h"
 #include "ui/messaging/autodetectmodemdlg.h"
@@ -51,7 +52,7 @@ CInterfaceRegistry StandardInterfaceKinds(const ModemDetectorFactory &detector)
 {
     CInterfaceRegistry kinds;
     kinds.Register(ExtInterfaceName::GSMTerminalManager, [detector] {
-        return std::make_unique<CGSMTerminalManager>(GSMTerminalServices::Standard(),
+        return std::make_unique<CGSMTerminalManager>(ProgramTerminalServices(),
                                                      detector ? detector() : StandardDetector());
     });
     kinds.Register(ExtInterfaceName::HTTPSMS, [] {

@@ -62,6 +62,7 @@ int CAutoResponseManager::Init()
             [] { Note(QStringLiteral("Auto Response Loop Thread exited")); });
         if (!started)
             return EventsFailed;
+        m_running = true;
     } catch (const std::system_error &error) {
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Critical,
@@ -75,6 +76,7 @@ void CAutoResponseManager::Stop()
 {
     // Joined rather than given up on after a while: the clean-up below frees the objects a pass
     // still running would use.
+    m_running = false;
     m_loop.Stop();
     m_patternManager.CleanUp();
     m_actionFactory.CleanUp();

@@ -48,6 +48,8 @@ public:
     // Stops the loop thread (joined: a pass in progress finishes first), then cleans the pattern
     // and action objects up.
     void Stop();
+    // Between a successful Init and Stop: the rule loop runs. Any thread.
+    bool IsRunning() const { return m_running; }
 
     // ARS.ini
     void LoadSettings();
@@ -144,6 +146,7 @@ private:
     bool WriteRuleRows(const CRule &rule) const;
 
     vexa::platform::WorkerThread m_loop;
+    std::atomic<bool> m_running{false};
 
     // Fixed replies and scales: written by the settings page, read by the loop and the modem
     // decoders; numbers are atomics and texts sit under a lock.

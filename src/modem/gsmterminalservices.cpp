@@ -3,8 +3,6 @@
 #include "agents/agentmanager.h"
 #include "agents/loggedrow.h"
 #include "agents/transactionmanager.h"
-#include "autoresponse/autoresponsemanager.h"
-#include "autoresponse/rulespending.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/jobs.h"
@@ -30,6 +28,27 @@ void SubmitToServer(int jobType, const JOB_BODY &body)
 
 } // namespace
 
+bool GSMTerminalServices::RecordReceivedRow(
+    const GSM_TRANSACTION &row, const std::function<vexa::platform::SqlResult()> &alongside,
+    const std::function<vexa::platform::SqlResult(long id)> &withID)
+{
+    CTransactionManager *log = Handler()->GetTransactionManager();
+    if (!log)
+        return false;
+    return log->AddRecordWith(row.AgentID, quint8(row.TransactionType), row.Message,
+                              row.PhoneNum, row.Success, row.IMSI, row.DateTime,
+                              [&](long id) {
+                                  vexa::platform::SqlResult done;
+                                  done.ok = true;
+                                  if (alongside)
+                                      done = alongside();
+                                  if (done && withID)
+                                      done = withID(id);
+                                  return done;
+                              })
+           == 0;
+}
+
 GSMTerminalServices GSMTerminalServices::Standard()
 {
     GSMTerminalServices s;
@@ -39,40 +58,14 @@ GSMTerminalServices GSMTerminalServices::Standard()
         const CEIManager *manager = Handler()->GetEIManager();
         return manager && manager->GetRouteToAllAgent() ? 0 : -1;
     };
-    s.postReceived = [](const SMS_RCV_ITEM &item) {
-        if (CAutoResponseManager *responder = Handler()->GetAutoResponseManager())
-            responder->PostReceivedSms(item);
-    };
     s.addTransaction = [](const GSM_TRANSACTION &row) {
         // A row the log cannot take now waits in the log, which holds the sending meanwhile.
         if (CTransactionManager *log = Handler()->GetTransactionManager())
             log->AddRecords({LoggedRow(row)});
     };
-    s.recordReceived = [](const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
+    s.recordReceived = [](const GSM_TRANSACTION &row, const SMS_RCV_ITEM &,
                           const std::function<vexa::platform::SqlResult()> &alongside) {
-        CTransactionManager *log = Handler()->GetTransactionManager();
-        CAutoResponseManager *responder = Handler()->GetAutoResponseManager();
-        if (!log)
-            return false;
-        long mark = 0;
-        const int written
-            = log->AddRecordWith(row.AgentID, quint8(row.TransactionType), row.Message,
-                                 row.PhoneNum, row.Success, row.IMSI, row.DateTime, [&](long id) {
-                                     vexa::platform::SqlResult done;
-                                     done.ok = true;
-                                     if (alongside)
-                                         done = alongside();
-                                     if (done && responder) {
-                                         mark = id;
-                                         done = CRulesPending::Add(id, item);
-                                     }
-                                     return done;
-                                 });
-        if (written != 0)
-            return false;
-        if (responder)
-            responder->PostRecordedSms(item, mark);
-        return true;
+        return RecordReceivedRow(row, alongside);
     };
     s.commitSends = [](const std::vector<GSM_TRANSACTION> &rows,
                        const std::function<vexa::platform::SqlResult()> &extra) {

@@ -80,14 +80,15 @@ struct GSMTerminalServices
     // by the external interface manager's RouteToAllAgent.
     std::function<int(const QString &text)> routeAgent;
     // Where received messages and call records go after the inbox thread took them: the
-    // auto-response manager's inbox.
+    // auto-response manager's inbox (set where the program puts its managers together).
     std::function<void(const SMS_RCV_ITEM &)> postReceived;
-    // The caller auto reply for an incoming call (the auto-response manager's, once it exists).
+    // The caller reply to a voice call a modem hung up (the auto-response manager's, set where
+    // the program puts its managers together).
     std::function<void(const QString &callerNumber)> replyToCaller;
     std::function<void(const GSM_TRANSACTION &)> addTransaction;
     // Records a received message for good, then hands it to the rules: its incoming row, the
-    // writes of `alongside` (its entry in the handed-on ledger) and its mark for the rules in one
-    // transaction. False when nothing was written: the caller keeps what it needs to try again
+    // writes of `alongside` (its entry in the handed-on ledger) and, in the program, its mark for
+    // the rules in one transaction. False when nothing was written: the caller keeps what it needs to try again
     // (the modem's copy), or hands the message on through addTransaction and postReceived.
     // Unset: those two alone.
     std::function<bool(const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
@@ -125,6 +126,12 @@ struct GSMTerminalServices
     // Which refusals of a send are for good, for this modem family.
     vexa::modem::RefusalTable refusals = vexa::modem::RefusalTable::Standard();
 
-    // The program's own neighbours.
+    // The program's own neighbours below the auto-response engine: everything but postReceived
+    // and replyToCaller, which the program adds (ProgramTerminalServices).
     static GSMTerminalServices Standard();
+    // A received message's incoming row with the writes of `alongside` and of `withID` (given
+    // the row's TransactionID) in one transaction; false when nothing was written.
+    static bool RecordReceivedRow(
+        const GSM_TRANSACTION &row, const std::function<vexa::platform::SqlResult()> &alongside,
+        const std::function<vexa::platform::SqlResult(long id)> &withID = {});
 };

@@ -5,9 +5,20 @@
 
 #include <QApplication>
 
-CNewSMSNotice::CNewSMSNotice(vexa::ui::ITray &tray, std::function<void()> playTune, QObject *parent)
+const std::vector<vexa::platform::Tone> &CNewSMSNotice::Tune()
+{
+    static const std::vector<vexa::platform::Tone> tune{
+        {523, 150}, {587, 150}, {659, 150}, {698, 150}, {784, 150}};
+    return tune;
+}
+
+CNewSMSNotice::CNewSMSNotice(vexa::ui::ITray &tray,
+                             std::function<void(const QByteArray &wav)> play, QObject *parent)
     : QObject(parent), m_tray(tray),
-      m_playTune(playTune ? std::move(playTune) : [] { QApplication::beep(); })
+      m_play(play ? std::move(play) : [](const QByteArray &wav) {
+          if (!vexa::platform::PlayWav(wav))
+              QApplication::beep();
+      })
 {
 }
 
@@ -21,8 +32,10 @@ void CNewSMSNotice::Show(const NewSMSNotice &notice)
 {
     m_tray.ShowBalloon(vexa::ui::AppTrayIcon, QStringLiteral("Incoming SMS"),
                        QStringLiteral("%1 SMS received.").arg(notice.count), BalloonMs);
-    if (notice.playTune)
-        m_playTune();
+    if (notice.playTune) {
+        static const QByteArray wav = vexa::platform::ToneSequenceWav(Tune());
+        m_play(wav);
+    }
     if (notice.addNewSMSIcon)
         m_tray.Add(vexa::ui::NewSMSTrayIcon, vexa::ui::NewSMSIcon(),
                    QStringLiteral("New incoming SMS"));

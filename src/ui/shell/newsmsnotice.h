@@ -2,8 +2,12 @@
 
 #include "eim/newsmsnotifier.h"
 
+#include "platform/tonesequence.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <functional>
+#include <vector>
 
 namespace vexa::ui {
 class ITray;
@@ -19,8 +23,13 @@ class CNewSMSNotice : public QObject, public INewSMSNotifier
 public:
     static constexpr int BalloonMs = 5000;
 
-    // The tune defaults to the desktop's beep.
-    explicit CNewSMSNotice(vexa::ui::ITray &tray, std::function<void()> playTune = {},
+    // The tune: five rising notes of 150 ms each.
+    static const std::vector<vexa::platform::Tone> &Tune();
+
+    // The tune goes to `play` as a WAV; by default to the system's sound player, and where none
+    // can start, the desktop's beep stands in.
+    explicit CNewSMSNotice(vexa::ui::ITray &tray,
+                           std::function<void(const QByteArray &wav)> play = {},
                            QObject *parent = nullptr);
     void ShowNewSMS(const NewSMSNotice &notice) override;
 
@@ -28,5 +37,5 @@ private:
     void Show(const NewSMSNotice &notice);
 
     vexa::ui::ITray &m_tray;
-    std::function<void()> m_playTune;
+    std::function<void(const QByteArray &wav)> m_play;
 };

@@ -97,7 +97,9 @@ class GSMTerminalManagerTest : public vexa::test::TerminalTest
 protected:
     GSMTerminalManagerTest()
     {
-        services.postReceived = GSMTerminalServices::Standard().postReceived;
+        services.postReceived = [this](const SMS_RCV_ITEM &item) {
+            responder.PostReceivedSms(item);
+        };
         handler->SetAutoResponseManager(&responder);
     }
     ~GSMTerminalManagerTest() override

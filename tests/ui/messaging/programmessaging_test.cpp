@@ -4,6 +4,7 @@
 #include "addressbook/addressbookmanager.h"
 #include "agents/transactionmanager.h"
 #include "app/vexaapp.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
 #include "simulatedmodems.h"
 #include "support/tempdatafolder.h"
@@ -256,4 +257,27 @@ TEST_F(ProgramMessagingTest, SendFollowReplyAndReportThroughASlowModem)
         = vexa::test::ReadWorkbook(m_folder.File("today.xlsx"), "Outbox");
     ASSERT_EQ(outbox.rows.size(), 3u);
     EXPECT_EQ(outbox.rows[2], QStringList({sent, "OK", Customer, "Ann", "Local", imsi, notice}));
+}
+
+// A voice call the modem hangs up gets the reply set on the auto-response page, through the
+// managers the program puts together itself; an inactive reply sends nothing.
+TEST_F(ProgramMessagingTest, AHungUpCallGetsTheActiveCallerReply)
+{
+    const QString reply = "Sorry we missed your call";
+    m_folder.WriteFile("ARS.ini",
+                       "[ReplyCaller]\nActive=1\nMsgType=0\nMessage=" + reply.toUtf8() + "\n");
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return m_modems[0].TranscriptText().contains("AT+CLIP=1"); }));
+    m_modems[0].InjectCall(Caller);
+    EXPECT_TRUE(ModemSent(Caller, reply)) << m_modems[0].TranscriptText().toStdString();
+
+    CResourceHandler::GetInstance()->GetAutoResponseManager()->SetReplyCallerActive(0);
+    const QString other = "+6591112222";
+    m_modems[0].InjectCall(other);
+    ASSERT_TRUE(WaitUntil([&] { return m_modems[0].TranscriptText().count("ATH") >= 2; }));
+    const QString later = "Sent after the call";
+    CResourceHandler::GetInstance()->GetAutoResponseManager()->SendReply(Customer, later, 0);
+    ASSERT_TRUE(ModemSent(Customer, later));
+    for (const vexa::modemsim::SentSms &sms : m_modems[0].SentMessages())
+        EXPECT_NE(sms.number, other);
 }

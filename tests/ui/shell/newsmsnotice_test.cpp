@@ -1,6 +1,6 @@
 // New SMS are announced from a modem's inbox thread, while windows live on the user-interface
 // thread: the notice must reach the tray there, add the "New incoming SMS" icon only when asked,
-// and never make the modem thread wait.
+// and never make the modem thread wait. The tune is five rising notes, not a single beep.
 #include "support/waituntil.h"
 #include "ui/shell/newsmsnotice.h"
 #include "ui/shell/tray.h"
@@ -16,7 +16,11 @@ TEST(NewSMSNotice, ShowsTheBalloonTuneAndIconOnTheWindowThread)
 {
     FakeTray tray;
     std::vector<QThread *> tuneThreads;
-    CNewSMSNotice notice(tray, [&] { tuneThreads.push_back(QThread::currentThread()); });
+    QByteArray played;
+    CNewSMSNotice notice(tray, [&](const QByteArray &wav) {
+        tuneThreads.push_back(QThread::currentThread());
+        played = wav;
+    });
 
     std::thread inbox([&] {
         notice.ShowNewSMS({3, false, true});
@@ -35,12 +39,14 @@ TEST(NewSMSNotice, ShowsTheBalloonTuneAndIconOnTheWindowThread)
     EXPECT_EQ(tray.Tip(vexa::ui::NewSMSTrayIcon), "New incoming SMS");
     ASSERT_EQ(tuneThreads.size(), 1u) << "only the notice with the Sound setting on plays";
     EXPECT_EQ(tuneThreads[0], QThread::currentThread());
+    EXPECT_EQ(played, vexa::platform::ToneSequenceWav(
+                          {{523, 150}, {587, 150}, {659, 150}, {698, 150}, {784, 150}}));
 }
 
 TEST(NewSMSNotice, WithoutTheIconRequestNoIconIsAdded)
 {
     FakeTray tray;
-    CNewSMSNotice notice(tray, [] {});
+    CNewSMSNotice notice(tray, [](const QByteArray &) {});
     notice.ShowNewSMS({2, false, false});
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return tray.Balloons().size() == 1; }));
     EXPECT_FALSE(tray.IsShown(vexa::ui::NewSMSTrayIcon));

@@ -1,12 +1,14 @@
 #include "fastmodems.h"
 
+#include "app/programterminalservices.h"
+
 using namespace std::chrono_literals;
 
 namespace vexa::test {
 
 GSMTerminalServices FastTerminalServices()
 {
-    GSMTerminalServices services = GSMTerminalServices::Standard();
+    GSMTerminalServices services = ProgramTerminalServices();
     GSMTerminalTimings &t = services.timings;
     t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
     t.afterClose = t.afterHangUp = t.afterSend = 10ms;
