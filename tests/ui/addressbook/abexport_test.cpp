@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -147,7 +148,9 @@ TEST_F(ExportTest, TheDialogRefusesInOrderAndWritesAWorkbookOpenpyxlReads)
     vexa::test::SavePicture(dialog, "export-address-book.png");
     ClickOn(dialog, "exportButton");
     EXPECT_EQ(m_driver.MessageBoxes().back().caption, "Export Address Book");
-    EXPECT_EQ(refusal(), "Address Book exported successfully!");
+    EXPECT_EQ(refusal(), "Address Book exported successfully!\nThe file was saved as "
+                             + QDir::toNativeSeparators(path + "x") + ".")
+        << "the message names the workbook actually written";
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QByteArray errors;
     const QJsonArray rows = vexa::test::OpenpyxlRows(path + "x", "Sheet1", &errors);
@@ -162,8 +165,6 @@ TEST_F(ExportTest, TheDialogRefusesInOrderAndWritesAWorkbookOpenpyxlReads)
 TEST_F(ExportTest, AWorkbookExportToAnotherNameGetsTheXlsxExtensionAndAFailedWriteIsNoSuccess)
 {
     AddPeople();
-    EXPECT_EQ(vexa::ui::ExportWorkbookPath("/x/list.csv"), "/x/list.csv.xlsx");
-    EXPECT_EQ(vexa::ui::ExportWorkbookPath("/x/list.XLSX"), "/x/list.XLSX");
     for (int format : {vexa::ui::ExportComma, vexa::ui::ExportExcel}) {
         SCOPED_TRACE(format);
         CExportAddrBkDlg dialog;

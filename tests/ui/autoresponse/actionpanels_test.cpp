@@ -348,7 +348,7 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
          [&](CAutoResponsePage &page, ActionPanelsTest &test) {
              test.ChooseFile(workbook);
              Click(page, ap::RetrievalBrowse);
-             EXPECT_EQ(test.m_fileFilters.value(0), "MS Excel Files (*.xls *.xlsx)");
+             EXPECT_EQ(test.m_fileFilters.value(0), "MS Excel Files (*.xlsx *.xls)");
              SetText(page, ap::RetrievalSheet, "Prices");
              Choose(page, ap::RetrievalColumnA, 0);
              Choose(page, ap::RetrievalColumnB, 6);
@@ -383,10 +383,10 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
              SetText(page, ap::InsertSheet, "Sheet1");
              Choose(page, ap::InsertColumnA, 0);
              Choose(page, ap::InsertColumnC, 4);
-             return QStringList{m_folder.File("entries.xls"), "Sheet1", "0", "-1", "4", "0"};
+             return QStringList{m_folder.File("entries.xlsx"), "Sheet1", "0", "-1", "4", "0"};
          },
          [&](CAutoResponsePage &page) {
-             EXPECT_EQ(Text(page, ap::InsertFile), m_folder.File("entries.xls"));
+             EXPECT_EQ(Text(page, ap::InsertFile), m_folder.File("entries.xlsx"));
              EXPECT_EQ(Combo(page, ap::InsertColumnB)->currentIndex(), -1);
              EXPECT_EQ(Combo(page, ap::InsertColumnC)->currentIndex(), 4);
              EXPECT_EQ(Combo(page, ap::InsertDelimiter)->currentIndex(), 0);
