@@ -280,7 +280,8 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
              test.ChooseFile(program);
              Click(page, ap::ProgramBrowse);
              EXPECT_EQ(test.m_fileFilters.value(0), "Executable Files (*.exe *.bat)");
-             page.m_rule.SenderType = CRule::AddressBookSender;
+             page.m_rule.SenderType = CRule::ListedSender; // only named senders may run it
+             page.m_rule.Senders = {CRecipient(CRecipient::Contact, 1)};
              return QStringList{program};
          },
          [&](CAutoResponsePage &page) { EXPECT_EQ(Text(page, ap::ProgramPath), program); }},
@@ -290,7 +291,8 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
              QLineEdit *minutes = qobject_cast<QLineEdit *>(page.Control(ap::ShutdownMinutes));
              minutes->clear();
              QTest::keyClicks(minutes, "1a5");
-             page.m_rule.SenderType = CRule::AddressBookSender;
+             page.m_rule.SenderType = CRule::ListedSender; // only named senders may run it
+             page.m_rule.Senders = {CRecipient(CRecipient::Contact, 1)};
              return QStringList{"2", "15"};
          },
          [](CAutoResponsePage &page) {
