@@ -57,11 +57,6 @@ QString ExportTextLine(const ExportRequest &request, const CUser &contact,
     return line;
 }
 
-QString ExportWorkbookPath(const QString &path)
-{
-    return CSpreadSheet::IsWorkbookName(path) ? path : path + QStringLiteral(".xlsx");
-}
-
 namespace {
 
 bool ExportWorkbook(const ExportRequest &request, const std::vector<CUser> &contacts,
@@ -73,7 +68,7 @@ bool ExportWorkbook(const ExportRequest &request, const std::vector<CUser> &cont
         headers << field.Name;
     if (request.includeGroups)
         headers << QStringLiteral("Contact Group");
-    CSpreadSheet sheet(ExportWorkbookPath(request.path), QStringLiteral("Sheet1"), true);
+    CSpreadSheet sheet(CSpreadSheet::WorkbookFileFor(request.path), QStringLiteral("Sheet1"), true);
     sheet.BeginTransaction();
     if (!sheet.AddHeaders(headers, false)) {
         error = sheet.GetLastError().trimmed();
@@ -97,7 +92,7 @@ bool ExportWorkbook(const ExportRequest &request, const std::vector<CUser> &cont
         error = sheet.GetLastError().trimmed();
         return false;
     }
-    writtenPath = sheet.GetFileName();
+    writtenPath = CSpreadSheet::WorkbookFileFor(request.path);
     return true;
 }
 

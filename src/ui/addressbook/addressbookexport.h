@@ -39,9 +39,6 @@ QString ExportGroupNames(const CUser &contact, const QHash<long, QString> &group
 QString ExportTextLine(const ExportRequest &request, const CUser &contact,
                        const QHash<long, QString> &groupNames);
 
-// The path an export to a workbook writes: a name without ".xlsx" or ".xls" gets ".xlsx".
-QString ExportWorkbookPath(const QString &path);
-
 // Writes every contact, replacing the file whole only once everything is ready. False with the
 // reason when it could not be written (the old file is kept) or the progress was cancelled
 // (error empty). path: the file written.

@@ -3,6 +3,7 @@
 #include "addressbook/baseaddrbkmanager.h"
 #include "addressbookui.h"
 #include "contacttablemodel.h"
+#include "core/spreadsheet.h"
 #include "ui/widgets/sortlistproxy.h"
 #include "ui/widgets/workbookexport.h"
 #include "ui_advselectdlg.h"
@@ -388,8 +389,10 @@ void CAdvSelectDlg::ExportFoundContacts()
         return;
     QString error;
     if (ExportTo(path, error))
-        QMessageBox::information(this, QStringLiteral("Export Address Book"),
-                                 QStringLiteral("Address Book exported successfully!"));
+        QMessageBox::information(
+            this, QStringLiteral("Export Address Book"),
+            vexa::ui::SavedAsText(QStringLiteral("Address Book exported successfully!"), path,
+                                  CSpreadSheet::WorkbookFileFor(path)));
     else if (!error.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Export Address Book"), error.trimmed());
 }

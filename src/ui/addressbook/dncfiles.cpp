@@ -2,20 +2,43 @@
 
 namespace vexa::ui {
 
-QByteArray DncExportBytes(const std::vector<QString> &mobiles)
+DncExport MakeDncExport(const std::vector<QString> &mobiles, const QString &areaCode)
 {
+    DncExport done;
     QString text;
     for (QString number : mobiles) {
-        if (number.startsWith(QLatin1Char('+'))) {
-            if (!number.startsWith(QLatin1String("+65")))
-                continue;
-            number.remove(0, 3);
-        }
         if (number.isEmpty())
             continue;
+        if (number.startsWith(QLatin1Char('+'))) {
+            if (areaCode.isEmpty() || !number.startsWith(areaCode)) {
+                ++done.otherCountries;
+                continue;
+            }
+            number.remove(0, areaCode.size());
+            if (number.isEmpty()) {
+                ++done.noDigits;
+                continue;
+            }
+        }
         text += number + QLatin1String("\r\n");
     }
-    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    done.bytes = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return done;
+}
+
+QString DncExportMessage(const DncExport &done, const QString &areaCode)
+{
+    QString message = QStringLiteral("CSV File exported for DNC checks successfully!");
+    if (done.otherCountries > 0)
+        message += QStringLiteral("\n%1 numbers were left out because they do not start with the "
+                                  "area code %2: the register checks local numbers only.")
+                       .arg(done.otherCountries)
+                       .arg(areaCode.isEmpty() ? QStringLiteral("(none set)") : areaCode);
+    if (done.noDigits > 0)
+        message += QStringLiteral("\n%1 numbers were left out because they hold nothing after "
+                                  "the area code.")
+                       .arg(done.noDigits);
+    return message;
 }
 
 std::vector<CUser> ParseDncResults(const QString &text)

@@ -8,10 +8,20 @@
 
 namespace vexa::ui {
 
-// The do-not-call export file as the register reads it: one number per line, CR LF after each,
-// UTF-16LE without a byte-order mark. A leading "+65" is removed; any other number starting
-// with "+" is left out, and so is a number that ends up empty.
-QByteArray DncExportBytes(const std::vector<QString> &mobiles);
+// The do-not-call export file as the register reads it (one number per line, CR LF after each,
+// UTF-16LE without a byte-order mark) and the numbers it leaves out. The register knows local
+// numbers only: a leading area code (the address book's DefaultAreaCode) is removed, and any
+// other number starting with "+" is left out; so is a number with nothing after the area code.
+// Empty mobiles are no numbers and are skipped without a count.
+struct DncExport
+{
+    QByteArray bytes;
+    int otherCountries = 0; // "+" numbers without the area code
+    int noDigits = 0;       // the area code alone
+};
+DncExport MakeDncExport(const std::vector<QString> &mobiles, const QString &areaCode);
+// The success message with the numbers left out and why.
+QString DncExportMessage(const DncExport &done, const QString &areaCode);
 
 // The entries of a do-not-call result text (already decoded): the body after the first "---"
 // CR LF and before a later "***"; lines ended by CR LF (what follows the last one is ignored);

@@ -6,6 +6,7 @@
 #include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/mychecklistbox.h"
 #include "ui/widgets/shadebutton.h"
+#include "ui/widgets/workbookexport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,9 @@ void CExportAddrBkDlg::accept()
             QMessageBox::warning(this, Caption, error);
         return; // cancelled or failed: the old file is kept and the dialog stays open
     }
-    QMessageBox::information(this, Caption, QStringLiteral("Address Book exported successfully!"));
+    QMessageBox::information(
+        this, Caption,
+        vexa::ui::SavedAsText(QStringLiteral("Address Book exported successfully!"),
+                              m_strTargetPath, written));
     QDialog::accept();
 }

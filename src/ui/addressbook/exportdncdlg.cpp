@@ -124,12 +124,14 @@ void CExportDNCDlg::Export()
     }
     std::vector<QString> mobiles;
     vexa::ui::AddressBook().GetRecipientMobiles(mobiles, m_selection, m_onlyAccepting->isChecked());
+    const QString areaCode = vexa::ui::AddressBook().GetDefaultAreaCode();
+    const vexa::ui::DncExport file = vexa::ui::MakeDncExport(mobiles, areaCode);
     QString error;
     bool written = false;
     vexa::ui::RunWithProgress(this, Caption, QStringLiteral("Exporting mobile numbers..."),
                               [&](vexa::ui::WorkProgress &progress) {
                                   written = vexa::platform::ReplaceFileContents(
-                                      m_strTargetPath, vexa::ui::DncExportBytes(mobiles),
+                                      m_strTargetPath, file.bytes,
                                       [&] { return !progress.Cancelled(); }, &error);
                               });
     if (!written) {
@@ -137,7 +139,6 @@ void CExportDNCDlg::Export()
             QMessageBox::warning(this, Caption, error);
         return;
     }
-    QMessageBox::information(this, Caption,
-                             QStringLiteral("CSV File exported for DNC checks successfully!"));
+    QMessageBox::information(this, Caption, vexa::ui::DncExportMessage(file, areaCode));
     accept();
 }

@@ -291,7 +291,7 @@ void CAutoResponsePage::BrowseFile(int editID, const QString &filter, bool mustE
 {
     const QString path = vexa::ui::arsui::ChooseFileToOpen(
         this, {filter, QStringLiteral("All Files (*)")}, !mustExist,
-        mustExist ? QString() : QStringLiteral("xls"));
+        mustExist ? QString() : QStringLiteral("xlsx"));
     if (!path.isEmpty())
         static_cast<QLineEdit *>(Control(editID))->setText(path);
 }
@@ -309,7 +309,7 @@ void CAutoResponsePage::OnBrowseTextFolder()
 }
 
 namespace {
-const QString ExcelFilter = QStringLiteral("MS Excel Files (*.xls *.xlsx)");
+const QString ExcelFilter = QStringLiteral("MS Excel Files (*.xlsx *.xls)");
 } // namespace
 
 void CAutoResponsePage::OnBrowseRetrievalFile()

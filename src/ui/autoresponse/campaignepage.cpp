@@ -53,6 +53,7 @@ CCampaignePage::CCampaignePage(QWidget *parent)
     m_nTakeOnlyLatest = 0;
     m_nMaxVotesPerSMS = 1;
     PushControls();
+    SetHiddenOptions({});
     LoadCampaignList();
 }
 
@@ -76,18 +77,21 @@ long CCampaignePage::SelectedCampaignID() const
     return long(vexa::ui::arsui::SelectedID(m_ui->campaignList));
 }
 
-void CCampaignePage::PullControls()
+bool CCampaignePage::PullControls()
 {
     m_strCampaignName = m_ui->nameEdit->text();
     m_strDescription = m_ui->descriptionEdit->toPlainText();
     m_nTakeOnlyLatest = m_ui->latestVoteCheck->isChecked() ? 1 : 0;
     bool number = false;
     const uint maximum = m_ui->maxVotesEdit->text().toUInt(&number);
-    if (number && maximum <= 255)
+    // No vote of a campaign allowing 0 per SMS would ever count.
+    if (number && maximum >= 1 && maximum <= 255) {
         m_nMaxVotesPerSMS = quint8(maximum);
-    else
-        QMessageBox::warning(this, QStringLiteral("Campaign Manager"),
-                             QStringLiteral("Please enter an integer between 0 and 255."));
+        return true;
+    }
+    QMessageBox::warning(this, QStringLiteral("Campaign Manager"),
+                         QStringLiteral("Please enter an integer between 1 and 255."));
+    return false;
 }
 
 void CCampaignePage::PushControls()
@@ -124,13 +128,27 @@ void CCampaignePage::OnSelChangeCampaignList()
     m_nMaxVotesPerSMS = campaign.MaxVotesPerSMS;
     for (int i = 0; i < OptionCount; ++i)
         OptionEdit(i)->setText(campaign.Options.value(i));
+    SetHiddenOptions(campaign.Options.mid(OptionCount));
     SetCampaignSelected(true);
     PushControls();
 }
 
-CCampaignInfo CCampaignePage::BuildCampaign(long campaignID)
+void CCampaignePage::SetHiddenOptions(const QStringList &options)
 {
-    PullControls();
+    m_hiddenOptions = options;
+    m_ui->moreOptionsLabel->setText(
+        QStringLiteral("This campaign has %1 options: the first %2 are shown, and Update keeps "
+                       "the other %3.")
+            .arg(OptionCount + options.size())
+            .arg(OptionCount)
+            .arg(options.size()));
+    m_ui->moreOptionsLabel->setVisible(!options.isEmpty());
+}
+
+std::optional<CCampaignInfo> CCampaignePage::BuildCampaign(long campaignID)
+{
+    if (!PullControls())
+        return std::nullopt;
     CCampaignInfo campaign;
     campaign.CampaignID = campaignID;
     campaign.CampaignName = m_strCampaignName;
@@ -141,6 +159,8 @@ CCampaignInfo CCampaignePage::BuildCampaign(long campaignID)
     for (int i = 0; i < OptionCount; ++i)
         if (const QString option = OptionEdit(i)->text(); !option.isEmpty())
             campaign.Options << option;
+    if (campaignID != 0)
+        campaign.Options << m_hiddenOptions;
     return campaign;
 }
 
@@ -162,16 +182,18 @@ int CCampaignePage::ValidateEntries(const CCampaignInfo &campaign, QString &erro
 
 void CCampaignePage::Store(bool add)
 {
-    const CCampaignInfo built = BuildCampaign(add ? 0 : SelectedCampaignID());
+    const std::optional<CCampaignInfo> built = BuildCampaign(add ? 0 : SelectedCampaignID());
+    if (!built)
+        return; // the maximum was refused; the entries stay for correction
     QString errorText;
-    if (!ValidateEntries(built, errorText)) {
+    if (!ValidateEntries(*built, errorText)) {
         QMessageBox::warning(this,
                              add ? QStringLiteral("Error in adding campaign info")
                                  : QStringLiteral("Error in updating campaign info"),
                              errorText);
         return;
     }
-    CCampaignInfo campaign = built;
+    CCampaignInfo campaign = *built;
     // On a failure the entries stay for another try.
     vexa::ui::arsui::ReportStore(
         this, add ? Engine().AddCampaign(campaign) : Engine().UpdateCampaign(campaign),
@@ -217,6 +239,7 @@ void CCampaignePage::OnClearAllOptions()
 {
     for (int i = 0; i < OptionCount; ++i)
         OptionEdit(i)->clear();
+    SetHiddenOptions({});
 }
 
 void CCampaignePage::OnViewResult()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 
@@ -46,16 +47,20 @@ public:
     quint8 m_nMaxVotesPerSMS = 1;
 
 private:
-    // Reads the controls into the members; a maximum outside 0 to 255 is refused with a message
-    // and the member keeps its value.
-    void PullControls();
+    // Reads the controls into the members; false when the maximum votes per SMS is not 1 to 255
+    // (refused with a message; the member keeps its value).
+    bool PullControls();
     void PushControls();
-    CCampaignInfo BuildCampaign(long campaignID);
+    // Null when the maximum votes per SMS was refused.
+    std::optional<CCampaignInfo> BuildCampaign(long campaignID);
+    // The selected campaign's options beyond the 20 edits, said on the page and kept by Update.
+    void SetHiddenOptions(const QStringList &options);
     long SelectedCampaignID() const;
     void SetCampaignSelected(bool selected);
     // Adds or updates; the captions and message are the operation's.
     void Store(bool add);
 
+    QStringList m_hiddenOptions;
     QWidget *m_form; // the controls at their places, in a scroll area filling the page
     std::unique_ptr<Ui::CCampaignePage> m_ui;
 };

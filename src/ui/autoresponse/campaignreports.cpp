@@ -177,11 +177,7 @@ ReportResult WriteHtmlReport(const QString &path, const QString &chartPicture,
 ReportResult WriteWorkbookReport(const QString &path, const ReportInput &input,
                                  WorkProgress &progress)
 {
-    // Any other name would make the spreadsheet writer write delimited text.
-    const QString target = !CSpreadSheet::IsWorkbookName(path) ? path + QStringLiteral(".xlsx")
-                           : path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
-                               ? path + QLatin1Char('x')
-                               : path;
+    const QString target = CSpreadSheet::WorkbookFileFor(path);
     vexa::ui::PendingFile file(target, QStringLiteral(".xlsx"));
     if (file.Path().isEmpty())
         return {ReportResult::Failed, QStringLiteral("The folder of %1 cannot be written to.")

@@ -28,12 +28,14 @@ QString CheckAction(const CAction &action, const CRule &rule, const ap::PanelVal
     const QString missing = QStringLiteral("Action parameters should not be empty!");
     const QString noFile = QStringLiteral("MS Excel File path should not be empty!");
     const QString noSheet = QStringLiteral("Spreadsheet name should not be empty!");
-    // Running a program or shutting the PC down must never be open to every sender: anyone's SMS
-    // would then do it.
+    // Running a program or shutting the PC down is only for named senders: with any sender
+    // anyone's SMS would do it, and with everyone in the address book too, since a "Register
+    // Contact" rule lets any phone into the book.
     const auto anySender = [&rule](const char *action) {
-        return rule.SenderType == CRule::AnySender
-                   ? QStringLiteral("\"%1\" cannot be used in a rule for any sender (##ALL##): "
-                                    "please choose the senders!")
+        return rule.SenderType != CRule::ListedSender
+                   ? QStringLiteral("\"%1\" can only be used in a rule for named senders, not "
+                                    "for ##ALL## or ##Everyone in Address Book##: please choose "
+                                    "the senders!")
                          .arg(QLatin1String(action))
                    : QString();
     };

@@ -2,6 +2,7 @@
 
 #include "arsui.h"
 #include "autoresponse/autoresponsemanager.h"
+#include "core/spreadsheet.h"
 #include "platform/clock.h"
 #include "platform/datafolder.h"
 #include "selectwinnerdlg.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/bitmapfile.h"
 #include "ui/widgets/nschartctrl.h"
 #include "ui/widgets/sortlistctrl.h"
+#include "ui/widgets/workbookexport.h"
 #include "ui_smsvoteresultdlg.h"
 #include "votetally.h"
 
@@ -287,8 +289,12 @@ void CSMSVoteResultDlg::SaveReport(
         this, ReportCaption, QStringLiteral("Writing the report..."),
         [&](vexa::ui::WorkProgress &progress) { result = write(path, input, progress); });
     if (result.outcome == votes::ReportResult::Written)
-        QMessageBox::information(this, ReportCaption,
-                                 QStringLiteral("Campaign Report generated successfully!"));
+        QMessageBox::information(
+            this, ReportCaption,
+            vexa::ui::SavedAsText(QStringLiteral("Campaign Report generated successfully!"), path,
+                                  defaultSuffix == QLatin1String("xlsx")
+                                      ? CSpreadSheet::WorkbookFileFor(path)
+                                      : path));
     else if (result.outcome == votes::ReportResult::Failed)
         QMessageBox::warning(this, ReportCaption, result.error);
 }

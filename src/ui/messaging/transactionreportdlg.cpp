@@ -1,8 +1,10 @@
 #include "transactionreportdlg.h"
 
+#include "core/spreadsheet.h"
 #include "platform/clock.h"
 #include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/shadebutton.h"
+#include "ui/widgets/workbookexport.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -118,8 +120,11 @@ void CTransactionReportDlg::OnGenerate()
                               });
     switch (result.outcome) {
     case ReportResult::Written:
-        QMessageBox::information(this, Caption,
-                                 QStringLiteral("Transaction Report generated successfully!"));
+        QMessageBox::information(
+            this, Caption,
+            vexa::ui::SavedAsText(
+                QStringLiteral("Transaction Report generated successfully!"), path,
+                type == ReportType::Excel ? CSpreadSheet::WorkbookFileFor(path) : path));
         accept();
         return;
     case ReportResult::Cancelled:

@@ -364,9 +364,7 @@ bool WriteSheet(const QString &file, const QString &sheetName, const QStringList
 
 ReportResult WriteWorkbook(const QString &path, const ReportInput &input, WorkProgress &progress)
 {
-    const QString target = path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
-                               ? path + QLatin1Char('x')
-                               : path;
+    const QString target = CSpreadSheet::WorkbookFileFor(path);
     PendingFile pending(target, QStringLiteral(".xlsx"));
     if (pending.Path().isEmpty())
         return {ReportResult::Failed,

@@ -7,6 +7,7 @@
 #include "scheduling/apptbkmanager.h"
 #include "tools/toolsmanager.h"
 #include "ui/widgets/backgroundwork.h"
+#include "ui/widgets/workbookexport.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -72,8 +73,10 @@ void CAccountsDlg::SaveReport(bool workbook, ReportWriter write)
                               });
     switch (result.outcome) {
     case accounts::ReportResult::Written:
-        QMessageBox::information(this, ReportCaption,
-                                 QStringLiteral("Accounts Report generated successfully!"));
+        QMessageBox::information(
+            this, ReportCaption,
+            vexa::ui::SavedAsText(QStringLiteral("Accounts Report generated successfully!"), path,
+                                  workbook ? CSpreadSheet::WorkbookFileFor(path) : path));
         break;
     case accounts::ReportResult::Failed:
         QMessageBox::warning(this, ReportCaption, result.error);

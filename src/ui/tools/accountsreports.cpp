@@ -80,16 +80,13 @@ ReportResult WriteHtml(const QString &path, const QString &title,
 
 // Gathers a workbook report's rows, stopping at the first the writer refuses. The report is a
 // new workbook that replaces the chosen file when complete (the user has agreed to replace it),
-// so writing a report again to the same file works; a ".xls" name becomes ".xlsx", as the
-// spreadsheet writer names the Office Open XML files it writes.
+// so writing a report again to the same file works; it goes to the file the spreadsheet writer
+// names for a workbook (a ".xls" name as ".xlsx").
 class WorkbookRows
 {
 public:
     WorkbookRows(const QString &path, const QString &sheetName, bool backup)
-        : m_target(path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
-                       ? path + QLatin1Char('x')
-                       : path),
-          m_file(m_target, QStringLiteral(".xlsx"))
+        : m_target(CSpreadSheet::WorkbookFileFor(path)), m_file(m_target, QStringLiteral(".xlsx"))
     {
         if (m_file.Path().isEmpty())
             return;

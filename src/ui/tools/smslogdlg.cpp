@@ -1,6 +1,7 @@
 #include "smslogdlg.h"
 
 #include "core/resourcehandler.h"
+#include "core/spreadsheet.h"
 #include "surveyformrules.h"
 #include "surveylogmodel.h"
 #include "tools/toolsmanager.h"
@@ -80,8 +81,10 @@ void CSMSLogDlg::OnExport()
         return;
     QString error;
     if (ExportTo(path, error))
-        QMessageBox::information(this, QStringLiteral("Export SMS Log"),
-                                 QStringLiteral("SMS Log exported successfully!"));
+        QMessageBox::information(
+            this, QStringLiteral("Export SMS Log"),
+            vexa::ui::SavedAsText(QStringLiteral("SMS Log exported successfully!"), path,
+                                  CSpreadSheet::WorkbookFileFor(path)));
     else if (!error.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Export SMS Log"), error.trimmed());
 }

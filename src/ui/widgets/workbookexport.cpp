@@ -3,6 +3,7 @@
 #include "backgroundwork.h"
 #include "core/spreadsheet.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace vexa::ui {
@@ -22,6 +23,14 @@ QString ChooseExportWorkbook(QWidget *parent, const QString &title)
     if (!CSpreadSheet::IsWorkbookName(path))
         path += QStringLiteral(".xlsx");
     return path;
+}
+
+QString SavedAsText(const QString &text, const QString &chosen, const QString &written)
+{
+    if (written == chosen)
+        return text;
+    return text
+           + QStringLiteral("\nThe file was saved as %1.").arg(QDir::toNativeSeparators(written));
 }
 
 bool ExportWorkbookRows(QWidget *parent, const QString &title, const QString &text,

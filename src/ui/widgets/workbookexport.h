@@ -14,6 +14,10 @@ namespace vexa::ui {
 // Cancel.
 QString ChooseExportWorkbook(QWidget *parent, const QString &title);
 
+// A success message that names the file written when it is not the one chosen (a workbook
+// named ".xls", or with no workbook extension, is written as ".xlsx").
+QString SavedAsText(const QString &text, const QString &chosen, const QString &written);
+
 // Writes the header and `count` rows (row(i) gives row i, called on a worker thread: it must not
 // touch widgets) to "Sheet1" of the workbook, off the UI thread behind a progress window with
 // Cancel. A cancelled or failed export writes nothing. False when nothing was written, with the

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -147,7 +148,9 @@ TEST_F(ExportTest, TheDialogRefusesInOrderAndWritesAWorkbookOpenpyxlReads)
     vexa::test::SavePicture(dialog, "export-address-book.png");
     ClickOn(dialog, "exportButton");
     EXPECT_EQ(m_driver.MessageBoxes().back().caption, "Export Address Book");
-    EXPECT_EQ(refusal(), "Address Book exported successfully!");
+    EXPECT_EQ(refusal(), "Address Book exported successfully!\nThe file was saved as "
+                             + QDir::toNativeSeparators(path + "x") + ".")
+        << "the message names the workbook actually written";
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QByteArray errors;
     const QJsonArray rows = vexa::test::OpenpyxlRows(path + "x", "Sheet1", &errors);
@@ -162,8 +165,6 @@ TEST_F(ExportTest, TheDialogRefusesInOrderAndWritesAWorkbookOpenpyxlReads)
 TEST_F(ExportTest, AWorkbookExportToAnotherNameGetsTheXlsxExtensionAndAFailedWriteIsNoSuccess)
 {
     AddPeople();
-    EXPECT_EQ(vexa::ui::ExportWorkbookPath("/x/list.csv"), "/x/list.csv.xlsx");
-    EXPECT_EQ(vexa::ui::ExportWorkbookPath("/x/list.XLSX"), "/x/list.XLSX");
     for (int format : {vexa::ui::ExportComma, vexa::ui::ExportExcel}) {
         SCOPED_TRACE(format);
         CExportAddrBkDlg dialog;
@@ -180,9 +181,25 @@ TEST_F(ExportTest, AWorkbookExportToAnotherNameGetsTheXlsxExtensionAndAFailedWri
 
 TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)
 {
-    EXPECT_EQ(
-        vexa::ui::DncExportBytes({"+6591234567", "+6012345678", "81234567", "+65", "", "+651"}),
-        Utf16("91234567\r\n81234567\r\n1\r\n", false));
+    // The configured area code is removed; other "+" numbers and the code alone are counted out.
+    const std::vector<QString> mobiles{"+6591234567", "+6012345678", "81234567", "+65", "", "+651"};
+    struct Case
+    {
+        const char *areaCode;
+        QString lines;
+        int otherCountries, noDigits;
+    } cases[] = {
+        {"+65", "91234567\r\n81234567\r\n1\r\n", 1, 1},
+        {"+60", "12345678\r\n81234567\r\n", 3, 0},
+        {"", "81234567\r\n", 4, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.areaCode);
+        const vexa::ui::DncExport done = vexa::ui::MakeDncExport(mobiles, c.areaCode);
+        EXPECT_EQ(done.bytes, Utf16(c.lines, false));
+        EXPECT_EQ(done.otherCountries, c.otherCountries);
+        EXPECT_EQ(done.noDigits, c.noDigits);
+    }
 
     AddPeople();
     Add("Cy", "+6593333333", [](CUser &c) { c.ContactInfoInt[Subscription] = 1; });
@@ -209,6 +226,19 @@ TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)
     vexa::test::SavePicture(chosen, "export-dnc.png");
     ClickOn(chosen, "exportButton");
     EXPECT_EQ(ReadAll(path), Utf16("91111111\r\n", false)) << "a number shared is written once";
+
+    // Another area code: the Singapore numbers are now the foreign ones, and the message says so.
+    Add("Di", "+60123456789");
+    SetAddressBookKey("DefaultAreaCode", "+60");
+    StartEngine();
+    CExportDNCDlg malaysia;
+    malaysia.show();
+    malaysia.SetTargetPath(path);
+    ClickOn(malaysia, "exportButton");
+    EXPECT_EQ(ReadAll(path), Utf16("123456789\r\n", false));
+    EXPECT_EQ(m_driver.MessageBoxes().back().text,
+              "CSV File exported for DNC checks successfully!\n1 numbers were left out because "
+              "they do not start with the area code +60: the register checks local numbers only.");
 }
 
 TEST_F(ExportTest, TheDncResultFileIsParsedByItsBodyAndLineRules)

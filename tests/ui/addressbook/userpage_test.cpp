@@ -422,6 +422,7 @@ TEST_F(UserPageTest, ChangeMobileOpensTheDialogAndLeavesTheGrid)
     const long ann = Add("Ann", "+6591234567");
     auto page = Page();
     Select(*page, ann);
+    m_driver.AnswerMessageBox("Change them?", QMessageBox::Yes);
     m_driver.OnNextDialog<CChgMobileDlg>([](CChgMobileDlg &dialog) {
         vexa::test::TypeInto(dialog, "oldMobileEdit", "91234567");
         vexa::test::TypeInto(dialog, "newMobileEdit", "98765432");

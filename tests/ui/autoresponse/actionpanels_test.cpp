@@ -280,7 +280,8 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
              test.ChooseFile(program);
              Click(page, ap::ProgramBrowse);
              EXPECT_EQ(test.m_fileFilters.value(0), "Executable Files (*.exe *.bat)");
-             page.m_rule.SenderType = CRule::AddressBookSender;
+             page.m_rule.SenderType = CRule::ListedSender; // only named senders may run it
+             page.m_rule.Senders = {CRecipient(CRecipient::Contact, 1)};
              return QStringList{program};
          },
          [&](CAutoResponsePage &page) { EXPECT_EQ(Text(page, ap::ProgramPath), program); }},
@@ -290,7 +291,8 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
              QLineEdit *minutes = qobject_cast<QLineEdit *>(page.Control(ap::ShutdownMinutes));
              minutes->clear();
              QTest::keyClicks(minutes, "1a5");
-             page.m_rule.SenderType = CRule::AddressBookSender;
+             page.m_rule.SenderType = CRule::ListedSender; // only named senders may run it
+             page.m_rule.Senders = {CRecipient(CRecipient::Contact, 1)};
              return QStringList{"2", "15"};
          },
          [](CAutoResponsePage &page) {
@@ -348,7 +350,7 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
          [&](CAutoResponsePage &page, ActionPanelsTest &test) {
              test.ChooseFile(workbook);
              Click(page, ap::RetrievalBrowse);
-             EXPECT_EQ(test.m_fileFilters.value(0), "MS Excel Files (*.xls *.xlsx)");
+             EXPECT_EQ(test.m_fileFilters.value(0), "MS Excel Files (*.xlsx *.xls)");
              SetText(page, ap::RetrievalSheet, "Prices");
              Choose(page, ap::RetrievalColumnA, 0);
              Choose(page, ap::RetrievalColumnB, 6);
@@ -383,10 +385,10 @@ TEST_F(ActionPanelsTest, EachActionTypeStoresItsParametersAndShowsThemAgain)
              SetText(page, ap::InsertSheet, "Sheet1");
              Choose(page, ap::InsertColumnA, 0);
              Choose(page, ap::InsertColumnC, 4);
-             return QStringList{m_folder.File("entries.xls"), "Sheet1", "0", "-1", "4", "0"};
+             return QStringList{m_folder.File("entries.xlsx"), "Sheet1", "0", "-1", "4", "0"};
          },
          [&](CAutoResponsePage &page) {
-             EXPECT_EQ(Text(page, ap::InsertFile), m_folder.File("entries.xls"));
+             EXPECT_EQ(Text(page, ap::InsertFile), m_folder.File("entries.xlsx"));
              EXPECT_EQ(Combo(page, ap::InsertColumnB)->currentIndex(), -1);
              EXPECT_EQ(Combo(page, ap::InsertColumnC)->currentIndex(), 4);
              EXPECT_EQ(Combo(page, ap::InsertDelimiter)->currentIndex(), 0);

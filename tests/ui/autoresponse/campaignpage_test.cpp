@@ -7,6 +7,7 @@
 #include "ui/shell/mainsheet.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,27 +124,64 @@ TEST_F(CampaignPageTest, OnlyANameIsRequired)
     EXPECT_EQ(m_driver.MessageBoxTexts().value(1), "Campaign Info updated!");
 }
 
-TEST_F(CampaignPageTest, MoreThanTwentyStoredOptionsShowTheFirstTwentyAndUpdateKeepsThose)
+TEST_F(CampaignPageTest, MoreThanTwentyStoredOptionsAreSaidAndUpdateKeepsThoseNotShown)
 {
     QStringList many;
     for (int i = 1; i <= 22; ++i)
         many << QStringLiteral("O%1").arg(i);
     AddCampaign("Many", many);
+    AddCampaign("Few", {"A"});
     CCampaignePage page;
+    page.show();
+    auto *more = page.findChild<QLabel *>("moreOptionsLabel");
+    EXPECT_FALSE(more->isVisible());
     Select(page, "Many");
     EXPECT_EQ(Options(page), many.mid(0, 20));
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_EQ(
+        more->text(),
+        "This campaign has 22 options: the first 20 are shown, and Update keeps the other 2.");
+    vexa::test::SavePicture(page, "arsui_campaign_more_options.png");
+    page.OptionEdit(0)->setText("FIRST");
     ClickOn(page, "updateButton");
-    EXPECT_EQ(Stored("Many").Options, many.mid(0, 20));
+    EXPECT_EQ(Stored("Many").Options, QStringList{"FIRST"} + many.mid(1));
+    EXPECT_FALSE(more->isVisible()) << "the entries are cleared";
+
+    // Another campaign selected, or all options cleared, carries none of them along.
+    Select(page, "Many");
+    Select(page, "Few");
+    EXPECT_FALSE(more->isVisible());
+    ClickOn(page, "updateButton");
+    EXPECT_EQ(Stored("Few").Options, QStringList{"A"});
+    Select(page, "Many");
+    ClickOn(page, "clearOptionsButton");
+    EXPECT_FALSE(more->isVisible());
+    ClickOn(page, "updateButton");
+    EXPECT_TRUE(Stored("Many").Options.isEmpty());
 }
 
-TEST_F(CampaignPageTest, AMaximumOutsideAByteIsRefusedAndThePreviousValueKept)
+TEST_F(CampaignPageTest, AMaximumOutsideOneToAByteIsRefusedAndNothingStored)
 {
+    AddCampaign("Kept", {"A"}); // before the page, which reads the list when it is made
     CCampaignePage page;
-    TypeInto(page, "nameEdit", "Range");
-    page.findChild<QLineEdit *>("maxVotesEdit")->setText("300");
-    ClickOn(page, "addButton");
-    EXPECT_EQ(m_driver.MessageBoxTexts().value(0), "Please enter an integer between 0 and 255.");
-    EXPECT_EQ(Stored("Range").MaxVotesPerSMS, 1);
+    for (const char *maximum : {"0", "300", "", "00"}) {
+        SCOPED_TRACE(maximum);
+        const size_t boxes = m_driver.MessageBoxes().size();
+        TypeInto(page, "nameEdit", "Range");
+        page.findChild<QLineEdit *>("maxVotesEdit")->setText(maximum);
+        ClickOn(page, "addButton");
+        ASSERT_EQ(m_driver.MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(m_driver.MessageBoxTexts().back(), "Please enter an integer between 1 and 255.");
+        EXPECT_EQ(Stored("Range").CampaignName, "") << "nothing stored";
+        EXPECT_EQ(page.findChild<QLineEdit *>("nameEdit")->text(), "Range") << "entries stay";
+    }
+    Select(page, "Kept");
+    page.findChild<QLineEdit *>("maxVotesEdit")->setText("0");
+    ClickOn(page, "updateButton");
+    EXPECT_EQ(Stored("Kept").MaxVotesPerSMS, 1) << "an update is refused too";
+    page.findChild<QLineEdit *>("maxVotesEdit")->setText("255");
+    ClickOn(page, "updateButton");
+    EXPECT_EQ(Stored("Kept").MaxVotesPerSMS, 255);
 }
 
 TEST_F(CampaignPageTest, DeleteAsksAndClearingDropsTheSelection)

@@ -145,8 +145,8 @@ TEST(RuleValidation, EveryCheckInOrderWithTheFirstFailureReported)
              rule.SenderType = CRule::AnySender;
              rule.Actions = {Action(3)};
          },
-         "\"Invoke External Application\" cannot be used in a rule for any sender (##ALL##): "
-         "please choose the senders!"},
+         "\"Invoke External Application\" can only be used in a rule for named senders, not for "
+         "##ALL## or ##Everyone in Address Book##: please choose the senders!"},
         {"a program without its path",
          [](CRule &rule, ap::PanelValues &panels) {
              rule.SenderType = CRule::AnySender;
@@ -154,15 +154,34 @@ TEST(RuleValidation, EveryCheckInOrderWithTheFirstFailureReported)
              panels.texts[ap::ProgramPath].clear();
          },
          "Action parameters should not be empty!"},
-        {"a program for the address book",
-         [](CRule &rule, ap::PanelValues &) { rule.Actions = {Action(3)}; }, ""},
+        {"a program for everyone in the address book",
+         [](CRule &rule, ap::PanelValues &) {
+             rule.SenderType = CRule::AddressBookSender;
+             rule.Actions = {Action(3)};
+         },
+         "\"Invoke External Application\" can only be used in a rule for named senders, not for "
+         "##ALL## or ##Everyone in Address Book##: please choose the senders!"},
+        {"a program for named senders",
+         [](CRule &rule, ap::PanelValues &) {
+             rule.SenderType = CRule::ListedSender;
+             rule.Senders = {CRecipient(CRecipient::Contact, 1)};
+             rule.Actions = {Action(3)};
+         },
+         ""},
         {"a shutdown for any sender",
          [](CRule &rule, ap::PanelValues &) {
              rule.SenderType = CRule::AnySender;
              rule.Actions = {Action(4)};
          },
-         "\"Automatic Shutdown\" cannot be used in a rule for any sender (##ALL##): please "
-         "choose the senders!"},
+         "\"Automatic Shutdown\" can only be used in a rule for named senders, not for ##ALL## "
+         "or ##Everyone in Address Book##: please choose the senders!"},
+        {"a shutdown for everyone in the address book",
+         [](CRule &rule, ap::PanelValues &) {
+             rule.SenderType = CRule::AddressBookSender;
+             rule.Actions = {Action(4)};
+         },
+         "\"Automatic Shutdown\" can only be used in a rule for named senders, not for ##ALL## "
+         "or ##Everyone in Address Book##: please choose the senders!"},
         {"a shutdown without minutes",
          [](CRule &rule, ap::PanelValues &panels) {
              rule.Actions = {Action(4)};

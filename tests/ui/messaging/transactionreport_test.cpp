@@ -248,6 +248,30 @@ TEST_F(TransactionReportTest, CancelLeavesNoFileAndAFailureGivesItsReason)
     }
 }
 
+// A workbook is always written as ".xlsx": a ".xls" name (or another) must not leave the user
+// looking for a file that was never written.
+TEST_F(TransactionReportTest, DialogNamesTheWorkbookActuallyWritten)
+{
+    for (const auto &[given, name] :
+         {std::pair{"old.xls", "old.xlsx"}, std::pair{"plain.txt", "plain.txt.xlsx"}}) {
+        SCOPED_TRACE(given);
+        CTransactionReportDlg dialog;
+        dialog.SetInput(Input());
+        dialog.show();
+        dialog.findChild<QComboBox *>("fileTypeCombo")->setCurrentIndex(2);
+        ChooseFile(m_folder.File(given));
+        ClickOn(dialog, "browseButton");
+        ClickOn(dialog, "generateButton");
+        const QString written = m_folder.File(name);
+        EXPECT_EQ(m_driver.MessageBoxTexts().last(),
+                  "Transaction Report generated successfully!\nThe file was saved as "
+                      + QDir::toNativeSeparators(written) + ".");
+        EXPECT_EQ(vexa::test::ReadWorkbook(written, "Inbox").sheets,
+                  QStringList({"Inbox", "Outbox"}));
+        EXPECT_FALSE(QFile::exists(m_folder.File(given)));
+    }
+}
+
 TEST_F(TransactionReportTest, DialogChoosesTheFileByTypeAndWritesTheTypeChosenAtGenerate)
 {
     CTransactionReportDlg dialog;
