@@ -8,6 +8,7 @@
 #include "platform/notifier.h"
 #include "platform/sqlitecopy.h"
 #include "quitonsignal.h"
+#include "simcountrycode.h"
 #include "startuperrors.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/shell/systemtray.h"
@@ -163,6 +164,7 @@ bool CVexaApp::InitInstance()
     }
     if (!restored.isEmpty())
         handler->Log(restoreFailed ? CDebugTool::Critical : CDebugTool::Note, restored);
+    AdoptSimCountryCode(*handler);
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
     return StartMessageLoopWindow(mode);
 }
