@@ -20,6 +20,7 @@
 #include "ui/scheduling/confirmapptdlg.h"
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
+#include "ui/widgets/fitcolumns.h"
 #include "ui/widgets/recipienttext.h"
 #include "ui/widgets/smssend.h"
 #include "ui/widgets/sortlistctrl.h"
@@ -37,6 +38,9 @@ using vexa::ui::messaging::QueryGroup;
 using vexa::ui::messaging::SearchResult;
 
 namespace {
+
+// The lists' column widths before any search; a search widens a column to what it shows.
+const std::vector<int> ListWidths{90, 180, 125, 45, 60, 60};
 
 // The commands of the lists' pop-up menus.
 enum MenuCommand
@@ -120,7 +124,7 @@ CSortListCtrl *CTransactionPage::InboxList() const
 void CTransactionPage::SetupList(CSortListCtrl *list, CTransactionListModel *model)
 {
     list->setModel(model);
-    vexa::ui::messaging::StyleRecordList(list, {90, 180, 125, 45, 60, 60});
+    vexa::ui::messaging::StyleRecordList(list, ListWidths);
     list->ColumnType[CTransactionListModel::DateTime] = vexa::ui::SortAsDateTime;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -255,6 +259,8 @@ void CTransactionPage::OnSearchDone(const CTransactionQuery &query, SearchResult
     m_ui->outboxCountLabel->setText(vexa::ui::messaging::CountsText(result.outgoingLines));
     m_inboxModel->SetLines(std::move(result.incomingLines));
     m_outboxModel->SetLines(std::move(result.outgoingLines));
+    for (CSortListCtrl *list : {m_ui->inboxList, m_ui->outboxList})
+        vexa::ui::FitColumnsToContents(list, ListWidths);
     Q_EMIT SearchFinished();
 }
 
