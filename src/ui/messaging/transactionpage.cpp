@@ -22,6 +22,7 @@
 #include "ui/shell/passworddlg.h"
 #include "ui/widgets/fitcolumns.h"
 #include "ui/widgets/recipienttext.h"
+#include "ui/widgets/smsarrivals.h"
 #include "ui/widgets/smssend.h"
 #include "ui/widgets/sortlistctrl.h"
 #include "ui_transactionpage.h"
@@ -102,6 +103,11 @@ CTransactionPage::CTransactionPage(QWidget *parent)
             [this](const QPoint &pos) { OnListMenu(Direction::Incoming, pos); });
     connect(m_ui->outboxList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { OnListMenu(Direction::Outgoing, pos); });
+    // Received SMS join the lists on their own: the search shown is run again.
+    connect(&vexa::ui::SmsArrivals::Instance(), &vexa::ui::SmsArrivals::Arrived, this, [this] {
+        if (m_shown)
+            StartSearch(m_shownQuery);
+    });
     OnInitDialog();
 }
 
@@ -253,6 +259,7 @@ void CTransactionPage::OnSearchDone(const CTransactionQuery &query, SearchResult
         return;
     }
     m_shownQuery = query;
+    m_shown = true;
     m_incomingResults = std::move(result.incoming);
     m_outgoingResults = std::move(result.outgoing);
     m_ui->inboxCountLabel->setText(vexa::ui::messaging::CountsText(result.incomingLines));
