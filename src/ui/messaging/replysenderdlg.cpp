@@ -78,6 +78,7 @@ CReplySenderDlg::CReplySenderDlg(QWidget *parent)
     resize(480, 360);
 
     connect(m_send, &QPushButton::clicked, this, &CReplySenderDlg::OnSend);
+    vexa::ui::CountSmsByMessageType(m_message, m_messageType, m_counter);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -31,6 +31,7 @@ CSendSMSDlg::CSendSMSDlg(QWidget *parent) : QDialog(parent), m_ui(new Ui::CSendS
             &CSendSMSDlg::OnRetrieveFromExcel);
     connect(m_ui->sendButton, &QPushButton::clicked, this, &CSendSMSDlg::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    vexa::ui::CountSmsByMessageType(m_ui->messageEdit, m_ui->messageTypeCombo, m_ui->counterLabel);
 }
 
 CSendSMSDlg::~CSendSMSDlg() = default;

@@ -3,10 +3,13 @@
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceroute.h"
+#include "extedit.h"
 #include "messagetypes.h"
+#include "modem/jobtextparts.h"
 #include "platform/clock.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace vexa::ui {
@@ -59,6 +62,31 @@ int SubmitUserJob(const JOB_HEADER &header, const JOB_BODY &body)
     if (!manager || !handler->IsEIManagerStarted())
         return CEIManager::NotStarted;
     return manager->SubmitJob(header, body);
+}
+
+int SmsCount(const QString &text, int messageType)
+{
+    // The gateway's types count as the modem types of the same coding.
+    const int coding = messageType == UnicodeTextViaHTTP                     ? UnicodeTextViaModem
+                       : messageType == NormalTextViaHTTP || messageType < 0 ? NormalTextViaModem
+                                                                             : messageType;
+    const CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
+    return vexa::modem::SmsCount(text, coding, manager && manager->GetSupportConcat() != 0);
+}
+
+void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *counter)
+{
+    // Runs after the box's own count (connected when the box was made), which it completes.
+    const auto count = [message, messageType, counter] {
+        if (counter->text().isEmpty())
+            return; // blank until the message first changes
+        const QString text = message->toPlainText();
+        counter->setText(QStringLiteral("[%1 characters, %2 SMS]")
+                             .arg(text.size())
+                             .arg(SmsCount(text, messageType->currentIndex())));
+    };
+    QObject::connect(message, &QPlainTextEdit::textChanged, counter, count);
+    QObject::connect(messageType, &QComboBox::currentIndexChanged, counter, count);
 }
 
 void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName)

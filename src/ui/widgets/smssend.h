@@ -5,7 +5,9 @@
 #include <QString>
 #include <optional>
 
+class CExtEdit;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // What every window that sends an SMS by hand shares: its message-type and priority lists, the
@@ -39,6 +41,14 @@ JOB_HEADER UserJobHeader(int jobType, int messageType, int ignoreSubscription,
 // interfaces are not running, 222 when no interface has the header's name, else the interface's
 // own refusal.
 int SubmitUserJob(const JOB_HEADER &header, const JOB_BODY &body);
+
+// How many SMS each recipient receives for the text under the message type and the modems'
+// concatenation setting as it stands now.
+int SmsCount(const QString &text, int messageType);
+
+// Makes the message box's counter say how many SMS the text takes under the chosen message type,
+// and count again when the type changes (once the counter shows anything).
+void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *counter);
 
 // Tells the user that the job for that interface was not sent, and why (exclamation icon).
 void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName);

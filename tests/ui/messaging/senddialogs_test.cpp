@@ -153,7 +153,7 @@ TEST_F(SendDialogsTest, RecipientsAndTypedNumbersGoAsTwoJobsRecipientsFirst)
     EXPECT_EQ(dialog.findChild<QPlainTextEdit *>("recipientsEdit")->toPlainText(), "#Staff;Ann;");
     dialog.MessageEdit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(dialog.MessageEdit(), "!");
-    EXPECT_EQ(Counter(dialog), "[15 characters]");
+    EXPECT_EQ(Counter(dialog), "[15 characters, 1 SMS]");
     Type(dialog, "numbersEdit", "9123, 9456,");
     Combo(dialog, "messageTypeCombo")->setCurrentIndex(UnicodeTextViaModem);
     Combo(dialog, "priorityCombo")->setCurrentIndex(HighPriority);
@@ -184,6 +184,42 @@ TEST_F(SendDialogsTest, RecipientsAndTypedNumbersGoAsTwoJobsRecipientsFirst)
     EXPECT_EQ(sms.Priority, HighPriority);
     EXPECT_EQ(sms.JobID, 0);
     EXPECT_EQ(std::get<RECIPIENT_JOB>(jobs[0].body).Message, "Forwarded text!");
+}
+
+TEST_F(SendDialogsTest, CounterSaysHowManySmsTheTextTakesUnderTheConcatenationSetting)
+{
+    StartInterfaces();
+    const QString text(161, QLatin1Char('a'));
+    struct Case
+    {
+        int concatenation;
+        int messageType;
+        const char *counter;
+    };
+    // 7-bit: 153 per joined part, 148 per "Msg k/n:" piece; UCS2: 67 joined, 50 per piece.
+    const Case cases[] = {
+        {1, NormalTextViaModem, "[161 characters, 2 SMS]"},
+        {0, NormalTextViaModem, "[161 characters, 2 SMS]"},
+        {1, UnicodeTextViaModem, "[161 characters, 3 SMS]"},
+        {0, UnicodeTextViaModem, "[161 characters, 4 SMS]"},
+        {1, NormalTextViaHTTP, "[161 characters, 2 SMS]"},
+        {0, UnicodeTextViaHTTP, "[161 characters, 4 SMS]"},
+    };
+    SetGeneral("HTTPSMS", "HasHTTPSMS", "1");
+    for (const Case &c : cases) {
+        m_eim->SetSupportConcat(c.concatenation);
+        CSendSMSDlg dialog;
+        dialog.show();
+        Combo(dialog, "messageTypeCombo")->setCurrentIndex(NormalTextViaModem);
+        EXPECT_EQ(Counter(dialog), "") << "a type chosen before any text leaves the count blank";
+        Type(dialog, "messageEdit", text);
+        Combo(dialog, "messageTypeCombo")->setCurrentIndex(c.messageType);
+        EXPECT_EQ(Counter(dialog), c.counter) << c.concatenation << " " << c.messageType;
+    }
+    CReplySenderDlg reply;
+    reply.show();
+    Type(reply, "messageEdit", "Hi");
+    EXPECT_EQ(Counter(reply), "[2 characters, 1 SMS]");
 }
 
 TEST_F(SendDialogsTest, TheRouteFollowsModeAndMessageTypeWithTheGatewayEntries)
