@@ -1,5 +1,6 @@
 #include "smssend.h"
 
+#include "addressbook/baseaddrbkmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceroute.h"
@@ -87,6 +88,70 @@ void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *co
     };
     QObject::connect(message, &QPlainTextEdit::textChanged, counter, count);
     QObject::connect(messageType, &QComboBox::currentIndexChanged, counter, count);
+}
+
+QStringList RecipientNumbers(const std::vector<CRecipient> &recipients)
+{
+    CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
+    if (!book || recipients.empty()) // no recipients would stand for the whole book
+        return {};
+    std::vector<QString> mobiles;
+    book->GetRecipientMobiles(mobiles, recipients, false);
+    return QStringList(mobiles.begin(), mobiles.end());
+}
+
+QStringList NotSubscribedNames(const QStringList &numbers)
+{
+    CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
+    QStringList names;
+    if (!book)
+        return names;
+    for (const QString &number : numbers) {
+        long userID = 0;
+        if (!book->FindUserIDByMobile(userID, number.trimmed()) || book->IsSMSSubscribed(userID))
+            continue;
+        QString name;
+        names << (book->GetNameByUserID(userID, name) && !name.isEmpty() ? name : number.trimmed());
+    }
+    return names;
+}
+
+bool ConfirmSubscribedRecipients(QWidget *parent, const QStringList &numbers,
+                                 bool ignoreSubscription)
+{
+    if (numbers.isEmpty()) {
+        QMessageBox::warning(parent, QStringLiteral("No valid recipients"),
+                             QStringLiteral("Nothing was sent: none of the recipients has a mobile "
+                                            "number."));
+        return false;
+    }
+    if (ignoreSubscription)
+        return true;
+    const QStringList left = NotSubscribedNames(numbers);
+    if (left.isEmpty())
+        return true;
+    constexpr int NamedAtMost = 5;
+    const QString named = left.size() <= NamedAtMost
+                              ? QStringLiteral(": ") + left.join(QStringLiteral(", "))
+                              : QString();
+    if (left.size() >= numbers.size()) {
+        QMessageBox::warning(
+            parent, QStringLiteral("No subscribed recipient"),
+            QStringLiteral("Nothing was sent: %1 not subscribed to SMS%2.\n\nTick \"Ignore SMS "
+                           "Subscription status\" to send to them anyway.")
+                .arg(left.size() == 1 ? QStringLiteral("the recipient is")
+                                      : QStringLiteral("all %1 recipients are").arg(left.size()),
+                     named));
+        return false;
+    }
+    return QMessageBox::question(
+               parent, QStringLiteral("Recipients not subscribed"),
+               QStringLiteral("%1 of the %2 recipients will be left out as not subscribed to "
+                              "SMS%3.\n\nSend to the other %4?")
+                   .arg(QString::number(left.size()), QString::number(numbers.size()), named,
+                        QString::number(numbers.size() - left.size())),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+           == QMessageBox::Yes;
 }
 
 void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName)

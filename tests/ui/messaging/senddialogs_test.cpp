@@ -222,6 +222,94 @@ TEST_F(SendDialogsTest, CounterSaysHowManySmsTheTextTakesUnderTheConcatenationSe
     EXPECT_EQ(Counter(reply), "[2 characters, 1 SMS]");
 }
 
+TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
+{
+    StartInterfaces();
+    m_addressBook->SetDefaultSMSSubscribe(1); // unset subscriptions count as "no"
+    const long ann = AddContact("Ann", "91110001");
+    const long bob = AddContact("Bob", "91110002");
+    const long cat = AddContact("Cat", "91110003");
+    const long dan = AddContact("Dan", "");
+    ASSERT_EQ(m_addressBook->SetSubscriptionByMobile("91110003", true), 0);
+    const auto picked = [&](std::vector<long> ids) {
+        std::vector<CRecipient> recipients;
+        for (long id : ids)
+            recipients.push_back(CRecipient(CRecipient::Contact, id));
+        return recipients;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<long> contacts;
+        QString typed;
+        bool ignore;
+        QMessageBox::StandardButton answer; // a notice that nothing went has OK alone
+        QString caption; // of the message shown; empty: none
+        QString text;
+        size_t jobs;
+    };
+    const Case cases[] = {
+        {"all subscribed", {cat}, "", false, QMessageBox::Yes, "", "", 1},
+        {"some left out, user sends to the rest",
+         {ann, cat},
+         "91110002",
+         false,
+         QMessageBox::Yes,
+         "Recipients not subscribed",
+         "2 of the 3 recipients will be left out as not subscribed to SMS: Ann, Bob.\n\nSend to "
+         "the other 1?",
+         2},
+        {"some left out, user declines",
+         {ann, cat},
+         "",
+         false,
+         QMessageBox::No,
+         "Recipients not subscribed",
+         "1 of the 2 recipients will be left out as not subscribed to SMS: Ann.\n\nSend to the "
+         "other 1?",
+         0},
+        {"nobody subscribed",
+         {ann, bob},
+         "",
+         false,
+         QMessageBox::Ok,
+         "No subscribed recipient",
+         "Nothing was sent: all 2 recipients are not subscribed to SMS: Ann, Bob.\n\nTick "
+         "\"Ignore SMS Subscription status\" to send to them anyway.",
+         0},
+        {"nobody subscribed, but ignored", {ann, bob}, "", true, QMessageBox::Yes, "", "", 1},
+        {"no mobile at all",
+         {dan},
+         "",
+         true,
+         QMessageBox::Ok,
+         "No valid recipients",
+         "Nothing was sent: none of the recipients has a mobile number.",
+         0},
+    };
+    for (const Case &c : cases) {
+        const size_t seen = m_driver.MessageBoxes().size();
+        m_driver.SetDefaultAnswer(c.answer);
+        CSendSMSDlg dialog;
+        dialog.show();
+        dialog.SetRecipients(picked(c.contacts));
+        Type(dialog, "messageEdit", "Clinic closed today");
+        Type(dialog, "numbersEdit", c.typed);
+        dialog.findChild<QCheckBox *>("ignoreSubscriptionCheck")->setChecked(c.ignore);
+        ClickOn(dialog, "sendButton");
+        if (c.caption.isEmpty()) {
+            EXPECT_EQ(m_driver.MessageBoxes().size(), seen) << c.name;
+        } else {
+            ASSERT_EQ(m_driver.MessageBoxes().size(), seen + 1) << c.name;
+            EXPECT_EQ(m_driver.MessageBoxes().back().caption, c.caption) << c.name;
+            EXPECT_EQ(m_driver.MessageBoxes().back().text, c.text) << c.name;
+        }
+        EXPECT_EQ(Jobs().size(), c.jobs) << c.name;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.jobs > 0)
+            << c.name << ": closed as sent only when a job went";
+    }
+}
+
 TEST_F(SendDialogsTest, TheRouteFollowsModeAndMessageTypeWithTheGatewayEntries)
 {
     StartInterfaces({"VexaAgent", "HTTPSMS", "GSMTerminalManager"});
