@@ -9,6 +9,7 @@
 #include "platform/privatefiles.h"
 #include "platform/sqlitecopy.h"
 #include "quitonsignal.h"
+#include "simcountrycode.h"
 #include "startuperrors.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/shell/systemtray.h"
@@ -169,6 +170,7 @@ bool CVexaApp::InitInstance()
     }
     if (!restored.isEmpty())
         handler->Log(restoreFailed ? CDebugTool::Critical : CDebugTool::Note, restored);
+    AdoptSimCountryCode(*handler);
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
     return StartMessageLoopWindow(mode);
 }

@@ -40,6 +40,7 @@ void CGSMTerminal::GetSettings(CGSMTerminalInfo &out) const
     out.DataBit = m_dataBits;
     out.StopBit = m_stopBits;
     out.Parity = m_parity;
+    out.IMSI = m_imsi;
 }
 
 int CGSMTerminal::CheckSignal()

@@ -2,6 +2,7 @@
 
 #include "codec/smslength.h"
 #include "eim/numberedparts.h"
+#include "messageparts.h"
 
 namespace vexa::modem {
 
@@ -33,6 +34,18 @@ QStringList CutJobText(const QString &text, int dcs, bool concatenation)
     const int coding = vexa::smscodec::EffectiveCoding(text, dcs);
     const TextLimits limits = LimitsFor(coding);
     return vexa::eim::CutIntoNumberedParts(text, coding, limits.whole, limits.part, concatenation);
+}
+
+int SmsCount(const QString &text, int dcs, bool concatenation)
+{
+    if (text.isEmpty())
+        return 0;
+    int count = 0;
+    for (const QString &piece : CutJobText(text, dcs, concatenation))
+        count
+            += int(SplitIntoParts(piece, vexa::smscodec::EffectiveCoding(piece, dcs), concatenation)
+                       .size());
+    return count;
 }
 
 } // namespace vexa::modem

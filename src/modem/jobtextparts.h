@@ -12,4 +12,8 @@ namespace vexa::modem {
 // character outside the GSM alphabet goes out as UCS2 and is cut by UCS2's limits.
 QStringList CutJobText(const QString &text, int dcs, bool concatenation);
 
+// How many SMS one recipient receives for the text: the pieces CutJobText gives, each sent in the
+// concatenated parts its length needs when concatenation is on. 0 for an empty text.
+int SmsCount(const QString &text, int dcs, bool concatenation);
+
 } // namespace vexa::modem

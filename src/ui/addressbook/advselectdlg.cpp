@@ -4,6 +4,7 @@
 #include "addressbookui.h"
 #include "contacttablemodel.h"
 #include "core/spreadsheet.h"
+#include "ui/widgets/fitcolumns.h"
 #include "ui/widgets/sortlistproxy.h"
 #include "ui/widgets/workbookexport.h"
 #include "ui_advselectdlg.h"
@@ -258,6 +259,9 @@ void CAdvSelectDlg::FindContacts()
         }
     }
     m_resultModel->Fill(std::move(found));
+    vexa::ui::FitColumnsToContents(
+        m_ui->resultList,
+        std::vector<int>(size_t(m_resultModel->columnCount()), ResultColumnWidth));
     m_ui->countLabel->setText(
         QStringLiteral("[%1 contacts found.]").arg(QString::number(m_results.size())));
 }

@@ -2,6 +2,7 @@
 
 #include "addressbook/contactinfo.h"
 #include "platform/clock.h"
+#include "ui/widgets/fitcolumns.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -147,6 +148,8 @@ void CContactFieldGrid::SetupFieldGrid(const QList<CContactField> &fields)
             break;
         }
     }
+    // A long field name shows whole.
+    vexa::ui::FitColumnsToContents(this, {NameColumnWidth, ValueColumnWidth});
     m_filling = false;
 }
 

@@ -184,8 +184,11 @@ void CSelectWinnerDlg::SendSMSToWinners()
     QStringList numbers;
     for (const CWinner &winner : m_winners)
         numbers << winner.MobileNumber;
-    if (const int code = votes::SubmitSms(message, messageType, priority,
-                                          m_ui->ignoreSubscriptionCheck->isChecked(), numbers)) {
+    const bool ignoreSubscription = m_ui->ignoreSubscriptionCheck->isChecked();
+    if (!vexa::ui::ConfirmSubscribedRecipients(this, numbers, ignoreSubscription))
+        return;
+    if (const int code
+        = votes::SubmitSms(message, messageType, priority, ignoreSubscription, numbers)) {
         votes::ShowSendFailure(this, code, messageType);
         return;
     }

@@ -60,9 +60,11 @@ void CSendSMSToAllDlg::OnSend()
         QMessageBox::warning(this, refused->caption, refused->text);
         return;
     }
+    const bool ignoreSubscription = m_ui->ignoreSubscriptionCheck->isChecked();
+    if (!vexa::ui::ConfirmSubscribedRecipients(this, m_recipients, ignoreSubscription))
+        return;
     if (const int code
-        = votes::SubmitSms(message, messageType, priority,
-                           m_ui->ignoreSubscriptionCheck->isChecked(), m_recipients)) {
+        = votes::SubmitSms(message, messageType, priority, ignoreSubscription, m_recipients)) {
         // The user keeps the message and may try again.
         votes::ShowSendFailure(this, code, messageType);
         return;

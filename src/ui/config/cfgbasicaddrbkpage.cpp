@@ -1,5 +1,6 @@
 #include "cfgbasicaddrbkpage.h"
 
+#include "addressbook/areacodechoice.h"
 #include "addressbook/baseaddrbkmanager.h"
 #include "core/resourcehandler.h"
 #include "ui_cfgbasicaddrbkpage.h"
@@ -65,7 +66,7 @@ void CCfgBasicAddrBkPage::Apply()
 {
     CBaseAddrBkManager *book = AddressBook();
     book->SetIncludeAreaCode(m_ui->areaCodeGroup->isChecked() ? 1 : 0);
-    book->SetDefaultAreaCode(m_ui->areaCodeEdit->text());
+    vexa::addressbook::ChooseDefaultAreaCode(*book, m_ui->areaCodeEdit->text());
     book->SetDefaultSMSSubscribe(m_ui->noSubscribeRadio->isChecked() ? 1 : 0);
     book->SetDuplicationCheck(m_ui->duplicationCheck->isChecked() ? 1 : 0);
     book->SetSSName(m_ui->ssNameEdit->text());

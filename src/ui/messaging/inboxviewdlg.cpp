@@ -3,6 +3,7 @@
 #include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
 #include "transactionlines.h"
+#include "ui/widgets/smsarrivals.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -37,6 +38,11 @@ CInBoxViewDlg::CInBoxViewDlg(QWidget *parent)
     layout->addWidget(m_grid);
     resize(800, 500);
     connect(&m_timer, &QTimer::timeout, this, &CInBoxViewDlg::Rebuild);
+    // A new SMS shows at once, not at the next period.
+    connect(&vexa::ui::SmsArrivals::Instance(), &vexa::ui::SmsArrivals::Arrived, this, [this] {
+        if (m_initialised)
+            Rebuild();
+    });
 }
 
 int CInBoxViewDlg::RowHeight(int messageLength)

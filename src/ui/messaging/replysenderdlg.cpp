@@ -78,6 +78,7 @@ CReplySenderDlg::CReplySenderDlg(QWidget *parent)
     resize(480, 360);
 
     connect(m_send, &QPushButton::clicked, this, &CReplySenderDlg::OnSend);
+    vexa::ui::CountSmsByMessageType(m_message, m_messageType, m_counter);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -109,6 +110,9 @@ void CReplySenderDlg::OnSend()
     const int priority = std::max(m_priority->currentIndex(), 0);
     const QStringList numbers = vexa::ui::messaging::SplitReplyNumbers(m_replyNumbers);
     if (!numbers.isEmpty()) {
+        if (!vexa::ui::ConfirmSubscribedRecipients(this, numbers,
+                                                   m_ignoreSubscription->isChecked()))
+            return;
         const JOB_HEADER header = vexa::ui::UserJobHeader(
             SMSJobType, messageType, m_ignoreSubscription->isChecked() ? 1 : 0, m_senderID->text());
         SMS_JOB job;

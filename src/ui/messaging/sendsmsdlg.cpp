@@ -31,6 +31,7 @@ CSendSMSDlg::CSendSMSDlg(QWidget *parent) : QDialog(parent), m_ui(new Ui::CSendS
             &CSendSMSDlg::OnRetrieveFromExcel);
     connect(m_ui->sendButton, &QPushButton::clicked, this, &CSendSMSDlg::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    vexa::ui::CountSmsByMessageType(m_ui->messageEdit, m_ui->messageTypeCombo, m_ui->counterLabel);
 }
 
 CSendSMSDlg::~CSendSMSDlg() = default;
@@ -115,9 +116,14 @@ void CSendSMSDlg::OnOK()
         QMessageBox::warning(this, failed->caption, failed->text);
         return;
     }
-    JOB_HEADER header = vexa::ui::UserJobHeader(RecipientJobType, messageType,
-                                                m_ui->ignoreSubscriptionCheck->isChecked() ? 1 : 0,
-                                                m_ui->senderIDEdit->text());
+    const bool ignoreSubscription = m_ui->ignoreSubscriptionCheck->isChecked();
+    if (!vexa::ui::ConfirmSubscribedRecipients(this,
+                                               vexa::ui::RecipientNumbers(m_recipients)
+                                                   + vexa::ui::messaging::SplitTypedNumbers(typed),
+                                               ignoreSubscription))
+        return;
+    JOB_HEADER header = vexa::ui::UserJobHeader(
+        RecipientJobType, messageType, ignoreSubscription ? 1 : 0, m_ui->senderIDEdit->text());
     const auto submit = [&](const JOB_BODY &body) {
         const int code = vexa::ui::SubmitUserJob(header, body);
         if (code != 0)

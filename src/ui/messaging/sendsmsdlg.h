@@ -34,6 +34,8 @@ public:
     void OnOK(); // "Send"
 
     CExtEdit *MessageEdit() const;
+    // The contacts and groups the job goes to, shown in the recipients box.
+    void SetRecipients(std::vector<CRecipient> recipients);
 
     std::vector<CRecipient> m_recipients;
 
@@ -42,7 +44,6 @@ protected:
 
 private:
     void OnInitDialog();
-    void SetRecipients(std::vector<CRecipient> recipients);
 
     std::unique_ptr<Ui::CSendSMSDlg> m_ui;
     QString m_message;

@@ -20,7 +20,9 @@
 #include "ui/scheduling/confirmapptdlg.h"
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
+#include "ui/widgets/fitcolumns.h"
 #include "ui/widgets/recipienttext.h"
+#include "ui/widgets/smsarrivals.h"
 #include "ui/widgets/smssend.h"
 #include "ui/widgets/sortlistctrl.h"
 #include "ui_transactionpage.h"
@@ -37,6 +39,9 @@ using vexa::ui::messaging::QueryGroup;
 using vexa::ui::messaging::SearchResult;
 
 namespace {
+
+// The lists' column widths before any search; a search widens a column to what it shows.
+const std::vector<int> ListWidths{90, 180, 125, 45, 60, 60};
 
 // The commands of the lists' pop-up menus.
 enum MenuCommand
@@ -98,6 +103,11 @@ CTransactionPage::CTransactionPage(QWidget *parent)
             [this](const QPoint &pos) { OnListMenu(Direction::Incoming, pos); });
     connect(m_ui->outboxList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { OnListMenu(Direction::Outgoing, pos); });
+    // Received SMS join the lists on their own: the search shown is run again.
+    connect(&vexa::ui::SmsArrivals::Instance(), &vexa::ui::SmsArrivals::Arrived, this, [this] {
+        if (m_shown)
+            StartSearch(m_shownQuery);
+    });
     OnInitDialog();
 }
 
@@ -120,7 +130,7 @@ CSortListCtrl *CTransactionPage::InboxList() const
 void CTransactionPage::SetupList(CSortListCtrl *list, CTransactionListModel *model)
 {
     list->setModel(model);
-    vexa::ui::messaging::StyleRecordList(list, {90, 180, 125, 45, 60, 60});
+    vexa::ui::messaging::StyleRecordList(list, ListWidths);
     list->ColumnType[CTransactionListModel::DateTime] = vexa::ui::SortAsDateTime;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -249,12 +259,15 @@ void CTransactionPage::OnSearchDone(const CTransactionQuery &query, SearchResult
         return;
     }
     m_shownQuery = query;
+    m_shown = true;
     m_incomingResults = std::move(result.incoming);
     m_outgoingResults = std::move(result.outgoing);
     m_ui->inboxCountLabel->setText(vexa::ui::messaging::CountsText(result.incomingLines));
     m_ui->outboxCountLabel->setText(vexa::ui::messaging::CountsText(result.outgoingLines));
     m_inboxModel->SetLines(std::move(result.incomingLines));
     m_outboxModel->SetLines(std::move(result.outgoingLines));
+    for (CSortListCtrl *list : {m_ui->inboxList, m_ui->outboxList})
+        vexa::ui::FitColumnsToContents(list, ListWidths);
     Q_EMIT SearchFinished();
 }
 

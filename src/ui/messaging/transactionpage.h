@@ -108,5 +108,6 @@ private:
     std::thread m_worker;
     bool m_searching = false;
     bool m_searchAgain = false;
+    bool m_shown = false; // a search has filled the lists
     CTransactionQuery m_nextQuery;
 };

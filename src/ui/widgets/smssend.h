@@ -1,11 +1,14 @@
 #pragma once
 
+#include "addressbook/recipient.h"
 #include "eim/jobs.h"
 
 #include <QString>
 #include <optional>
 
+class CExtEdit;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // What every window that sends an SMS by hand shares: its message-type and priority lists, the
@@ -39,6 +42,28 @@ JOB_HEADER UserJobHeader(int jobType, int messageType, int ignoreSubscription,
 // interfaces are not running, 222 when no interface has the header's name, else the interface's
 // own refusal.
 int SubmitUserJob(const JOB_HEADER &header, const JOB_BODY &body);
+
+// How many SMS each recipient receives for the text under the message type and the modems'
+// concatenation setting as it stands now.
+int SmsCount(const QString &text, int messageType);
+
+// Makes the message box's counter say how many SMS the text takes under the chosen message type,
+// and count again when the type changes (once the counter shows anything).
+void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *counter);
+
+// The mobile numbers the contacts and groups stand for, each once, whatever their subscription.
+QStringList RecipientNumbers(const std::vector<CRecipient> &recipients);
+
+// Of the numbers, those of contacts whose SMS subscription is off (the send loop skips them unless
+// the job ignores subscriptions), named as the address book names them, in order.
+QStringList NotSubscribedNames(const QStringList &numbers);
+
+// Says, before a job goes, how many of its numbers will be left out as not subscribed (naming
+// them when few): true when the job should go (nobody left out, subscriptions ignored, or the user
+// chose to send to the others); false, after saying why, when no one would receive it (no
+// numbers at all, or none subscribed) or the user declined.
+bool ConfirmSubscribedRecipients(QWidget *parent, const QStringList &numbers,
+                                 bool ignoreSubscription);
 
 // Tells the user that the job for that interface was not sent, and why (exclamation icon).
 void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName);

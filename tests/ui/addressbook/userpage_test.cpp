@@ -13,6 +13,7 @@
 #include "ui/widgets/mychecklistbox.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -68,8 +69,14 @@ TEST_F(UserPageTest, GridFollowsTheLayoutAndStartsEmpty)
     const CContactInfo &layout = *Engine().ContactInfo;
     ASSERT_EQ(page->m_fieldGrid->rowCount(), 29);
     EXPECT_EQ(page->m_nFieldCount, 29);
+    const QFontMetrics metrics(page->m_fieldGrid->font());
+    EXPECT_GE(page->m_fieldGrid->columnWidth(0), 125);
+    EXPECT_GE(page->m_fieldGrid->columnWidth(1), 225);
     for (int row = 0; row < layout.FieldCount; ++row) {
         EXPECT_EQ(page->m_fieldGrid->item(row, 0)->text(), layout.Fields[row].Name);
+        EXPECT_GT(page->m_fieldGrid->columnWidth(0),
+                  metrics.horizontalAdvance(layout.Fields[row].Name))
+            << "the whole name shows: " << layout.Fields[row].Name.toStdString();
         EXPECT_FALSE(page->m_fieldGrid->item(row, 0)->flags() & Qt::ItemIsEditable);
         EXPECT_TRUE(page->m_fieldGrid->ValueText(row).isEmpty()) << row;
     }

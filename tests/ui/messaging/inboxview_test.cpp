@@ -1,10 +1,14 @@
 // The in-box view is left open on a screen to watch SMS arrive: it must show today's messages that
-// arrived whole and nothing else, keep refreshing, and give long messages the room they need.
+// arrived whole and nothing else, keep refreshing, show a new SMS as soon as it is announced, and
+// give long messages the room they need.
 #include "messagingfixture.h"
 #include "support/waituntil.h"
 #include "ui/messaging/inboxviewdlg.h"
+#include "ui/shell/newsmsnotice.h"
+#include "ui/support/faketray.h"
 #include "ui/support/picture.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -73,4 +77,21 @@ TEST_F(InBoxViewTest, ShowsTodaysSuccessfulIncomingRowsNewestFirstAndKeepsRefres
     view.Rebuild();
     EXPECT_EQ(grid->rowCount(), 5);
     EXPECT_EQ(grid->index(0, 1).data().toString(), "new");
+}
+
+TEST_F(InBoxViewTest, ANewSmsNoticeShowsTheMessageAtOnce)
+{
+    vexa::test::FakeTray tray;
+    CNewSMSNotice notice(tray, [] {});
+    CInBoxViewDlg view;
+    view.show();
+    QAbstractItemModel *grid = view.Grid()->model();
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return view.RebuildTimer().isActive(); }));
+    EXPECT_EQ(grid->rowCount(), 0);
+
+    AddRecord(CTransactionManager::Incoming, -1, "Running late", "5550009", 1, "", At(10, 9, 14));
+    notice.ShowNewSMS({1, false, false});
+    QCoreApplication::processEvents(); // the notice is queued to this thread
+    ASSERT_EQ(grid->rowCount(), 1) << "shown with the notice, not at the next period";
+    EXPECT_EQ(grid->index(0, 1).data().toString(), "Running late");
 }

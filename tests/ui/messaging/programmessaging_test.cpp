@@ -181,6 +181,8 @@ TEST_F(ProgramMessagingTest, SendFollowReplyAndReportThroughASlowModem)
     question.sender = Caller;
     question.text = "Can I collect it tomorrow?";
     ASSERT_TRUE(m_modems[0].InjectSms(question));
+    // It joins the InBox list by itself: nobody presses Search.
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(page->InboxList(), question.text) >= 0; }, 30s));
     ASSERT_TRUE(ShowsRow(*page, page->InboxList(), Caller, question.text, "OK"));
     const QString answer = "Yes, until 6 pm";
     m_driver.OnNextDialog<CReplySenderDlg>([&](CReplySenderDlg &reply) {

@@ -153,7 +153,7 @@ TEST_F(SendDialogsTest, RecipientsAndTypedNumbersGoAsTwoJobsRecipientsFirst)
     EXPECT_EQ(dialog.findChild<QPlainTextEdit *>("recipientsEdit")->toPlainText(), "#Staff;Ann;");
     dialog.MessageEdit()->moveCursor(QTextCursor::End);
     QTest::keyClicks(dialog.MessageEdit(), "!");
-    EXPECT_EQ(Counter(dialog), "[15 characters]");
+    EXPECT_EQ(Counter(dialog), "[15 characters, 1 SMS]");
     Type(dialog, "numbersEdit", "9123, 9456,");
     Combo(dialog, "messageTypeCombo")->setCurrentIndex(UnicodeTextViaModem);
     Combo(dialog, "priorityCombo")->setCurrentIndex(HighPriority);
@@ -184,6 +184,130 @@ TEST_F(SendDialogsTest, RecipientsAndTypedNumbersGoAsTwoJobsRecipientsFirst)
     EXPECT_EQ(sms.Priority, HighPriority);
     EXPECT_EQ(sms.JobID, 0);
     EXPECT_EQ(std::get<RECIPIENT_JOB>(jobs[0].body).Message, "Forwarded text!");
+}
+
+TEST_F(SendDialogsTest, CounterSaysHowManySmsTheTextTakesUnderTheConcatenationSetting)
+{
+    StartInterfaces();
+    const QString text(161, QLatin1Char('a'));
+    struct Case
+    {
+        int concatenation;
+        int messageType;
+        const char *counter;
+    };
+    // 7-bit: 153 per joined part, 148 per "Msg k/n:" piece; UCS2: 67 joined, 50 per piece.
+    const Case cases[] = {
+        {1, NormalTextViaModem, "[161 characters, 2 SMS]"},
+        {0, NormalTextViaModem, "[161 characters, 2 SMS]"},
+        {1, UnicodeTextViaModem, "[161 characters, 3 SMS]"},
+        {0, UnicodeTextViaModem, "[161 characters, 4 SMS]"},
+        {1, NormalTextViaHTTP, "[161 characters, 2 SMS]"},
+        {0, UnicodeTextViaHTTP, "[161 characters, 4 SMS]"},
+    };
+    SetGeneral("HTTPSMS", "HasHTTPSMS", "1");
+    for (const Case &c : cases) {
+        m_eim->SetSupportConcat(c.concatenation);
+        CSendSMSDlg dialog;
+        dialog.show();
+        Combo(dialog, "messageTypeCombo")->setCurrentIndex(NormalTextViaModem);
+        EXPECT_EQ(Counter(dialog), "") << "a type chosen before any text leaves the count blank";
+        Type(dialog, "messageEdit", text);
+        Combo(dialog, "messageTypeCombo")->setCurrentIndex(c.messageType);
+        EXPECT_EQ(Counter(dialog), c.counter) << c.concatenation << " " << c.messageType;
+    }
+    CReplySenderDlg reply;
+    reply.show();
+    Type(reply, "messageEdit", "Hi");
+    EXPECT_EQ(Counter(reply), "[2 characters, 1 SMS]");
+}
+
+TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
+{
+    StartInterfaces();
+    m_addressBook->SetDefaultSMSSubscribe(1); // unset subscriptions count as "no"
+    const long ann = AddContact("Ann", "91110001");
+    const long bob = AddContact("Bob", "91110002");
+    const long cat = AddContact("Cat", "91110003");
+    const long dan = AddContact("Dan", "");
+    ASSERT_EQ(m_addressBook->SetSubscriptionByMobile("91110003", true), 0);
+    const auto picked = [&](std::vector<long> ids) {
+        std::vector<CRecipient> recipients;
+        for (long id : ids)
+            recipients.push_back(CRecipient(CRecipient::Contact, id));
+        return recipients;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<long> contacts;
+        QString typed;
+        bool ignore;
+        QMessageBox::StandardButton answer; // a notice that nothing went has OK alone
+        QString caption; // of the message shown; empty: none
+        QString text;
+        size_t jobs;
+    };
+    const Case cases[] = {
+        {"all subscribed", {cat}, "", false, QMessageBox::Yes, "", "", 1},
+        {"some left out, user sends to the rest",
+         {ann, cat},
+         "91110002",
+         false,
+         QMessageBox::Yes,
+         "Recipients not subscribed",
+         "2 of the 3 recipients will be left out as not subscribed to SMS: Ann, Bob.\n\nSend to "
+         "the other 1?",
+         2},
+        {"some left out, user declines",
+         {ann, cat},
+         "",
+         false,
+         QMessageBox::No,
+         "Recipients not subscribed",
+         "1 of the 2 recipients will be left out as not subscribed to SMS: Ann.\n\nSend to the "
+         "other 1?",
+         0},
+        {"nobody subscribed",
+         {ann, bob},
+         "",
+         false,
+         QMessageBox::Ok,
+         "No subscribed recipient",
+         "Nothing was sent: all 2 recipients are not subscribed to SMS: Ann, Bob.\n\nTick "
+         "\"Ignore SMS Subscription status\" to send to them anyway.",
+         0},
+        {"nobody subscribed, but ignored", {ann, bob}, "", true, QMessageBox::Yes, "", "", 1},
+        {"no mobile at all",
+         {dan},
+         "",
+         true,
+         QMessageBox::Ok,
+         "No valid recipients",
+         "Nothing was sent: none of the recipients has a mobile number.",
+         0},
+    };
+    for (const Case &c : cases) {
+        const size_t seen = m_driver.MessageBoxes().size();
+        m_driver.SetDefaultAnswer(c.answer);
+        CSendSMSDlg dialog;
+        dialog.show();
+        dialog.SetRecipients(picked(c.contacts));
+        Type(dialog, "messageEdit", "Clinic closed today");
+        Type(dialog, "numbersEdit", c.typed);
+        dialog.findChild<QCheckBox *>("ignoreSubscriptionCheck")->setChecked(c.ignore);
+        ClickOn(dialog, "sendButton");
+        if (c.caption.isEmpty()) {
+            EXPECT_EQ(m_driver.MessageBoxes().size(), seen) << c.name;
+        } else {
+            ASSERT_EQ(m_driver.MessageBoxes().size(), seen + 1) << c.name;
+            EXPECT_EQ(m_driver.MessageBoxes().back().caption, c.caption) << c.name;
+            EXPECT_EQ(m_driver.MessageBoxes().back().text, c.text) << c.name;
+        }
+        EXPECT_EQ(Jobs().size(), c.jobs) << c.name;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.jobs > 0)
+            << c.name << ": closed as sent only when a job went";
+    }
 }
 
 TEST_F(SendDialogsTest, TheRouteFollowsModeAndMessageTypeWithTheGatewayEntries)

@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -345,6 +346,23 @@ TEST_F(TransactionPageCommands, ASearchAskedForDuringAnotherShowsTheLaterOne)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(Messages(page->InboxList()), QStringList({"I3", "I2", "I1"}));
     EXPECT_EQ(page->m_shownQuery.QueryType, CTransactionQuery::AllRows);
+}
+
+TEST_F(TransactionPageCommands, ColumnsFitWhatTheyShowWithinBounds)
+{
+    const QString longMessage(300, 'm');
+    AddRecord(CTransactionManager::Outgoing, 0, longMessage, "+6591234567891234", 0, "CCC",
+              At(10, 9, 5));
+    auto page = Open();
+    CSortListCtrl *outbox = page->OutboxList();
+    const QFontMetrics metrics(outbox->font());
+    EXPECT_GE(outbox->columnWidth(0), metrics.horizontalAdvance("+6591234567891234"))
+        << "the whole number shows";
+    EXPECT_EQ(outbox->columnWidth(1), 400) << "a long message stops at the bound";
+    EXPECT_GE(outbox->columnWidth(2), metrics.horizontalAdvance("June 10, 2014 09:05:00"));
+    EXPECT_GE(outbox->columnWidth(3), 45) << "never narrower than before";
+    EXPECT_GE(page->InboxList()->columnWidth(1), 180);
+    vexa::test::SavePicture(*page, "transaction-page-fitted.png");
 }
 
 TEST_F(TransactionPageCommands, RecordDialogShowsTheRowAndApprovalRoutesItAgain)

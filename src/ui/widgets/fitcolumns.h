@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+class QTableView;
+
+namespace vexa::ui {
+
+// Sizes each column to its header and the rows it shows, never narrower than its given minimum
+// (columns past the list keep theirs as a minimum) nor wider than atMost, so long messages do not
+// push the other columns out of sight. Call after the rows change.
+void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, int atMost = 400);
+
+} // namespace vexa::ui
