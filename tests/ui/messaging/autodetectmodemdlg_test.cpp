@@ -207,7 +207,9 @@ TEST_F(DetectionWindowTest, StartUpSplashIsGoneWhenTheWindowShows)
     std::vector<CGSMTerminalInfo> found;
     EXPECT_TRUE(CModemDetectionWindow(Simulators(), m_timings).Detect("EIM.ini", found));
     EXPECT_FALSE(splashShown);
-    EXPECT_EQ(found.size(), 3u);
+    // Every modem of the fixture but the device without SMS and Quectel's second port; nothing
+    // holds the huawei port here.
+    EXPECT_EQ(found.size(), 4u);
 }
 
 } // namespace
