@@ -93,6 +93,9 @@ void CTransactionDlg::SetValues(const QString &party, const QString &dateTime,
     m_party->setText(party);
     m_dateTime->setText(dateTime);
     m_status->setText(status);
+    // A long failure reason shows from its start; the whole of it is in the tooltip.
+    m_status->setCursorPosition(0);
+    m_status->setToolTip(status);
     m_message->setPlainText(message);
     m_terminal->setText(terminal);
     m_route->setText(route);

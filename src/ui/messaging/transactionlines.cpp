@@ -83,6 +83,13 @@ std::vector<TransactionLine> ListLines(const std::vector<CTransactionQueryResult
     return lines;
 }
 
+QString StatusText(bool success, const QString &reason)
+{
+    if (success)
+        return QStringLiteral("OK");
+    return reason.isEmpty() ? QStringLiteral("ERROR") : QStringLiteral("ERROR: ") + reason;
+}
+
 QString CountsText(const std::vector<TransactionLine> &lines)
 {
     quint64 successes = 0;

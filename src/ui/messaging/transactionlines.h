@@ -43,6 +43,10 @@ private:
 QString RouteText(Direction direction, long agentID, NameBook &names,
                   const QString &unknown = QString());
 
+// A row's status as the record dialog shows it: "OK", or "ERROR" with the reason the row failed
+// when one was recorded (the modem's answer with its meaning, "unconfirmed", ...).
+QString StatusText(bool success, const QString &reason);
+
 // One row of a transaction list as shown.
 struct TransactionLine
 {

@@ -313,7 +313,7 @@ void CTransactionPage::OpenRecord(Direction direction, const QModelIndex &index)
     else
         dialog.SetOutgoingLabels();
     dialog.SetValues(party, vexa::ui::messaging::ListDate(record.DateTime),
-                     record.Success ? QStringLiteral("OK") : QStringLiteral("ERROR"),
+                     vexa::ui::messaging::StatusText(record.Success != 0, record.Reason),
                      record.Message, record.IMSI,
                      vexa::ui::messaging::RouteText(direction, record.AgentID, names));
     if (dialog.exec() != QDialog::Accepted || direction != Direction::Incoming)

@@ -365,6 +365,25 @@ TEST_F(TransactionPageCommands, ColumnsFitWhatTheyShowWithinBounds)
     vexa::test::SavePicture(*page, "transaction-page-fitted.png");
 }
 
+// A failed SMS's record says why it failed, as the modem answered, not only "ERROR".
+TEST_F(TransactionPageCommands, RecordDialogGivesTheReasonAFailedSmsWasRecordedWith)
+{
+    ASSERT_EQ(m_log->AddRecord(0, CTransactionManager::Outgoing, "refused", "+6591234567", 0,
+                               "CCC", At(10, 9, 6),
+                               "+CMS ERROR: 21 (short message transfer rejected)"),
+              0);
+    auto page = Open();
+    CSortListCtrl *outbox = page->OutboxList();
+    QString status;
+    m_driver.OnNextDialog<CTransactionDlg>([&status](CTransactionDlg &record) {
+        status = record.findChild<QLineEdit *>("statusEdit")->text();
+        vexa::test::SavePicture(record, "transaction-record-failed.png");
+        QTest::keyClick(&record, Qt::Key_Return);
+    });
+    DoubleClick(outbox, RowOf(outbox, "refused"));
+    EXPECT_EQ(status, "ERROR: +CMS ERROR: 21 (short message transfer rejected)");
+}
+
 TEST_F(TransactionPageCommands, RecordDialogShowsTheRowAndApprovalRoutesItAgain)
 {
     StartInterfaces({"GSMTerminalManager", "VexaServer"});
