@@ -49,7 +49,7 @@ public:
     // CREATE TABLE IF NOT EXISTS for the data source's driver.
     static QString CreateTable(const QString &dataSource, const TableSpec &table);
     // The upgrade step of a table made by an earlier version: ALTER TABLE ... ADD COLUMN for each
-    // column of the spec the table lacks (none when it has them all). Columns are only ever
+    // column of the TableSpec the table lacks (none when it has them all). Columns are only ever
     // added, so a table that holds rows keeps them; an added column is NULL in the old rows.
     static QStringList AddMissingColumns(const QString &dataSource, const TableSpec &table);
     // CREATE [UNIQUE] INDEX IF NOT EXISTS name ON table (columns).
