@@ -82,7 +82,7 @@ TEST_F(InBoxViewTest, ShowsTodaysSuccessfulIncomingRowsNewestFirstAndKeepsRefres
 TEST_F(InBoxViewTest, ANewSmsNoticeShowsTheMessageAtOnce)
 {
     vexa::test::FakeTray tray;
-    CNewSMSNotice notice(tray, [] {});
+    CNewSMSNotice notice(tray, [](const QByteArray &) {});
     CInBoxViewDlg view;
     view.show();
     QAbstractItemModel *grid = view.Grid()->model();
