@@ -270,9 +270,10 @@ void CEIManager::FailJob(const JOB_HEADER &header, const JOB_BODY &body, const Q
     CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager();
     if (!log)
         return;
+    const QString why = QStringLiteral("not sent: %1 (code %2)").arg(reason).arg(code);
     for (const QString &number : numbers)
         log->AddRecord(agentID, CTransactionManager::Outgoing, text, number, 0, QString(),
-                       QDateTime());
+                       QDateTime(), why);
 }
 
 int CEIManager::NotifyNewSMS(int count)

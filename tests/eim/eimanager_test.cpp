@@ -249,7 +249,7 @@ TEST_F(EIManagerTest, AJobNoInterfaceTakesIsLoggedLeavesAFailedRowPerNumberAndGi
         JOB_BODY body;
         int refuseWith;
         int code;
-        QStringList rows; // "AgentID|Message|PhoneNum|Success|TransactionType"
+        QStringList rows; // "AgentID|Message|PhoneNum|Success|TransactionType|Reason"
     };
     const std::vector<Case> cases{
         {"no interface of that name",
@@ -258,21 +258,24 @@ TEST_F(EIManagerTest, AJobNoInterfaceTakesIsLoggedLeavesAFailedRowPerNumberAndGi
          relayed,
          0,
          222,
-         {"5|Hello|+1555|0|0", "5|Hello|+1666|0|0"}},
+         {"5|Hello|+1555|0|0|not sent: no interface has that name (code 222)",
+          "5|Hello|+1666|0|0|not sent: no interface has that name (code 222)"}},
         {"refused by the interface",
          "GSMTerminalManager",
          RecipientJobType,
          toGroup,
          223,
          223,
-         {"0|Hi|+6591110001|0|0", "0|Hi|+6591110003|0|0"}},
+         {"0|Hi|+6591110001|0|0|not sent: the interface refused it (code 223)",
+          "0|Hi|+6591110003|0|0|not sent: the interface refused it (code 223)"}},
         {"the interface's own code",
          "GSMTerminalManager",
          SMSJobType,
          relayed,
          210,
          210,
-         {"5|Hello|+1555|0|0", "5|Hello|+1666|0|0"}},
+         {"5|Hello|+1555|0|0|not sent: the interface refused it (code 210)",
+          "5|Hello|+1666|0|0|not sent: the interface refused it (code 210)"}},
         {"a body that does not fit names nothing",
          "GSMTerminalManager",
          RecipientJobType,
@@ -292,12 +295,12 @@ TEST_F(EIManagerTest, AJobNoInterfaceTakesIsLoggedLeavesAFailedRowPerNumberAndGi
         QStringList rows;
         vexa::platform::Database::Select(
             vexa::platform::Database::MainSource,
-            "SELECT \"AgentID\", \"Message\", \"PhoneNum\", \"Success\", \"TransactionType\" "
-            "FROM \"TransactionRecord\" ORDER BY \"TransactionID\"",
+            "SELECT \"AgentID\", \"Message\", \"PhoneNum\", \"Success\", \"TransactionType\", "
+            "\"Reason\" FROM \"TransactionRecord\" ORDER BY \"TransactionID\"",
             {}, [&](const QSqlQuery &row) {
                 rows << QStringList{row.value(0).toString(), row.value(1).toString(),
                                     row.value(2).toString(), row.value(3).toString(),
-                                    row.value(4).toString()}
+                                    row.value(4).toString(), row.value(5).toString()}
                             .join('|');
                 return true;
             });

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -93,7 +94,11 @@ void CTransactionDlg::SetValues(const QString &party, const QString &dateTime,
     m_party->setText(party);
     m_dateTime->setText(dateTime);
     m_status->setText(status);
-    // A long failure reason shows from its start; the whole of it is in the tooltip.
+    // The dialog widens for a failure reason up to a bound; a longer one shows from its start,
+    // and the whole of it is in the tooltip.
+    constexpr int WidestStatus = 520;
+    const int wanted = m_status->fontMetrics().horizontalAdvance(status) + 16;
+    m_status->setMinimumWidth(std::min(wanted, WidestStatus));
     m_status->setCursorPosition(0);
     m_status->setToolTip(status);
     m_message->setPlainText(message);

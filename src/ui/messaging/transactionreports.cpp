@@ -48,7 +48,11 @@ public:
     {
         ReportRow out;
         out.date = ReportDate(row.DateTime);
-        out.status = row.Success ? QStringLiteral("OK") : QStringLiteral("ER");
+        // A failed row says why where its reason was recorded, after the "ER" that sorts and
+        // filters the same as before.
+        out.status = row.Success           ? QStringLiteral("OK")
+                     : row.Reason.isEmpty() ? QStringLiteral("ER")
+                                            : QStringLiteral("ER: ") + row.Reason;
         out.phone = row.PhoneNum;
         if (!m_names.ContactName(row.UserID, out.name))
             out.name = direction == Direction::Incoming ? QStringLiteral("UnReg Sender")

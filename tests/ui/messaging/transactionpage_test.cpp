@@ -14,11 +14,13 @@
 #include "ui/messaging/transactiondlg.h"
 #include "ui/messaging/transactionpage.h"
 #include "ui/messaging/transactionreportdlg.h"
+#include "ui/messaging/transactionreports.h"
 #include "ui/scheduling/confirmapptdlg.h"
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/support/contextmenu.h"
 #include "ui/support/picture.h"
+#include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/extedit.h"
 #include "ui/widgets/mychecklistbox.h"
 #include "ui/widgets/shadebutton.h"
@@ -26,12 +28,14 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTimeEdit>
 #include <cstdlib>
@@ -382,6 +386,22 @@ TEST_F(TransactionPageCommands, RecordDialogGivesTheReasonAFailedSmsWasRecordedW
     });
     DoubleClick(outbox, RowOf(outbox, "refused"));
     EXPECT_EQ(status, "ERROR: +CMS ERROR: 21 (short message transfer rejected)");
+
+    // The page's report carries the reason too.
+    const QString path = m_folder.File("failed.txt");
+    m_driver.OnNextDialog<CTransactionReportDlg>([&path](CTransactionReportDlg &report) {
+        vexa::ui::WorkProgress progress;
+        vexa::ui::messaging::WriteTransactionReport(vexa::ui::messaging::ReportType::Text, path,
+                                                    report.Input(), progress);
+        report.reject();
+    });
+    ClickOn(*page, "reportButton");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString report = QStringDecoder(QStringConverter::Utf16LE).decode(written.readAll());
+    EXPECT_TRUE(
+        report.contains("\tER: +CMS ERROR: 21 (short message transfer rejected)\tTo:+6591234567"))
+        << report.toStdString();
 }
 
 TEST_F(TransactionPageCommands, RecordDialogShowsTheRowAndApprovalRoutesItAgain)

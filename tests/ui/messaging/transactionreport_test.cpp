@@ -22,6 +22,8 @@ using vexa::ui::messaging::ReportType;
 
 namespace {
 
+const QString Refusal = "+CMS ERROR: 21 (short message transfer rejected)";
+
 class TransactionReportTest : public vexa::test::MessagingUiFixture
 {
 protected:
@@ -70,6 +72,7 @@ protected:
         input.outgoing = {Row(ann, "+61412345678", 0, 1, "AAA", "Out 1", At(10, 9, 1)),
                           Row(0, "5550000", north, 1, "BBB", "Out 2", At(10, 9)),
                           Row(0, "5550001", 42, 0, "", "Out 3", At(9, 23, 59, 59))};
+        input.outgoing.back().Reason = Refusal;
         input.generated = At(10, 9, 30, 5);
         return input;
     }
@@ -126,7 +129,8 @@ TEST_F(TransactionReportTest, TextReportMatchesItsGoldenBytes)
           "10/06/2014 09:01:00\tOK\tTo:+61412345678\tTo:Ann\tRoute From:Local\tIMSI:AAA\tOut 1\r\n"
           "10/06/2014 09:00:00\tOK\tTo:5550000\tTo:UnReg Recipient\tRoute From:North\tIMSI:BBB\t"
           "Out 2\r\n"
-          "09/06/2014 23:59:59\tER\tTo:5550001\tTo:UnReg Recipient\tRoute From:Unknown\tIMSI:\t"
+          "09/06/2014 23:59:59\tER: +CMS ERROR: 21 (short message transfer rejected)\t"
+          "To:5550001\tTo:UnReg Recipient\tRoute From:Unknown\tIMSI:\t"
           "Out 3\r\n"
           "\r\nTransaction Summary\r\n********************\r\n"
           "Total Incoming SMS : 3\r\n"
@@ -163,7 +167,8 @@ TEST_F(TransactionReportTest, HtmlReportReadsBackThroughHtml5lib)
         {"Date/Time", "To", "Status", "IMSI", "Route From", "Message"},
         {"10/06/2014 09:01:00", "+61412345678 (Ann)", "OK", "AAA", "Local", "Out 1"},
         {"10/06/2014 09:00:00", "5550000 (UnReg Recipient)", "OK", "BBB", "North", "Out 2"},
-        {"09/06/2014 23:59:59", "5550001 (UnReg Recipient)", "ER", "", "Unknown", "Out 3"}};
+        {"09/06/2014 23:59:59", "5550001 (UnReg Recipient)", "ER: " + Refusal, "", "Unknown",
+         "Out 3"}};
     EXPECT_EQ(html.rows, rows);
     EXPECT_EQ(html.headerStyle,
               QStringList({"14% #FF0000 bold", "20% #FF0000 bold", "6% #FF0000 bold",
@@ -192,7 +197,8 @@ TEST_F(TransactionReportTest, WorkbookHasBothSheetsAndKeepsEveryCharacter)
         {"Date sent", "Status", "To (Mobile)", "To (Name)", "Originator", "IMSI", "Message"},
         {"10/06/2014 09:01:00", "OK", "+61412345678", "Ann", "Local", "AAA", "Out 1"},
         {"10/06/2014 09:00:00", "OK", "5550000", "UnReg Recipient", "North", "BBB", "Out 2"},
-        {"09/06/2014 23:59:59", "ER", "5550001", "UnReg Recipient", "Unknown", "", "Out 3"}};
+        {"09/06/2014 23:59:59", "ER: " + Refusal, "5550001", "UnReg Recipient", "Unknown", "",
+         "Out 3"}};
     EXPECT_EQ(vexa::test::ReadWorkbook(written, "Outbox").rows, outboxRows);
     EXPECT_EQ(FilesIn(m_folder.Path()).filter("report"), QStringList{"report.xlsx"});
 }
