@@ -219,12 +219,13 @@ TEST_P(EventManagerTest, AnEventIsSentOnlyWithItsSentDate)
     QueueJobsInTable();
     AddContact("Ann");
     CEventManager &events = StartEvents();
+    // Refused before the events exist: the manager's own thread may take a pass at any moment.
+    ASSERT_TRUE(RefuseRowChanges(QString::fromLatin1(platform::Database::MainSource), "Event",
+                                 "UPDATE", "NEW.\"EventName\" = 'blocked'"));
     CEventItem blocked = Yearly("blocked", 6, 12);
     CEventItem open = Yearly("open", 6, 12);
     ASSERT_EQ(events.AddEvent(blocked), 0);
     ASSERT_EQ(events.AddEvent(open), 0);
-    ASSERT_TRUE(RefuseRowChanges(QString::fromLatin1(platform::Database::MainSource), "Event",
-                                 "UPDATE", "NEW.\"EventName\" = 'blocked'"));
     events.ProcessEvents();
     events.ProcessEvents();
     EXPECT_EQ(QueuedJobs(), 1) << "only the event whose date was written";
