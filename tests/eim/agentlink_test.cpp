@@ -591,11 +591,7 @@ TEST_F(AgentLinkTest, JobsQueuedWhileTheLinkIsDownGoOutOnceAfterTheReconnect)
 {
     vexa::platform::RecordingNotifier notices; // the failed first connection is shown there
     vexa::platform::Notifier::Install(&notices);
-    StartServer();
-    const unsigned port = m_server->GetListeningPort();
-    StopServer();
-    WriteAgentIni("Desk1", nullptr, port);
-    StartAgent();
+    const unsigned port = StartAgentWithTheServerAway();
     ASSERT_NE(CVexaAgentWrapper::Connected, m_agent->GetState());
 
     SMS_JOB body;
@@ -635,13 +631,9 @@ TEST_F(AgentLinkTest, JobsQueuedWhileTheLinkIsDownGoOutOnceAfterTheReconnect)
 
 TEST_F(AgentLinkTest, TheOutboxIsBoundedAndAnEmptyNumberIsNobody)
 {
-    StartServer();
-    const unsigned port = m_server->GetListeningPort();
-    StopServer();
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
-    WriteAgentIni("Desk1", nullptr, port);
-    StartAgent();
+    StartAgentWithTheServerAway();
     // An empty entry of a number job is a failed row at once, never a recipient.
     SMS_JOB body;
     body.Message = "hello";

@@ -146,6 +146,16 @@ void AgentLinkTest::StartAgent()
                         [this] { m_agent->Poll(); });
 }
 
+unsigned AgentLinkTest::StartAgentWithTheServerAway()
+{
+    StartServer();
+    const unsigned port = m_server->GetListeningPort();
+    StopServer();
+    WriteAgentIni(QStringLiteral("Desk1"), nullptr, port);
+    StartAgent();
+    return port;
+}
+
 void AgentLinkTest::StopAgent()
 {
     m_agentPoller.Stop();

@@ -85,6 +85,9 @@ protected:
                        const QByteArray &moreLines = {});
     // A started agent side, polled every 20 ms as the manager would.
     void StartAgent();
+    // Desk1's agent side started while its server is away; the server's port, where a later
+    // StartServer brings it back. The failed login is shown to the installed notifier.
+    unsigned StartAgentWithTheServerAway();
     void StopAgent();
     QByteArray DebugLog() const;
     // The agent side's send queue entries, oldest first, as "number|text|state".

@@ -50,11 +50,7 @@ TEST_F(AgentLinkTest, AJobTheSendQueueCannotStoreIsRefused)
 {
     vexa::platform::RecordingNotifier notices; // the server is away: the failed login is shown
     vexa::platform::Notifier::Install(&notices);
-    StartServer();
-    const unsigned port = m_server->GetListeningPort();
-    StopServer();
-    WriteAgentIni("Desk1", nullptr, port);
-    StartAgent();
+    StartAgentWithTheServerAway();
     SMS_JOB body;
     body.Message = "hello";
     body.Numbers = {"+15550001"};
