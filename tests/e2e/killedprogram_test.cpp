@@ -2,7 +2,8 @@
 // started again on the same data folder and the same (simulated) modem. Whatever the moment of
 // the kill, each SMS goes on the air at most once and each number of an accepted job ends with
 // exactly one row in the transaction log: sent, failed, or "unconfirmed" when the modem may have
-// sent it while the program died.
+// sent it while the program died. The same holds for a stop (SIGTERM) while the disk takes no
+// writes, which must also end the program in time.
 #include "childprogram.h"
 #include "eim/queueitems.h"
 #include "eim/sendqueue.h"
