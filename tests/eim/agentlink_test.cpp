@@ -506,21 +506,31 @@ TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
     poller.Start("AgentPoller", std::chrono::milliseconds(20), [&agent] { agent.Poll(); });
     m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                          AGENT_ROUTE_JOB{Desk1ID, "Desk1 hello", "+15550009"});
-    QString row;
+    // A sent message's row and the removal of its queue entry are one transaction.
+    const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    ASSERT_EQ(0, agent.SubmitJob(header, SMS_JOB{0, {}, "Table is ready", 0, 0, {"+15550008"}}));
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    const QString requester = std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Requester;
+    m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                         SEND_REPORT_JOB{Desk1ID, requester, 1});
+    QStringList rows;
     EXPECT_TRUE(WaitUntil([&] {
+        rows.clear();
         Database::Select(Database::MainSource,
                          "SELECT \"AgentID\", \"TransactionType\", \"Message\", \"PhoneNum\", "
-                         "\"Success\" FROM \"TransactionRecord\"",
-                         {}, [&row](const QSqlQuery &q) {
-                             row = QStringList{q.value(0).toString(), q.value(1).toString(),
-                                               q.value(2).toString(), q.value(3).toString(),
-                                               q.value(4).toString()}
-                                       .join('|');
-                             return false;
+                         "\"Success\" FROM \"TransactionRecord\" ORDER BY \"TransactionID\"",
+                         {}, [&rows](const QSqlQuery &q) {
+                             rows << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                                 q.value(2).toString(), q.value(3).toString(),
+                                                 q.value(4).toString()}
+                                         .join('|');
+                             return true;
                          });
-        return !row.isEmpty();
+        return rows.size() == 2;
     }));
-    EXPECT_EQ("0|1|Desk1 hello|+15550009|1", row);
+    EXPECT_TRUE(rows.contains("0|1|Desk1 hello|+15550009|1")) << rows.join(' ').toStdString();
+    EXPECT_TRUE(rows.contains("0|0|Table is ready|+15550008|1")) << rows.join(' ').toStdString();
+    EXPECT_TRUE(QueuedForTheServer().isEmpty());
     poller.Stop();
     agent.CleanUp();
     CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
