@@ -234,6 +234,17 @@ void CTransactionManager::WriteWaiting()
 
 void CTransactionManager::LogLost(const TransactionRow &row) const
 {
+    // A row that settles a send queue entry is not lost: the entry stays queued, and the next
+    // start records it (as unconfirmed when it had gone to the line).
+    if (row.alongside) {
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Attention,
+            QStringLiteral("Transaction record not written: to %1, success %2; its SMS stays in "
+                           "the send queue, and the next start records it")
+                .arg(row.record.PhoneNum)
+                .arg(row.record.Success));
+        return;
+    }
     CResourceHandler::GetInstance()->Log(
         CDebugTool::Critical,
         QStringLiteral("Transaction record lost: %1 %2, success %3: %4")

@@ -3,6 +3,7 @@
 #include "vexaapp.h"
 
 #include <QApplication>
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,10 @@ int main(int argc, char *argv[])
     vexa::ui::MessageBoxNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
     QuitOnTerminationSignals();
+    // A write past the file size limit must fail as a write to a full disk does (EFBIG there,
+    // ENOSPC here) and be handled as a failed write; the signal's default would end the program
+    // at once, without its shutdown.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     int result = 1;
     {

@@ -32,7 +32,10 @@ void QuitOnTerminationSignals()
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        // exit() ends the event loop without closing the windows: quit() would first offer
+        // the main window its close, which asks the user whether to exit with SMS pending, and
+        // a stop asked by the system has nobody to answer. What is pending stays queued.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = OnSignal;

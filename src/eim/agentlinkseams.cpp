@@ -4,6 +4,7 @@
 #include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
+#include "sendqueue.h"
 
 void CStandardAgentSideHost::AddTransaction(int transactionType, const QString &message,
                                             const QString &phoneNum, bool success)
@@ -11,6 +12,27 @@ void CStandardAgentSideHost::AddTransaction(int transactionType, const QString &
     if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
         log->AddRecord(0, quint8(transactionType), message, phoneNum, success ? 1 : 0, QString(),
                        vexa::platform::Clock::Now());
+}
+
+void CStandardAgentSideHost::AddSettlingTransaction(
+    const QString &message, const QString &phoneNum, bool success, const QString &reason,
+    const std::function<vexa::platform::SqlResult()> &settle)
+{
+    CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager();
+    if (!log) {
+        // Nothing records rows: the entry is still settled, or it would be sent again.
+        CSendQueue::Write(settle);
+        return;
+    }
+    TransactionRow row;
+    row.TransactionType = CTransactionManager::Outgoing;
+    row.record.Message = message;
+    row.record.PhoneNum = phoneNum;
+    row.record.Success = success ? 1 : 0;
+    row.record.DateTime = vexa::platform::Clock::Now();
+    row.record.Reason = reason;
+    row.alongside = settle;
+    log->AddRecords({row});
 }
 
 void CStandardAgentSideHost::PostReceivedSms(const SMS_RCV_ITEM &item)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/database.h"
 #include "queueitems.h"
 #include "scheduling/msgtagservice.h"
 
 #include <QString>
+#include <functional>
 
 // What the agent side hands on: transaction records, received SMS for the auto-response rules,
 // and the personalisation of a text for its recipient.
@@ -18,6 +20,13 @@ public:
     virtual ~IAgentSideHost() = default;
     virtual void AddTransaction(int transactionType, const QString &message,
                                 const QString &phoneNum, bool success)
+        = 0;
+    // The outgoing row that settles a queued message, with `settle` (its removal from the send
+    // queue) in the row's transaction: both are written or neither. A row the log cannot take
+    // now waits in it together with `settle`, so the entry stays queued until the row is written.
+    virtual void AddSettlingTransaction(const QString &message, const QString &phoneNum,
+                                        bool success, const QString &reason,
+                                        const std::function<vexa::platform::SqlResult()> &settle)
         = 0;
     virtual void PostReceivedSms(const SMS_RCV_ITEM &item) = 0;
     // Replaces the name, number and contact-field tags for the contact holding that mobile.
@@ -35,6 +44,9 @@ class CStandardAgentSideHost : public IAgentSideHost
 public:
     void AddTransaction(int transactionType, const QString &message, const QString &phoneNum,
                         bool success) override;
+    void AddSettlingTransaction(const QString &message, const QString &phoneNum, bool success,
+                                const QString &reason,
+                                const std::function<vexa::platform::SqlResult()> &settle) override;
     void PostReceivedSms(const SMS_RCV_ITEM &item) override;
     void Personalise(QString &text, const QString &mobile) override;
     bool IsSendingHeld() override;

@@ -1,7 +1,6 @@
 #include "httpsmsmanager.h"
 
 #include "core/resourcehandler.h"
-#include "platform/serialisedwrite.h"
 #include "sendqueue.h"
 
 #include <QCoreApplication>
@@ -276,9 +275,7 @@ int CHTTPSMSManager::GetPendingCount(std::vector<int> &)
 bool CHTTPSMSManager::QueueWork(const std::function<vexa::platform::SqlResult()> &work,
                                 const QString &what)
 {
-    const vexa::platform::SqlResult done = vexa::platform::SerialisedWrite::Run(
-        QString::fromLatin1(vexa::platform::Database::MainSource), QStringLiteral("SendQueue"),
-        work);
+    const vexa::platform::SqlResult done = CSendQueue::Write(work);
     if (!done)
         Log(QString("SMS via HTTP %1 waits: the send queue cannot be written (%2)")
                 .arg(what, done.error));

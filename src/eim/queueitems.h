@@ -52,6 +52,7 @@ struct OUTGOING_JOB
     qint32 Priority = 0;
     qint32 IgnoreDNC = 0;
     qint32 Origin = 0;
+    qint64 QueueID = 0; // its entry in the send queue table
 };
 
 // One routed SMS the server side holds for one agent.

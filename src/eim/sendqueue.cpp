@@ -156,6 +156,11 @@ SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &
                           {int(Waiting), attempts, Database::ToDb(nextTry), queueID});
 }
 
+SqlResult CSendQueue::Write(const std::function<SqlResult()> &work)
+{
+    return SerialisedWrite::Run(Main, Table, work);
+}
+
 std::function<SqlResult()> CSendQueue::Removal(qint64 queueID)
 {
     return [queueID] { return Remove(queueID); };

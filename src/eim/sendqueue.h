@@ -54,6 +54,9 @@ public:
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,
                                                 const QDateTime &nextTry);
 
+    // Runs work on the queue (the calls above) in a transaction of its own.
+    static vexa::platform::SqlResult Write(const std::function<vexa::platform::SqlResult()> &work);
+
     // The work above as a closure, for a transaction row to carry.
     static std::function<vexa::platform::SqlResult()> Removal(qint64 queueID);
 };

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/notifier.h"
 #include "recipientnumbers.h"
+#include "sendqueue.h"
 
 #include <QLocale>
 
@@ -52,6 +53,19 @@ CBaseAddrBkManager *AddressBook()
 CEIManager *EIManager()
 {
     return CResourceHandler::GetInstance()->GetEIManager();
+}
+
+const QString QueueName = QString(ExtInterfaceName::VexaAgent);
+
+void Log(CDebugTool::Level level, const QString &text)
+{
+    CResourceHandler::GetInstance()->Log(level, text);
+}
+
+bool Unsubscribed(CBaseAddrBkManager *book, const QString &mobile)
+{
+    long userID = 0;
+    return book && book->FindUserIDByMobile(userID, mobile) && !book->IsSMSSubscribed(userID);
 }
 
 } // namespace
@@ -104,6 +118,9 @@ int CVexaAgentWrapper::Init(const QString &eimFileName)
     // A period of 0 or less would beat (and reconnect) without pause.
     if (m_heartBeatPeriod <= 0)
         m_heartBeatPeriod = DefaultHeartBeatPeriodMs;
+
+    if (!LoadQueue())
+        return QueueNotWritten;
 
     if (const unsigned code = m_agent.Init()) {
         {
@@ -282,11 +299,15 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
         return;
     std::lock_guard lock(m_pendingLock);
     CBaseAddrBkManager *book = AddressBook();
+    // Entries marked as handed to the server ahead of their sending: those not sent when the
+    // pass stops early go back to waiting.
+    std::vector<qint64> marked;
     // This job and the ones after it wait, in their order, in front of anything queued meanwhile.
     const auto keepFrom = [&](std::vector<OUTGOING_JOB>::iterator job) {
         m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
             queued.insert(queued.begin(), job, jobs.end());
         });
+        Unmark(marked);
     };
     for (auto job = jobs.begin(); job != jobs.end(); ++job) {
         // The transaction log cannot record what would be sent: the rest waits for it.
@@ -294,31 +315,131 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
             keepFrom(job);
             return;
         }
-        if (job->IgnoreDNC != 1 && book) {
-            long userID = 0;
-            if (book->FindUserIDByMobile(userID, job->Mobile) && !book->IsSMSSubscribed(userID))
-                continue;
+        const qint64 id = job->QueueID;
+        if (job->IgnoreDNC != 1 && Unsubscribed(book, job->Mobile)) {
+            std::erase(marked, id);
+            if (id != 0)
+                QueueWork(CSendQueue::Removal(id), "to " + job->Mobile);
+            continue;
+        }
+        // Marked before it leaves: after a stop it is then never sent twice.
+        if (id != 0 && std::find(marked.begin(), marked.end(), id) == marked.end()
+            && !MarkHandedOver(jobs, size_t(job - jobs.begin()), marked)) {
+            keepFrom(job);
+            return;
         }
         QString text = job->Message;
         m_host->Personalise(text, job->Mobile);
         QString messageId;
         const unsigned code
             = m_agent.SendTextMsg(text, job->Mobile, messageId, job->DCS, job->Priority);
+        if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
+            // The link broke: the rest waits and the heart-beat thread rebuilds the link.
+            keepFrom(job);
+            m_state = Connecting;
+            return;
+        }
+        std::erase(marked, id);
         if (code == 0) {
             CPendingJob pending;
             pending.MsgID = messageId;
             pending.Message = text;
             pending.Mobile = job->Mobile;
+            pending.QueueID = id;
             m_pending.push_back(pending);
-        } else if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
-            // The link broke: the rest waits and the heart-beat thread rebuilds the link.
-            keepFrom(job);
-            m_state = Connecting;
-            return;
         } else {
-            m_host->AddTransaction(IAgentSideHost::Outgoing, text, job->Mobile, false);
+            m_host->AddSettlingTransaction(text, job->Mobile, false, QString(),
+                                           id != 0 ? CSendQueue::Removal(id) : nullptr);
         }
     }
+}
+
+bool CVexaAgentWrapper::MarkHandedOver(const std::vector<OUTGOING_JOB> &jobs, size_t from,
+                                       std::vector<qint64> &marked)
+{
+    std::vector<qint64> ids;
+    for (size_t k = from; k < jobs.size() && ids.size() < HandOverChunk; ++k) {
+        const qint64 id = jobs[k].QueueID;
+        if (id != 0 && std::find(marked.begin(), marked.end(), id) == marked.end())
+            ids.push_back(id);
+    }
+    if (!QueueWork([ids] { return CSendQueue::MarkOnModem(ids, QString()); },
+                   "to " + jobs[from].Mobile))
+        return false;
+    marked.insert(marked.end(), ids.begin(), ids.end());
+    return true;
+}
+
+void CVexaAgentWrapper::Unmark(const std::vector<qint64> &ids)
+{
+    if (ids.empty())
+        return;
+    // When this cannot be written the entries stay marked: the next pass marks them again, and
+    // after a stop they count as unconfirmed, never as sent twice.
+    QueueWork(
+        [ids] {
+            for (const qint64 id : ids)
+                if (const auto step = CSendQueue::Reschedule(id, 0, QDateTime()); !step)
+                    return step;
+            return vexa::platform::SqlResult{true, {}, int(ids.size()), false};
+        },
+        QStringLiteral("(%1 not sent yet)").arg(ids.size()));
+}
+
+bool CVexaAgentWrapper::QueueWork(const std::function<vexa::platform::SqlResult()> &work,
+                                  const QString &what)
+{
+    const vexa::platform::SqlResult done = CSendQueue::Write(work);
+    if (!done)
+        Log(CDebugTool::Attention,
+            QString("SMS for the server %1 waits: the send queue cannot be written (%2)")
+                .arg(what, done.error));
+    return done.ok;
+}
+
+bool CVexaAgentWrapper::LoadQueue()
+{
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    QString error;
+    const bool read = CSendQueue::EnsureTable(&error) && [&] {
+        const auto loaded = CSendQueue::Load(QueueName, entries);
+        error = loaded.error;
+        return loaded.ok;
+    }();
+    if (!read) {
+        Log(CDebugTool::Critical,
+            QString("The send queue of the agent side cannot be read: %1").arg(error));
+        return false;
+    }
+    int waiting = 0;
+    for (const SEND_QUEUE_ENTRY &entry : entries) {
+        const SMS_ITEM &item = entry.item;
+        const QString mobile = item.Numbers.value(0);
+        if (entry.State == CSendQueue::OnModem) {
+            Log(CDebugTool::Attention,
+                QString("SMS to %1 unconfirmed: it was handed to the server before the last stop "
+                        "and no report came; it may have gone out and is not sent again")
+                    .arg(mobile));
+            m_host->AddSettlingTransaction(item.Message, mobile, false,
+                                           QStringLiteral("unconfirmed"),
+                                           CSendQueue::Removal(item.QueueID));
+        } else {
+            PutOutBox(OUTGOING_JOB{item.Message, mobile, item.DCS, item.Priority, item.IgnoreDNC,
+                                   item.Origin, item.QueueID});
+            ++waiting;
+        }
+    }
+    if (waiting)
+        Log(CDebugTool::Note, QString("%1 SMS queued before the last stop go to the server once "
+                                      "the link is up")
+                                  .arg(waiting));
+    return true;
+}
+
+int CVexaAgentWrapper::GetPendingCount(std::vector<int> &)
+{
+    int count = 0;
+    return CSendQueue::Count(QueueName, count) ? count : 0;
 }
 
 void CVexaAgentWrapper::HandleSendReport(const QString &messageId, const QString &result)
@@ -328,7 +449,9 @@ void CVexaAgentWrapper::HandleSendReport(const QString &messageId, const QString
         if (it->MsgID.compare(messageId, Qt::CaseInsensitive) != 0)
             continue;
         const bool success = result.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
-        m_host->AddTransaction(IAgentSideHost::Outgoing, it->Message, it->Mobile, success);
+        m_host->AddSettlingTransaction(it->Message, it->Mobile, success, QString(),
+                                       it->QueueID != 0 ? CSendQueue::Removal(it->QueueID)
+                                                        : nullptr);
         m_pending.erase(it);
         return;
     }
@@ -388,6 +511,7 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         return JobRefused; // personalised sends (type 6) are not carried to the server
     }
     const QStringList pieces = Pieces(message, dcs, m_concat != 0);
+    CBaseAddrBkManager *book = AddressBook();
     std::vector<OUTGOING_JOB> jobs;
     int empty = 0;
     for (const QString &number : numbers) {
@@ -395,21 +519,54 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
             ++empty;
             continue;
         }
+        // Left out here as the sending would leave it out: it is not queued.
+        if (header.IgnoreDNC != 1 && Unsubscribed(book, number))
+            continue;
         for (const QString &piece : pieces)
             jobs.push_back(
                 OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin});
     }
     // The outbox holds what waits for the link; a job that would overfill it is refused whole,
-    // and the interface manager records its numbers as failed.
-    bool taken = false;
+    // and the interface manager records its numbers as failed. What it takes is in the send
+    // queue first.
+    int refused = 0;
+    QString error;
     m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
-        if (queued.size() + jobs.size() > size_t(OutboxCapacity))
+        if (jobs.empty())
             return;
+        if (queued.size() + jobs.size() > size_t(OutboxCapacity)) {
+            refused = JobRefused;
+            return;
+        }
+        std::vector<SMS_ITEM> entries;
+        for (const OUTGOING_JOB &job : jobs) {
+            SMS_ITEM entry;
+            entry.Message = job.Message;
+            entry.Numbers = QStringList{job.Mobile};
+            entry.SubmitTime = header.SubmitTime;
+            entry.DCS = job.DCS;
+            entry.Priority = job.Priority;
+            entry.IgnoreDNC = job.IgnoreDNC;
+            entry.Origin = job.Origin;
+            entry.SenderID = header.SenderID;
+            entries.push_back(std::move(entry));
+        }
+        if (const auto stored = CSendQueue::Add(QueueName, entries); !stored) {
+            refused = QueueNotWritten;
+            error = stored.error;
+            return;
+        }
+        for (size_t k = 0; k < jobs.size(); ++k)
+            jobs[k].QueueID = entries[k].QueueID;
         queued.insert(queued.end(), jobs.begin(), jobs.end());
-        taken = true;
     });
-    if (!taken)
-        return JobRefused;
+    if (refused == QueueNotWritten)
+        Log(CDebugTool::Critical,
+            QString("%1 SMS for the server not queued: the send queue cannot be written (%2)")
+                .arg(jobs.size())
+                .arg(error));
+    if (refused)
+        return refused;
     // A number job may carry an empty entry: it is nobody, and its row says the text failed.
     for (int i = 0; i < empty; ++i)
         m_host->AddTransaction(IAgentSideHost::Outgoing, message, QString(), false);
@@ -422,16 +579,20 @@ void CVexaAgentWrapper::CleanUp()
     m_heartBeatThread.Stop();
     TakeReceived();
     m_agent.CleanUp();
-    // What was received is recorded and handed on; messages still awaiting their report, and
-    // those that never left the outbox, count as failed.
+    // What was received is recorded and handed on. Messages not sent yet wait in the send queue
+    // for the next start; those awaiting their report stay marked as handed over, and the next
+    // start records them as unconfirmed.
     HandleInbox();
-    std::vector<CPendingJob> failed;
+    size_t awaiting = 0;
     {
         std::lock_guard lock(m_pendingLock);
-        failed.swap(m_pending);
+        awaiting = m_pending.size();
+        m_pending.clear();
     }
-    for (const CPendingJob &job : failed)
-        m_host->AddTransaction(IAgentSideHost::Outgoing, job.Message, job.Mobile, false);
-    for (const OUTGOING_JOB &job : m_outbox.TakeAll())
-        m_host->AddTransaction(IAgentSideHost::Outgoing, job.Message, job.Mobile, false);
+    const size_t unsent = m_outbox.TakeAll().size();
+    if (awaiting || unsent)
+        Log(CDebugTool::Note, QString("Agent side stopped with %1 SMS not sent yet, kept for the "
+                                      "next start, and %2 awaiting their report")
+                                  .arg(unsent)
+                                  .arg(awaiting));
 }

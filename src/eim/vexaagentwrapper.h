@@ -23,12 +23,18 @@ public:
     QString MsgID;
     QString Message; // as sent, personalised
     QString Mobile;
+    qint64 QueueID = 0; // its send queue entry, settled with its row when the report comes
 };
 
 // The agent end of the agent link ("VexaAgent"): a PC without modems hands every modem message
 // to its server through one agent client, keeps the link alive with heart beats (reconnecting when
 // the server falls silent), records each sent message once the server reports its result, and
 // passes the SMS the server routes to it to the transaction log and the auto-response rules.
+//
+// Every message it accepts is in the send queue table before SubmitJob returns, and leaves it in
+// the transaction of its row. A stop leaves unsent messages queued for the next start; a message
+// handed to the server whose report never came may have gone out, so the next start records it
+// "unconfirmed" and never sends it again.
 class CVexaAgentWrapper : public CExtInterface, public IAgentLinkServices
 {
 public:
@@ -49,24 +55,30 @@ public:
     // Pieces (one text part for one number) the outbox holds while the link is down.
     static constexpr int OutboxCapacity = 10000;
     static constexpr int MaxFramesTaken = 100000; // taken at once as a connection goes
+    // Queue entries marked as handed to the server in one write: a stop between the mark and the
+    // sending leaves at most this many "unconfirmed" that never went.
+    static constexpr size_t HandOverChunk = 20;
 
     explicit CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host);
     ~CVexaAgentWrapper() override; // stops the threads if CleanUp did not
 
-    // Reads Agent.ini from the data folder, connects (a failure is shown once and retried by the
-    // heart-beat thread) and starts the outbox and heart-beat threads.
+    // Reads Agent.ini from the data folder and the messages queued before the last stop, connects
+    // (a failure is shown once and retried by the heart-beat thread) and starts the outbox and
+    // heart-beat threads. QueueNotWritten when the send queue cannot be read.
     int Init(const QString &eimFileName) override;
-    // Stops the threads and closes the link; what was received is still handed on, and the
-    // messages queued or awaiting their report are recorded as failed.
+    // Stops the threads and closes the link; what was received is still handed on. Messages not
+    // sent yet, and those awaiting their report, stay in the send queue.
     void CleanUp() override;
-    // Types 1 and 3 go into the outbox, one entry per number and text part, to wait there while
-    // the link is down; 0. A job that would overfill the outbox, or of another type, is refused
-    // (JobRefused). An empty number is recorded as failed at once.
+    // Types 1 and 3 go into the send queue and the outbox, one entry per number and text part, to
+    // wait there while the link is down; 0. A number whose contact does not want SMS is left out.
+    // A job that would overfill the outbox, or of another type, is refused (JobRefused); one the
+    // send queue cannot store, QueueNotWritten. An empty number is recorded as failed at once.
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
     void Poll() override;
     void CheckMailBox() override;
     int GetCount() override { return 0; }
-    int GetPendingCount(std::vector<int> &) override { return 0; }
+    // The messages in the send queue: not sent yet, or awaiting their report.
+    int GetPendingCount(std::vector<int> &) override;
     void GetBalance(QString &) override {}
 
     void PutInBox(const INCOMING_JOB &job);
@@ -93,6 +105,15 @@ private:
     void HandleHeartBeatResponse(const QString &echoedTime);
     QString WithoutAgentName(const QString &text) const;
     void SendOutbox(std::vector<OUTGOING_JOB> jobs);
+    bool LoadQueue();
+    // Marks the entries of jobs [from, from + HandOverChunk) not marked yet as handed to the
+    // server; false when the queue cannot be written.
+    bool MarkHandedOver(const std::vector<OUTGOING_JOB> &jobs, size_t from,
+                        std::vector<qint64> &marked);
+    // Entries marked but not sent go back to waiting.
+    void Unmark(const std::vector<qint64> &ids);
+    // Work on the send queue in its own transaction; false (logged) when it cannot be written.
+    bool QueueWork(const std::function<vexa::platform::SqlResult()> &work, const QString &what);
     bool Reconnect();
     void LoggedIn(); // the link is up: the server's silence counts from now
     void Pause();    // the settle pause, cut short by CleanUp

@@ -6,7 +6,9 @@
 #include "agentapi/vexaagent.h"
 #include "agentapi/vexaagentapi.h"
 #include "agents/agentmanager.h"
+#include "childprogram.h"
 #include "core/resourcehandler.h"
+#include "eim/sendqueue.h"
 #include "eim/vexaagentwrapper.h"
 #include "modemsim/modemsimulator.h"
 #include "platform/database.h"
@@ -16,7 +18,6 @@
 #include "support/waituntil.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_rows << QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success);
+    }
+    // Settles the queued message with its row, as the program's log does.
+    void AddSettlingTransaction(const QString &message, const QString &phone, bool success,
+                                const QString &reason,
+                                const std::function<vexa::platform::SqlResult()> &settle) override
+    {
+        if (settle)
+            EXPECT_TRUE(CSendQueue::Write(settle));
+        AddTransaction(0, message, phone, success);
+        if (!reason.isEmpty()) {
+            std::lock_guard lock(m_lock);
+            m_rows.last() += '|' + reason;
+        }
     }
     void PostReceivedSms(const SMS_RCV_ITEM &) override {}
     void Personalise(QString &, const QString &) override {}
@@ -102,16 +116,11 @@ protected:
     void StartServer()
     {
         const int before = ListeningLines();
-        m_server = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_server->setProcessEnvironment(environment);
-        m_server->setWorkingDirectory(QDir::tempPath());
-        m_server->start(QStringLiteral(VEXA_PROGRAM),
-                        {QStringLiteral("--data"), m_folder.Path(), QStringLiteral("--mode"),
-                         QStringLiteral("server")});
+        m_server = std::make_unique<vexa::test::ChildProgram>(
+            m_folder.Path(), QStringList{QStringLiteral("--mode"), QStringLiteral("server")});
+        ASSERT_TRUE(m_server->Start());
         ASSERT_TRUE(WaitUntil([&] { return ListeningLines() > before; }, ProgramDeadline))
-            << m_server->readAllStandardError().toStdString() << m_folder.DebugLog().toStdString();
+            << m_folder.DebugLog().toStdString();
         const QRegularExpression line(QStringLiteral("Vexa Server listening on port (\\d+)"));
         QRegularExpressionMatch last;
         for (auto it = line.globalMatch(QString::fromUtf8(m_folder.DebugLog())); it.hasNext();)
@@ -128,11 +137,7 @@ protected:
     {
         if (!m_server)
             return;
-        if (kill)
-            m_server->kill();
-        else
-            m_server->terminate();
-        EXPECT_TRUE(m_server->waitForFinished(int(ProgramDeadline.count()) * 1000));
+        EXPECT_TRUE(kill ? m_server->Kill(ProgramDeadline) : m_server->Terminate(ProgramDeadline));
         m_server.reset();
     }
     int ListeningLines() const
@@ -188,7 +193,7 @@ protected:
 
     vexa::test::TempDataFolder m_folder; // the server's data folder
     vexa::modemsim::ModemSimulator m_modem;
-    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<vexa::test::ChildProgram> m_server;
     unsigned m_port = 0;
     long m_desk2ID = 0;
 };
@@ -347,4 +352,46 @@ TEST_F(AgentServerTest, AServerKilledWhileHoldingRoutedSMSDeliversThemAfterItsRe
     EXPECT_TRUE(WaitUntil([&] { return ServerJobRows() == 0; })) << "delivered rows are gone";
     desk2.CleanUp();
     EXPECT_NE(0, m_desk2ID);
+}
+
+// An agent PC accepts a job while its server is away and is itself stopped and started again
+// before the server is back: the job waits in the agent's send queue, unrecorded, and goes out
+// through the server's modem once, when the agent connects after the restarts.
+TEST_F(AgentServerTest, AJobAcceptedWhileTheServerIsAwaySurvivesARestartAndGoesOutOnce)
+{
+    vexa::platform::RecordingNotifier notices; // the failed connections are shown there
+    vexa::platform::Notifier::Install(&notices);
+    StartServer();
+    StopServer();
+    // The agent PC's own data folder, this process's from here on.
+    vexa::test::TempDataFolder agentFolder;
+    WriteAgentIni(agentFolder.Path(), "Desk1");
+    auto host = std::make_shared<Host>();
+    const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    {
+        CVexaAgentWrapper agent(host);
+        ASSERT_EQ(0, agent.Init(QStringLiteral("EIM.ini")));
+        ASSERT_NE(CVexaAgentWrapper::Connected, agent.GetState());
+        ASSERT_EQ(
+            0, agent.SubmitJob(header, SMS_JOB{0, {}, "kept over a stop", 0, 0, {"+6591110001"}}));
+        agent.CleanUp();
+    }
+    EXPECT_TRUE(host->Rows().isEmpty()) << "a stop fails nothing: the job waits";
+
+    CVexaAgentWrapper agent(host);
+    ASSERT_EQ(0, agent.Init(QStringLiteral("EIM.ini")));
+    vexa::platform::WorkerThread poller;
+    poller.Start(QStringLiteral("AgentPoller"), std::chrono::milliseconds(20),
+                 [&agent] { agent.Poll(); });
+    StartServer();
+    ASSERT_TRUE(WaitUntil([&] { return host->Rows().size() == 1; }, ProgramDeadline))
+        << SentTexts().join(' ').toStdString();
+    EXPECT_EQ(QStringList{"0|kept over a stop|+6591110001|1"}, host->Rows());
+    EXPECT_EQ(QStringList{"+6591110001:kept over a stop"}, SentTexts());
+    int queued = -1;
+    EXPECT_TRUE(CSendQueue::Count(QStringLiteral("VexaAgent"), queued));
+    EXPECT_EQ(0, queued) << "the entry left the queue with its row";
+    poller.Stop();
+    agent.CleanUp();
+    vexa::platform::Notifier::Install(nullptr);
 }

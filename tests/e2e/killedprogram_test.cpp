@@ -2,7 +2,9 @@
 // started again on the same data folder and the same (simulated) modem. Whatever the moment of
 // the kill, each SMS goes on the air at most once and each number of an accepted job ends with
 // exactly one row in the transaction log: sent, failed, or "unconfirmed" when the modem may have
-// sent it while the program died.
+// sent it while the program died. The same holds for a stop (SIGTERM) while the disk takes no
+// writes, which must also end the program in time.
+#include "childprogram.h"
 #include "eim/queueitems.h"
 #include "eim/sendqueue.h"
 #include "modemsim/modemsimulator.h"
@@ -10,11 +12,11 @@
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
-#include <QDir>
-#include <QProcess>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 
 using vexa::platform::Database;
 using vexa::test::WaitUntil;
@@ -24,6 +26,10 @@ namespace {
 
 constexpr std::chrono::seconds ProgramDeadline{60};
 constexpr int JobSize = 30;
+// A stop ends the program within this: the interfaces' stop and their sends' grace, with room for
+// a loaded machine.
+constexpr std::chrono::milliseconds ShutdownTime
+    = vexa::test::AnswerWithin(std::chrono::seconds(10));
 
 class KilledProgramTest : public ::testing::Test
 {
@@ -35,10 +41,7 @@ protected:
         // Each send takes a little while on the air, so a kill lands among them.
         m_modem.SetCommandDelay("AT+CMGS", 15ms);
         m_folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
-        m_folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[GSMTerminal]\nCheckSignal=0\n"
-                                      "[ExtInterface]\nNumOfEI=1\n[EINames]\n"
-                                      "EI1=GSMTerminalManager\n[SerialPorts]\nCOM1="
-                                          + m_modem.DevicePath().toUtf8() + "\n");
+        m_folder.WriteFile("EIM.ini", vexa::test::OneModemEIMIni(m_modem.DevicePath()));
         // An accepted job of JobSize numbers, as the terminal manager stores it.
         EXPECT_TRUE(CSendQueue::EnsureTable());
         std::vector<SMS_ITEM> items;
@@ -59,27 +62,13 @@ protected:
 
     static QString Number(int i) { return QStringLiteral("+4570%1").arg(i, 6, 10, QChar('0')); }
 
-    void Start()
-    {
-        m_program = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_program->setProcessEnvironment(environment);
-        m_program->setWorkingDirectory(QDir::tempPath());
-        m_program->start(QStringLiteral(VEXA_PROGRAM), {QStringLiteral("--data"), m_folder.Path()});
-        ASSERT_TRUE(m_program->waitForStarted());
-    }
+    void Start() { ASSERT_TRUE(m_program.Start()); }
     // SIGKILL, or SIGTERM (the shutdown runs).
     void Stop(bool kill)
     {
-        if (!m_program)
-            return;
-        if (kill)
-            m_program->kill();
-        else
-            m_program->terminate();
-        EXPECT_TRUE(m_program->waitForFinished(int(ProgramDeadline.count()) * 1000));
-        m_program.reset();
+        if (m_program.IsRunning())
+            EXPECT_TRUE(kill ? m_program.Kill(ProgramDeadline)
+                             : m_program.Terminate(ProgramDeadline));
     }
 
     int SentCount() const { return int(m_modem.SentMessages().size()); }
@@ -139,7 +128,7 @@ protected:
 
     vexa::test::TempDataFolder m_folder;
     vexa::modemsim::ModemSimulator m_modem;
-    std::unique_ptr<QProcess> m_program;
+    vexa::test::ChildProgram m_program{m_folder.Path()};
 };
 
 class KilledWhileSending : public KilledProgramTest, public ::testing::WithParamInterface<int>
@@ -178,4 +167,39 @@ TEST_F(KilledProgramTest, KilledDuringStartUpSendsTheWholeJobOnceAfterTheRestart
     Start();
     ExpectEachNumberSettledOnce();
     EXPECT_EQ(SentCount(), JobSize);
+}
+
+// The data disk stops taking writes while the program sends (full, or turned read-only as a
+// failing disk does): every write that would grow a file fails, as on a full disk. A stop then
+// still ends the program within the shutdown time; what it could not record is left to the send
+// queue, so after the disk is mended and the program started again every number has its one row.
+TEST_F(KilledProgramTest, AStopWhileTheDiskTakesNoWritesEndsInTimeAndTheJobSettlesAfterwards)
+{
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 4; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    // No file of the program may grow past its present size: the database's write-ahead log is
+    // the largest file, and each commit makes it grow.
+    const qint64 walSize = QFileInfo(m_folder.File("VexaMain.db-wal")).size();
+    ASSERT_GT(walSize, 0);
+    struct rlimit limit
+    {
+    };
+    ASSERT_EQ(0, ::prlimit(pid_t(m_program.Pid()), RLIMIT_FSIZE, nullptr, &limit));
+    limit.rlim_cur = rlim_t(walSize);
+    ASSERT_EQ(0, ::prlimit(pid_t(m_program.Pid()), RLIMIT_FSIZE, &limit, nullptr));
+    // The next commit fails, and the sending is held with SMS still queued.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_folder.DebugLog().contains("The transaction log cannot be written"); },
+        ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    ASSERT_TRUE(m_program.IsRunning()) << "a write past the limit must not end the program";
+
+    EXPECT_TRUE(m_program.Terminate(ShutdownTime))
+        << "the stop took longer than " << ShutdownTime.count() << " ms; "
+        << m_folder.DebugLog().right(3000).toStdString();
+    EXPECT_EQ(0, m_program.ExitCode()) << m_program.StandardError().toStdString();
+    ASSERT_LT(SentCount(), JobSize) << "the limit came too late to show anything";
+    Start();
+    ExpectEachNumberSettledOnce();
 }

@@ -177,13 +177,26 @@ TEST_F(AgentLinkTest, ASendRequestBecomesAModemJobAndItsReportIsRecordedOnTheAge
     EXPECT_EQ("0|Your order is ready|+15550002|1", *m_host->transactions.GetAt(0));
     EXPECT_EQ("0|Your order is ready|+15550001|0", *m_host->transactions.GetAt(1));
 
-    // One more awaiting its report at shutdown is recorded as failed.
+    EXPECT_TRUE(QueuedForTheServer().isEmpty()) << "each left the queue with its row";
+
+    // One more handed to the server whose report has not come at the stop may have gone out:
+    // the stop records nothing, the next start records it as unconfirmed and never sends it
+    // again, so the next job is the next the server sees.
     body.Numbers = {"+15550003"};
     m_agent->SubmitJob(header, body);
     ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 3; }));
     StopAgent();
-    EXPECT_EQ(3, m_host->transactions.GetCount());
-    EXPECT_EQ("0|Your order is ready|+15550003|0", *m_host->transactions.GetAt(2));
+    EXPECT_EQ(2, m_host->transactions.GetCount());
+    EXPECT_EQ(QStringList{"+15550003|Your order is ready|1"}, QueuedForTheServer());
+    StartAgent();
+    ASSERT_EQ(3, m_host->transactions.GetCount());
+    EXPECT_EQ("0|Your order is ready|+15550003|0|unconfirmed", *m_host->transactions.GetAt(2));
+    EXPECT_TRUE(QueuedForTheServer().isEmpty());
+    body.Message = "Next one";
+    body.Numbers = {"+15550004"};
+    m_agent->SubmitJob(header, body);
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() >= 4; }));
+    EXPECT_EQ("Next one", std::get<SMS_JOB>(Modems().jobs.GetAt(3)->body).Message);
 }
 
 TEST_F(AgentLinkTest, LongTextsGoOutInNumberedPartsUnlessPhonesJoinThem)
@@ -493,21 +506,31 @@ TEST_F(AgentLinkTest, TheProgramsAgentSideWritesItsRecordsToTheTransactionLog)
     poller.Start("AgentPoller", std::chrono::milliseconds(20), [&agent] { agent.Poll(); });
     m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                          AGENT_ROUTE_JOB{Desk1ID, "Desk1 hello", "+15550009"});
-    QString row;
+    // A sent message's row and the removal of its queue entry are one transaction.
+    const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    ASSERT_EQ(0, agent.SubmitJob(header, SMS_JOB{0, {}, "Table is ready", 0, 0, {"+15550008"}}));
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+    const QString requester = std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Requester;
+    m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                         SEND_REPORT_JOB{Desk1ID, requester, 1});
+    QStringList rows;
     EXPECT_TRUE(WaitUntil([&] {
+        rows.clear();
         Database::Select(Database::MainSource,
                          "SELECT \"AgentID\", \"TransactionType\", \"Message\", \"PhoneNum\", "
-                         "\"Success\" FROM \"TransactionRecord\"",
-                         {}, [&row](const QSqlQuery &q) {
-                             row = QStringList{q.value(0).toString(), q.value(1).toString(),
-                                               q.value(2).toString(), q.value(3).toString(),
-                                               q.value(4).toString()}
-                                       .join('|');
-                             return false;
+                         "\"Success\" FROM \"TransactionRecord\" ORDER BY \"TransactionID\"",
+                         {}, [&rows](const QSqlQuery &q) {
+                             rows << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                                 q.value(2).toString(), q.value(3).toString(),
+                                                 q.value(4).toString()}
+                                         .join('|');
+                             return true;
                          });
-        return !row.isEmpty();
+        return rows.size() == 2;
     }));
-    EXPECT_EQ("0|1|Desk1 hello|+15550009|1", row);
+    EXPECT_TRUE(rows.contains("0|1|Desk1 hello|+15550009|1")) << rows.join(' ').toStdString();
+    EXPECT_TRUE(rows.contains("0|0|Table is ready|+15550008|1")) << rows.join(' ').toStdString();
+    EXPECT_TRUE(QueuedForTheServer().isEmpty());
     poller.Stop();
     agent.CleanUp();
     CResourceHandler::GetInstance()->SetTransactionManager(nullptr);
@@ -578,11 +601,7 @@ TEST_F(AgentLinkTest, JobsQueuedWhileTheLinkIsDownGoOutOnceAfterTheReconnect)
 {
     vexa::platform::RecordingNotifier notices; // the failed first connection is shown there
     vexa::platform::Notifier::Install(&notices);
-    StartServer();
-    const unsigned port = m_server->GetListeningPort();
-    StopServer();
-    WriteAgentIni("Desk1", nullptr, port);
-    StartAgent();
+    const unsigned port = StartAgentWithTheServerAway();
     ASSERT_NE(CVexaAgentWrapper::Connected, m_agent->GetState());
 
     SMS_JOB body;
@@ -605,51 +624,46 @@ TEST_F(AgentLinkTest, JobsQueuedWhileTheLinkIsDownGoOutOnceAfterTheReconnect)
     ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
     EXPECT_EQ("third", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
 
-    // Still queued at shutdown: a failed row each.
+    // Still queued at shutdown: no row; it waits in the send queue for the next start.
     StopServer();
     ASSERT_TRUE(WaitUntil([&] { return m_agent->GetState() != CVexaAgentWrapper::Connected; }));
     body.Message = "fourth";
     m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}}, body);
-    const int before = m_host->transactions.GetCount();
     StopAgent();
-    const std::vector<QString> rows = m_host->transactions.TakeAll();
-    ASSERT_GE(rows.size(), size_t(before + 1));
-    EXPECT_EQ("0|fourth|+15550001|0", rows.back());
-    EXPECT_EQ(1, std::count(rows.begin(), rows.end(), QString("0|fourth|+15550001|0")));
+    for (const QString &row : m_host->transactions.TakeAll())
+        EXPECT_FALSE(row.contains("fourth")) << row.toStdString();
+    // The three sent are handed over, their reports not come (the stand-in modems send none).
+    EXPECT_EQ((QStringList{"+15550001|first|1", "+15550001|second|1", "+15550001|third|1",
+                           "+15550001|fourth|0"}),
+              QueuedForTheServer());
     vexa::platform::Notifier::Install(nullptr);
 }
 
 TEST_F(AgentLinkTest, TheOutboxIsBoundedAndAnEmptyNumberIsNobody)
 {
-    StartServer();
-    const unsigned port = m_server->GetListeningPort();
-    StopServer();
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
-    WriteAgentIni("Desk1", nullptr, port);
-    StartAgent();
+    StartAgentWithTheServerAway();
+    // An empty entry of a number job is a failed row at once, never a recipient.
     SMS_JOB body;
     body.Message = "hello";
-    for (int i = 0; i < CVexaAgentWrapper::OutboxCapacity; ++i)
-        body.Numbers << QString("+1555%1").arg(i);
     const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
-    EXPECT_EQ(0, m_agent->SubmitJob(header, body)) << "exactly full";
-    body.Numbers = {"+15559999"};
-    EXPECT_EQ(CExtInterface::JobRefused, m_agent->SubmitJob(header, body)) << "one more";
-
-    StopAgent();
-    m_host->transactions.RemoveAll();
-
-    // An empty entry of a number job is a failed row at once, never a recipient.
-    StartAgent();
     body.Numbers = {"", "+15550001", " "};
     EXPECT_EQ(0, m_agent->SubmitJob(header, body));
     EXPECT_EQ(2, m_host->transactions.GetCount());
     EXPECT_EQ("0|hello||0", *m_host->transactions.GetAt(0));
+
+    body.Numbers.clear();
+    for (int i = 1; i < CVexaAgentWrapper::OutboxCapacity; ++i)
+        body.Numbers << QString("+1555%1").arg(i);
+    EXPECT_EQ(0, m_agent->SubmitJob(header, body)) << "exactly full";
+    body.Numbers = {"+15559999"};
+    EXPECT_EQ(CExtInterface::JobRefused, m_agent->SubmitJob(header, body)) << "one more";
+    std::vector<int> perDevice;
+    EXPECT_EQ(CVexaAgentWrapper::OutboxCapacity, m_agent->GetPendingCount(perDevice));
     StopAgent();
-    const std::vector<QString> rows = m_host->transactions.TakeAll();
-    ASSERT_EQ(3u, rows.size()) << "the real number failed at shutdown, still queued";
-    EXPECT_EQ("0|hello|+15550001|0", rows[2]);
+    EXPECT_EQ(2, m_host->transactions.GetCount()) << "what waits is kept, not failed";
+    EXPECT_EQ(CVexaAgentWrapper::OutboxCapacity, QueuedForTheServer().size());
     vexa::platform::Notifier::Install(nullptr);
 }
 

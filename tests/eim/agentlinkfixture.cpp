@@ -1,5 +1,6 @@
 #include "agentlinkfixture.h"
 
+#include "eim/sendqueue.h"
 #include "support/waituntil.h"
 
 #include <QDir>
@@ -10,6 +11,18 @@ void RecordingAgentHost::AddTransaction(int type, const QString &message, const 
                                         bool success)
 {
     transactions.Add(QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success));
+}
+
+void RecordingAgentHost::AddSettlingTransaction(const QString &message, const QString &phone,
+                                                bool success, const QString &reason,
+                                                const std::function<platform::SqlResult()> &settle)
+{
+    if (settle)
+        EXPECT_TRUE(CSendQueue::Write(settle));
+    QString row = QStringLiteral("0|%1|%2|%3").arg(message, phone).arg(success);
+    if (!reason.isEmpty())
+        row += '|' + reason;
+    transactions.Add(row);
 }
 
 RawAgent::RawAgent(unsigned port) : m_connection(std::make_unique<CWinSockDirectClient>(port))
@@ -133,6 +146,16 @@ void AgentLinkTest::StartAgent()
                         [this] { m_agent->Poll(); });
 }
 
+unsigned AgentLinkTest::StartAgentWithTheServerAway()
+{
+    StartServer();
+    const unsigned port = m_server->GetListeningPort();
+    StopServer();
+    WriteAgentIni(QStringLiteral("Desk1"), nullptr, port);
+    StartAgent();
+    return port;
+}
+
 void AgentLinkTest::StopAgent()
 {
     m_agentPoller.Stop();
@@ -145,6 +168,18 @@ void AgentLinkTest::StopAgent()
 QByteArray AgentLinkTest::DebugLog() const
 {
     return m_folder.DebugLog();
+}
+
+QStringList AgentLinkTest::QueuedForTheServer()
+{
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    EXPECT_TRUE(CSendQueue::Load(QStringLiteral("VexaAgent"), entries));
+    QStringList shown;
+    for (const SEND_QUEUE_ENTRY &entry : entries)
+        shown << QStringLiteral("%1|%2|%3")
+                     .arg(entry.item.Numbers.value(0), entry.item.Message)
+                     .arg(entry.State);
+    return shown;
 }
 
 std::vector<AGENT_CONNECTION> AgentLinkTest::Connections()

@@ -23,13 +23,17 @@
 
 namespace vexa::test {
 
-// Records what the agent side hands on: transactions as "type|message|phone|success" and the
-// SMS posted to the auto-response rules.
+// Records what the agent side hands on: transactions as "type|message|phone|success" (and
+// "|reason" when there is one) and the SMS posted to the auto-response rules. A row that settles
+// a queued message settles it as the program's log does, in one transaction with the row.
 class RecordingAgentHost : public IAgentSideHost
 {
 public:
     void AddTransaction(int type, const QString &message, const QString &phone,
                         bool success) override;
+    void AddSettlingTransaction(const QString &message, const QString &phone, bool success,
+                                const QString &reason,
+                                const std::function<platform::SqlResult()> &settle) override;
     void PostReceivedSms(const SMS_RCV_ITEM &item) override { received.Add(item); }
     void Personalise(QString &, const QString &) override {}
     bool IsSendingHeld() override { return held; }
@@ -81,8 +85,13 @@ protected:
                        const QByteArray &moreLines = {});
     // A started agent side, polled every 20 ms as the manager would.
     void StartAgent();
+    // Desk1's agent side started while its server is away; the server's port, where a later
+    // StartServer brings it back. The failed login is shown to the installed notifier.
+    unsigned StartAgentWithTheServerAway();
     void StopAgent();
     QByteArray DebugLog() const;
+    // The agent side's send queue entries, oldest first, as "number|text|state".
+    static QStringList QueuedForTheServer();
     std::vector<AGENT_CONNECTION> Connections();
     // The stand-ins of the server started last (each start builds the three anew).
     RecordingInterface &Modems() { return *m_kinds.Built(m_kinds.BuiltCount() - 3); }

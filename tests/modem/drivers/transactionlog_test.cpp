@@ -15,14 +15,13 @@
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
 #include "platform/workerthread.h"
+#include "support/filesizelimit.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using vexa::test::WaitUntil;
@@ -142,31 +141,6 @@ QStringList Entries()
     return shown;
 }
 
-// Files of this process may not grow past the limit while it is in force, as on a full disk: a
-// write past it fails (EFBIG) instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit()
-    {
-        Lift();
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    void Lift() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
-
 } // namespace
 
 TEST_F(TransactionLogTest, SentAndReceivedMessagesLeaveRowsInTheLog)
@@ -211,7 +185,7 @@ TEST_F(TransactionLogTest, AFullDiskHoldsSendingUntilEverySentSmsHasItsRow)
     // The log's files may not grow any more: the next row fails.
     const qint64 wal = QFileInfo(folder.File("VexaMain.db-wal")).size();
     ASSERT_GT(wal, 0);
-    FileSizeLimit full{rlim_t(wal)};
+    vexa::test::FileSizeLimit full{rlim_t(wal)};
     terminal->PutOutBox(Sms("second", "+4522222222"));
     // The hold is set before the notice is posted: wait for the notice itself.
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return handler->IsLogHeld(); }));
