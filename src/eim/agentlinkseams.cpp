@@ -21,7 +21,8 @@ void CStandardAgentSideHost::AddSettlingTransaction(
     CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager();
     if (!log) {
         // Nothing records rows: the entry is still settled, or it would be sent again.
-        CSendQueue::Write(settle);
+        if (settle)
+            CSendQueue::Write(settle);
         return;
     }
     TransactionRow row;

@@ -348,8 +348,10 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
             pending.QueueID = id;
             m_pending.push_back(pending);
         } else {
-            m_host->AddSettlingTransaction(text, job->Mobile, false, QString(),
-                                           id != 0 ? CSendQueue::Removal(id) : nullptr);
+            m_host->AddSettlingTransaction(
+                text, job->Mobile, false,
+                QStringLiteral("the server did not take the send request (code %1)").arg(code),
+                id != 0 ? CSendQueue::Removal(id) : nullptr);
         }
     }
 }
@@ -449,7 +451,9 @@ void CVexaAgentWrapper::HandleSendReport(const QString &messageId, const QString
         if (it->MsgID.compare(messageId, Qt::CaseInsensitive) != 0)
             continue;
         const bool success = result.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
-        m_host->AddSettlingTransaction(it->Message, it->Mobile, success, QString(),
+        const QString reason
+            = success ? QString() : QStringLiteral("the server reported that it was not sent");
+        m_host->AddSettlingTransaction(it->Message, it->Mobile, success, reason,
                                        it->QueueID != 0 ? CSendQueue::Removal(it->QueueID)
                                                         : nullptr);
         m_pending.erase(it);
@@ -569,7 +573,8 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         return refused;
     // A number job may carry an empty entry: it is nobody, and its row says the text failed.
     for (int i = 0; i < empty; ++i)
-        m_host->AddTransaction(IAgentSideHost::Outgoing, message, QString(), false);
+        m_host->AddSettlingTransaction(message, QString(), false,
+                                       QStringLiteral("the recipient has no number"), nullptr);
     return 0;
 }
 

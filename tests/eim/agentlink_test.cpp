@@ -175,7 +175,8 @@ TEST_F(AgentLinkTest, ASendRequestBecomesAModemJobAndItsReportIsRecordedOnTheAge
                          SEND_REPORT_JOB{Desk1ID, requesters[0], 0});
     ASSERT_TRUE(WaitUntil([&] { return m_host->transactions.GetCount() == 2; }));
     EXPECT_EQ("0|Your order is ready|+15550002|1", *m_host->transactions.GetAt(0));
-    EXPECT_EQ("0|Your order is ready|+15550001|0", *m_host->transactions.GetAt(1));
+    EXPECT_EQ("0|Your order is ready|+15550001|0|the server reported that it was not sent",
+              *m_host->transactions.GetAt(1));
 
     EXPECT_TRUE(QueuedForTheServer().isEmpty()) << "each left the queue with its row";
 
@@ -651,7 +652,7 @@ TEST_F(AgentLinkTest, TheOutboxIsBoundedAndAnEmptyNumberIsNobody)
     body.Numbers = {"", "+15550001", " "};
     EXPECT_EQ(0, m_agent->SubmitJob(header, body));
     EXPECT_EQ(2, m_host->transactions.GetCount());
-    EXPECT_EQ("0|hello||0", *m_host->transactions.GetAt(0));
+    EXPECT_EQ("0|hello||0|the recipient has no number", *m_host->transactions.GetAt(0));
 
     body.Numbers.clear();
     for (int i = 1; i < CVexaAgentWrapper::OutboxCapacity; ++i)
