@@ -4,10 +4,10 @@
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "platform/serialisedwrite.h"
 #include "replyjob.h"
 #include "rulespending.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <system_error>
 
@@ -145,41 +145,57 @@ std::vector<CRule> CAutoResponseManager::RulesSnapshot() const
 void CAutoResponseManager::ProcessReceivedSMS()
 {
     for (Received &received : m_workList) {
-        SMS_RCV_ITEM &item = received.item;
-        // Once the rules ran (their replies submitted), the SMS's mark goes.
-        const auto done = qScopeGuard([&received] {
-            if (received.mark == 0)
-                return;
-            const auto removed = CRulesPending::Done(received.mark);
-            if (!removed)
-                CResourceHandler::GetInstance()->Log(
-                    CDebugTool::Attention,
-                    QStringLiteral("Received SMS %1: its rules ran but this is not recorded (%2)")
-                        .arg(received.mark)
-                        .arg(removed.error));
-        });
-        const QString sender = item.Sender;
-        if (item.Message.isEmpty() && GetEmptySMSActive()) {
-            SendReply(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());
+        if (received.mark == 0) {
+            RunRules(received.item);
             continue;
         }
-        bool matched = false;
-        for (const CRule &rule : RulesSnapshot()) {
-            if (rule.Status != CRule::Active || !MatchSender(rule, sender))
-                continue;
-            Note(QStringLiteral("Sender condition matched for rule name: %1!")
-                     .arg(rule.AutoResponseName));
-            if (!MatchMsgPatterns(rule, item.Message))
-                continue;
-            matched = true;
-            Note(QStringLiteral("Msg Pattern condition matched for rule name: %1!")
-                     .arg(rule.AutoResponseName));
-            ExecuteActions(rule, item, sender);
-        }
-        if (!matched && GetFitNoRulesActive())
-            SendReply(sender, GetFitNoRulesMessage(), GetFitNoRulesMsgType());
+        // The replies the rules queue and the removal of the SMS's mark are one write: a kill
+        // leaves either both (the replies go out, the rules are done) or neither (the rules run
+        // again at the next start), never a reply queued with its mark still there, which would
+        // send the reply twice. Every writer takes the database lock before its transaction, so
+        // an action that writes (a vote, a contact) takes it again here rather than the other
+        // way round.
+        const QString source = QString::fromLatin1(vexa::platform::Database::MainSource);
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        const auto done
+            = vexa::platform::SerialisedWrite::Run(source, CRulesPending::LockName(), [&] {
+                  SMS_RCV_ITEM item = received.item; // an action may change it; a retry starts anew
+                  RunRules(item);
+                  return CRulesPending::Done(received.mark);
+              });
+        if (!done)
+            CResourceHandler::GetInstance()->Log(
+                CDebugTool::Critical,
+                QStringLiteral("Received SMS %1: its replies and the end of its rules could not be "
+                               "recorded (%2); its rules run again at the next start")
+                    .arg(received.mark)
+                    .arg(done.error));
     }
     m_workList.clear();
+}
+
+void CAutoResponseManager::RunRules(SMS_RCV_ITEM &item)
+{
+    const QString sender = item.Sender;
+    if (item.Message.isEmpty() && GetEmptySMSActive()) {
+        SendReply(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());
+        return;
+    }
+    bool matched = false;
+    for (const CRule &rule : RulesSnapshot()) {
+        if (rule.Status != CRule::Active || !MatchSender(rule, sender))
+            continue;
+        Note(QStringLiteral("Sender condition matched for rule name: %1!")
+                 .arg(rule.AutoResponseName));
+        if (!MatchMsgPatterns(rule, item.Message))
+            continue;
+        matched = true;
+        Note(QStringLiteral("Msg Pattern condition matched for rule name: %1!")
+                 .arg(rule.AutoResponseName));
+        ExecuteActions(rule, item, sender);
+    }
+    if (!matched && GetFitNoRulesActive())
+        SendReply(sender, GetFitNoRulesMessage(), GetFitNoRulesMsgType());
 }
 
 bool CAutoResponseManager::MatchSender(const CRule &rule, const QString &senderNumber) const

@@ -24,9 +24,11 @@
 //
 // Modem and agent threads post received SMS into the inbox; the loop thread takes the inbox every
 // 50 ms and works through it. The loop matches each SMS against a copy of the rule list taken
-// under the rule lock and runs the actions with no lock of its own held, so an action that waits
-// for the global database lock never blocks a rule change holding that lock (and the reverse).
-// A rule change still takes effect from the next SMS on, as the copy is taken per SMS.
+// under the rule lock and runs the actions without holding it, so an action that waits for the
+// global database lock never blocks a rule change holding that lock (and the reverse). A rule
+// change still takes effect from the next SMS on, as the copy is taken per SMS. The rules of an
+// SMS recorded with a mark run under the database lock, in one write transaction with the mark's
+// removal, so the replies they queue and the removal are committed together.
 class CAutoResponseManager
 {
 public:
@@ -89,6 +91,8 @@ public:
     // One pass of the loop: take the inbox, then work through it. Loop thread only.
     void FetchReceivedSMS();
     void ProcessReceivedSMS();
+    // The fixed replies and the rules that match one SMS, their actions run.
+    void RunRules(SMS_RCV_ITEM &item);
     bool MatchSender(const CRule &rule, const QString &senderNumber) const;
     bool MatchMsgPatterns(const CRule &rule, const QString &text) const;
     bool ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item, const QString &senderNumber);

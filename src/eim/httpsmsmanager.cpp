@@ -259,8 +259,13 @@ int CHTTPSMSManager::Enqueue(std::vector<SMS_ITEM> &items)
                 .arg(stored.error));
         return QueueNotWritten;
     }
-    for (const SMS_ITEM &entry : entries)
-        PutOutBox(entry);
+    // Once the entries are committed: the caller may store the job inside its own transaction.
+    vexa::platform::Transaction::AfterCommit(
+        QString::fromLatin1(vexa::platform::Database::MainSource),
+        [this, entries = std::move(entries)] {
+            for (const SMS_ITEM &entry : entries)
+                PutOutBox(entry);
+        });
     return 0;
 }
 

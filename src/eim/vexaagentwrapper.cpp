@@ -562,7 +562,6 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
         }
         for (size_t k = 0; k < jobs.size(); ++k)
             jobs[k].QueueID = entries[k].QueueID;
-        queued.insert(queued.end(), jobs.begin(), jobs.end());
     });
     if (refused == QueueNotWritten)
         Log(CDebugTool::Critical,
@@ -571,6 +570,15 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
                 .arg(error));
     if (refused)
         return refused;
+    // Sent only once the caller's transaction holds the entries: a rolled-back job never leaves.
+    if (!jobs.empty())
+        vexa::platform::Transaction::AfterCommit(
+            QString::fromLatin1(vexa::platform::Database::MainSource),
+            [this, jobs = std::move(jobs)] {
+                m_outbox.WithLock([&jobs](std::vector<OUTGOING_JOB> &queued) {
+                    queued.insert(queued.end(), jobs.begin(), jobs.end());
+                });
+            });
     // A number job may carry an empty entry: it is nobody, and its row says the text failed.
     for (int i = 0; i < empty; ++i)
         m_host->AddSettlingTransaction(message, QString(), false,

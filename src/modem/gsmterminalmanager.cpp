@@ -284,7 +284,9 @@ int CGSMTerminalManager::Enqueue(std::vector<SMS_ITEM> &items)
         return QueueNotWritten;
     }
     // Shared over the modems item by item, as submitted, so the balance load sees each item's
-    // numbers together.
+    // numbers together; once the entries are committed (the caller may store the job inside a
+    // transaction of its own), so no modem sends what a rollback takes back.
+    std::vector<std::pair<SMS_ITEM, std::vector<qint64>>> dispatches;
     for (size_t k = 0; k < entries.size();) {
         SMS_ITEM item = items[itemOf[k]];
         item.Numbers.clear();
@@ -293,8 +295,14 @@ int CGSMTerminalManager::Enqueue(std::vector<SMS_ITEM> &items)
             item.Numbers << entries[k].Numbers.front();
             ids.push_back(entries[k].QueueID);
         }
-        Dispatch(item, ids);
+        dispatches.emplace_back(std::move(item), std::move(ids));
     }
+    vexa::platform::Transaction::AfterCommit(
+        QString::fromLatin1(vexa::platform::Database::MainSource),
+        [this, dispatches = std::move(dispatches)] {
+            for (const auto &[item, ids] : dispatches)
+                Dispatch(item, ids);
+        });
     return 0;
 }
 

@@ -17,6 +17,7 @@ const QByteArray ListReadPdu = "AT+CMGL=1\r";
 const QByteArray ShowCaller = "AT+CLIP=1\r";
 const QByteArray ListUnreadPdu = "AT+CMGL=0\r";
 const QByteArray ListUnreadText = "AT+CMGL=\"REC UNREAD\"\r";
+const QByteArray ListReadText = "AT+CMGL=\"REC READ\"\r";
 const QByteArray CircuitSwitchedSms = "AT+CGSMS=1\r";
 const QByteArray OperatorQuery = "AT+COPS?\r";
 
@@ -97,17 +98,19 @@ ModemProfile ModemProfile::TextMode(bool plusPrefix)
     ModemProfile p = WcPdu();
     p.family = QStringLiteral("WcText");
     // The header's details (AT+CSDH=1) give each message's length, so its text is read whole
-    // and never as responses.
-    p.opening = {{EchoOff, milliseconds(800)},         {::TextMode, milliseconds(1000)},
-                 {TextHeaderDetails, milliseconds(0)}, {RouteNewMessages, milliseconds(1000)},
-                 {ShowCaller, milliseconds(300)},      {ListUnreadText, milliseconds(0)}};
+    // and never as responses. A modem that can store new messages keeps each until it is
+    // recorded, as in PDU mode; one that refuses routes them.
+    p.opening = {{EchoOff, milliseconds(800)},
+                 {::TextMode, milliseconds(1000)},
+                 {TextHeaderDetails, milliseconds(0)},
+                 {StoreNewMessages, milliseconds(1000), RouteNewMessages},
+                 {ShowCaller, milliseconds(300)},
+                 {ListUnreadText, milliseconds(0)}};
     p.writing = PartWriting::TextAfterPrompt;
     p.partPause = milliseconds(2000);
     p.personalising = Personalising::EachPart;
     p.splits = false;
-    // New messages are routed: the text-mode decoder reads no +CMGR: answer, and its listing
-    // hands on unread messages only.
-    p.listRead.clear();
+    p.listRead = ListReadText;
     p.decoder.textMode = true;
     p.decoder.plusPrefix = plusPrefix;
     // Without a set chosen a modem reads the bytes in its own (often IRA, 7-bit): accented

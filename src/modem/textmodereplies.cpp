@@ -173,7 +173,7 @@ std::optional<Span> ReadTextUntilResult(QStringView rest)
 
 } // namespace
 
-std::optional<ModemResponse> TakeTextResponse(QStringView stream)
+std::optional<ModemResponse> TakeTextResponse(QStringView stream, bool listedReadToo)
 {
     if (auto prompt = TakePrompt(stream))
         return prompt;
@@ -211,7 +211,8 @@ std::optional<ModemResponse> TakeTextResponse(QStringView stream)
     response.text = rest.mid(span->start, span->size).toString();
     // A message read back was named by the modem's notice: a received one is handed on.
     response.deliver = received || header.status == QLatin1String("REC UNREAD")
-                       || (read && header.status.startsWith(QLatin1String("REC")));
+                       || (read && header.status.startsWith(QLatin1String("REC")))
+                       || (listed && listedReadToo && header.status == QLatin1String("REC READ"));
     response.consumed += int(span->consumed);
     return response;
 }

@@ -31,9 +31,10 @@ std::optional<TextHeader> ParseCmtText(QStringView line);
 // holds no "+CMGL:" or its sender has no closing quote.
 std::optional<TextHeader> ParseCmglText(QStringView line);
 
-// "+CMGR: \"<stat>\",\"<oa>\",[<alpha>],\"<scts>\"[,<tooa>,<fo>,<pid>,<dcs>,<sca>,<tosca>,<length>]":
-// the answer to reading one stored message. Nothing when the line holds no "+CMGR:" or its sender
-// has no closing quote.
+// "+CMGR:
+// \"<stat>\",\"<oa>\",[<alpha>],\"<scts>\"[,<tooa>,<fo>,<pid>,<dcs>,<sca>,<tosca>,<length>]": the
+// answer to reading one stored message. Nothing when the line holds no "+CMGR:" or its sender has
+// no closing quote.
 std::optional<TextHeader> ParseCmgrText(QStringView line);
 
 // The longest text a header's length may announce: a text-mode message is one SMS, at most 280
@@ -48,8 +49,10 @@ inline constexpr int MaxTextLength = 1000;
 // line (after at most one empty line), a listed one's runs to the next listed header or the
 // listing's end, and a read one's to the end of the read's answer (an empty line and its final
 // result), so a text line "OK" or "ERROR" stays text. Nothing while the response has not fully
-// arrived.
-std::optional<ModemResponse> TakeTextResponse(QStringView stream);
+// arrived. A listed message is handed on (deliver) when unread, and with listedReadToo when read
+// too: a modem that keeps new messages until they are recorded holds a read one only when it was
+// read but not recorded.
+std::optional<ModemResponse> TakeTextResponse(QStringView stream, bool listedReadToo = false);
 
 // The sender as handed on: with plusPrefix, an all-digit sender gets a leading "+"; one that has
 // a "+" already, or holds letters (an alphanumeric sender), is kept as read.

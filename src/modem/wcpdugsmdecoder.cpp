@@ -56,7 +56,7 @@ int CWcPDUGSMDecoder::Decode()
     qsizetype start = 0;
     // Taken from the front one after another; the stream is cut once, after the last.
     const auto take = [this](QStringView stream) {
-        return m_variant.textMode ? TakeTextResponse(stream)
+        return m_variant.textMode ? TakeTextResponse(stream, m_keepsMessages.load())
                                   : TakeResponse(stream, m_variant.layout);
     };
     while (const std::optional<ModemResponse> response = take(QStringView(m_stream).mid(start))) {

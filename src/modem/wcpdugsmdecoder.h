@@ -83,6 +83,9 @@ public:
     // Answers go nowhere any more until the next Init.
     void Reset();
     int GetSignal() const { return m_signal.load(); }
+    // Whether the modem keeps new messages until they are recorded (it took AT+CNMI=2,1): then a
+    // text-mode listing hands on the messages already read too, which were read but not recorded.
+    void SetKeepsMessages(bool keeps) { m_keepsMessages = keeps; }
 
     void ParseStatusLine(const QString &line);
     int OnSignal(const QString &line);
@@ -99,6 +102,7 @@ private:
     mutable std::mutex m_lock; // guards the stream, the owner and the channel
     QString m_stream;
     std::atomic<int> m_signal{0};
+    std::atomic<bool> m_keepsMessages{false};
     IDecoderOwner *m_owner = nullptr;
     vexa::modem::CAtChannel *m_channel = nullptr;
     CPDUUnpacker m_unpacker;

@@ -194,6 +194,7 @@ bool CWcPDUGSMTerminal::StartDialogue(const StopEvent *stop)
             // A modem that can store new messages keeps each until it is recorded; one that
             // refuses routes them.
             storing = result.IsOk();
+            m_decoder.SetKeepsMessages(storing);
             if (!storing && result.outcome == vexa::modem::AtResult::Answered)
                 result = Command(fallback, t.replyTimeout, t.replyTimeout, stop, false);
             // What was read from the modem's memory but not recorded before a stop is listed

@@ -64,6 +64,8 @@ struct ThreadConnections
     QSet<QString> failedInTransaction; // ... on a server, where a statement failed in it
     QSet<QString> lost;                // data sources whose server connection was lost
     QSet<QString> stale;               // ... and whose connection is still to be closed
+    // Per data source, work waiting for the commit, each with the nesting depth it was given at.
+    QHash<QString, std::vector<std::pair<int, std::function<void()>>>> afterCommit;
 
     ~ThreadConnections() { CloseAll(); }
     void Close(const QString &connectionName)
@@ -521,7 +523,11 @@ SqlResult Transaction::CommitNested()
         return result;
     }
     m_active = false;
-    mine.nestedDepth[m_dataSource] -= 1;
+    const int depth = mine.nestedDepth[m_dataSource]--;
+    // What the savepoint was given now waits for the transaction around it.
+    for (auto &[at, action] : mine.afterCommit[m_dataSource])
+        if (at == depth)
+            at = depth - 1;
     return result;
 }
 
@@ -529,7 +535,9 @@ void Transaction::RollbackNested()
 {
     ThreadConnections &mine = t_connections;
     m_active = false;
-    mine.nestedDepth[m_dataSource] -= 1;
+    const int depth = mine.nestedDepth[m_dataSource]--;
+    std::erase_if(mine.afterCommit[m_dataSource],
+                  [depth](const auto &waiting) { return waiting.first >= depth; });
     // A lost connection took the whole transaction with it: the outer one finds it lost.
     if (mine.lostInTransaction.contains(m_dataSource))
         return;
@@ -576,7 +584,22 @@ SqlResult Transaction::Commit()
     t_connections.inTransaction.remove(m_dataSource);
     t_connections.failedInTransaction.remove(m_dataSource);
     t_connections.nestedDepth.remove(m_dataSource);
+    // Taken out first: an action may begin a transaction of its own.
+    const auto committed = t_connections.afterCommit.take(m_dataSource);
+    for (const auto &[depth, action] : committed)
+        action();
     return result;
+}
+
+void Transaction::AfterCommit(const QString &dataSource, std::function<void()> action)
+{
+    ThreadConnections &mine = t_connections;
+    if (!mine.inTransaction.contains(dataSource)) {
+        action();
+        return;
+    }
+    mine.afterCommit[dataSource].emplace_back(mine.nestedDepth.value(dataSource),
+                                              std::move(action));
 }
 
 void Transaction::Rollback()
@@ -592,6 +615,7 @@ void Transaction::Rollback()
     mine.inTransaction.remove(m_dataSource);
     mine.failedInTransaction.remove(m_dataSource);
     mine.nestedDepth.remove(m_dataSource);
+    mine.afterCommit.remove(m_dataSource);
     if (mine.lostInTransaction.remove(m_dataSource))
         return; // the server ended the transaction with the connection
     QSqlDatabase db = Database::Connection(m_dataSource);

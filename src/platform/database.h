@@ -100,6 +100,11 @@ public:
 
     // Whether the calling thread has a transaction open on the data source.
     static bool IsOpen(const QString &dataSource);
+    // Work that may only be done once what the calling thread writes now holds (an SMS handed to
+    // a sending thread once its queue entry is stored): done at once when the thread has no
+    // transaction open on the data source, else right after the outermost one commits; dropped
+    // when that transaction, or the savepoint open when it was given, is rolled back.
+    static void AfterCommit(const QString &dataSource, std::function<void()> action);
 
     bool IsActive() const { return m_active; }
     bool IsNested() const { return !m_savepoint.isEmpty(); }

@@ -3,6 +3,7 @@
 // that carry the answer are not started.
 #include "arsfixture.h"
 #include "autoresponse/rulespending.h"
+#include "platform/serialisedwrite.h"
 #include "support/waituntil.h"
 
 using namespace vexa::test;
@@ -49,4 +50,53 @@ TEST_F(AutoResponseTest, MarkedSmsRunOnceWhenTheInterfacesHaveStarted)
     ars->PostRecordedSms({"marker", clock.Now(), -1, "+6591110009"}, 0);
     ASSERT_TRUE(WaitUntil([&] { return TakeJobs().size() >= 4; }));
     EXPECT_EQ(TakeJobs().size(), 4u);
+}
+
+// A reply is stored in the send queue in the transaction that ends its SMS's rules: when that
+// end cannot be written, the reply's queue entry is undone with it, so the rules run again at
+// the next start and the sender is answered once, never twice.
+TEST_F(AutoResponseTest, RepliesAreQueuedOnlyWithTheEndOfTheirRules)
+{
+    ASSERT_TRUE(CRulesPending::EnsureTable());
+    Sql("CREATE TABLE \"Queued\" (\"PhoneNum\" TEXT)");
+    Sql("CREATE TRIGGER \"KeepMarks\" BEFORE DELETE ON \"RulesPending\" "
+        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    const auto queued = [] {
+        int count = -1;
+        vexa::platform::Database::Select(vexa::platform::Database::MainSource,
+                                         "SELECT COUNT(*) FROM \"Queued\"", {},
+                                         [&count](const QSqlQuery &row) {
+                                             count = row.value(0).toInt();
+                                             return false;
+                                         });
+        return count;
+    };
+    StartManager();
+    StartInterfaces();
+    // The modem interface stores each job in the caller's transaction, as the send queue does.
+    kinds.Built(0)->onSubmit = [] {
+        const QString main = QString::fromLatin1(vexa::platform::Database::MainSource);
+        return vexa::platform::SerialisedWrite::Run(
+                   main, "Queued",
+                   [&] {
+                       return vexa::platform::Database::Exec(
+                           main, "INSERT INTO \"Queued\" VALUES ('+6591110001')");
+                   })
+                   ? 0
+                   : CEIManager::InterfaceNotFound;
+    };
+    ars->SetFitNoRulesActive(1);
+    ars->SetFitNoRulesMessage("Thanks");
+    ASSERT_TRUE(CRulesPending::Add(5, {"hello", clock.Now(), -1, "+6591110001"}));
+    ars->PostRecordedSms({"hello", clock.Now(), -1, "+6591110001"}, 5);
+    ASSERT_TRUE(
+        WaitUntil([&] { return DebugLog().contains("its rules run again at the next start"); }));
+    EXPECT_EQ(queued(), 0) << "the reply went with the end of its rules";
+    EXPECT_EQ(Marks(), 1);
+
+    // The disk has room again; the next start answers the SMS, once.
+    Sql("DROP TRIGGER \"KeepMarks\"");
+    StartManager();
+    ASSERT_TRUE(WaitUntil([&] { return Marks() == 0; }));
+    EXPECT_EQ(queued(), 1);
 }

@@ -2,76 +2,20 @@
 // and is killed outright (SIGKILL) while a burst of SMS comes in, then started again. A message
 // lost because it waited in memory, one recorded twice because the modem still had it, or rules
 // run twice for one SMS are what these tests catch.
-#include "modemsim/modemsimulator.h"
-#include "platform/database.h"
-#include "support/tempdatafolder.h"
-#include "support/waituntil.h"
-
-#include <QDir>
-#include <QProcess>
-#include <QSqlQuery>
-#include <gtest/gtest.h>
-#include <map>
+#include "programonmodem.h"
 
 using vexa::platform::Database;
 using vexa::test::WaitUntil;
 
 namespace {
 
-constexpr std::chrono::seconds ProgramDeadline{60};
-
-class ReceiveKillTest : public ::testing::Test
+class ReceiveKillTest : public vexa::test::ProgramOnModem
 {
 protected:
     ReceiveKillTest()
     {
-        QString error;
-        EXPECT_TRUE(m_modem.Start(&error)) << error.toStdString();
-        m_folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
-        m_folder.WriteFile("EIM.ini", "[General]\nSupportPDU=1\n[GSMTerminal]\nCheckSignal=0\n"
-                                      "[ExtInterface]\nNumOfEI=1\n[EINames]\n"
-                                      "EI1=GSMTerminalManager\n[SerialPorts]\nCOM1="
-                                          + m_modem.DevicePath().toUtf8() + "\n");
         // Every SMS no rule matches is answered: one reply per SMS whose rules ran.
         m_folder.WriteFile("ARS.ini", "[FitNoRules]\nActive=1\nMsgType=0\nMessage=Thanks\n");
-    }
-    ~ReceiveKillTest() override
-    {
-        if (m_program) {
-            m_program->kill();
-            m_program->waitForFinished();
-        }
-        Database::CloseThreadConnections();
-    }
-
-    // Starts the program and waits until it has opened the modem (its listing of unread
-    // messages ends the opening).
-    void StartProgram()
-    {
-        const auto listings
-            = [this] { return m_modem.CommandLines().count(QByteArray("AT+CMGL=0")); };
-        const qsizetype before = listings();
-        m_program = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_program->setProcessEnvironment(environment);
-        m_program->setWorkingDirectory(QDir::tempPath());
-        m_program->start(QStringLiteral(VEXA_PROGRAM), {QStringLiteral("--data"), m_folder.Path()});
-        ASSERT_TRUE(WaitUntil([&] { return listings() > before; }, ProgramDeadline))
-            << m_program->readAllStandardError().toStdString() << m_folder.DebugLog().toStdString();
-    }
-    // As a power cut or a crash ends it: no shutdown runs.
-    void KillProgram()
-    {
-        m_program->kill();
-        ASSERT_TRUE(m_program->waitForFinished(int(ProgramDeadline.count()) * 1000));
-        m_program.reset();
-    }
-    void EndProgram()
-    {
-        m_program->terminate();
-        EXPECT_TRUE(m_program->waitForFinished(int(ProgramDeadline.count()) * 1000));
-        m_program.reset();
     }
 
     static QString Text(int i) { return QStringLiteral("burst %1").arg(i); }
@@ -114,22 +58,49 @@ protected:
                          });
         return count;
     }
-    // Replies the modem sent, by number.
-    std::map<QString, int> Replies() const
+    // Every recorded SMS had its rules run and every reply they queued has its row: nothing
+    // is left that could still go on the air.
+    void WaitUntilSettled()
     {
-        std::map<QString, int> replies;
-        for (const auto &sms : m_modem.SentMessages())
-            if (sms.accepted)
-                ++replies[sms.number];
-        return replies;
+        ASSERT_TRUE(
+            WaitUntil([&] { return PendingRules() == 0 && QueuedCount() == 0; }, ProgramDeadline))
+            << PendingRules() << " SMS waiting for their rules, " << QueuedCount()
+            << " replies queued; " << m_folder.DebugLog().right(3000).toStdString();
     }
-
-    vexa::test::TempDataFolder m_folder;
-    vexa::modemsim::ModemSimulator m_modem;
-    std::unique_ptr<QProcess> m_program;
 };
 
 } // namespace
+
+// The modem stores each SMS until the program has recorded it: killed after 10 of 50 were
+// recorded, the program records every one of the 50 once at its next start (what was read but
+// not recorded too), and the modem is left empty. The rules of each SMS run once: one reply row
+// per sender (sent, or "unconfirmed" when the modem had it at the kill), none on the air twice.
+TEST_F(ReceiveKillTest, KilledDuringABurstOfStoredSmsEachHasOneRow)
+{
+    constexpr int Burst = 50;
+    StartProgram();
+    Inject(1, Burst); // more than the SIM holds: the network keeps the rest until there is room
+    ASSERT_TRUE(WaitUntil([&] { return RowCount() >= 10; }, ProgramDeadline));
+    KillProgram();
+    EXPECT_LT(RowCount(), Burst) << "the kill came after the burst";
+
+    StartProgram();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return RowCount() >= Burst && m_modem.StoredCount() == 0 && PendingRules() == 0; },
+        ProgramDeadline))
+        << RowCount() << " rows, " << m_modem.StoredCount() << " on the modem, " << PendingRules()
+        << " waiting for their rules";
+    WaitUntilSettled();
+    EndProgram();
+    const std::map<QString, int> rows = IncomingRows();
+    ASSERT_EQ(rows.size(), size_t(Burst));
+    QStringList senders;
+    for (int i = 1; i <= Burst; ++i) {
+        EXPECT_EQ(rows.at(Text(i)), 1) << Text(i).toStdString();
+        senders << Sender(i);
+    }
+    ExpectOneRowAndAtMostOneSmsEach(senders);
+}
 
 // A modem that can only route new messages keeps no copy: each SMS is committed as soon as it
 // reaches the program, so a kill loses at most what was still on the line, and nothing is
@@ -153,9 +124,10 @@ TEST_F(ReceiveKillTest, KilledDuringABurstOfRoutedSmsNoneIsRecordedTwice)
             return true;
         },
         ProgramDeadline));
+    WaitUntilSettled();
     EndProgram();
     for (const auto &[text, count] : IncomingRows())
         EXPECT_EQ(count, 1) << text.toStdString();
-    for (const auto &[number, replies] : Replies())
+    for (const auto &[number, replies] : OnAir())
         EXPECT_EQ(replies, 1) << number.toStdString();
 }

@@ -139,6 +139,48 @@ TEST_P(DatabaseOnBackend, UncommittedTransactionRollsBack)
     EXPECT_EQ(count, 0);
 }
 
+// Work that hands data to another thread (an SMS to a modem) must wait until the data is
+// committed: it runs after the outermost commit, and never for a transaction or savepoint that
+// was rolled back.
+TEST_P(DatabaseOnBackend, WorkAfterCommitRunsOnlyOnceTheOutermostTransactionCommits)
+{
+    QStringList done;
+    const auto note = [&done](const QString &what) {
+        return [&done, what] { done << what; };
+    };
+    Transaction::AfterCommit(kMain, note("no transaction: at once"));
+    EXPECT_EQ(done, QStringList{"no transaction: at once"});
+    done.clear();
+    {
+        Transaction outer(kMain);
+        ASSERT_TRUE(outer.IsActive());
+        Transaction::AfterCommit(kMain, note("outer"));
+        {
+            Transaction kept(kMain);
+            ASSERT_TRUE(kept.IsActive());
+            Transaction::AfterCommit(kMain, note("kept savepoint"));
+            ASSERT_TRUE(kept.Commit());
+        }
+        {
+            Transaction undone(kMain);
+            ASSERT_TRUE(undone.IsActive());
+            Transaction::AfterCommit(kMain, note("undone savepoint"));
+            undone.Rollback();
+        }
+        EXPECT_TRUE(done.isEmpty()) << "nothing before the outer commit";
+        ASSERT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(done, (QStringList{"outer", "kept savepoint"}));
+    done.clear();
+    {
+        Transaction rolledBack(kMain);
+        ASSERT_TRUE(rolledBack.IsActive());
+        Transaction::AfterCommit(kMain, note("rolled back"));
+    }
+    Transaction::AfterCommit(kMain, note("after"));
+    EXPECT_EQ(done, QStringList{"after"});
+}
+
 // The server's password is a General.ini setting: the file must not be readable by other users.
 TEST(Database, AGeneralIniHoldingAPasswordIsKeptReadableByItsOwnerOnly)
 {

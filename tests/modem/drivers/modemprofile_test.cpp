@@ -92,7 +92,7 @@ TEST(ModemProfile, EachFamilyHoldsTheCommandsPausesAndWaitsOfItsModems)
          {{"ATE0\r", 800ms},
           {"AT+CMGF=1\r", 1000ms},
           {"AT+CSDH=1\r", 0ms},
-          {"AT+CNMI=2,2,0,0,0\r", 1000ms},
+          {"AT+CNMI=2,1,0,0,0\r", 1000ms, "AT+CNMI=2,2,0,0,0\r"},
           {"AT+CLIP=1\r", 300ms},
           {"AT+CMGL=\"REC UNREAD\"\r", 0ms}},
          500ms,
@@ -149,4 +149,7 @@ TEST(ModemProfile, EachFamilyHoldsTheCommandsPausesAndWaitsOfItsModems)
     EXPECT_TRUE(ModemProfile::TextMode(true).decoder.plusPrefix);
     EXPECT_FALSE(ModemProfile::TextMode(false).decoder.plusPrefix);
     EXPECT_TRUE(ModemProfile::TextMode(false).decoder.textMode);
+    // What was read but not recorded is listed again when the modem keeps new messages.
+    EXPECT_EQ(ModemProfile::TextMode(false).listRead, "AT+CMGL=\"REC READ\"\r");
+    EXPECT_EQ(ModemProfile::WcPdu().listRead, "AT+CMGL=1\r");
 }

@@ -3,11 +3,14 @@
 // again at the next start or reopen, and an empty record became an SMS from nobody. The ledger of
 // what was handed on is a real table, tested on every database backend.
 #include "modem/receivedledger.h"
+#include "modem/wcgsmterminal.h"
 #include "modemsim/smspdu.h"
 #include "platform/clock.h"
 #include "support/backend.h"
 #include "support/waituntil.h"
 #include "terminalfixture.h"
+
+#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 using vexa::modem::CReceivedLedger;
@@ -15,6 +18,7 @@ using vexa::modem::ReceivedKey;
 using vexa::modem::ReceivedKeyOf;
 using vexa::modemsim::Coding;
 using vexa::modemsim::IncomingSms;
+using vexa::platform::SqlResult;
 using vexa::test::TerminalTest;
 using vexa::test::WaitUntil;
 
@@ -155,4 +159,95 @@ TEST_F(TerminalTest, EntriesThatDoNotDecodeAreLoggedAndSkipped)
     EXPECT_EQ(Posted()[0].Sender, "+4544444444");
     EXPECT_EQ(Logged().filter("Received entry skipped, it does not decode").size(), 2);
     EXPECT_EQ(Rows().size(), 1u);
+}
+
+namespace {
+
+// A modem that only speaks text mode and can store new messages: the text-mode driver asks it to
+// keep each one (AT+CNMI=2,1) and records each with its row before it deletes it. The recording
+// notes what the modem still held at that moment, and can be made to fail.
+class TextModeReceivedTest : public TerminalTest
+{
+protected:
+    TextModeReceivedTest() : TerminalTest(TextOnly())
+    {
+        ModemProfile profile = ModemProfile::TextMode(false);
+        profile.Shorten(10);
+        make = [profile](const GSMTerminalServices &s) -> std::unique_ptr<CWcPDUGSMTerminal> {
+            return std::make_unique<CWcGSMTerminal>(s, profile);
+        };
+        services.recordReceived = [this](const GSM_TRANSACTION &, const SMS_RCV_ITEM &item,
+                                         const std::function<SqlResult()> &alongside) {
+            if (failing || (alongside && !alongside()))
+                return false;
+            std::lock_guard lock(m_recordLock);
+            m_recorded.push_back(
+                {item.Sender + "|" + item.Message, modem.StoredCount(), int(Deletions().size())});
+            return true;
+        };
+    }
+    static vexa::modemsim::ModemOptions TextOnly()
+    {
+        vexa::modemsim::ModemOptions options;
+        options.pduMode = false;
+        return options;
+    }
+
+    struct Recorded
+    {
+        QString what;          // sender|text
+        int onModem = 0;       // messages the modem held when the row was written
+        int deletedBefore = 0; // AT+CMGD written before it
+    };
+    std::vector<Recorded> RecordedSms() const
+    {
+        std::lock_guard lock(m_recordLock);
+        return m_recorded;
+    }
+    QStringList Deletions() const
+    {
+        return CommandsFrom(modem, 0).filter(QRegularExpression("^AT\\+CMGD="));
+    }
+
+    std::atomic<bool> failing{false};
+
+private:
+    mutable std::mutex m_recordLock;
+    std::vector<Recorded> m_recorded;
+};
+
+} // namespace
+
+// A stored SMS that cannot be recorded stays on the modem; the driver stops, and at its next
+// start the listing of messages already read brings it back: it is recorded once, and only then
+// deleted. A new one is read, recorded and deleted in that order too.
+TEST_F(TextModeReceivedTest, StoredSmsIsRecordedOnceAndDeletedOnlyAfterItsRow)
+{
+    Open();
+    EXPECT_TRUE(CommandsFrom(modem, 0).contains("AT+CNMI=2,1,0,0,0"));
+    failing = true;
+    ASSERT_TRUE(modem.InjectSms({"+4511111111", "first", Coding::Gsm7, {}, false}));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Logged().filter("not recorded yet: it stays on the modem").isEmpty(); }));
+    Stop();
+    EXPECT_EQ(modem.StoredCount(), 1);
+    EXPECT_TRUE(Deletions().isEmpty());
+    EXPECT_TRUE(CommandsFrom(modem, 0).contains("AT+CMGR=1")) << "it was read: now \"REC READ\"";
+
+    failing = false;
+    const qsizetype before = modem.CommandLines().size();
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return RecordedSms().size() == 1 && modem.StoredCount() == 0; }));
+    EXPECT_TRUE(CommandsFrom(modem, before).contains("AT+CMGL=\"REC READ\""));
+    ASSERT_TRUE(modem.InjectSms({"+4522222222", "second", Coding::Gsm7, {}, false}));
+    ASSERT_TRUE(WaitUntil([&] { return RecordedSms().size() == 2 && modem.StoredCount() == 0; }));
+
+    const std::vector<Recorded> recorded = RecordedSms();
+    EXPECT_EQ(recorded[0].what, "+4511111111|first");
+    EXPECT_EQ(recorded[1].what, "+4522222222|second");
+    for (const Recorded &each : recorded) {
+        EXPECT_EQ(each.onModem, 1) << each.what.toStdString() << ": still on the modem";
+        EXPECT_EQ(each.deletedBefore, &each - &recorded[0]) << each.what.toStdString();
+    }
+    EXPECT_EQ(Deletions(), (QStringList{"AT+CMGD=1", "AT+CMGD=1"}));
 }

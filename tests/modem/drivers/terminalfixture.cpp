@@ -22,6 +22,16 @@ modemsim::ModemOptions SimulatorOptions(bool linkedDevice, const TempDataFolder 
 
 TerminalTest::TerminalTest(bool linkedDevice) : modem(SimulatorOptions(linkedDevice, folder))
 {
+    Configure();
+}
+
+TerminalTest::TerminalTest(modemsim::ModemOptions options) : modem(std::move(options))
+{
+    Configure();
+}
+
+void TerminalTest::Configure()
+{
     GSMTerminalTimings &t = services.timings;
     t.afterEchoOff = t.afterPduMode = t.afterIndications = t.afterCallerId = 20ms;
     t.afterClose = t.afterHangUp = t.afterSend = 10ms;

@@ -50,6 +50,8 @@ protected:
     // linkedDevice: the driver reaches the modem through a symlink, as a USB modem is reached
     // through /dev/serial/by-id, so the modem can be unplugged and plugged in again.
     explicit TerminalTest(bool linkedDevice = false);
+    // A simulator of its own kind (text mode only, ...).
+    explicit TerminalTest(modemsim::ModemOptions options);
     ~TerminalTest() override;
 
     // Makes the driver on COM1 and runs Init; starts polling when it succeeds.
@@ -83,6 +85,9 @@ protected:
     QString model = QStringLiteral("WAVECOM MODEM");
 
 private:
+    // Short pauses and recording neighbours.
+    void Configure();
+
     mutable std::mutex m_lock;
     std::vector<GSM_TRANSACTION> m_rows;
     std::vector<SMS_RCV_ITEM> m_posted;

@@ -78,7 +78,8 @@ TEST(TextModeReplies, MessageTextsAreTakenWholeByTheirLength)
          "+CMGL: 1,\"REC UNREAD\",\"+451\",,\"24/05/01\"\r\na\r\nb\r\n\r\nOK\r\n",
          {"listed:+451|a\r\nb", "empty:", "status:OK"}},
         {"a read message by its length",
-         "+CMGR: \"REC UNREAD\",\"+451\",,\"24/05/01\",145,4,0,0,\"+45\",145,5\r\nOK\r\nx\r\n\r\nOK\r\n",
+         "+CMGR: \"REC "
+         "UNREAD\",\"+451\",,\"24/05/01\",145,4,0,0,\"+45\",145,5\r\nOK\r\nx\r\n\r\nOK\r\n",
          {"readback:+451|OK\r\nx", "empty:", "status:OK"}},
         {"without the length a read text that says OK runs to the read's end",
          "+CMGR: \"REC READ\",\"+451\",,\"24/05/01\"\r\nOK\r\n\r\nOK\r\n",
@@ -106,6 +107,16 @@ TEST(TextModeReplies, MessageTextsAreTakenWholeByTheirLength)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TakeAll(c.stream), c.expected);
+    }
+    // A modem that keeps new messages until they are recorded holds a read one only when it was
+    // read but not recorded: its listing hands that one on.
+    const QString readListed
+        = "+CMGL: 3,\"REC READ\",\"+4533333333\",,\"24/05/01,10:00:00+08\",145,4\r\nOK!!\r\n";
+    for (const bool keeps : {false, true}) {
+        const auto listed = TakeTextResponse(readListed, keeps);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->deliver, keeps);
+        EXPECT_EQ(listed->text, "OK!!");
     }
 }
 
