@@ -4,6 +4,7 @@
 #include "platform/inifile.h"
 
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -176,22 +177,42 @@ QString CVexaAgent::NextMessageId()
 unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QString &messageId,
                                  quint8 dataCoding, int priority)
 {
+    std::vector<SEND_TEXT_REQUEST> one{{text, number, dataCoding, priority, {}}};
+    size_t written = 0;
+    const unsigned code = SendTextMsgs(one, written);
+    messageId = one.front().messageId;
+    return code;
+}
+
+unsigned CVexaAgent::SendTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, size_t &written)
+{
     std::lock_guard lock(m_lock);
-    const QString id = NextMessageId();
-    const SEND_TEXT_MSG message{
-        id, m_agentName, text, number, QString::number(dataCoding), QString::number(priority)};
-    const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
-    unsigned code = Ok;
-    if (frame.isEmpty()) {
-        code = EmptyFrame;
-    } else if (!m_connection || m_connection->GetState() != CWinSock::StateConnected) {
-        code = NotConnected;
-    } else {
-        // A send into a connection that broke unnoticed may still be lost: its report never comes.
-        const QByteArray wire = CIPCMsgHandler::ToWire(frame);
-        code = m_connection->SendToSocket(wire.constData(), int(wire.size()));
+    written = 0;
+    // Where each frame ends in the write, so a write that breaks tells which frames went whole.
+    QByteArray wire;
+    std::vector<qsizetype> ends;
+    for (SEND_TEXT_REQUEST &request : requests) {
+        request.messageId = NextMessageId();
+        const SEND_TEXT_MSG message{request.messageId,
+                                    m_agentName,
+                                    request.text,
+                                    request.number,
+                                    QString::number(request.dataCoding),
+                                    QString::number(request.priority)};
+        const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
+        if (frame.isEmpty())
+            return EmptyFrame;
+        wire += CIPCMsgHandler::ToWire(frame);
+        ends.push_back(wire.size());
     }
-    messageId = id;
+    if (!m_connection || m_connection->GetState() != CWinSock::StateConnected)
+        return NotConnected;
+    if (wire.isEmpty())
+        return Ok;
+    // A send into a connection that broke unnoticed may still be lost: its report never comes.
+    int sent = 0;
+    const unsigned code = m_connection->SendToSocket(wire.constData(), int(wire.size()), &sent);
+    written = size_t(std::upper_bound(ends.begin(), ends.end(), qsizetype(sent)) - ends.begin());
     return code;
 }
 

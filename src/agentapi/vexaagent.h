@@ -6,8 +6,20 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CWinSockDirectClient;
+
+// One text of a batch for the server: what SendTextMsg takes, and the message ID the server's
+// report will carry, filled by SendTextMsgs.
+struct SEND_TEXT_REQUEST
+{
+    QString text;
+    QString number;
+    quint8 dataCoding = 0;
+    int priority = 0;
+    QString messageId;
+};
 
 // The agent end of the agent/server link: reads Agent.ini from the recorded working directory,
 // connects to the server, authenticates with the agent code, then sends text messages and heart
@@ -45,6 +57,10 @@ public:
     // server), a socket code when the write failed, 219 for a frame that cannot be composed.
     unsigned SendTextMsg(const QString &text, const QString &number, QString &messageId,
                          quint8 dataCoding, int priority);
+    // Sends the texts as one write, each its own "SendTextMsg" frame with its own message ID; the
+    // codes are SendTextMsg's. `written` is how many frames, from the first, went wholly to the
+    // connection: all of them on 0, those before the break when the write failed.
+    unsigned SendTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, size_t &written);
     unsigned SendHeartBeatMsg();
     unsigned RcvMsg(QString &first, QString &second);
     void CleanUp();

@@ -54,10 +54,25 @@ bool CSendQueue::EnsureTable(QString *error)
     return result.ok;
 }
 
-SqlResult CSendQueue::Add(const QString &interfaceName, std::vector<SMS_ITEM> &items)
+SqlResult CSendQueue::Add(const QString &interfaceName, std::vector<SMS_ITEM> &items, int capacity,
+                          bool *full)
 {
     std::vector<qint64> ids(items.size(), 0);
+    if (full)
+        *full = false;
     const SqlResult result = SerialisedWrite::Run(Main, Table, [&]() -> SqlResult {
+        if (capacity >= 0) {
+            // Counted under the lock every writer of the queue takes, so two jobs stored at once
+            // see each other's entries.
+            int queued = 0;
+            if (SqlResult counted = Count(interfaceName, queued); !counted)
+                return counted;
+            if (qint64(queued) + qint64(items.size()) > capacity) {
+                if (full)
+                    *full = true;
+                return SqlResult{false, QStringLiteral("the queue is full"), 0, false};
+            }
+        }
         for (size_t i = 0; i < items.size(); ++i) {
             const SMS_ITEM &item = items[i];
             SqlResult step = Database::Select(

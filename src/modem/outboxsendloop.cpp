@@ -359,8 +359,13 @@ void CWcPDUGSMTerminal::Settle(const PendingSend &send, SendProgress progress)
         return; // still on the modem
     }
     m_onModem.erase(id);
-    // With the send's last row when it has one, so the row and the entry go together.
-    if (!m_unsettled.empty() && m_unsettledIDs.back() == id) {
+    WithLastRow(id, std::move(work));
+}
+
+void CWcPDUGSMTerminal::WithLastRow(qint64 queueID, std::function<vexa::platform::SqlResult()> work)
+{
+    // With the send's last row when it has one, so the row and the work go together.
+    if (!m_unsettled.empty() && m_unsettledIDs.back() == queueID) {
         GSM_TRANSACTION &row = m_unsettled.back();
         if (row.alongside) {
             auto before = std::move(row.alongside);
@@ -440,9 +445,18 @@ bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)
 
 void CWcPDUGSMTerminal::Finish(const PendingSend &send, bool server)
 {
-    if (server && m_services.reportSendResult && send.item.JobID != 0
-        && !send.item.Requester.isEmpty())
-        m_services.reportSendResult(send.item, send.success);
+    if (!server || !m_services.reportSendResult || send.item.JobID == 0
+        || send.item.Requester.isEmpty())
+        return;
+    // A queued send's result for its agent is held by the commit of its row.
+    std::function<vexa::platform::SqlResult()> report
+        = [hold = m_services.reportSendResult, item = send.item, success = send.success] {
+              return hold(item, success);
+          };
+    if (send.item.QueueID != 0 && m_services.commitSends)
+        WithLastRow(send.item.QueueID, std::move(report));
+    else
+        report();
 }
 
 void CWcPDUGSMTerminal::PutBack(CMailBox<SMS_ITEM> &box, const std::vector<SMS_ITEM> &work,
