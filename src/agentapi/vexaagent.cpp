@@ -178,19 +178,20 @@ unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QSt
                                  quint8 dataCoding, int priority)
 {
     std::vector<SEND_TEXT_REQUEST> one{{text, number, dataCoding, priority, {}}};
+    COMPOSED_TEXTS composed;
     size_t written = 0;
-    const unsigned code = SendTextMsgs(one, written);
+    unsigned code = ComposeTextMsgs(one, composed);
+    if (code == Ok)
+        code = SendComposed(composed, written);
     messageId = one.front().messageId;
     return code;
 }
 
-unsigned CVexaAgent::SendTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, size_t &written)
+unsigned CVexaAgent::ComposeTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, COMPOSED_TEXTS &out)
 {
     std::lock_guard lock(m_lock);
-    written = 0;
-    // Where each frame ends in the write, so a write that breaks tells which frames went whole.
-    QByteArray wire;
-    std::vector<qsizetype> ends;
+    out = COMPOSED_TEXTS();
+    unsigned code = Ok;
     for (SEND_TEXT_REQUEST &request : requests) {
         request.messageId = NextMessageId();
         const SEND_TEXT_MSG message{request.messageId,
@@ -201,18 +202,28 @@ unsigned CVexaAgent::SendTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, size
                                     QString::number(request.priority)};
         const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
         if (frame.isEmpty())
-            return EmptyFrame;
-        wire += CIPCMsgHandler::ToWire(frame);
-        ends.push_back(wire.size());
+            code = EmptyFrame;
+        out.wire += CIPCMsgHandler::ToWire(frame);
+        out.frameEnds.push_back(out.wire.size());
     }
+    return code;
+}
+
+unsigned CVexaAgent::SendComposed(const COMPOSED_TEXTS &texts, size_t &written)
+{
+    std::lock_guard lock(m_lock);
+    written = 0;
     if (!m_connection || m_connection->GetState() != CWinSock::StateConnected)
         return NotConnected;
-    if (wire.isEmpty())
+    if (texts.wire.isEmpty())
         return Ok;
     // A send into a connection that broke unnoticed may still be lost: its report never comes.
     int sent = 0;
-    const unsigned code = m_connection->SendToSocket(wire.constData(), int(wire.size()), &sent);
-    written = size_t(std::upper_bound(ends.begin(), ends.end(), qsizetype(sent)) - ends.begin());
+    const unsigned code
+        = m_connection->SendToSocket(texts.wire.constData(), int(texts.wire.size()), &sent);
+    written
+        = size_t(std::upper_bound(texts.frameEnds.begin(), texts.frameEnds.end(), qsizetype(sent))
+                 - texts.frameEnds.begin());
     return code;
 }
 

@@ -361,7 +361,10 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
             handedOver.push_back(next->QueueID);
     }
     // Marked as handed over before they leave, in one write: after a stop none is sent twice.
-    // The frames then go in one write too, so a kill between the two is a matter of microseconds.
+    // The frames are composed before and go in one write after, so between the two there is
+    // only that write for a kill to fall into.
+    COMPOSED_TEXTS composed;
+    const unsigned composing = batch.empty() ? 0u : m_agent.ComposeTextMsgs(batch, composed);
     if ((!handedOver.empty() || !leftOut.empty())
         && !QueueWork(
             [handedOver, leftOut] {
@@ -375,7 +378,9 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
         return;
     }
     size_t written = 0;
-    const unsigned code = batch.empty() ? 0u : m_agent.SendTextMsgs(batch, written);
+    const unsigned code = composing != 0  ? composing
+                          : batch.empty() ? 0u
+                                          : m_agent.SendComposed(composed, written);
     for (size_t k = 0; k < written; ++k) {
         CPendingJob pending;
         pending.MsgID = batch[k].messageId;

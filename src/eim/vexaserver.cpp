@@ -239,6 +239,14 @@ void CVexaServer::NoteNewRows()
     m_mailboxThread.Wake();
 }
 
+void CVexaServer::TakeUpOnceCommitted()
+{
+    Transaction::AfterCommit(Main, [] {
+        if (const auto server = Running())
+            server->NoteNewRows();
+    });
+}
+
 SqlResult CVexaServer::HoldRoutedSMS(qint32 agentID, const QString &message, const QString &sender)
 {
     if (agentID < 0)
@@ -280,10 +288,7 @@ SqlResult CVexaServer::HoldRoutedSMS(qint32 agentID, const QString &message, con
     Log(CDebugTool::Routine, QStringLiteral("Received incoming msg: %1 from %2 for agent %3")
                                  .arg(message, sender)
                                  .arg(agentID));
-    Transaction::AfterCommit(Main, [] {
-        if (const auto server = Running())
-            server->NoteNewRows();
-    });
+    TakeUpOnceCommitted();
     return held;
 }
 
@@ -308,10 +313,7 @@ SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, 
                                        .arg(held.error));
         return held;
     }
-    Transaction::AfterCommit(Main, [] {
-        if (const auto server = Running())
-            server->NoteNewRows();
-    });
+    TakeUpOnceCommitted();
     return held;
 }
 

@@ -108,6 +108,8 @@ private:
     static std::shared_ptr<CVexaServer> Running();
     // New rows wait in the tables: the mailbox thread reads them at its next pass.
     void NoteNewRows();
+    // The running server side notes the rows the calling thread wrote, once they are committed.
+    static void TakeUpOnceCommitted();
 
     int ReloadUndelivered();
     // Rows added since the last read, into memory; false when the tables cannot be read.
