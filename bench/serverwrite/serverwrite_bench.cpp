@@ -24,14 +24,14 @@ void BM_SerialisedWriteOnServer(benchmark::State &state)
 {
     vexa::test::PgServer server;
     if (!server.Start()) {
-        state.SkipWithError((server.SkipReason() + server.Error()).toStdString());
+        state.SkipWithError(QString(server.SkipReason() + server.Error()).toStdString().c_str());
         return;
     }
     QTemporaryDir folder;
     vexa::platform::DataFolder::SetPath(folder.path());
     QString name, error;
     if (!server.CreateDatabase(name, &error)) {
-        state.SkipWithError(error.toStdString());
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
     const QString ini = folder.filePath("General.ini");
@@ -51,7 +51,7 @@ void BM_SerialisedWriteOnServer(benchmark::State &state)
             },
             nullptr);
         if (!done)
-            state.SkipWithError(done.error.toStdString());
+            state.SkipWithError(done.error.toStdString().c_str());
     }
     state.SetItemsProcessed(state.iterations());
     Database::CloseThreadConnections();
