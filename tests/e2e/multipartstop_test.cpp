@@ -5,6 +5,7 @@
 // "unconfirmed".
 #include "eim/queueitems.h"
 #include "programonmodem.h"
+#include "support/backend.h"
 
 using vexa::platform::Database;
 using vexa::test::WaitUntil;
@@ -13,11 +14,13 @@ namespace {
 
 const QString Number = QStringLiteral("+4580000001");
 
-class MultiPartStopTest : public vexa::test::ProgramOnModem
+class MultiPartStopTest : public vexa::test::ProgramOnModem,
+                          public ::testing::WithParamInterface<vexa::test::Backend>
 {
 protected:
-    MultiPartStopTest()
+    void SetUp() override
     {
+        VEXA_USE_BACKEND(GetParam(), m_folder.Path());
         // Long texts leave as concatenated SMS, cut by the modem's send loop.
         m_folder.WriteFile("EIM.ini", vexa::test::OneModemEIMIni(m_modem.DevicePath())
                                           .replace("[General]\n", "[General]\nSupportConcat=1\n"));
@@ -43,7 +46,9 @@ protected:
 
 } // namespace
 
-TEST_F(MultiPartStopTest, APartRefusedForNowGoesOutOnceAfterAStopAndTheSentPartNeverAgain)
+VEXA_INSTANTIATE_ON_BACKENDS(MultiPartStopTest);
+
+TEST_P(MultiPartStopTest, APartRefusedForNowGoesOutOnceAfterAStopAndTheSentPartNeverAgain)
 {
     const QString first(153, 'a');
     const QString second = QString(27, 'b');

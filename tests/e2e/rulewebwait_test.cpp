@@ -7,6 +7,7 @@
 #include "eim/queueitems.h"
 #include "httpgateway/httpgateway.h"
 #include "programonmodem.h"
+#include "support/backend.h"
 
 #include <QFile>
 
@@ -23,20 +24,24 @@ const QString RailSender = QStringLiteral("+6591110001");
 const QString OtherSender = QStringLiteral("+6591110002");
 constexpr int JobSize = 60;
 
-class RuleWebWaitTest : public vexa::test::ProgramOnModem
+class RuleWebWaitTest : public vexa::test::ProgramOnModem,
+                        public ::testing::WithParamInterface<vexa::test::Backend>
 {
 protected:
     // Each send of the job takes a while on the air, so the job is still going out while the
     // planner holds its page.
-    RuleWebWaitTest() : ProgramOnModem(std::chrono::milliseconds(150))
+    RuleWebWaitTest() : ProgramOnModem(std::chrono::milliseconds(150)) {}
+
+    void SetUp() override
     {
+        VEXA_USE_BACKEND(GetParam(), m_folder.Path());
         m_folder.WriteFile("ARS.ini", "[FitNoRules]\nActive=1\nMsgType=0\nMessage=Thanks\n"
                                       "[TrainTimes]\nHost=http://127.0.0.1:"
                                           + QByteArray::number(m_planner.Port()) + "\n");
-        EXPECT_TRUE(QFile::copy(QStringLiteral(VEXA_ARS_FIXTURES "/Train Station1.xls"),
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VEXA_ARS_FIXTURES "/Train Station1.xls"),
                                 m_folder.File("Train Station1.xls")));
         // "RAIL <from>,<to>" is answered with the departures.
-        EXPECT_TRUE(CRuleTables::EnsureTables());
+        ASSERT_TRUE(CRuleTables::EnsureTables());
         CRule rule;
         rule.AutoResponseID = 1;
         rule.AutoResponseName = QStringLiteral("Trains");
@@ -47,7 +52,7 @@ protected:
         CAction action;
         action.ActionID = 12; // the train-times action
         rule.Actions = {action};
-        EXPECT_TRUE(CRuleTables::InsertRule(
+        ASSERT_TRUE(CRuleTables::InsertRule(
             rule, true, [](long) { return 1; }, [](long) { return 0; }));
         Database::CloseThreadConnections();
     }
@@ -125,9 +130,11 @@ protected:
 
 } // namespace
 
+VEXA_INSTANTIATE_ON_BACKENDS(RuleWebWaitTest);
+
 // While the planner holds its page, another SMS is recorded and answered and the queued job goes
 // on going out; once the page comes, the rule's reply goes out once.
-TEST_F(RuleWebWaitTest, WhileThePageIsHeldTheModemRecordsAnswersAndSends)
+TEST_P(RuleWebWaitTest, WhileThePageIsHeldTheModemRecordsAnswersAndSends)
 {
     EXPECT_TRUE(CSendQueue::EnsureTable());
     std::vector<SMS_ITEM> job;
@@ -171,7 +178,7 @@ TEST_F(RuleWebWaitTest, WhileThePageIsHeldTheModemRecordsAnswersAndSends)
 // A stop while the page is held ends the program in time, and so does a kill; either way the
 // SMS's rules run again at the next start, the planner is asked again, and the reply goes out
 // once.
-TEST_F(RuleWebWaitTest, AStopOrAKillDuringTheFetchLeavesTheRulesToTheNextStartAndRepliesOnce)
+TEST_P(RuleWebWaitTest, AStopOrAKillDuringTheFetchLeavesTheRulesToTheNextStartAndRepliesOnce)
 {
     m_planner.SetDefaultReply(PlannerPage(true));
     StartProgram();
