@@ -52,9 +52,11 @@ public:
     static vexa::platform::SqlResult Remove(qint64 queueID);
     static vexa::platform::SqlResult MarkOnModem(const std::vector<qint64> &queueIDs,
                                                  const QString &imsi);
-    // Back to waiting for its next try.
+    // Back to waiting for its next try. A text cut into parts keeps how far it went: the parts
+    // sent and the reference of the group under way (SMS_ITEM::PartsSent, ConcatReference).
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,
-                                                const QDateTime &nextTry);
+                                                const QDateTime &nextTry, int partsSent = 0,
+                                                int concatReference = -1);
 
     // Runs work on the queue (the calls above) in a transaction of its own.
     static vexa::platform::SqlResult Write(const std::function<vexa::platform::SqlResult()> &work);
