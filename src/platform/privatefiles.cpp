@@ -26,9 +26,13 @@ const QStringList SettingsFiles{QStringLiteral("General.ini"),   QStringLiteral(
                                 QStringLiteral("ARS.ini"),       QStringLiteral("CCSurvey.ini"),
                                 QStringLiteral("Network.ini")};
 
-// What SQLite and a staged restore put beside a database file.
-const QStringList DatabaseCompanions{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                     QStringLiteral("-journal"), QStringLiteral(".restore")};
+// What SQLite, a staged restore and the one-program-per-database lock put beside a database file.
+const QStringList DatabaseCompanions{QString(),
+                                     QStringLiteral("-wal"),
+                                     QStringLiteral("-shm"),
+                                     QStringLiteral("-journal"),
+                                     QStringLiteral(".restore"),
+                                     QStringLiteral(".lock")};
 
 } // namespace
 

@@ -24,9 +24,9 @@ public:
     // SQLite database, a log) never was readable by others. False when it cannot be made.
     static bool CreateOwnerOnly(const QString &path);
     // Whether a file of the data folder is one the program itself makes and names: its settings
-    // files, the SQLite files of its own data sources with their journals and a restore waiting
-    // for the next start, its daily debug logs and its instance lock. Another program's database
-    // or a desktop.ini in a folder the user chose is not.
+    // files, the SQLite files of its own data sources with their journals, their lock and a
+    // restore waiting for the next start, its daily debug logs and its instance lock. Another
+    // program's database or a desktop.ini in a folder the user chose is not.
     static bool IsOwnFile(const QString &folder, const QString &fileName);
     // Makes the program's own files in the folder 0600 where others could reach them, as files an
     // older version left are; every other file keeps its mode. Gives one log line per file

@@ -107,14 +107,15 @@ TEST(PrivateFiles, ForeignFilesKeepTheirModesAndOnlyTheProgramsOwnAreTightened)
          "",
          {"General.ini", "AddressBook.ini", "EIM.ini", "Agent.ini", "Scheduler.ini", "ApptBk.ini",
           "ARS.ini", "CCSurvey.ini", "Network.ini", "VexaMain.db", "VexaMain.db-wal",
-          "VexaMain.db-shm", "VexaMain.db-journal", "VexaMain.db.restore", "VexaExt.db",
+          "VexaMain.db-shm", "VexaMain.db-journal", "VexaMain.db.restore", "VexaMain.db.lock",
+          "VexaExt.db",
           "VexaExt.db-wal", "VexaDebug20260504.txt", "Vexa.lock"},
          {"inventory.db", "inventory.db-wal", "desktop.ini", "general.ini", "VexaDebugNotes.txt",
           "CallLog.db", "notes.txt"}},
         {"databases under names of the user's choice",
          "[Database]\nVexaMainDatabase=Shop.db\nVexaExtDatabase=/elsewhere/Ext.db\n",
-         {"General.ini", "Shop.db", "Shop.db-wal"},
-         {"VexaMain.db", // no longer the program's database
+         {"General.ini", "Shop.db", "Shop.db-wal", "Shop.db.lock"},
+         {"VexaMain.db", "VexaMain.db.lock", // no longer the program's database
           "Ext.db"}},    // its database of that name lies elsewhere
     };
     for (const auto &c : cases) {
