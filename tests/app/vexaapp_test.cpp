@@ -15,10 +15,13 @@
 #include "support/waituntil.h"
 #include "ui/support/faketray.h"
 #include "ui/support/modaldriver.h"
+#include "ui/support/picture.h"
+#include "ui/widgets/messageboxnotifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -225,6 +228,9 @@ TEST_F(VexaAppTest, StoredRulesThatWillNotRunAProgramAreNamedAtStart)
         << told[0].text.toStdString();
     EXPECT_FALSE(told[0].text.contains("Hours"));
     EXPECT_EQ(told[0].kind, vexa::platform::NoticeKind::Warning);
+    const auto box = vexa::ui::MessageBoxNotifier::Box(told[0]);
+    box->show(); // sized as a display would show it
+    vexa::test::SavePicture(*box, "startup_skipped_rules_notice.png");
 }
 
 // The real external interface manager: it starts last on the EIM.ini a new data folder gets, the
