@@ -217,7 +217,7 @@ PgServer::~PgServer()
     Stop();
 }
 
-bool PgServer::Start()
+bool PgServer::Start(Authentication authentication)
 {
     const QString bin = BinDir();
     if (bin.isEmpty()) {
@@ -257,6 +257,20 @@ bool PgServer::Start()
         m_error = QStringLiteral("initdb failed: ") + output;
         Stop();
         return false;
+    }
+    if (authentication == Authentication::PasswordsButSuperuser) {
+        // The server is reached over 127.0.0.1 only; the first matching line decides.
+        QFile hba(data + "/pg_hba.conf");
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write(QStringLiteral("host all %1 127.0.0.1/32 trust\n"
+                                        "host all all 127.0.0.1/32 scram-sha-256\n")
+                             .arg(QLatin1String(kServerUser))
+                             .toLocal8Bit())
+                   < 0) {
+            m_error = QStringLiteral("cannot write ") + hba.fileName();
+            Stop();
+            return false;
+        }
     }
     // A port is free when we look, but another program may take it before the server binds it:
     // try a few.
