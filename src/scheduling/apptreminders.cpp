@@ -3,6 +3,7 @@
 
 #include "apptdue.h"
 #include "apptresponseset.h"
+#include "notsubscribedlog.h"
 #include "scheduler.h"
 #include "tablehelpers.h"
 
@@ -116,6 +117,8 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
                                .arg(code));
         return 0;
     }
+    LogNotSubscribed(QStringLiteral("Appointment \"%1\"").arg(appt.ApptName), body.Numbers,
+                     header.IgnoreDNC);
     appt.*reminder.SMSStatus = CApptItem::Sent;
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "eim/interfaceroute.h"
 #include "eventdue.h"
 #include "eventtables.h"
+#include "notsubscribedlog.h"
 #include "tablehelpers.h"
 
 #include "addressbook/baseaddrbkmanager.h"
@@ -10,6 +11,7 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 
@@ -202,6 +204,8 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
                                .arg(code));
         return 0;
     }
+    LogNotSubscribed(QStringLiteral("Event \"%1\"").arg(event.EventName),
+                     RecipientJobNumbers(recipients), header.IgnoreDNC);
     event.LastSentYr = now.date().year();
     event.LastSentMonth = quint8(now.date().month());
     event.LastSentDay = quint8(now.date().day());

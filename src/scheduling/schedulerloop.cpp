@@ -2,10 +2,12 @@
 
 #include "eim/interfaceroute.h"
 #include "invoketimes.h"
+#include "notsubscribedlog.h"
 #include "scheduletables.h"
 
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "tablehelpers.h"
@@ -70,6 +72,11 @@ int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) con
             QStringLiteral("Schedule \"%1\": the send time could not be recorded, so it was not "
                            "sent: %2")
                 .arg(schedule.EventName, error));
+    if (code == 0)
+        LogNotSubscribed(
+            QStringLiteral("Schedule \"%1\"").arg(schedule.EventName),
+            RecipientJobNumbers({schedule.Recipients.begin(), schedule.Recipients.end()}),
+            CResourceHandler::GetInstance()->GetIgnoreDNCScheduler());
     return code;
 }
 
