@@ -1,11 +1,11 @@
-#include "smsarrivals.h"
+#include "smstraffic.h"
 
 namespace vexa::ui {
 
-SmsArrivals &SmsArrivals::Instance()
+SmsTraffic &SmsTraffic::Instance()
 {
-    static SmsArrivals arrivals;
-    return arrivals;
+    static SmsTraffic traffic;
+    return traffic;
 }
 
 } // namespace vexa::ui
