@@ -99,9 +99,14 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     const APPT_UPDATE update{appt.ApptID, sent.FirstSMSStatus, sent.SecondSMSStatus,
                              sent.ThirdSMSStatus};
     QString error;
+    bool submitted = false; // not when another program sharing the database took it first
     const int code = SubmitAndRecord(
-        LockName(), [&] { return handler->GetEIManager()->SubmitJob(header, body); },
-        [&] { return CApptSet(SchedulingSource()).UpdateStatuses(update); }, DatabaseFailed,
+        LockName(),
+        [&] {
+            submitted = true;
+            return handler->GetEIManager()->SubmitJob(header, body);
+        },
+        [&] { return CApptSet(SchedulingSource()).TakeReminder(update, k); }, DatabaseFailed,
         &error);
     if (code != 0) {
         handler->Log(CDebugTool::Attention,
@@ -117,8 +122,9 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
                                .arg(code));
         return 0;
     }
-    LogNotSubscribed(QStringLiteral("Appointment \"%1\"").arg(appt.ApptName), body.Numbers,
-                     header.IgnoreDNC);
+    if (submitted)
+        LogNotSubscribed(QStringLiteral("Appointment \"%1\"").arg(appt.ApptName), body.Numbers,
+                         header.IgnoreDNC);
     appt.*reminder.SMSStatus = CApptItem::Sent;
     return 1;
 }

@@ -187,8 +187,13 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
     // The day counts as sent only in the write that hands the job over; a refused job or a
     // failed write leaves the event unsent, to be tried again at the next pass.
     QString error;
+    bool submitted = false; // not when another program sharing the database took the day first
     const int code = SubmitAndRecord(
-        EventLockName, [&] { return handler->GetEIManager()->SubmitJob(header, body); },
+        EventLockName,
+        [&] {
+            submitted = true;
+            return handler->GetEIManager()->SubmitJob(header, body);
+        },
         [&] { return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date()); },
         DatabaseFailed, &error);
     if (code != 0) {
@@ -204,8 +209,9 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
                                .arg(code));
         return 0;
     }
-    LogNotSubscribed(QStringLiteral("Event \"%1\"").arg(event.EventName),
-                     RecipientJobNumbers(recipients), header.IgnoreDNC);
+    if (submitted)
+        LogNotSubscribed(QStringLiteral("Event \"%1\"").arg(event.EventName),
+                         RecipientJobNumbers(recipients), header.IgnoreDNC);
     event.LastSentYr = now.date().year();
     event.LastSentMonth = quint8(now.date().month());
     event.LastSentDay = quint8(now.date().day());

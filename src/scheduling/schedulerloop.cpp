@@ -62,8 +62,13 @@ void LogPassedOver(const PassedOver &passed)
 int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) const
 {
     QString error;
+    bool submitted = false; // not when another program sharing the database took the time first
     const int code = SubmitAndRecord(
-        ScheduleLockName(), [&] { return SendScheduledEvent(schedule); },
+        ScheduleLockName(),
+        [&] {
+            submitted = true;
+            return SendScheduledEvent(schedule);
+        },
         [&] { return CScheduleTimingSet(SchedulingSource()).MarkHandled(timeID); }, DatabaseFailed,
         &error);
     if (code == DatabaseFailed)
@@ -72,7 +77,7 @@ int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) con
             QStringLiteral("Schedule \"%1\": the send time could not be recorded, so it was not "
                            "sent: %2")
                 .arg(schedule.EventName, error));
-    if (code == 0)
+    if (code == 0 && submitted)
         LogNotSubscribed(
             QStringLiteral("Schedule \"%1\"").arg(schedule.EventName),
             RecipientJobNumbers({schedule.Recipients.begin(), schedule.Recipients.end()}),
