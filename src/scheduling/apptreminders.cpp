@@ -106,8 +106,11 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
             submitted = true;
             return handler->GetEIManager()->SubmitJob(header, body);
         },
-        [&] { return CApptSet(SchedulingSource()).TakeReminder(update, k); }, DatabaseFailed,
-        &error);
+        [&] {
+            submitted = false; // a retried write starts again
+            return CApptSet(SchedulingSource()).TakeReminder(update, k);
+        },
+        DatabaseFailed, &error);
     if (code != 0) {
         handler->Log(CDebugTool::Attention,
                      code == DatabaseFailed

@@ -194,7 +194,10 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
             submitted = true;
             return handler->GetEIManager()->SubmitJob(header, body);
         },
-        [&] { return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date()); },
+        [&] {
+            submitted = false; // a retried write starts again
+            return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date());
+        },
         DatabaseFailed, &error);
     if (code != 0) {
         handler->Log(CDebugTool::Attention,

@@ -69,8 +69,11 @@ int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) con
             submitted = true;
             return SendScheduledEvent(schedule);
         },
-        [&] { return CScheduleTimingSet(SchedulingSource()).MarkHandled(timeID); }, DatabaseFailed,
-        &error);
+        [&] {
+            submitted = false; // a retried write starts again
+            return CScheduleTimingSet(SchedulingSource()).MarkHandled(timeID);
+        },
+        DatabaseFailed, &error);
     if (code == DatabaseFailed)
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Critical,

@@ -101,8 +101,9 @@ long SchedulerTest::AddSubscriber(const QString &name, const QString &mobile,
     contact.ContactInfoStr[0] = name;
     contact.ContactInfoStr[1] = mobile;
     EXPECT_EQ(m_addressBook->AddContact(contact), 0);
-    if (subscribed)
+    if (subscribed) {
         EXPECT_EQ(m_addressBook->SetSubscriptionByMobile(mobile, *subscribed), 0);
+    }
     return contact.UserID;
 }
 

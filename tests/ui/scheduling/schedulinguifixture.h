@@ -101,8 +101,9 @@ protected:
         contact.ContactInfoStr[0] = name;
         contact.ContactInfoStr[1] = mobile;
         EXPECT_EQ(AddressBook().AddContact(contact), 0);
-        if (subscribed)
+        if (subscribed) {
             EXPECT_EQ(AddressBook().SetSubscriptionByMobile(mobile, *subscribed), 0);
+        }
         return contact.UserID;
     }
     long AddGroup(const QString &name)
