@@ -122,21 +122,12 @@ bool CContactInfo::CheckMobileStrictly(QString &mobile, QString &error) const
     // Only digits and a leading "+" are taken, as typed (the library would read past blanks,
     // hyphens and letters) and once the area code is in front. A refused number gets the code
     // put in front as it stands, as the contact always showed it.
-    const auto digitsOnly = [](const QString &number) {
-        for (qsizetype i = 0; i < number.size(); ++i) {
-            const QChar c = number[i];
-            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                && !(i == 0 && c == QLatin1Char('+')))
-                return false;
-        }
-        return true;
-    };
-    const bool typedDigitsOnly = digitsOnly(mobile);
+    const bool typedDigitsOnly = CBaseAddrBkManager::IsPhoneNumber(mobile);
     if (typedDigitsOnly)
         PrefixAreaCode(mobile);
     else if (IncludeAreaCode() && !mobile.startsWith(QLatin1Char('+')))
         mobile.prepend(DefaultAreaCode());
-    if (!typedDigitsOnly || !digitsOnly(mobile)) {
+    if (!typedDigitsOnly || !CBaseAddrBkManager::IsPhoneNumber(mobile)) {
         error = vexa::addressbook::MobileInvalidText;
         return false;
     }
