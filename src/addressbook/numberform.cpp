@@ -44,10 +44,16 @@ std::optional<std::string> RegionOf(int callingCode)
     return region;
 }
 
+// Longer text is no number to the library (its own input limit), and the library's time grows
+// with the square of the length: 20,000 digits take it seconds. Such text is refused before it.
+constexpr qsizetype MaxNumberText = 250;
+
 // The number as the library reads it for that country; none where it cannot. Input of any
-// length and content is safe: the library refuses what is too long or holds no number.
+// length and content is safe: what is too long or holds no number is refused.
 std::optional<PhoneNumber> Read(const QString &number, const std::string &region)
 {
+    if (number.size() > MaxNumberText)
+        return std::nullopt;
     PhoneNumber parsed;
     if (Library().Parse(number.toStdString(), region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR)
         return std::nullopt;

@@ -51,9 +51,14 @@ TEST(NumberForm, NationalNumbersBecomeInternational)
 
 TEST(NumberForm, AnyInputIsReadSafely)
 {
-    const QString digits(5000, QLatin1Char('7'));
+    // The library alone takes minutes over 100,000 digits.
+    const QString digits(100000, QLatin1Char('7'));
     EXPECT_EQ(InternationalNumber(digits, "+46"), "+46" + digits) << "too long to be a number";
+    EXPECT_EQ(NationalNumber("+46" + digits, "+46"), digits);
+    EXPECT_EQ(SubscriberNumber(digits, "+46"), digits);
+    EXPECT_FALSE(IsValidNationalNumber(digits, "+46"));
     const QString nasty[] = {QString(100000, QChar(0xD800)), QString(3, QChar(0)),
+                             QString(20000, QLatin1Char('a')), QString(250, QLatin1Char('7')),
                              QStringLiteral("tel:;;;++--(("), QStringLiteral("٠٧٠١٢٣٤٥٦٧")};
     for (const QString &text : nasty) {
         (void)InternationalNumber(text, "+46");
