@@ -154,7 +154,9 @@ TEST(SimCountryCode, ANationalNumberOnTheSimsCountryIsScheduledToItsInternationa
     schedule.EventName = "Opening hours";
     schedule.Message = "We open at nine";
     schedule.HasSpecificDate = 1;
-    schedule.SpecificDateTime = QDateTime::currentDateTime().addSecs(2);
+    // Far enough ahead that a busy machine stores it before it is due (a time gone by is passed
+    // over).
+    schedule.SpecificDateTime = QDateTime::currentDateTime().addSecs(10);
     schedule.Recipients = {CRecipient(CRecipient::Contact, contact.UserID)};
     ASSERT_EQ(handler->GetScheduler()->AddEvent(schedule), 0);
 
@@ -165,7 +167,7 @@ TEST(SimCountryCode, ANationalNumberOnTheSimsCountryIsScheduledToItsInternationa
         return numbers;
     };
     EXPECT_TRUE(
-        vexa::test::WaitUntil([&] { return !sentTo().isEmpty(); }, std::chrono::seconds(30)));
+        vexa::test::WaitUntil([&] { return !sentTo().isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(sentTo(), QStringList{"+46701234567"});
 }
 
