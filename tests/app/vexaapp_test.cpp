@@ -86,12 +86,17 @@ protected:
 } // namespace
 
 // The program's files in a folder the user chose become its owner's alone, an older version's
-// included, while the folder keeps its mode and the log says once that others can read it.
+// included, while the folder keeps its mode and the log says once that others can read it. Other
+// programs' files there (a database, a desktop.ini) keep theirs.
 TEST_F(VexaAppTest, TheProgramsFilesAreTheOwnersAloneInAFolderTheUserChose)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(m_folder.Path()).constData(), 0755), 0);
     m_folder.WriteFile("ARS.ini", "[ReplyCaller]\nActive=0\n");
     ASSERT_EQ(::chmod(QFile::encodeName(m_folder.File("ARS.ini")).constData(), 0644), 0);
+    for (const char *foreign : {"inventory.db", "desktop.ini"}) {
+        m_folder.WriteFile(foreign, "theirs");
+        ASSERT_EQ(::chmod(QFile::encodeName(m_folder.File(foreign)).constData(), 0644), 0);
+    }
     FakeTray tray(true);
     ASSERT_TRUE(Start("[General]\nStartMode=1\n[Debug]\nDebugOn=1\n", tray));
     const QString log = QString::fromUtf8(m_folder.DebugLog());
@@ -110,6 +115,12 @@ TEST_F(VexaAppTest, TheProgramsFilesAreTheOwnersAloneInAFolderTheUserChose)
     EXPECT_EQ(folder.st_mode & 0777, 0755u);
     EXPECT_EQ(log.count("can be read by other users"), 1);
     EXPECT_TRUE(log.contains("ARS.ini was readable by other users")) << log.toStdString();
+    for (const char *foreign : {"inventory.db", "desktop.ini"}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(m_folder.File(foreign)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << foreign;
+        EXPECT_FALSE(log.contains(QString(foreign) + " was readable")) << foreign;
+    }
 }
 
 TEST_F(VexaAppTest, StartModeTrayAndTitle)

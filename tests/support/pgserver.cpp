@@ -53,6 +53,14 @@ bool RunningAsRoot()
     return geteuid() == 0;
 }
 
+// In a child about to run as the server user: a working directory that user may not enter (a
+// checkout only its owner may enter) is left for the root folder, which every user may enter.
+void LeaveWorkingDirectory()
+{
+    if (RunningAsRoot() && chdir("/") != 0)
+        _exit(126);
+}
+
 // Runs the program with its arguments (no shell), as the server user when we are root; output
 // gets what it printed on both streams. Returns true when it exited with 0.
 bool Run(QStringList arguments, QString *output = nullptr)
@@ -77,6 +85,7 @@ bool Run(QStringList arguments, QString *output = nullptr)
         return false;
     }
     if (child == 0) {
+        LeaveWorkingDirectory();
         dup2(pipeFds[1], STDOUT_FILENO);
         dup2(pipeFds[1], STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
@@ -152,6 +161,7 @@ void StopWhenThisProcessEnds(const QString &bin, const QString &folder)
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        LeaveWorkingDirectory();
         setsid();
         dup2(pipeFds[0], STDIN_FILENO);
         const int devNull = open("/dev/null", O_WRONLY);
