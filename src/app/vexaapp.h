@@ -53,4 +53,5 @@ private:
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exited = false;
+    bool m_firstStart = false; // this start wrote the data folder's default settings
 };

@@ -118,7 +118,7 @@ void ModalDriver::Answer(QMessageBox *box)
             answer = button;
             break;
         }
-    m_seen.push_back({box->windowTitle(), box->text(), box->icon(), answer});
+    m_seen.push_back({box->windowTitle(), box->text(), box->icon(), answer, box->grab().toImage()});
     QAbstractButton *button = box->button(answer);
     if (!button) {
         ADD_FAILURE() << "message box \"" << box->text().toStdString()

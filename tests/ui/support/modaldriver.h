@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -19,6 +20,7 @@ struct SeenMessageBox
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QImage picture; // the box as it stood when answered, for a test to save
 };
 
 // Plays the user for modal windows on the offscreen platform, so code that calls exec() can be
@@ -38,6 +40,8 @@ public:
 
     void SetDefaultAnswer(QMessageBox::StandardButton button) { m_defaultAnswer = button; }
     void AnswerMessageBox(const QString &textContains, QMessageBox::StandardButton button);
+    // Drops every answer given so far (a table of cases answering one question differently).
+    void ForgetAnswers() { m_rules.clear(); }
 
     template <class Dialog> void OnNextDialog(std::function<void(Dialog &)> action)
     {
