@@ -1,19 +1,21 @@
 #pragma once
 
+#include "platform/datasourcelock.h"
 #include "startupsequence.h"
 #include "ui/shell/mainframe.h"
 #include "ui/shell/splashwnd.h"
 
 #include <QLockFile>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 namespace vexa::ui {
 class ITray;
 }
 
-// The program: one copy per data folder, the managers' start-up, the main window, and the
-// shutdown once the window has gone.
+// The program: one copy per data folder and per main database, the managers' start-up, the main
+// window, and the shutdown once the window has gone.
 class CVexaApp
 {
 public:
@@ -40,6 +42,9 @@ public:
 
 private:
     bool StartMessageLoopWindow(int mode);
+    // False when another program runs on the main database (the reason has been shown).
+    bool LockMainDatabase();
+    void KeepMainDatabaseLock();
 
     QStringList m_arguments;
     std::vector<std::unique_ptr<IManagerStep>> m_steps;
@@ -51,6 +56,8 @@ private:
     FrameQueries m_queries;
     std::unique_ptr<StartupSequence> m_sequence;
     std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<vexa::platform::DataSourceLock> m_databaseLock;
+    QTimer m_databaseLockKeeper;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exited = false;
     bool m_firstStart = false; // this start wrote the data folder's default settings

@@ -16,8 +16,10 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace vexa::platform {
 
@@ -182,6 +184,28 @@ bool Database::IsSqlite(const QString &dataSource)
     return Config(dataSource).driver == QLatin1String("QSQLITE");
 }
 
+QSqlDatabase Database::AddConnection(const QString &dataSource, const QString &connectionName)
+{
+    const DataSourceConfig config = Config(dataSource);
+    QSqlDatabase db = QSqlDatabase::addDatabase(config.driver, connectionName);
+    db.setDatabaseName(config.databaseName);
+    if (!config.host.isEmpty())
+        db.setHostName(config.host);
+    if (config.port > 0)
+        db.setPort(config.port);
+    const bool sqlite = config.driver == QLatin1String("QSQLITE");
+    if (!sqlite) {
+        db.setUserName(config.user);
+        db.setPassword(config.password);
+    }
+    QString options = config.options;
+    if (sqlite && !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
+        options = (options.isEmpty() ? QString() : options + QLatin1Char(';'))
+                  + QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
+    db.setConnectOptions(options);
+    return db;
+}
+
 QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
 {
     const DataSourceConfig config = Config(dataSource);
@@ -214,22 +238,8 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
             *error = QStringLiteral("The database driver %1 is not available").arg(config.driver);
         return {};
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(config.driver, name);
-    db.setDatabaseName(config.databaseName);
-    if (!config.host.isEmpty())
-        db.setHostName(config.host);
-    if (config.port > 0)
-        db.setPort(config.port);
+    QSqlDatabase db = AddConnection(dataSource, name);
     const bool sqlite = config.driver == QLatin1String("QSQLITE");
-    if (!sqlite) {
-        db.setUserName(config.user);
-        db.setPassword(config.password);
-    }
-    QString options = config.options;
-    if (sqlite && !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
-        options = (options.isEmpty() ? QString() : options + QLatin1Char(';'))
-                  + QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
-    db.setConnectOptions(options);
     mine.names.insert(dataSource, name);
     mine.openedFor.insert(name, identity);
     // SQLite makes a new database file, and its journals after it, with the mode of the file
@@ -496,8 +506,7 @@ void Transaction::BeginNested(const QString &lockName)
         // A savepoint that was made is undone; one that failed leaves nothing to undo.
         m_error = begin.error;
         m_transient = begin.transient;
-        if (Database::Exec(m_dataSource,
-                           QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
+        if (Database::Exec(m_dataSource, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
             Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
             if (!m_outerFailed)
                 mine.failedInTransaction.remove(m_dataSource);
@@ -574,7 +583,18 @@ SqlResult Transaction::Commit()
         result.error = QStringLiteral("A statement of the transaction failed; nothing of the "
                                       "transaction was written");
     } else {
-        result = Database::Exec(m_dataSource, QStringLiteral("COMMIT"));
+        // The server may commit and then lose the connection before its answer arrives: the
+        // transaction's ID, read first, lets a new connection ask what became of it.
+        qint64 serverId = 0;
+        result = Database::Select(m_dataSource, QStringLiteral("SELECT txid_current_if_assigned()"),
+                                  {}, [&](const QSqlQuery &row) {
+                                      serverId = row.value(0).toLongLong();
+                                      return false;
+                                  });
+        if (result)
+            result = Database::Exec(m_dataSource, QStringLiteral("COMMIT"));
+        if (!result && serverId != 0 && t_connections.lostInTransaction.contains(m_dataSource))
+            return SettleLostCommit(serverId, result);
     }
     if (!result) {
         Rollback();
@@ -589,6 +609,67 @@ SqlResult Transaction::Commit()
     for (const auto &[depth, action] : committed)
         action();
     return result;
+}
+
+namespace {
+
+enum class ServerOutcome
+{
+    Committed,
+    RolledBack,
+    Unknown
+};
+
+// What became of a server transaction whose connection was lost, asked on a new connection. One
+// still in progress (its COMMIT not yet handled, or the server not yet aware the client left) is
+// asked about again for a while.
+ServerOutcome OutcomeOf(const QString &dataSource, qint64 serverId)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        QString status;
+        const SqlResult asked
+            = Database::Select(dataSource, QStringLiteral("SELECT txid_status(?)"), {serverId},
+                               [&](const QSqlQuery &row) {
+                                   status = row.value(0).toString();
+                                   return false;
+                               });
+        if (asked && status == QLatin1String("committed"))
+            return ServerOutcome::Committed;
+        if (asked && status == QLatin1String("aborted"))
+            return ServerOutcome::RolledBack;
+        if (asked && status != QLatin1String("in progress"))
+            return ServerOutcome::Unknown; // too old to be known any more
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return ServerOutcome::Unknown;
+}
+
+} // namespace
+
+SqlResult Transaction::SettleLostCommit(qint64 serverId, SqlResult failure)
+{
+    // The transaction is over on this thread either way; what waits for its commit is kept until
+    // the server says whether it committed.
+    auto waiting = t_connections.afterCommit.take(m_dataSource);
+    Rollback();
+    switch (OutcomeOf(m_dataSource, serverId)) {
+    case ServerOutcome::Committed:
+        for (const auto &[depth, action] : waiting)
+            action();
+        return SqlResult{true, {}, 0};
+    case ServerOutcome::RolledBack:
+        return failure; // nothing written: trying again is safe
+    case ServerOutcome::Unknown:
+        break;
+    }
+    // Trying again could write it twice, so this is a failure not to be retried.
+    failure.transient = false;
+    failure.error = QStringLiteral("The connection to the database was lost while committing, "
+                                   "and whether the transaction was written could not be found "
+                                   "out: %1")
+                        .arg(failure.error);
+    return failure;
 }
 
 void Transaction::AfterCommit(const QString &dataSource, std::function<void()> action)

@@ -57,6 +57,9 @@ public:
 
     // The calling thread's open connection, or an invalid one with the reason in *error.
     static QSqlDatabase Connection(const QString &dataSource, QString *error = nullptr);
+    // A connection of the caller's own to the data source under that name, set up as the
+    // threads' connections are and not yet opened (a lock that must outlive any one thread's).
+    static QSqlDatabase AddConnection(const QString &dataSource, const QString &connectionName);
     // Closes the calling thread's connections (done automatically when a thread ends).
     static void CloseThreadConnections();
     static bool IsSqlite(const QString &dataSource);
@@ -116,6 +119,8 @@ public:
 
 private:
     void BeginNested(const QString &lockName);
+    // COMMIT on a server lost its connection: the server is asked whether it committed.
+    SqlResult SettleLostCommit(qint64 serverId, SqlResult failure);
     SqlResult CommitNested();
     void RollbackNested();
 

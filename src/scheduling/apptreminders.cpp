@@ -100,7 +100,7 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     QString error;
     const int code = SubmitAndRecord(
         LockName(), [&] { return handler->GetEIManager()->SubmitJob(header, body); },
-        [&] { return CApptSet(SchedulingSource()).UpdateStatuses(update); }, DatabaseFailed,
+        [&] { return CApptSet(SchedulingSource()).TakeReminder(update, k); }, DatabaseFailed,
         &error);
     if (code != 0) {
         handler->Log(CDebugTool::Attention,

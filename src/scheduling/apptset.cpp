@@ -204,14 +204,17 @@ SqlResult CApptSet::ChangeDate(int apptID, const CApptItem &appt) const
                          "ThirdSMSStatus"});
 }
 
-SqlResult CApptSet::UpdateStatuses(const APPT_UPDATE &update) const
+SqlResult CApptSet::TakeReminder(const APPT_UPDATE &update, int k) const
 {
+    static const char *const statusColumns[]
+        = {"FirstSMSStatus", "SecondSMSStatus", "ThirdSMSStatus"};
     return Database::Exec(m_dataSource,
                           QStringLiteral("UPDATE \"Appointment\" SET \"FirstSMSStatus\" = ?, "
                                          "\"SecondSMSStatus\" = ?, \"ThirdSMSStatus\" = ? WHERE "
-                                         "\"ApptID\" = ?"),
+                                         "\"ApptID\" = ? AND (%1 IS NULL OR %1 <> ?)")
+                              .arg(Schema::Quote(QLatin1String(statusColumns[k]))),
                           {int(update.FirstSMSStatus), int(update.SecondSMSStatus),
-                           int(update.ThirdSMSStatus), update.ApptID});
+                           int(update.ThirdSMSStatus), update.ApptID, int(CApptItem::Sent)});
 }
 
 SqlResult CApptSet::Delete(int apptID) const

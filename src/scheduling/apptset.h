@@ -36,7 +36,9 @@ public:
                                      const std::array<bool, 3> &retimed) const;
     // The book, date, start and end times and the three statuses.
     vexa::platform::SqlResult ChangeDate(int apptID, const CApptItem &appt) const;
-    vexa::platform::SqlResult UpdateStatuses(const APPT_UPDATE &update) const;
+    // Writes the three statuses only while reminder k (0 to 2) is not yet sent: no row changed
+    // means it was taken before.
+    vexa::platform::SqlResult TakeReminder(const APPT_UPDATE &update, int k) const;
     vexa::platform::SqlResult Delete(int apptID) const;
     vexa::platform::SqlResult ReadBookApptIDs(int apptBookID, std::vector<int> &apptIDs) const;
     vexa::platform::SqlResult DeleteBook(int apptBookID) const;

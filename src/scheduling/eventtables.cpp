@@ -123,11 +123,15 @@ bool CEventSet::Update(int eventID, const CEventItem &event) const
 
 vexa::platform::SqlResult CEventSet::UpdateLastSent(int eventID, const QDate &day) const
 {
-    return Database::Exec(m_dataSource,
-                          QStringLiteral("UPDATE \"Event\" SET \"LastSentYr\" = ?, "
-                                         "\"LastSentMonth\" = ?, \"LastSentDay\" = ? WHERE "
-                                         "\"EventID\" = ?"),
-                          {day.year(), day.month(), day.day(), eventID});
+    // Only while the day is not taken yet.
+    return Database::Exec(
+        m_dataSource,
+        QStringLiteral(
+            "UPDATE \"Event\" SET \"LastSentYr\" = ?, \"LastSentMonth\" = ?, "
+            "\"LastSentDay\" = ? WHERE \"EventID\" = ? AND NOT (COALESCE(\"LastSentYr\", "
+            "0) = ? AND COALESCE(\"LastSentMonth\", 0) = ? AND COALESCE(\"LastSentDay\", "
+            "0) = ?)"),
+        {day.year(), day.month(), day.day(), eventID, day.year(), day.month(), day.day()});
 }
 
 bool CEventSet::Delete(int eventID) const

@@ -19,6 +19,7 @@ public:
     bool Insert(const CEventItem &event) const;          // every column, LastSent included
     // Every column but EventID and the LastSent date.
     bool Update(int eventID, const CEventItem &event) const;
+    // Only while the day is not the sent date yet: no row changed means it was taken before.
     vexa::platform::SqlResult UpdateLastSent(int eventID, const QDate &day) const;
     bool Delete(int eventID) const;
 

@@ -228,9 +228,9 @@ bool CScheduleTimingSet::Insert(const CEventTiming &timing) const
 vexa::platform::SqlResult CScheduleTimingSet::MarkHandled(int timeID) const
 {
     return Database::Exec(m_dataSource,
-                          QStringLiteral("UPDATE \"ScheduleTiming\" SET \"Status\" = 1 WHERE "
-                                         "\"TimeID\" = ?"),
-                          {timeID});
+                          QStringLiteral("UPDATE \"ScheduleTiming\" SET \"Status\" = ? WHERE "
+                                         "\"TimeID\" = ? AND \"Status\" <> ?"),
+                          {int(CEventTiming::Handled), timeID, int(CEventTiming::Handled)});
 }
 
 bool CScheduleTimingSet::DeleteEvent(int eventID) const

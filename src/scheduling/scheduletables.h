@@ -62,6 +62,7 @@ public:
     bool EnsureTable(QString *error = nullptr) const;
     bool ReadAll(std::vector<CEventTiming> &timings) const;
     bool Insert(const CEventTiming &timing) const;
+    // Only while the time is not handled yet: no row changed means it was taken before.
     vexa::platform::SqlResult MarkHandled(int timeID) const;
     bool DeleteEvent(int eventID) const;
 

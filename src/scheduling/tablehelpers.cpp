@@ -48,16 +48,19 @@ QString InsertionOrderClause()
 }
 
 int SubmitAndRecord(const QString &lockName, const std::function<int()> &submit,
-                    const std::function<vexa::platform::SqlResult()> &record, int failedCode,
+                    const std::function<vexa::platform::SqlResult()> &take, int failedCode,
                     QString *error)
 {
     int code = 0;
     const vexa::platform::SqlResult done
         = vexa::platform::SerialisedWrite::Run(SchedulingSource(), lockName, [&] {
+              const vexa::platform::SqlResult taken = take();
+              if (!taken || taken.rowsAffected == 0)
+                  return taken; // taken before: nothing is sent
               code = submit();
               if (code != 0)
                   return vexa::platform::SqlResult{false, QStringLiteral("The job was refused")};
-              return record();
+              return taken;
           });
     if (done)
         return 0;

@@ -48,12 +48,13 @@ vexa::platform::SqlResult ForEach(const Range &items, Step &&step)
 // table plus one, and above atLeast (the highest this program handed out).
 bool NextTableID(const QString &table, const QString &column, int atLeast, int &next);
 
-// Hands a job to the external interface manager and records it as sent in one write transaction
-// on the scheduling data source, under the lock: submit() gives the manager's code, record()
-// writes the mark. The mark is written only when the manager took the job, and a failed mark
-// undoes what the manager wrote for the job; so a send time is done if and only if its job is.
-// 0 when both were committed; the manager's code when it refused the job; otherwise
-// failedCode, with the driver's text in *error.
+// Takes a send time and hands its job to the external interface manager in one write
+// transaction on the scheduling data source, under the lock: take() marks the time taken with a
+// conditional update (only while it is not taken yet), submit() gives the manager's code. The job
+// is submitted only when this write took the time, and a refused job undoes the mark; so a send
+// time is taken once whatever runs, and it is done if and only if its job is.
+// 0 when the time is taken: by this write, with its job, or before it (nothing sent then); the
+// manager's code when it refused the job; otherwise failedCode, with the driver's text in *error.
 int SubmitAndRecord(const QString &lockName, const std::function<int()> &submit,
                     const std::function<vexa::platform::SqlResult()> &record, int failedCode,
                     QString *error = nullptr);

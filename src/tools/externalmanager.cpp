@@ -3,11 +3,16 @@
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceroute.h"
+#include "externalhandover.h"
 #include "externalset.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/serialisedwrite.h"
 
 #include <algorithm>
+
+using vexa::platform::SerialisedWrite;
+using vexa::platform::SqlResult;
 
 namespace {
 
@@ -30,7 +35,7 @@ CExternalManager::~CExternalManager()
 
 int CExternalManager::Start()
 {
-    const int created = CExternalSet::Create() ? Ok : DatabaseError;
+    const int created = CExternalSet::Create() && CExternalHandOver::Create() ? Ok : DatabaseError;
     m_scanThread.Start(
         QStringLiteral("ExternalScan"), ScanPeriod, [this] { ScanExternal(); },
         [] { Log(QStringLiteral("External Manager Worker Thread exited")); });
@@ -86,7 +91,9 @@ void CExternalManager::SendQueued()
         CEIManager *manager = handler->GetEIManager();
         if (!manager || !manager->IsStarted())
             break; // the rows wait in the table for the next scan
-        // The row is marked taken in a transaction that commits only once the job is taken,
+        // One lock order with every engine: the database lock, then the transactions.
+        auto databaseLock = handler->LockDatabase();
+        // The row is marked taken in a transaction that commits only once the job is queued,
         // so a row is never marked and then lost, and a program sharing the table that took
         // it first keeps it.
         vexa::platform::Transaction claim(QString::fromLatin1(vexa::platform::Database::ExtSource));
@@ -103,20 +110,47 @@ void CExternalManager::SendQueued()
             claim.Commit(); // it can never be sent
             continue;
         }
-        header.InterfaceName = RouteInterfaceName(handler->GetMode(), record.DCS);
-        body.DCS = record.DCS;
-        body.Message = record.MsgContent;
-        body.Numbers = SplitMobile(record.Mobile);
-        if (const int code = manager->SubmitJob(header, body); code != 0) {
-            // Left waiting, and tried again after the next start.
-            m_refused.insert(record.ItemID);
-            Log(QStringLiteral("External item %1 not sent (code %2)").arg(record.ItemID).arg(code));
-            continue;
+        // The job was queued before a stop that came before the mark: it is only marked now.
+        bool queuedBefore = false;
+        if (!CExternalHandOver::IsRecorded(record, queuedBefore))
+            continue; // left waiting for the next pass
+        if (!queuedBefore) {
+            header.InterfaceName = RouteInterfaceName(handler->GetMode(), record.DCS);
+            body.DCS = record.DCS;
+            body.Message = record.MsgContent;
+            body.Numbers = SplitMobile(record.Mobile);
+            int code = 0;
+            const SqlResult queued = SerialisedWrite::Run(
+                QString::fromLatin1(vexa::platform::Database::MainSource),
+                QString::fromLatin1(CExternalHandOver::Table), [&] {
+                    code = manager->SubmitJob(header, body);
+                    if (code != 0)
+                        return SqlResult{false, QStringLiteral("the job was refused")};
+                    return CExternalHandOver::Record(record);
+                });
+            if (code != 0) {
+                // Left waiting, and tried again after the next start.
+                m_refused.insert(record.ItemID);
+                Log(QStringLiteral("External item %1 not sent (code %2)")
+                        .arg(record.ItemID)
+                        .arg(code));
+                continue;
+            }
+            if (!queued) {
+                Log(QStringLiteral("External item %1 not sent: its job could not be stored: %2")
+                        .arg(record.ItemID)
+                        .arg(queued.error));
+                continue;
+            }
         }
-        if (const auto committed = claim.Commit(); !committed)
-            Log(QStringLiteral("External item %1 was sent but could not be marked taken: %2")
+        if (const auto committed = claim.Commit(); !committed) {
+            Log(QStringLiteral("External item %1 was queued but could not be marked taken (it is "
+                               "marked at the next pass): %2")
                     .arg(record.ItemID)
                     .arg(committed.error));
+            continue;
+        }
+        CExternalHandOver::Forget(record);
     }
     m_queue.clear();
 }

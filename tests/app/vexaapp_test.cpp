@@ -108,7 +108,7 @@ TEST_F(VexaAppTest, TheProgramsFilesAreTheOwnersAloneInAFolderTheUserChose)
     ASSERT_EQ(logs.size(), 1);
     for (const QString &name :
          {QString("General.ini"), QString("ARS.ini"), QString("EIM.ini"), QString("VexaMain.db"),
-          QString("Vexa.lock"), logs[0]}) {
+          QString("Vexa.lock"), QString("VexaMain.db.lock"), logs[0]}) {
         struct stat info{};
         ASSERT_EQ(::stat(QFile::encodeName(m_folder.File(name)).constData(), &info), 0)
             << name.toStdString();

@@ -56,6 +56,8 @@ bool ChildProgram::Terminate(std::chrono::milliseconds within)
 
 bool ChildProgram::WaitForEnd(std::chrono::milliseconds within)
 {
+    if (!m_process)
+        return true;
     // waitForFinished answers false for a program that has ended already.
     const bool ended = m_process->state() == QProcess::NotRunning
                        || m_process->waitForFinished(int(within.count()));

@@ -27,13 +27,13 @@ public:
     // True when the program ended within the time (it is killed otherwise).
     bool Kill(std::chrono::milliseconds within = std::chrono::seconds(60));
     bool Terminate(std::chrono::milliseconds within = std::chrono::seconds(60));
+    // True when the program ended by itself within the time (it is killed otherwise).
+    bool WaitForEnd(std::chrono::milliseconds within = std::chrono::seconds(60));
     // How the last run ended: its exit code, or -1 when a signal ended it.
     int ExitCode() const { return m_exitCode; }
     QByteArray StandardError() const { return m_standardError; }
 
 private:
-    bool WaitForEnd(std::chrono::milliseconds within);
-
     QString m_dataFolder;
     QStringList m_extraArguments;
     std::unique_ptr<QProcess> m_process;

@@ -45,23 +45,10 @@ protected:
     // twice, and every SMS on the air has a row that says sent or unconfirmed.
     void ExpectEachNumberSettledOnce()
     {
-        const bool settled = WaitUntil(
-            [&] {
-                const bool done
-                    = int(OutgoingRowsByNumber().size()) == JobSize && QueuedCount() == 0;
-                Database::CloseThreadConnections();
-                return done;
-            },
-            ProgramDeadline);
-        EndProgram();
-        EXPECT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows, "
-                             << QueuedCount() << " queued; "
-                             << m_folder.DebugLog().right(3000).toStdString();
         QStringList numbers;
         for (int i = 0; i < JobSize; ++i)
             numbers << Number(i);
-        ExpectOneRowAndAtMostOneSmsEach(numbers);
-        Database::CloseThreadConnections();
+        ExpectEachSettledOnce(numbers);
     }
 };
 

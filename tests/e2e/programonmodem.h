@@ -11,6 +11,7 @@
 #include "support/waituntil.h"
 
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -107,6 +108,27 @@ protected:
                     << number.toStdString() << ": " << own.front().toStdString();
             }
         }
+    }
+
+    // Waits until each number has its row and the send queue is empty (and `also` holds), stops
+    // the program, and checks each number: one row, at most one SMS on the air.
+    void ExpectEachSettledOnce(
+        const QStringList &numbers, const std::function<bool()> &also = [] { return true; })
+    {
+        const bool settled = WaitUntil(
+            [&] {
+                const bool done = int(OutgoingRowsByNumber().size()) == numbers.size()
+                                  && QueuedCount() == 0 && also();
+                platform::Database::CloseThreadConnections();
+                return done;
+            },
+            ProgramDeadline);
+        EndProgram();
+        EXPECT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows, "
+                             << QueuedCount() << " queued; "
+                             << m_folder.DebugLog().right(3000).toStdString();
+        ExpectOneRowAndAtMostOneSmsEach(numbers);
+        platform::Database::CloseThreadConnections();
     }
 
     TempDataFolder m_folder;

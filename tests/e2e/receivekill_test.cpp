@@ -2,7 +2,11 @@
 // and is killed outright (SIGKILL) while a burst of SMS comes in, then started again. A message
 // lost because it waited in memory, one recorded twice because the modem still had it, or rules
 // run twice for one SMS are what these tests catch.
+#include "platform/inifile.h"
 #include "programonmodem.h"
+#include "support/backend.h"
+#include "support/commitcutproxy.h"
+#include "support/pgserver.h"
 
 using vexa::platform::Database;
 using vexa::test::WaitUntil;
@@ -130,4 +134,41 @@ TEST_F(ReceiveKillTest, KilledDuringABurstOfRoutedSmsNoneIsRecordedTwice)
         EXPECT_EQ(count, 1) << text.toStdString();
     for (const auto &[number, replies] : OnAir())
         EXPECT_EQ(replies, 1) << number.toStdString();
+}
+
+namespace {
+
+// The program on a PostgreSQL server reached through a proxy that can lose a COMMIT's answer.
+class LostCommitTest : public ReceiveKillTest
+{
+protected:
+    void SetUp() override
+    {
+        VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
+        const int port = m_proxy.Start();
+        ASSERT_GT(port, 0);
+        ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                                   "VexaMainPort", QString::number(port)));
+        Database::ReloadConfig();
+    }
+
+    vexa::test::CommitCutProxy m_proxy{vexa::test::PgServer::Shared().Port()};
+};
+
+} // namespace
+
+// The write that stores a received SMS's reply and ends its rules reaches the server, which
+// commits it, but the answer is lost with the connection. The program finds the write committed
+// instead of running the rules again: one reply.
+TEST_F(LostCommitTest, ARulesCommitWhoseAnswerIsLostGivesOneReply)
+{
+    StartProgram();
+    m_proxy.CutAfterCommitFollowing("DELETE FROM \"RulesPending\"");
+    Inject(1, 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_proxy.Cuts() == 1 && RowCount() == 1; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    WaitUntilSettled();
+    EndProgram();
+    EXPECT_EQ(OnAir()[Sender(1)], 1);
+    ExpectOneRowAndAtMostOneSmsEach({Sender(1)});
 }

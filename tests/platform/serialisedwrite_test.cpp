@@ -2,10 +2,12 @@
 // PostgreSQL server without handing out one ID twice, and what a lost server connection does to
 // a write in progress (nothing half written, the next statement works again).
 #include "platform/database.h"
+#include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "platform/schema.h"
 #include "platform/serialisedwrite.h"
 #include "support/backend.h"
+#include "support/commitcutproxy.h"
 #include "support/pgserver.h"
 
 #include <QProcess>
@@ -117,8 +119,8 @@ TEST_P(SerialisedWriteTest, ARunInsideARunJoinsItsTransaction)
     };
     const Case cases[] = {{false, false, 2}, {false, true, 0}, {true, false, 1}, {true, true, 0}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "inner fails " << c.innerFails << ", outer fails "
-                                        << c.outerFails);
+        SCOPED_TRACE(testing::Message()
+                     << "inner fails " << c.innerFails << ", outer fails " << c.outerFails);
         ASSERT_TRUE(Database::Exec(kMain, "DELETE FROM \"Item\""));
         int innerRuns = 0;
         SqlResult inner;
@@ -156,11 +158,10 @@ TEST_P(SerialisedWriteTest, TheInnerWritesWaitForTheOuterCommit)
     auto countElsewhere = [] {
         qint64 count = -1;
         std::thread reader([&] {
-            Database::Select(kMain, "SELECT COUNT(*) FROM \"Item\"", {},
-                             [&](const QSqlQuery &row) {
-                                 count = row.value(0).toLongLong();
-                                 return false;
-                             });
+            Database::Select(kMain, "SELECT COUNT(*) FROM \"Item\"", {}, [&](const QSqlQuery &row) {
+                count = row.value(0).toLongLong();
+                return false;
+            });
             Database::CloseThreadConnections();
         });
         reader.join();
@@ -280,6 +281,44 @@ TEST_F(LostConnectionTest, ARetryLoopEndsAndReportsTheDriversText)
     EXPECT_EQ(runs, SerialisedWrite::Attempts);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 0);
+}
+
+// The server took the COMMIT but its answer was lost with the connection. Running the work again
+// would write it twice (a received SMS answered twice): the write is found committed instead, the
+// work runs once and what waited for the commit is done once. A plain transaction's Commit says
+// it was written too.
+TEST_F(LostConnectionTest, ACommitWhoseAnswerIsLostIsFoundWrittenAndNotRunAgain)
+{
+    vexa::test::CommitCutProxy proxy(vexa::test::PgServer::Shared().Port());
+    const int port = proxy.Start();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(IniFile::Write(m_folder.File("General.ini"), "Database", "VexaMainPort",
+                               QString::number(port)));
+    Database::ReloadConfig();
+
+    proxy.CutAfterCommitFollowing("INSERT INTO \"Item\"");
+    int runs = 0;
+    int handedOn = 0;
+    const SqlResult result = SerialisedWrite::Run(kMain, "Item", [&] {
+        ++runs;
+        Transaction::AfterCommit(kMain, [&] { ++handedOn; });
+        return Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (?)", {runs});
+    });
+    ASSERT_EQ(proxy.Cuts(), 1);
+    EXPECT_TRUE(result) << result.error.toStdString();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(handedOn, 1);
+
+    proxy.CutAfterCommitFollowing("DELETE FROM \"Item\"");
+    {
+        Transaction transaction(kMain);
+        ASSERT_TRUE(Database::Exec(kMain, "DELETE FROM \"Item\" WHERE \"ItemID\" = 1"));
+        ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (7)"));
+        const SqlResult commit = transaction.Commit();
+        ASSERT_EQ(proxy.Cuts(), 2);
+        EXPECT_TRUE(commit) << commit.error.toStdString();
+    }
+    EXPECT_EQ(Scalar("SELECT SUM(\"ItemID\") FROM \"Item\""), 7);
 }
 
 TEST_F(LostConnectionTest, AConnectionThatCannotBeReopenedIsReportedOnceThroughTheNotifier)

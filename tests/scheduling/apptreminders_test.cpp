@@ -311,6 +311,24 @@ TEST_P(ReminderTest, JobsCarryTheRouteSenderPriorityAndSubscriptionSetting)
     EXPECT_EQ(Jobs(0).size() + Jobs(1).size(), std::size(cases));
 }
 
+// A reminder is taken with a conditional update in the write that queues its job: a second
+// manager on the same database, which loaded the appointment before the reminder went out, finds
+// it taken.
+TEST_P(ReminderTest, AReminderIsTakenOnceByManagersSharingTheDatabase)
+{
+    CApptBkManager &appts = StartAppts();
+    CApptItem appt = DueNow("Checkup");
+    ASSERT_EQ(appts.AddAppointment(appt), 0);
+    CApptBkManager other;
+    ASSERT_EQ(other.Start(), 0);
+    other.Stop();
+    StartEIManager();
+
+    appts.ProcessReminders();
+    other.ProcessReminders();
+    EXPECT_EQ(Jobs(0).size(), 1u);
+}
+
 TEST_P(ReminderTest, TagsAreFilledThroughTheSchedulersTemplateEditorOnly)
 {
     StartEIManager();

@@ -190,6 +190,25 @@ TEST_P(EventManagerTest, ADueEventGoesOutOnceADayAlsoAfterAnEditOrARestart)
     EXPECT_EQ(std::get<RECIPIENT_JOB>(jobs[1].body).Message, "Summer sale, now 20% off");
 }
 
+// The day's send is taken with a conditional update in the write that queues its job: a second
+// manager on the same database, which loaded the event before it went out, finds the day taken.
+TEST_P(EventManagerTest, ADaysSendIsTakenOnceByManagersSharingTheDatabase)
+{
+    AddContact("Ann");
+    CEventManager &events = StartEvents();
+    events.Stop();
+    CEventItem sale = Yearly("Summer sale", 6, 12);
+    ASSERT_EQ(events.AddEvent(sale), 0);
+    CEventManager other;
+    ASSERT_EQ(other.Start(), 0);
+    other.Stop();
+    StartEIManager();
+
+    events.ProcessEvents();
+    other.ProcessEvents();
+    EXPECT_EQ(Jobs(0).size(), 1u);
+}
+
 TEST_P(EventManagerTest, AnUnsentEventIsTriedAgainUntilItCanGoOut)
 {
     CEventManager &events = StartEvents();

@@ -450,3 +450,24 @@ TEST_F(SchedulerTest, AnUnreachableDatabaseStopsTheStartWith303AndTellsTheUser)
     m_folder.WriteFile("General.ini", "");
     Database::ReloadConfig();
 }
+
+// A send time is taken with a conditional update in the write that queues its job: a second
+// scheduler on the same database (one that loaded the time before it went out) finds it taken and
+// sends nothing.
+TEST_P(Scheduler, ASendTimeIsTakenOnceBySchedulersSharingTheDatabase)
+{
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent soon = Once("soon", Morning.addSecs(5));
+    ASSERT_EQ(scheduler.AddEvent(soon), 0);
+    CScheduler other;
+    ASSERT_EQ(other.Init(), 0);
+    other.StopThreads();
+    StartEIManager();
+
+    m_clock.AdvanceSecs(5);
+    scheduler.RunLoopPass();
+    other.RunLoopPass();
+    EXPECT_EQ(Jobs(0).size(), 1u);
+    EXPECT_FALSE(m_folder.DebugLog().contains("passed over unsent"));
+    other.CleanUp();
+}

@@ -9,6 +9,7 @@
 #include "recordingsenders.h"
 #include "support/backend.h"
 #include "support/waituntil.h"
+#include "tools/externalhandover.h"
 #include "tools/externalmanager.h"
 #include "tools/externalset.h"
 
@@ -56,6 +57,7 @@ protected:
         m_senders = std::make_unique<vexa::test::RecordingSenders>();
         m_external = std::make_unique<CExternalManager>();
         ASSERT_TRUE(CExternalSet::Create());
+        ASSERT_TRUE(CExternalHandOver::Create());
     }
 
     // A row as another program writes it; its ItemID.
@@ -223,6 +225,38 @@ TEST_P(ExternalTest, ARowQueuedAtStopIsSentOnceAfterARestart)
     }
     EXPECT_EQ(SentTexts(), QStringList{"GSMTerminalManager [6591] Queued 0"});
     EXPECT_EQ(Rows(), QStringList{QString("%1:1").arg(id)});
+}
+
+// The job's queue entries and the row's "taken" mark are two commits in two databases. A row
+// left waiting by a stop between the two is known by the hand-over its job was queued with: the
+// next pass only marks it. A later row that the extension database numbered with the same ID
+// (after the first was deleted) is a new row and goes out.
+TEST_P(ExternalTest, ARowWhoseJobWasQueuedBeforeAStopIsMarkedNotSentAgain)
+{
+    m_senders->Start();
+    const qint32 id = AddRow("Once", "6591", 0);
+    CExtRecord queued;
+    queued.ItemID = id;
+    queued.MsgContent = "Once";
+    queued.Mobile = "6591";
+    ASSERT_TRUE(CExternalHandOver::Record(queued)); // committed with the job's queue entries
+    CExtRecord reused = queued;
+    reused.ItemID = AddRow("Other", "6592", 0);
+    ASSERT_TRUE(CExternalHandOver::Record(reused));
+    reused.MsgContent = "New";
+    ASSERT_TRUE(Database::Exec(Database::ExtSource,
+                               "UPDATE \"External\" SET \"MsgContent\" = ? WHERE \"ItemID\" = ?",
+                               {reused.MsgContent, reused.ItemID}));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+    }
+    EXPECT_EQ(SentTexts(), QStringList{"GSMTerminalManager [6592] New 0"});
+    EXPECT_EQ(Rows(), (QStringList{QString("%1:1").arg(id), QString("%1:1").arg(reused.ItemID)}));
+    bool recorded = true;
+    ASSERT_TRUE(CExternalHandOver::IsRecorded(queued, recorded));
+    EXPECT_FALSE(recorded) << "a marked row needs no hand-over record";
 }
 
 TEST_P(ExternalTest, ARowAddedByThisSystemIsNeverSent)

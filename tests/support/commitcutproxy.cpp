@@ -1,0 +1,176 @@
+#include "commitcutproxy.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vexa::test {
+
+namespace {
+
+// A simple query message holding COMMIT: 'Q', its length (4 + 7), the text and its nul. A client
+// sends it alone, so a read holding it holds nothing after it.
+const QByteArray kCommit("Q\0\0\0\x0b"
+                         "COMMIT\0",
+                         12);
+const QByteArray kRollback("Q\0\0\0\x0d"
+                           "ROLLBACK\0",
+                           14);
+// ReadyForQuery: the server has answered the last query.
+const QByteArray kReady("Z\0\0\0\x05", 5);
+// The last bytes kept of each direction, so a text split between two reads is still found.
+constexpr int kWindow = 4096;
+
+bool SendAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+void Keep(QByteArray &window, const char *data, ssize_t size)
+{
+    window.append(data, size);
+    if (window.size() > kWindow)
+        window.remove(0, window.size() - kWindow);
+}
+
+int ConnectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+CommitCutProxy::CommitCutProxy(int serverPort) : m_serverPort(serverPort) {}
+
+CommitCutProxy::~CommitCutProxy()
+{
+    if (m_wake[1] >= 0) {
+        const char stop = 's';
+        [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &stop, 1);
+    }
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (std::thread &thread : m_threads)
+        thread.join();
+    for (int fd : {m_listener, m_wake[0], m_wake[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+int CommitCutProxy::Start()
+{
+    if (::pipe(m_wake) != 0)
+        return 0;
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(m_listener, 64) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 0;
+    m_acceptor = std::thread([this] { Accept(); });
+    return ntohs(address.sin_port);
+}
+
+void CommitCutProxy::CutAfterCommitFollowing(const QByteArray &marker)
+{
+    std::lock_guard lock(m_lock);
+    m_marker = marker;
+}
+
+bool CommitCutProxy::MarkerSeen(const QByteArray &window)
+{
+    std::lock_guard lock(m_lock);
+    return !m_marker.isEmpty() && window.contains(m_marker);
+}
+
+void CommitCutProxy::Accept()
+{
+    for (;;) {
+        pollfd waits[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0 || waits[1].revents)
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client >= 0)
+            m_threads.emplace_back([this, client] { Serve(client); });
+    }
+}
+
+void CommitCutProxy::Serve(int client)
+{
+    const int server = ConnectTo(m_serverPort);
+    QByteArray sent;         // what the client sent since the last COMMIT or ROLLBACK
+    bool markerSeen = false; // ... and whether it held the marker while a cut was pending
+    char buffer[65536];
+    while (server >= 0) {
+        pollfd waits[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(waits, 3, -1) < 0 || waits[2].revents)
+            break;
+        if (waits[1].revents) {
+            const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
+            if (got <= 0 || !SendAll(client, buffer, got))
+                break;
+        }
+        if (!waits[0].revents)
+            continue;
+        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        Keep(sent, buffer, got);
+        markerSeen = markerSeen || MarkerSeen(sent);
+        const QByteArray read(buffer, got);
+        const bool commit = read.contains(kCommit);
+        if (!SendAll(server, buffer, got))
+            break;
+        if (commit || read.contains(kRollback)) {
+            sent.clear();
+            if (commit && markerSeen) {
+                // Wait for the answer (the server has committed), then lose it with the line.
+                QByteArray answer;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!answer.contains(kReady) && std::chrono::steady_clock::now() < deadline) {
+                    pollfd wait{server, POLLIN, 0};
+                    if (::poll(&wait, 1, 1000) > 0) {
+                        const ssize_t answered = ::recv(server, buffer, sizeof buffer, 0);
+                        if (answered <= 0)
+                            break;
+                        Keep(answer, buffer, answered);
+                    }
+                }
+                {
+                    std::lock_guard lock(m_lock);
+                    m_marker.clear();
+                }
+                ++m_cuts;
+                break;
+            }
+            markerSeen = false;
+        }
+    }
+    if (server >= 0)
+        ::close(server);
+    ::close(client);
+}
+
+} // namespace vexa::test
