@@ -4,12 +4,12 @@
 // shown, and its buttons must offer only what applies.
 #include "addrbkuifixture.h"
 #include "platform/database.h"
+#include "support/waituntil.h"
 #include "ui/addressbook/advselectdlg.h"
 #include "ui/addressbook/chgmobiledlg.h"
 #include "ui/addressbook/contactchecklist.h"
 #include "ui/addressbook/contactfieldgrid.h"
 #include "ui/addressbook/userpage.h"
-#include "support/waituntil.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/mychecklistbox.h"
 
@@ -86,6 +86,9 @@ TEST_F(UserPageTest, GridFollowsTheLayoutAndStartsEmpty)
     EXPECT_EQ(CountText(*page), "Total number of contacts : 0");
     EXPECT_EQ(Buttons(*page), "A--C");
     EXPECT_EQ(page->m_refreshTimer.isActive(), false) << "no timer on the local address book";
+    // "Delete Contact", "Update Contact" and the others whole.
+    EXPECT_EQ(vexa::test::CutButtons(*page).join(" ").toStdString(), "");
+    vexa::test::SavePicture(*page, "contact-page-buttons.png");
 }
 
 TEST_F(UserPageTest, PropertyLayoutHasFourLineRemarksAndItsStrictMobileRule)

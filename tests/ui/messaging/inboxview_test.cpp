@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 TEST(InBoxViewRows, HeightGrowsByThirtyForEveryFullHundredCharacters)
@@ -82,6 +83,9 @@ TEST_F(InBoxViewTest, ShowsTodaysSuccessfulIncomingRowsNewestFirstAndKeepsRefres
     EXPECT_EQ(grid->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
               QColor(0, 255, 255));
     vexa::test::SavePicture(view, "incoming-sms-real-time-view.png");
+    QScrollBar *across = view.Grid()->horizontalScrollBar();
+    across->setValue(across->maximum()); // the number and date columns
+    vexa::test::SavePicture(view, "incoming-sms-real-time-view-date.png");
 
     AddRecord(CTransactionManager::Incoming, -1, "new", "5550008", 1, "", At(10, 9, 14));
     view.Rebuild();
