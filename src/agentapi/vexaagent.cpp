@@ -4,6 +4,7 @@
 #include "platform/inifile.h"
 
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -176,22 +177,53 @@ QString CVexaAgent::NextMessageId()
 unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QString &messageId,
                                  quint8 dataCoding, int priority)
 {
+    std::vector<SEND_TEXT_REQUEST> one{{text, number, dataCoding, priority, {}}};
+    COMPOSED_TEXTS composed;
+    size_t written = 0;
+    unsigned code = ComposeTextMsgs(one, composed);
+    if (code == Ok)
+        code = SendComposed(composed, written);
+    messageId = one.front().messageId;
+    return code;
+}
+
+unsigned CVexaAgent::ComposeTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, COMPOSED_TEXTS &out)
+{
     std::lock_guard lock(m_lock);
-    const QString id = NextMessageId();
-    const SEND_TEXT_MSG message{
-        id, m_agentName, text, number, QString::number(dataCoding), QString::number(priority)};
-    const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
+    out = COMPOSED_TEXTS();
     unsigned code = Ok;
-    if (frame.isEmpty()) {
-        code = EmptyFrame;
-    } else if (!m_connection || m_connection->GetState() != CWinSock::StateConnected) {
-        code = NotConnected;
-    } else {
-        // A send into a connection that broke unnoticed may still be lost: its report never comes.
-        const QByteArray wire = CIPCMsgHandler::ToWire(frame);
-        code = m_connection->SendToSocket(wire.constData(), int(wire.size()));
+    for (SEND_TEXT_REQUEST &request : requests) {
+        request.messageId = NextMessageId();
+        const SEND_TEXT_MSG message{request.messageId,
+                                    m_agentName,
+                                    request.text,
+                                    request.number,
+                                    QString::number(request.dataCoding),
+                                    QString::number(request.priority)};
+        const QString &frame = m_codec.ComposeMsg(CIPCMsgHandler::SendTextMsg, &message);
+        if (frame.isEmpty())
+            code = EmptyFrame;
+        out.wire += CIPCMsgHandler::ToWire(frame);
+        out.frameEnds.push_back(out.wire.size());
     }
-    messageId = id;
+    return code;
+}
+
+unsigned CVexaAgent::SendComposed(const COMPOSED_TEXTS &texts, size_t &written)
+{
+    std::lock_guard lock(m_lock);
+    written = 0;
+    if (!m_connection || m_connection->GetState() != CWinSock::StateConnected)
+        return NotConnected;
+    if (texts.wire.isEmpty())
+        return Ok;
+    // A send into a connection that broke unnoticed may still be lost: its report never comes.
+    int sent = 0;
+    const unsigned code
+        = m_connection->SendToSocket(texts.wire.constData(), int(texts.wire.size()), &sent);
+    written
+        = size_t(std::upper_bound(texts.frameEnds.begin(), texts.frameEnds.end(), qsizetype(sent))
+                 - texts.frameEnds.begin());
     return code;
 }
 

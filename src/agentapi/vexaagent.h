@@ -3,11 +3,31 @@
 #include "agentapi/agentapiexport.h"
 #include "agentapi/ipcmsghandler.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CWinSockDirectClient;
+
+// One text of a batch for the server: what SendTextMsg takes, and the message ID the server's
+// report will carry, filled by ComposeTextMsgs.
+struct SEND_TEXT_REQUEST
+{
+    QString text;
+    QString number;
+    quint8 dataCoding = 0;
+    int priority = 0;
+    QString messageId;
+};
+
+// Texts composed for one write: their frames one after the other, and where each frame ends.
+struct COMPOSED_TEXTS
+{
+    QByteArray wire;
+    std::vector<qsizetype> frameEnds;
+};
 
 // The agent end of the agent/server link: reads Agent.ini from the recorded working directory,
 // connects to the server, authenticates with the agent code, then sends text messages and heart
@@ -45,6 +65,13 @@ public:
     // server), a socket code when the write failed, 219 for a frame that cannot be composed.
     unsigned SendTextMsg(const QString &text, const QString &number, QString &messageId,
                          quint8 dataCoding, int priority);
+    // A batch in two steps, so that the sender can note the batch as handed over between them
+    // and nothing but one write follows: each text composed as its own "SendTextMsg" frame with
+    // its own message ID (219 when one cannot be composed), then the frames sent in one write
+    // with SendTextMsg's codes. `written` is how many frames, from the first, went wholly to the
+    // connection: all of them on 0, those before the break when the write failed.
+    unsigned ComposeTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, COMPOSED_TEXTS &out);
+    unsigned SendComposed(const COMPOSED_TEXTS &texts, size_t &written);
     unsigned SendHeartBeatMsg();
     unsigned RcvMsg(QString &first, QString &second);
     void CleanUp();

@@ -106,16 +106,34 @@ QString CActionMetrolan::RequestQuery(const QDateTime &now, const QString &start
            + QStringLiteral("&ToLoc=") + LocationValue(destination);
 }
 
-void CActionMetrolan::Execute(const CAction &, SMS_RCV_ITEM &item, const QString &senderNumber)
+void CActionMetrolan::Execute(const CAction &entry, SMS_RCV_ITEM &item,
+                              const QString &senderNumber)
+{
+    const vexa::platform::HttpCancel never;
+    ExecutePrepared(entry, item, senderNumber, *Prepare(entry, item, senderNumber, never));
+}
+
+bool CActionMetrolan::WaitsOnPeer(const CAction &, const SMS_RCV_ITEM &item,
+                                  const QString &) const
 {
     const QString text = item.Message.toUpper();
     const qsizetype keyword = text.indexOf(QLatin1String("RAIL"));
+    return keyword >= 0 && text.indexOf(QLatin1Char(','), keyword + 4) >= 0;
+}
+
+std::shared_ptr<const CActionItem::Prepared>
+CActionMetrolan::Prepare(const CAction &, const SMS_RCV_ITEM &item, const QString &,
+                         const vexa::platform::HttpCancel &cancel) const
+{
+    auto plan = std::make_shared<Plan>();
+    const QString text = item.Message.toUpper();
+    const qsizetype keyword = text.indexOf(QLatin1String("RAIL"));
     if (keyword < 0)
-        return;
+        return plan;
     const QString rest = text.mid(keyword + 4);
     const qsizetype comma = rest.indexOf(QLatin1Char(','));
     if (comma < 0)
-        return;
+        return plan;
     const QString start = rest.left(comma).trimmed();
     const QString destination = rest.mid(comma + 1).trimmed();
 
@@ -129,21 +147,20 @@ void CActionMetrolan::Execute(const CAction &, SMS_RCV_ITEM &item, const QString
         Log(CDebugTool::Attention,
             QStringLiteral("the station list %1 is missing or cannot be read; no reply")
                 .arg(workbook));
-        return;
+        return plan;
     }
 
     const StationSearch from = FindStation(stations, start);
     const StationSearch to = FindStation(stations, destination);
     if (!from.found || !to.found) {
-        QString reply = QStringLiteral("We are unable to find the stations you requested.");
+        plan->reply = QStringLiteral("We are unable to find the stations you requested.");
         if (!from.found && !from.suggestions.isEmpty())
-            reply += QStringLiteral(" Suggestion for starting station: ")
-                     + SuggestionText(from.suggestions);
+            plan->reply += QStringLiteral(" Suggestion for starting station: ")
+                           + SuggestionText(from.suggestions);
         if (!to.found && !to.suggestions.isEmpty())
-            reply += QStringLiteral(" Suggestion for dest station: ")
-                     + SuggestionText(to.suggestions);
-        SendReply(senderNumber, reply, 0);
-        return;
+            plan->reply += QStringLiteral(" Suggestion for dest station: ")
+                           + SuggestionText(to.suggestions);
+        return plan;
     }
 
     const QString base = CConfigManager(QStringLiteral("ARS.ini"))
@@ -152,18 +169,37 @@ void CActionMetrolan::Execute(const CAction &, SMS_RCV_ITEM &item, const QString
     if (base.isEmpty()) {
         Log(CDebugTool::Attention,
             QStringLiteral("ARS.ini [TrainTimes] Host is empty; no request, no reply"));
-        return;
+        return plan;
     }
     QString address = base;
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
-    m_parser.SetURL(address + QStringLiteral("/fullEnquiry.asp?")
-                    + RequestQuery(vexa::platform::Clock::Now(), start, destination));
-    if (!m_parser.Fetch()) {
-        Log(CDebugTool::Attention,
-            QStringLiteral("no page from %1: %2; no reply").arg(base, m_parser.GetLastError()));
+    plan->asked = true;
+    plan->start = start;
+    plan->destination = destination;
+    plan->base = base;
+    plan->page = m_parser.Get(address + QStringLiteral("/fullEnquiry.asp?")
+                                  + RequestQuery(vexa::platform::Clock::Now(), start, destination),
+                              &cancel);
+    return plan;
+}
+
+void CActionMetrolan::ExecutePrepared(const CAction &, SMS_RCV_ITEM &, const QString &senderNumber,
+                                      const Prepared &prepared)
+{
+    const auto *plan = dynamic_cast<const Plan *>(&prepared);
+    if (!plan)
+        return;
+    if (!plan->asked) {
+        if (!plan->reply.isEmpty())
+            SendReply(senderNumber, plan->reply, 0);
         return;
     }
-    m_parser.Parse(start, destination);
+    if (!m_parser.Take(plan->page)) {
+        Log(CDebugTool::Attention, QStringLiteral("no page from %1: %2; no reply")
+                                       .arg(plan->base, m_parser.GetLastError()));
+        return;
+    }
+    m_parser.Parse(plan->start, plan->destination);
     SendReply(senderNumber, m_parser.GetReply(), 0);
 }

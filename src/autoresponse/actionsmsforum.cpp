@@ -45,6 +45,26 @@ QByteArray CActionSMSForum::RequestUrl(const QString &base, const QString &codeN
 
 void CActionSMSForum::Execute(const CAction &entry, SMS_RCV_ITEM &item, const QString &senderNumber)
 {
+    const vexa::platform::HttpCancel never;
+    Prepare(entry, item, senderNumber, never);
+}
+
+bool CActionSMSForum::WaitsOnPeer(const CAction &, const SMS_RCV_ITEM &, const QString &) const
+{
+    return true;
+}
+
+void CActionSMSForum::ExecutePrepared(const CAction &, SMS_RCV_ITEM &, const QString &,
+                                      const Prepared &)
+{
+}
+
+std::shared_ptr<const CActionItem::Prepared>
+CActionSMSForum::Prepare(const CAction &entry, const SMS_RCV_ITEM &item,
+                         const QString &senderNumber,
+                         const vexa::platform::HttpCancel &cancel) const
+{
+    auto done = std::make_shared<const Prepared>();
     CResourceHandler::GetInstance()->Log(CDebugTool::Note,
                                          QStringLiteral("Triggering Live SMS Forum action!"));
     const QString base = CConfigManager(QStringLiteral("ARS.ini"))
@@ -52,7 +72,7 @@ void CActionSMSForum::Execute(const CAction &entry, SMS_RCV_ITEM &item, const QS
                              .trimmed();
     if (base.isEmpty()) {
         Attention(QStringLiteral("ARS.ini [SMSForum] Host is empty; the message is not passed on"));
-        return;
+        return done;
     }
     const QString receiveTime
         = vexa::platform::Clock::Now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -62,11 +82,12 @@ void CActionSMSForum::Execute(const CAction &entry, SMS_RCV_ITEM &item, const QS
         Attention(QStringLiteral("ARS.ini [SMSForum] Host \"%1\" is not an http://host[:port] "
                                  "address; the message is not passed on")
                       .arg(base));
-        return;
+        return done;
     }
-    const vexa::platform::HttpResult answer = m_client.Get(url, MaxAnswerBytes);
+    const vexa::platform::HttpResult answer = m_client.Get(url, MaxAnswerBytes, &cancel);
     if (!answer.answered)
         Attention(QStringLiteral("the request to %1 failed: %2").arg(base, answer.errorText));
     else if (answer.status < 200 || answer.status > 299)
         Attention(QStringLiteral("%1 answered with status %2").arg(base).arg(answer.status));
+    return done;
 }

@@ -27,6 +27,8 @@ CAutoResponseManager::CAutoResponseManager(CActionFactory::Maker makeAction)
 
 CAutoResponseManager::~CAutoResponseManager()
 {
+    m_stopFetches.Cancel();
+    m_fetcher.Stop();
     m_loop.Stop();
 }
 
@@ -48,6 +50,16 @@ int CAutoResponseManager::Init()
     if (const int code = LoadPendingRules())
         return code;
     try {
+        // Started before the loop, which hands it the SMS that wait on the web from its first
+        // pass on.
+        if (!m_fetcher.Start(
+                QStringLiteral("AutoResponseFetch"),
+                [this] {
+                    PrepareWaits();
+                    return vexa::platform::WorkerThread::Forever;
+                },
+                [] { Note(QStringLiteral("Auto Response Fetch Thread exited")); }))
+            return EventsFailed;
         // The loop sleeps until an SMS is posted or a rule changes: a quiet program wakes for
         // nothing, and an SMS is taken as soon as it is posted. While the interfaces start, the
         // SMS wait and the loop looks again shortly.
@@ -60,10 +72,13 @@ int CAutoResponseManager::Init()
                                          : std::chrono::milliseconds(100);
             },
             [] { Note(QStringLiteral("Auto Response Loop Thread exited")); });
-        if (!started)
+        if (!started) {
+            m_fetcher.Stop();
             return EventsFailed;
+        }
         m_running = true;
     } catch (const std::system_error &error) {
+        m_fetcher.Stop();
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Critical,
             QStringLiteral("Auto Response Loop Thread not started: %1").arg(error.what()));
@@ -75,9 +90,16 @@ int CAutoResponseManager::Init()
 void CAutoResponseManager::Stop()
 {
     // Joined rather than given up on after a while: the clean-up below frees the objects a pass
-    // still running would use.
+    // still running would use. A web request in progress is cancelled rather than waited for,
+    // so the joins are quick; its SMS keeps its mark.
     m_running = false;
+    m_stopFetches.Cancel();
+    m_fetcher.SignalStop();
+    m_loop.SignalStop();
+    m_fetcher.Stop();
     m_loop.Stop();
+    for (const Received &received : m_fetchBox.TakeAll())
+        LeftByStop(received);
     m_patternManager.CleanUp();
     m_actionFactory.CleanUp();
 }
@@ -145,57 +167,147 @@ std::vector<CRule> CAutoResponseManager::RulesSnapshot() const
 void CAutoResponseManager::ProcessReceivedSMS()
 {
     for (Received &received : m_workList) {
-        if (received.mark == 0) {
-            RunRules(received.item);
-            continue;
+        if (!received.pass) {
+            received.pass = std::make_shared<RulePass>();
+            received.pass->rules = RulesSnapshot();
+            // An SMS whose actions wait on the web waits aside for them; the next SMS go on.
+            if (m_fetcher.IsRunning()) {
+                received.pass->walked = true;
+                received.pass->waits = Waits(received.item, received.pass->rules);
+                if (!received.pass->waits.empty()) {
+                    m_fetchBox.Add(std::move(received));
+                    m_fetcher.Wake();
+                    continue;
+                }
+            }
         }
-        // The replies the rules queue and the removal of the SMS's mark are one write: a kill
-        // leaves either both (the replies go out, the rules are done) or neither (the rules run
-        // again at the next start), never a reply queued with its mark still there, which would
-        // send the reply twice. Every writer takes the database lock before its transaction, so
-        // an action that writes (a vote, a contact) takes it again here rather than the other
-        // way round.
-        const QString source = QString::fromLatin1(vexa::platform::Database::MainSource);
-        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-        const auto done
-            = vexa::platform::SerialisedWrite::Run(source, CRulesPending::LockName(), [&] {
-                  SMS_RCV_ITEM item = received.item; // an action may change it; a retry starts anew
-                  RunRules(item);
-                  return CRulesPending::Done(received.mark);
-              });
-        if (!done)
-            CResourceHandler::GetInstance()->Log(
-                CDebugTool::Critical,
-                QStringLiteral("Received SMS %1: its replies and the end of its rules could not be "
-                               "recorded (%2); its rules run again at the next start")
-                    .arg(received.mark)
-                    .arg(done.error));
+        RunReceived(received);
     }
     m_workList.clear();
 }
 
+void CAutoResponseManager::RunReceived(Received &received)
+{
+    if (received.mark == 0) {
+        RunRules(received.item, *received.pass);
+        return;
+    }
+    // The replies the rules queue and the removal of the SMS's mark are one write: a kill
+    // leaves either both (the replies go out, the rules are done) or neither (the rules run
+    // again at the next start), never a reply queued with its mark still there, which would
+    // send the reply twice. Every writer takes the database lock before its transaction, so
+    // an action that writes (a vote, a contact) takes it again here rather than the other
+    // way round. What the actions waited for on the web is already there: the write is short.
+    const QString source = QString::fromLatin1(vexa::platform::Database::MainSource);
+    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    const auto done = vexa::platform::SerialisedWrite::Run(source, CRulesPending::LockName(), [&] {
+        SMS_RCV_ITEM item = received.item; // an action may change it; a retry starts anew
+        RunRules(item, *received.pass);
+        // A wait the stop cut short inside the pass leaves the rules to the next start.
+        if (received.pass->waitedInPass && m_stopFetches.IsCancelled())
+            return vexa::platform::SqlResult{
+                false, QStringLiteral("the program stopped while an action waited on the web"), 0,
+                false};
+        return CRulesPending::Done(received.mark);
+    });
+    if (!done)
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Critical,
+            QStringLiteral("Received SMS %1: its replies and the end of its rules could not be "
+                           "recorded (%2); its rules run again at the next start")
+                .arg(received.mark)
+                .arg(done.error));
+}
+
+void CAutoResponseManager::PrepareWaits()
+{
+    for (Received &received : m_fetchBox.TakeAll()) {
+        RulePass &pass = *received.pass;
+        for (const Slot &slot : pass.waits) {
+            if (m_stopFetches.IsCancelled())
+                break;
+            const CAction &entry = pass.rules[slot.first].Actions[slot.second];
+            if (const CActionItem *action = m_actionFactory.GetAction(entry.ActionID))
+                pass.prepared[slot]
+                    = action->Prepare(entry, received.item, received.item.Sender, m_stopFetches);
+        }
+        if (m_stopFetches.IsCancelled()) {
+            LeftByStop(received);
+            continue;
+        }
+        m_inbox.Add(std::move(received));
+        m_loop.Wake();
+    }
+}
+
+void CAutoResponseManager::LeftByStop(const Received &received)
+{
+    Note(received.mark != 0
+             ? QStringLiteral("Received SMS %1: the program stopped while its rules waited on the "
+                              "web; they run at the next start")
+                   .arg(received.mark)
+             : QStringLiteral("SMS from %1: the program stopped while its rules waited on the "
+                              "web; they are not run")
+                   .arg(received.item.Sender));
+}
+
+std::vector<CAutoResponseManager::Slot>
+CAutoResponseManager::Waits(const SMS_RCV_ITEM &item, const std::vector<CRule> &rules) const
+{
+    std::vector<Slot> waits;
+    if (item.Message.isEmpty() && GetEmptySMSActive())
+        return waits;
+    WalkRules(item, item.Sender, rules, false, [&](size_t ruleIndex) {
+        WalkActions(rules[ruleIndex], false, [&](size_t entryIndex, CActionItem &action) {
+            if (action.WaitsOnPeer(rules[ruleIndex].Actions[entryIndex], item, item.Sender))
+                waits.emplace_back(ruleIndex, entryIndex);
+        });
+    });
+    return waits;
+}
+
 void CAutoResponseManager::RunRules(SMS_RCV_ITEM &item)
+{
+    RulePass pass;
+    pass.rules = RulesSnapshot();
+    RunRules(item, pass);
+}
+
+void CAutoResponseManager::RunRules(SMS_RCV_ITEM &item, RulePass &pass)
 {
     const QString sender = item.Sender;
     if (item.Message.isEmpty() && GetEmptySMSActive()) {
         SendReply(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());
         return;
     }
-    bool matched = false;
-    for (const CRule &rule : RulesSnapshot()) {
-        if (rule.Status != CRule::Active || !MatchSender(rule, sender))
-            continue;
-        Note(QStringLiteral("Sender condition matched for rule name: %1!")
-                 .arg(rule.AutoResponseName));
-        if (!MatchMsgPatterns(rule, item.Message))
-            continue;
-        matched = true;
-        Note(QStringLiteral("Msg Pattern condition matched for rule name: %1!")
-                 .arg(rule.AutoResponseName));
-        ExecuteActions(rule, item, sender);
-    }
+    const bool matched = WalkRules(item, sender, pass.rules, true, [&](size_t ruleIndex) {
+        RunActions(pass.rules[ruleIndex], ruleIndex, item, sender, &pass);
+    });
     if (!matched && GetFitNoRulesActive())
         SendReply(sender, GetFitNoRulesMessage(), GetFitNoRulesMsgType());
+}
+
+bool CAutoResponseManager::WalkRules(const SMS_RCV_ITEM &item, const QString &senderNumber,
+                                     const std::vector<CRule> &rules, bool log,
+                                     const std::function<void(size_t)> &matched) const
+{
+    bool any = false;
+    for (size_t ruleIndex = 0; ruleIndex < rules.size(); ++ruleIndex) {
+        const CRule &rule = rules[ruleIndex];
+        if (rule.Status != CRule::Active || !MatchSender(rule, senderNumber))
+            continue;
+        if (log)
+            Note(QStringLiteral("Sender condition matched for rule name: %1!")
+                     .arg(rule.AutoResponseName));
+        if (!MatchMsgPatterns(rule, item.Message))
+            continue;
+        any = true;
+        if (log)
+            Note(QStringLiteral("Msg Pattern condition matched for rule name: %1!")
+                     .arg(rule.AutoResponseName));
+        matched(ruleIndex);
+    }
+    return any;
 }
 
 bool CAutoResponseManager::MatchSender(const CRule &rule, const QString &senderNumber) const
@@ -238,7 +350,48 @@ bool CAutoResponseManager::MatchMsgPatterns(const CRule &rule, const QString &te
 bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
                                           const QString &senderNumber)
 {
-    for (const CAction &entry : rule.Actions) {
+    RunActions(rule, 0, item, senderNumber, nullptr);
+    return true;
+}
+
+void CAutoResponseManager::RunActions(const CRule &rule, size_t ruleIndex, SMS_RCV_ITEM &item,
+                                      const QString &senderNumber, RulePass *pass)
+{
+    WalkActions(rule, true, [&](size_t entryIndex, CActionItem &action) {
+        const CAction &entry = rule.Actions[entryIndex];
+        const Slot slot{ruleIndex, entryIndex};
+        if (pass) {
+            if (const auto prepared = pass->prepared.find(slot); prepared != pass->prepared.end()) {
+                action.ExecutePrepared(entry, item, senderNumber, *prepared->second);
+                return;
+            }
+        }
+        if (!action.WaitsOnPeer(entry, item, senderNumber)) {
+            action.Execute(entry, item, senderNumber);
+            return;
+        }
+        // Not waited for before the pass: the rule matched only through what an action before
+        // it did to this SMS (a contact it registered), or the fetch thread is not running. It
+        // waits here, and a retry of the write uses what it got.
+        if (pass && pass->walked)
+            Note(QStringLiteral("Rule %1: action %2 waits on the web while its SMS's rules run")
+                     .arg(rule.AutoResponseName)
+                     .arg(entry.ActionID));
+        const auto prepared = action.Prepare(entry, item, senderNumber, m_stopFetches);
+        if (pass) {
+            pass->waitedInPass = true;
+            pass->prepared[slot] = prepared;
+        }
+        action.ExecutePrepared(entry, item, senderNumber, *prepared);
+    });
+}
+
+void CAutoResponseManager::WalkActions(
+    const CRule &rule, bool log,
+    const std::function<void(size_t, CActionItem &)> &step) const
+{
+    for (size_t entryIndex = 0; entryIndex < rule.Actions.size(); ++entryIndex) {
+        const CAction &entry = rule.Actions[entryIndex];
         CActionItem *action = m_actionFactory.GetAction(entry.ActionID);
         if (!action) {
             // An inactive kind is left out on purpose; an active one without a class is a rule
@@ -246,7 +399,7 @@ bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
             const auto kind = std::find_if(
                 m_actionDetails.begin(), m_actionDetails.end(),
                 [&](const CActionDetail &detail) { return detail.ActionID == entry.ActionID; });
-            if (kind != m_actionDetails.end())
+            if (log && kind != m_actionDetails.end())
                 CResourceHandler::GetInstance()->Log(
                     CDebugTool::Attention,
                     QStringLiteral("Rule \"%1\": action \"%2\" skipped: this program has no "
@@ -255,14 +408,14 @@ bool CAutoResponseManager::ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item,
             continue;
         }
         if (rule.SenderType != CRule::ListedSender && action->NeedsNamedSenders()) {
-            CResourceHandler::GetInstance()->Log(
-                CDebugTool::Attention,
-                QStringLiteral("Rule %1 is not for named senders: its action %2 is not run")
-                    .arg(rule.AutoResponseName)
-                    .arg(entry.ActionID));
+            if (log)
+                CResourceHandler::GetInstance()->Log(
+                    CDebugTool::Attention,
+                    QStringLiteral("Rule %1 is not for named senders: its action %2 is not run")
+                        .arg(rule.AutoResponseName)
+                        .arg(entry.ActionID));
             continue;
         }
-        action->Execute(entry, item, senderNumber);
+        step(entryIndex, *action);
     }
-    return true;
 }

@@ -9,13 +9,18 @@
 #include "eim/queueitems.h"
 #include "msgpatterndetail.h"
 #include "msgpatternmanager.h"
+#include "platform/httpcancel.h"
 #include "platform/workerthread.h"
 #include "rule.h"
 #include "rulesummary.h"
 
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // The auto-response engine: the rules and the kinds they use, the fixed replies of ARS.ini, and
@@ -29,6 +34,11 @@
 // change still takes effect from the next SMS on, as the copy is taken per SMS. The rules of an
 // SMS recorded with a mark run under the database lock, in one write transaction with the mark's
 // removal, so the replies they queue and the removal are committed together.
+//
+// Nothing waits on the web inside that write: an SMS whose actions wait on a peer (a web page)
+// goes to the fetch thread first, which runs those waits (CActionItem::Prepare) while the loop
+// goes on with the SMS after it; once they are done the SMS comes back and its rules run in one
+// short write. A stop cancels the waits at once and leaves such an SMS's mark for the next start.
 class CAutoResponseManager
 {
 public:
@@ -47,8 +57,8 @@ public:
     // Settings, rules and kinds, pattern and action objects, then the loop thread. 0, or the
     // first failing step's code (402 for the database, 403 when the thread cannot start).
     int Init();
-    // Stops the loop thread (joined: a pass in progress finishes first), then cleans the pattern
-    // and action objects up.
+    // Cancels the web requests in progress, stops the fetch and loop threads (joined: a pass in
+    // progress finishes first), then cleans the pattern and action objects up.
     void Stop();
     // Between a successful Init and Stop: the rule loop runs. Any thread.
     bool IsRunning() const { return m_running; }
@@ -91,7 +101,8 @@ public:
     // One pass of the loop: take the inbox, then work through it. Loop thread only.
     void FetchReceivedSMS();
     void ProcessReceivedSMS();
-    // The fixed replies and the rules that match one SMS, their actions run.
+    // The fixed replies and the rules that match one SMS, their actions run (an action that
+    // waits on a peer waits here).
     void RunRules(SMS_RCV_ITEM &item);
     bool MatchSender(const CRule &rule, const QString &senderNumber) const;
     bool MatchMsgPatterns(const CRule &rule, const QString &text) const;
@@ -183,15 +194,52 @@ private:
     long m_highestCampaignID = 0;
     long m_highestResultID = 0; // under the database lock
 
-    // A received SMS with its mark in [RulesPending] (0: none).
+    // An action entry of a rule pass: the rule's place in the pass's rules, the entry's in the rule.
+    using Slot = std::pair<size_t, size_t>;
+    // One SMS's pass over the rules: the rules as they stood when it began, the entries whose
+    // actions wait on a peer, and what those waits got before the pass's write.
+    struct RulePass
+    {
+        std::vector<CRule> rules;
+        bool walked = false; // the entries that wait were looked for before the pass
+        std::vector<Slot> waits;
+        std::map<Slot, std::shared_ptr<const CActionItem::Prepared>> prepared;
+        bool waitedInPass = false; // an action waited inside the pass (its write)
+    };
+    // A received SMS with its mark in [RulesPending] (0: none), and its pass once begun.
     struct Received
     {
         SMS_RCV_ITEM item;
         long mark = 0;
+        std::shared_ptr<RulePass> pass;
     };
     // Loads the SMS whose rules a kill left unrun into the inbox.
     int LoadPendingRules();
+    // The rules of one SMS; a marked one's in one write with the mark's removal.
+    void RunReceived(Received &received);
+    void RunRules(SMS_RCV_ITEM &item, RulePass &pass);
+    void RunActions(const CRule &rule, size_t ruleIndex, SMS_RCV_ITEM &item,
+                    const QString &senderNumber, RulePass *pass);
+    // The rules the SMS matches, in order, each handed to `matched` when it is reached (so a rule
+    // sees what the actions of the rules before it did); gives whether any matched. Logs the
+    // matches when `log`.
+    bool WalkRules(const SMS_RCV_ITEM &item, const QString &senderNumber,
+                   const std::vector<CRule> &rules, bool log,
+                   const std::function<void(size_t ruleIndex)> &matched) const;
+    // The rule's entries that have an action to run, in order; logs the ones passed over.
+    void WalkActions(const CRule &rule, bool log,
+                     const std::function<void(size_t entryIndex, CActionItem &action)> &step) const;
+    // The entries whose actions would wait on a peer for this SMS.
+    std::vector<Slot> Waits(const SMS_RCV_ITEM &item, const std::vector<CRule> &rules) const;
+    // The fetch thread's pass: the waits of each SMS handed to it, then the SMS back to the loop.
+    void PrepareWaits();
+    // An SMS whose waits a stop cut short: logged; a marked one runs at the next start.
+    static void LeftByStop(const Received &received);
+
     CMailBox<Received> m_inbox;
     std::vector<Received> m_workList; // loop thread only
     std::vector<Received> m_waiting;  // loop thread only: SMS waiting for the interfaces
+    CMailBox<Received> m_fetchBox;    // SMS whose waits the fetch thread runs
+    vexa::platform::HttpCancel m_stopFetches;
+    vexa::platform::WorkerThread m_fetcher;
 };

@@ -32,28 +32,29 @@ QString CWebPageReader::DecodePage(const QByteArray &bytes, const QByteArray &co
     return QString::fromLatin1(bytes);
 }
 
-int CWebPageReader::Fetch()
+CWebPageReader::Download CWebPageReader::Get(const QString &url,
+                                             const vexa::platform::HttpCancel *cancel) const
 {
-    m_page.clear();
-    m_lastError.clear();
     // The address is sent as built; only bytes that may not stand in an address (blanks,
     // controls, letters outside ASCII) are percent-encoded.
     QByteArray address;
-    for (const char c : m_url.toUtf8()) {
+    for (const char c : url.toUtf8()) {
         if (uchar(c) > 0x20 && uchar(c) < 0x7f)
             address += c;
         else
             address += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
     }
-    const vexa::platform::HttpResult answer = m_client.Get(address, MaxPageBytes);
-    if (!answer.answered) {
-        m_lastError = answer.errorText;
-        return 0;
-    }
-    if (answer.status < 200 || answer.status > 299) {
-        m_lastError = QStringLiteral("the answer had status %1").arg(answer.status);
-        return 0;
-    }
-    m_page = DecodePage(answer.body, answer.contentType);
-    return 1;
+    const vexa::platform::HttpResult answer = m_client.Get(address, MaxPageBytes, cancel);
+    if (!answer.answered)
+        return {false, {}, answer.errorText};
+    if (answer.status < 200 || answer.status > 299)
+        return {false, {}, QStringLiteral("the answer had status %1").arg(answer.status)};
+    return {true, DecodePage(answer.body, answer.contentType), {}};
+}
+
+int CWebPageReader::Take(const Download &download)
+{
+    m_page = download.page;
+    m_lastError = download.error;
+    return download.fetched ? 1 : 0;
 }

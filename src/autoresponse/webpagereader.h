@@ -17,10 +17,24 @@ public:
     explicit CWebPageReader(vexa::platform::HttpClient::Options options = DefaultOptions());
     virtual ~CWebPageReader() = default;
 
+    // One fetch's outcome: the page's text, or why none came.
+    struct Download
+    {
+        bool fetched = false;
+        QString page;
+        QString error;
+    };
+
     // The address as encoded text: it goes on the request line as it stands.
     void SetURL(const QString &url) { m_url = url; }
     // 1 when a page came (an answer of status 2xx), 0 when none did; then GetLastError says why.
-    int Fetch();
+    int Fetch() { return Take(Get(m_url)); }
+    // The fetch alone, for another thread than the reader's user: it changes nothing of the
+    // reader. A cancel ends it at once, with no page.
+    Download Get(const QString &url,
+                 const vexa::platform::HttpCancel *cancel = nullptr) const;
+    // Makes a fetch's outcome the reader's page (emptied when none came); as Fetch gives.
+    int Take(const Download &download);
     const QString &GetPage() const { return m_page; }
     QString GetLastError() const { return m_lastError; }
 

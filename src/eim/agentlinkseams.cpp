@@ -14,26 +14,30 @@ void CStandardAgentSideHost::AddTransaction(int transactionType, const QString &
                        vexa::platform::Clock::Now());
 }
 
-void CStandardAgentSideHost::AddSettlingTransaction(
-    const QString &message, const QString &phoneNum, bool success, const QString &reason,
-    const std::function<vexa::platform::SqlResult()> &settle)
+void CStandardAgentSideHost::AddSettlingTransactions(std::vector<SETTLING_ROW> rows)
 {
     CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager();
     if (!log) {
-        // Nothing records rows: the entry is still settled, or it would be sent again.
-        if (settle)
-            CSendQueue::Write(settle);
+        // Nothing records rows: the entries are still settled, or they would be sent again.
+        for (const SETTLING_ROW &row : rows)
+            if (row.settle)
+                CSendQueue::Write(row.settle);
         return;
     }
-    TransactionRow row;
-    row.TransactionType = CTransactionManager::Outgoing;
-    row.record.Message = message;
-    row.record.PhoneNum = phoneNum;
-    row.record.Success = success ? 1 : 0;
-    row.record.DateTime = vexa::platform::Clock::Now();
-    row.record.Reason = reason;
-    row.alongside = settle;
-    log->AddRecords({row});
+    std::vector<TransactionRow> batch;
+    batch.reserve(rows.size());
+    for (SETTLING_ROW &given : rows) {
+        TransactionRow row;
+        row.TransactionType = CTransactionManager::Outgoing;
+        row.record.Message = given.message;
+        row.record.PhoneNum = given.phoneNum;
+        row.record.Success = given.success ? 1 : 0;
+        row.record.DateTime = vexa::platform::Clock::Now();
+        row.record.Reason = given.reason;
+        row.alongside = std::move(given.settle);
+        batch.push_back(std::move(row));
+    }
+    log->AddRecords(std::move(batch));
 }
 
 void CStandardAgentSideHost::PostReceivedSms(const SMS_RCV_ITEM &item)

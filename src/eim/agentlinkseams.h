@@ -6,6 +6,18 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
+
+// An outgoing row that settles a queued message: `settle` (its removal from the send queue) is
+// written in the row's transaction, so both are written or neither.
+struct SETTLING_ROW
+{
+    QString message;
+    QString phoneNum;
+    bool success = false;
+    QString reason;
+    std::function<vexa::platform::SqlResult()> settle;
+};
 
 // What the agent side hands on: transaction records, received SMS for the auto-response rules,
 // and the personalisation of a text for its recipient.
@@ -21,13 +33,16 @@ public:
     virtual void AddTransaction(int transactionType, const QString &message,
                                 const QString &phoneNum, bool success)
         = 0;
-    // The outgoing row that settles a queued message, with `settle` (its removal from the send
-    // queue) in the row's transaction: both are written or neither. A row the log cannot take
-    // now waits in it together with `settle`, so the entry stays queued until the row is written.
-    virtual void AddSettlingTransaction(const QString &message, const QString &phoneNum,
-                                        bool success, const QString &reason,
-                                        const std::function<vexa::platform::SqlResult()> &settle)
-        = 0;
+    // The rows that settle queued messages, all in one transaction with their settling work. A
+    // row the log cannot take now waits in it together with its work, so the entry stays queued
+    // until the row is written.
+    virtual void AddSettlingTransactions(std::vector<SETTLING_ROW> rows) = 0;
+    void AddSettlingTransaction(const QString &message, const QString &phoneNum, bool success,
+                                const QString &reason,
+                                const std::function<vexa::platform::SqlResult()> &settle)
+    {
+        AddSettlingTransactions({SETTLING_ROW{message, phoneNum, success, reason, settle}});
+    }
     virtual void PostReceivedSms(const SMS_RCV_ITEM &item) = 0;
     // Replaces the name, number and contact-field tags for the contact holding that mobile.
     virtual void Personalise(QString &text, const QString &mobile) = 0;
@@ -44,9 +59,7 @@ class CStandardAgentSideHost : public IAgentSideHost
 public:
     void AddTransaction(int transactionType, const QString &message, const QString &phoneNum,
                         bool success) override;
-    void AddSettlingTransaction(const QString &message, const QString &phoneNum, bool success,
-                                const QString &reason,
-                                const std::function<vexa::platform::SqlResult()> &settle) override;
+    void AddSettlingTransactions(std::vector<SETTLING_ROW> rows) override;
     void PostReceivedSms(const SMS_RCV_ITEM &item) override;
     void Personalise(QString &text, const QString &mobile) override;
     bool IsSendingHeld() override;

@@ -23,6 +23,11 @@ struct SMS_ITEM
     // The item's entry in the send queue table (one number then); 0 for an item kept in memory
     // only.
     qint64 QueueID = 0;
+    // A text cut into parts that a stop caught part-way (a part refused for now, say): the parts
+    // that went out already, and the reference of the concatenated group they began (-1: none
+    // begun). The rest goes out as the same message; the parts sent never go again.
+    int PartsSent = 0;
+    int ConcatReference = -1;
 };
 
 // One received message (or incoming call) in a modem's inbox or the auto-response inbox.

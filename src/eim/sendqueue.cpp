@@ -20,7 +20,7 @@ const QString Table = QStringLiteral("SendQueue");
 const QString Columns = QStringLiteral(
     "\"QueueID\", \"PhoneNum\", \"Message\", \"DCS\", \"Priority\", \"IgnoreDNC\", \"Origin\", "
     "\"JobID\", \"Requester\", \"SenderID\", \"SubmitTime\", \"Attempts\", \"NextTry\", "
-    "\"State\", \"IMSI\"");
+    "\"State\", \"IMSI\", \"PartsSent\", \"ConcatRef\"");
 
 } // namespace
 
@@ -42,7 +42,9 @@ bool CSendQueue::EnsureTable(QString *error)
                            {QStringLiteral("Attempts"), ColumnKind::Integer},
                            {QStringLiteral("NextTry"), ColumnKind::DateTime},
                            {QStringLiteral("State"), ColumnKind::SmallInteger},
-                           {QStringLiteral("IMSI"), ColumnKind::Text}},
+                           {QStringLiteral("IMSI"), ColumnKind::Text},
+                           {QStringLiteral("PartsSent"), ColumnKind::Integer},
+                           {QStringLiteral("ConcatRef"), ColumnKind::Integer}},
                           {}};
     QStringList statements{Schema::CreateTable(Main, table)};
     statements << Schema::AddMissingColumns(Main, table);
@@ -54,10 +56,25 @@ bool CSendQueue::EnsureTable(QString *error)
     return result.ok;
 }
 
-SqlResult CSendQueue::Add(const QString &interfaceName, std::vector<SMS_ITEM> &items)
+SqlResult CSendQueue::Add(const QString &interfaceName, std::vector<SMS_ITEM> &items, int capacity,
+                          bool *full)
 {
     std::vector<qint64> ids(items.size(), 0);
+    if (full)
+        *full = false;
     const SqlResult result = SerialisedWrite::Run(Main, Table, [&]() -> SqlResult {
+        if (capacity >= 0) {
+            // Counted under the lock every writer of the queue takes, so two jobs stored at once
+            // see each other's entries.
+            int queued = 0;
+            if (SqlResult counted = Count(interfaceName, queued); !counted)
+                return counted;
+            if (qint64(queued) + qint64(items.size()) > capacity) {
+                if (full)
+                    *full = true;
+                return SqlResult{false, QStringLiteral("the queue is full"), 0, false};
+            }
+        }
         for (size_t i = 0; i < items.size(); ++i) {
             const SMS_ITEM &item = items[i];
             SqlResult step = Database::Select(
@@ -112,6 +129,8 @@ SqlResult CSendQueue::Load(const QString &interfaceName, std::vector<SEND_QUEUE_
             entry.NextTry = Database::DateFromDb(row.value(12));
             entry.State = row.value(13).toInt();
             entry.IMSI = row.value(14).toString();
+            item.PartsSent = row.value(15).toInt();
+            item.ConcatReference = row.value(16).isNull() ? -1 : row.value(16).toInt();
             entries.push_back(std::move(entry));
             return true;
         });
@@ -148,12 +167,15 @@ SqlResult CSendQueue::MarkOnModem(const std::vector<qint64> &queueIDs, const QSt
     return SqlResult{true, {}, int(queueIDs.size()), false};
 }
 
-SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &nextTry)
+SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &nextTry,
+                                 int partsSent, int concatReference)
 {
-    return Database::Exec(Main,
-                          QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"Attempts\" = "
-                                         "?, \"NextTry\" = ? WHERE \"QueueID\" = ?"),
-                          {int(Waiting), attempts, Database::ToDb(nextTry), queueID});
+    return Database::Exec(
+        Main,
+        QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"Attempts\" = ?, \"NextTry\" = "
+                       "?, \"PartsSent\" = ?, \"ConcatRef\" = ? WHERE \"QueueID\" = ?"),
+        {int(Waiting), attempts, Database::ToDb(nextTry), partsSent,
+         concatReference < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(concatReference), queueID});
 }
 
 SqlResult CSendQueue::Write(const std::function<SqlResult()> &work)

@@ -38,9 +38,11 @@ public:
     static bool EnsureTable(QString *error = nullptr);
 
     // Stores the items (one number each) in one transaction and gives each its QueueID; on a
-    // failure nothing is stored and the items keep QueueID 0.
-    static vexa::platform::SqlResult Add(const QString &interfaceName,
-                                         std::vector<SMS_ITEM> &items);
+    // failure nothing is stored and the items keep QueueID 0. With a capacity, the interface's
+    // entries are counted in that transaction, under the queue's write lock, and items that would
+    // take them past it are refused whole: *full is then set and nothing stored.
+    static vexa::platform::SqlResult Add(const QString &interfaceName, std::vector<SMS_ITEM> &items,
+                                         int capacity = -1, bool *full = nullptr);
     // The interface's entries in the order they were queued.
     static vexa::platform::SqlResult Load(const QString &interfaceName,
                                           std::vector<SEND_QUEUE_ENTRY> &entries);
@@ -50,9 +52,11 @@ public:
     static vexa::platform::SqlResult Remove(qint64 queueID);
     static vexa::platform::SqlResult MarkOnModem(const std::vector<qint64> &queueIDs,
                                                  const QString &imsi);
-    // Back to waiting for its next try.
+    // Back to waiting for its next try. A text cut into parts keeps how far it went: the parts
+    // sent and the reference of the group under way (SMS_ITEM::PartsSent, ConcatReference).
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,
-                                                const QDateTime &nextTry);
+                                                const QDateTime &nextTry, int partsSent = 0,
+                                                int concatReference = -1);
 
     // Runs work on the queue (the calls above) in a transaction of its own.
     static vexa::platform::SqlResult Write(const std::function<vexa::platform::SqlResult()> &work);

@@ -159,6 +159,7 @@ void CVexaAgentWrapper::LoggedIn()
         std::lock_guard lock(m_heartBeatLock);
         m_loggedInAt = Clock::Now();
     }
+    ++m_link;
     m_state = Connected;
 }
 
@@ -203,11 +204,12 @@ void CVexaAgentWrapper::HeartBeatPass()
 
 void CVexaAgentWrapper::Poll()
 {
-    if (m_state == Connected)
-        ReceiveOne();
+    // Reports free the window for the next requests: the outbox thread goes on at once.
+    if (m_state == Connected && ReceiveAll())
+        m_outboxThread.Wake();
 }
 
-bool CVexaAgentWrapper::ReceiveOne()
+std::optional<unsigned> CVexaAgentWrapper::ReceiveOne()
 {
     QString first;
     QString second;
@@ -215,15 +217,29 @@ bool CVexaAgentWrapper::ReceiveOne()
     if (code == CVexaAgent::ReceivedIncomingMsg || code == CVexaAgent::ReceivedSendReport
         || code == CVexaAgent::ReceivedHeartBeatResponse)
         PutInBox(INCOMING_JOB{qint32(code), first, second, Clock::Now()});
-    return code != 0 || !first.isEmpty() || !second.isEmpty();
+    if (code == 0 && first.isEmpty() && second.isEmpty())
+        return std::nullopt;
+    return code;
+}
+
+bool CVexaAgentWrapper::ReceiveAll()
+{
+    // Bounded, as a buffer is.
+    bool reports = false;
+    for (int frames = 0; frames < MaxFramesTaken; ++frames) {
+        const std::optional<unsigned> code = ReceiveOne();
+        if (!code)
+            break;
+        reports = reports || *code == CVexaAgent::ReceivedSendReport;
+    }
+    return reports;
 }
 
 void CVexaAgentWrapper::TakeReceived()
 {
     // What the server sent before the link went (a routed SMS, a report) is still in the
-    // connection's buffer: it is taken before the connection goes. Bounded, as a buffer is.
-    for (int frames = 0; frames < MaxFramesTaken && ReceiveOne(); ++frames) {
-    }
+    // connection's buffer: it is taken before the connection goes.
+    ReceiveAll();
 }
 
 void CVexaAgentWrapper::PutInBox(const INCOMING_JOB &job)
@@ -247,6 +263,8 @@ void CVexaAgentWrapper::CheckMailBox()
 void CVexaAgentWrapper::HandleInbox()
 {
     int received = 0;
+    // The reports of one pass are recorded in one write.
+    std::vector<SETTLING_ROW> settled;
     for (const INCOMING_JOB &job : m_inbox.TakeAll()) {
         switch (job.ResultCode) {
         case CVexaAgent::ReceivedIncomingMsg:
@@ -254,7 +272,8 @@ void CVexaAgentWrapper::HandleInbox()
             ++received;
             break;
         case CVexaAgent::ReceivedSendReport:
-            HandleSendReport(job.Param1, job.Param2);
+            if (std::optional<SETTLING_ROW> row = TakeReport(job.Param1, job.Param2))
+                settled.push_back(std::move(*row));
             break;
         case CVexaAgent::ReceivedHeartBeatResponse:
             HandleHeartBeatResponse(job.Param1);
@@ -263,6 +282,8 @@ void CVexaAgentWrapper::HandleInbox()
             break;
         }
     }
+    if (!settled.empty())
+        m_host->AddSettlingTransactions(std::move(settled));
     if (received > 0) {
         if (CEIManager *manager = EIManager())
             manager->NotifyNewSMS(received);
@@ -293,83 +314,107 @@ QString CVexaAgentWrapper::WithoutAgentName(const QString &text) const
     return text;
 }
 
+size_t CVexaAgentWrapper::InFlight() const
+{
+    const int link = m_link.load();
+    return size_t(std::count_if(m_pending.begin(), m_pending.end(),
+                                [link](const CPendingJob &job) { return job.Link == link; }));
+}
+
 void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
 {
     if (jobs.empty())
         return;
     std::lock_guard lock(m_pendingLock);
-    CBaseAddrBkManager *book = AddressBook();
-    // Entries marked as handed to the server ahead of their sending: those not sent when the
-    // pass stops early go back to waiting.
-    std::vector<qint64> marked;
-    // This job and the ones after it wait, in their order, in front of anything queued meanwhile.
-    const auto keepFrom = [&](std::vector<OUTGOING_JOB>::iterator job) {
-        m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
-            queued.insert(queued.begin(), job, jobs.end());
-        });
-        Unmark(marked);
+    // What is not handed over now waits, in its order, in front of anything queued meanwhile.
+    const auto keep = [this](std::vector<OUTGOING_JOB>::const_iterator from,
+                             std::vector<OUTGOING_JOB>::const_iterator to) {
+        if (from != to)
+            m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
+                queued.insert(queued.begin(), from, to);
+            });
     };
-    for (auto job = jobs.begin(); job != jobs.end(); ++job) {
-        // The transaction log cannot record what would be sent: the rest waits for it.
-        if (m_host->IsSendingHeld()) {
-            keepFrom(job);
-            return;
-        }
-        const qint64 id = job->QueueID;
-        if (job->IgnoreDNC != 1 && Unsubscribed(book, job->Mobile)) {
-            std::erase(marked, id);
-            if (id != 0)
-                QueueWork(CSendQueue::Removal(id), "to " + job->Mobile);
+    // The transaction log cannot record what would be sent: everything waits for it.
+    if (m_host->IsSendingHeld()) {
+        keep(jobs.begin(), jobs.end());
+        return;
+    }
+    const size_t inFlight = InFlight();
+    const size_t room = inFlight < HandOverWindow ? HandOverWindow - inFlight : 0;
+    CBaseAddrBkManager *book = AddressBook();
+    std::vector<SEND_TEXT_REQUEST> batch;
+    std::vector<OUTGOING_JOB> batchJobs;
+    std::vector<qint64> handedOver; // entries of the batch
+    std::vector<qint64> leftOut;    // entries of numbers whose contact wants no SMS
+    auto next = jobs.begin();
+    for (; next != jobs.end() && batch.size() < room; ++next) {
+        if (next->IgnoreDNC != 1 && Unsubscribed(book, next->Mobile)) {
+            if (next->QueueID != 0)
+                leftOut.push_back(next->QueueID);
             continue;
         }
-        // Marked before it leaves: after a stop it is then never sent twice.
-        if (id != 0 && std::find(marked.begin(), marked.end(), id) == marked.end()
-            && !MarkHandedOver(jobs, size_t(job - jobs.begin()), marked)) {
-            keepFrom(job);
-            return;
-        }
-        QString text = job->Message;
-        m_host->Personalise(text, job->Mobile);
-        QString messageId;
-        const unsigned code
-            = m_agent.SendTextMsg(text, job->Mobile, messageId, job->DCS, job->Priority);
-        if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
-            // The link broke: the rest waits and the heart-beat thread rebuilds the link.
-            keepFrom(job);
-            m_state = Connecting;
-            return;
-        }
-        std::erase(marked, id);
-        if (code == 0) {
-            CPendingJob pending;
-            pending.MsgID = messageId;
-            pending.Message = text;
-            pending.Mobile = job->Mobile;
-            pending.QueueID = id;
-            m_pending.push_back(pending);
-        } else {
-            m_host->AddSettlingTransaction(
-                text, job->Mobile, false,
+        QString text = next->Message;
+        m_host->Personalise(text, next->Mobile);
+        batch.push_back(SEND_TEXT_REQUEST{text, next->Mobile, next->DCS, next->Priority, {}});
+        batchJobs.push_back(*next);
+        if (next->QueueID != 0)
+            handedOver.push_back(next->QueueID);
+    }
+    // Marked as handed over before they leave, in one write: after a stop none is sent twice.
+    // The frames are composed before and go in one write after, so between the two there is
+    // only that write for a kill to fall into.
+    COMPOSED_TEXTS composed;
+    const unsigned composing = batch.empty() ? 0u : m_agent.ComposeTextMsgs(batch, composed);
+    if ((!handedOver.empty() || !leftOut.empty())
+        && !QueueWork(
+            [handedOver, leftOut] {
+                for (const qint64 id : leftOut)
+                    if (const auto removed = CSendQueue::Remove(id); !removed)
+                        return removed;
+                return CSendQueue::MarkOnModem(handedOver, QString());
+            },
+            QStringLiteral("(%1 SMS)").arg(batch.size() + leftOut.size()))) {
+        keep(jobs.begin(), jobs.end());
+        return;
+    }
+    size_t written = 0;
+    const unsigned code = composing != 0  ? composing
+                          : batch.empty() ? 0u
+                                          : m_agent.SendComposed(composed, written);
+    for (size_t k = 0; k < written; ++k) {
+        CPendingJob pending;
+        pending.MsgID = batch[k].messageId;
+        pending.Message = batch[k].text;
+        pending.Mobile = batch[k].number;
+        pending.QueueID = batchJobs[k].QueueID;
+        pending.Link = m_link.load();
+        m_pending.push_back(pending);
+    }
+    if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
+        // The link broke: the frames that did not leave wait again, with the rest, and the
+        // heart-beat thread rebuilds the link. Those that left whole await their report.
+        std::vector<qint64> notSent;
+        for (size_t k = written; k < batchJobs.size(); ++k)
+            if (batchJobs[k].QueueID != 0)
+                notSent.push_back(batchJobs[k].QueueID);
+        keep(next, jobs.cend());
+        keep(batchJobs.cbegin() + qsizetype(written), batchJobs.cend());
+        Unmark(notSent);
+        m_state = Connecting;
+        return;
+    }
+    if (code != 0) {
+        std::vector<SETTLING_ROW> failed;
+        for (size_t k = written; k < batch.size(); ++k) {
+            const qint64 id = batchJobs[k].QueueID;
+            failed.push_back(SETTLING_ROW{
+                batch[k].text, batch[k].number, false,
                 QStringLiteral("the server did not take the send request (code %1)").arg(code),
-                id != 0 ? CSendQueue::Removal(id) : nullptr);
+                id != 0 ? CSendQueue::Removal(id) : nullptr});
         }
+        m_host->AddSettlingTransactions(std::move(failed));
     }
-}
-
-bool CVexaAgentWrapper::MarkHandedOver(const std::vector<OUTGOING_JOB> &jobs, size_t from,
-                                       std::vector<qint64> &marked)
-{
-    std::vector<qint64> ids;
-    for (size_t k = from; k < jobs.size() && ids.size() < HandOverChunk; ++k) {
-        const qint64 id = jobs[k].QueueID;
-        if (id != 0 && std::find(marked.begin(), marked.end(), id) == marked.end())
-            ids.push_back(id);
-    }
-    if (!QueueWork([ids] { return CSendQueue::MarkOnModem(ids, QString()); },
-                   "to " + jobs[from].Mobile))
-        return false;
-    marked.insert(marked.end(), ids.begin(), ids.end());
-    return true;
+    keep(next, jobs.cend());
 }
 
 void CVexaAgentWrapper::Unmark(const std::vector<qint64> &ids)
@@ -444,21 +489,22 @@ int CVexaAgentWrapper::GetPendingCount(std::vector<int> &)
     return CSendQueue::Count(QueueName, count) ? count : 0;
 }
 
-void CVexaAgentWrapper::HandleSendReport(const QString &messageId, const QString &result)
+std::optional<SETTLING_ROW> CVexaAgentWrapper::TakeReport(const QString &messageId,
+                                                          const QString &result)
 {
     std::lock_guard lock(m_pendingLock);
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (it->MsgID.compare(messageId, Qt::CaseInsensitive) != 0)
-            continue;
-        const bool success = result.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
-        const QString reason
-            = success ? QString() : QStringLiteral("the server reported that it was not sent");
-        m_host->AddSettlingTransaction(it->Message, it->Mobile, success, reason,
-                                       it->QueueID != 0 ? CSendQueue::Removal(it->QueueID)
-                                                        : nullptr);
-        m_pending.erase(it);
-        return;
-    }
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const CPendingJob &job) {
+        return job.MsgID.compare(messageId, Qt::CaseInsensitive) == 0;
+    });
+    if (it == m_pending.end())
+        return std::nullopt;
+    const bool success = result.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
+    SETTLING_ROW row{it->Message, it->Mobile, success,
+                     success ? QString()
+                             : QStringLiteral("the server reported that it was not sent"),
+                     it->QueueID != 0 ? CSendQueue::Removal(it->QueueID) : nullptr};
+    m_pending.erase(it);
+    return row;
 }
 
 // Both ends write times in the C locale ("December 12, 2026 ..."), so the echo is read in that
@@ -530,18 +576,11 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
             jobs.push_back(
                 OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin});
     }
-    // The outbox holds what waits for the link; a job that would overfill it is refused whole,
-    // and the interface manager records its numbers as failed. What it takes is in the send
-    // queue first.
-    int refused = 0;
-    QString error;
-    m_outbox.WithLock([&](std::vector<OUTGOING_JOB> &queued) {
-        if (jobs.empty())
-            return;
-        if (queued.size() + jobs.size() > size_t(OutboxCapacity)) {
-            refused = JobRefused;
-            return;
-        }
+    // The send queue holds what waits for the link; a job that would overfill it is refused
+    // whole, and the interface manager records its numbers as failed. The bound is counted in the
+    // write that stores the entries, and no lock of the outbox is held across that write: a
+    // caller inside its own transaction may wait for another's, never the other way round too.
+    if (!jobs.empty()) {
         std::vector<SMS_ITEM> entries;
         for (const OUTGOING_JOB &job : jobs) {
             SMS_ITEM entry;
@@ -555,30 +594,30 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
             entry.SenderID = header.SenderID;
             entries.push_back(std::move(entry));
         }
-        if (const auto stored = CSendQueue::Add(QueueName, entries); !stored) {
-            refused = QueueNotWritten;
-            error = stored.error;
-            return;
+        bool full = false;
+        const auto stored = CSendQueue::Add(QueueName, entries, OutboxCapacity, &full);
+        if (full)
+            return JobRefused;
+        if (!stored) {
+            Log(CDebugTool::Critical,
+                QString("%1 SMS for the server not queued: the send queue cannot be written (%2)")
+                    .arg(jobs.size())
+                    .arg(stored.error));
+            return QueueNotWritten;
         }
         for (size_t k = 0; k < jobs.size(); ++k)
             jobs[k].QueueID = entries[k].QueueID;
-    });
-    if (refused == QueueNotWritten)
-        Log(CDebugTool::Critical,
-            QString("%1 SMS for the server not queued: the send queue cannot be written (%2)")
-                .arg(jobs.size())
-                .arg(error));
-    if (refused)
-        return refused;
-    // Sent only once the caller's transaction holds the entries: a rolled-back job never leaves.
-    if (!jobs.empty())
+        // Sent only once the caller's transaction holds the entries: a rolled-back job never
+        // leaves.
         vexa::platform::Transaction::AfterCommit(
             QString::fromLatin1(vexa::platform::Database::MainSource),
             [this, jobs = std::move(jobs)] {
                 m_outbox.WithLock([&jobs](std::vector<OUTGOING_JOB> &queued) {
                     queued.insert(queued.end(), jobs.begin(), jobs.end());
                 });
+                m_outboxThread.Wake();
             });
+    }
     // A number job may carry an empty entry: it is nobody, and its row says the text failed.
     for (int i = 0; i < empty; ++i)
         m_host->AddSettlingTransaction(message, QString(), false,

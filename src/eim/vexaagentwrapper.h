@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // One message the server accepted, waiting for its send report.
@@ -24,6 +25,7 @@ public:
     QString Message; // as sent, personalised
     QString Mobile;
     qint64 QueueID = 0; // its send queue entry, settled with its row when the report comes
+    int Link = 0;       // the login it was handed over on
 };
 
 // The agent end of the agent link ("VexaAgent"): a PC without modems hands every modem message
@@ -34,7 +36,9 @@ public:
 // Every message it accepts is in the send queue table before SubmitJob returns, and leaves it in
 // the transaction of its row. A stop leaves unsent messages queued for the next start; a message
 // handed to the server whose report never came may have gone out, so the next start records it
-// "unconfirmed" and never sends it again.
+// "unconfirmed" and never sends it again. At most a window of messages is handed over on one link
+// and not yet reported, so a server that dies with requests unread leaves at most that many
+// "unconfirmed"; the rest wait in the queue.
 class CVexaAgentWrapper : public CExtInterface, public IAgentLinkServices
 {
 public:
@@ -52,12 +56,14 @@ public:
     static constexpr int DefaultHeartBeatPeriodMs = 5000;
     static constexpr int DefaultExpiredMultiplier = 10;
     static constexpr int SettlePauseMs = 1000; // after closing or opening a connection
-    // Pieces (one text part for one number) the outbox holds while the link is down.
+    // Pieces (one text part for one number) the send queue holds for the server, waiting or
+    // awaiting their report.
     static constexpr int OutboxCapacity = 10000;
     static constexpr int MaxFramesTaken = 100000; // taken at once as a connection goes
-    // Queue entries marked as handed to the server in one write: a stop between the mark and the
-    // sending leaves at most this many "unconfirmed" that never went.
-    static constexpr size_t HandOverChunk = 20;
+    // Messages handed to the server on the current link and not yet reported; the next ones wait
+    // until reports come. Those of an earlier link do not count: a server that lost them will
+    // never report them.
+    static constexpr size_t HandOverWindow = 50;
 
     explicit CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host);
     ~CVexaAgentWrapper() override; // stops the threads if CleanUp did not
@@ -71,8 +77,9 @@ public:
     void CleanUp() override;
     // Types 1 and 3 go into the send queue and the outbox, one entry per number and text part, to
     // wait there while the link is down; 0. A number whose contact does not want SMS is left out.
-    // A job that would overfill the outbox, or of another type, is refused (JobRefused); one the
-    // send queue cannot store, QueueNotWritten. An empty number is recorded as failed at once.
+    // A job that would take the queue past OutboxCapacity (counted in the write that stores it),
+    // or of another type, is refused (JobRefused); one the send queue cannot store,
+    // QueueNotWritten. An empty number is recorded as failed at once.
     int SubmitJob(const JOB_HEADER &header, const JOB_BODY &body) override;
     void Poll() override;
     void CheckMailBox() override;
@@ -97,19 +104,21 @@ public:
     static QString ErrorText(unsigned code);
 
 private:
-    void HandleInbox();  // records and hands on what the server sent
-    bool ReceiveOne();   // one frame into the inbox; false when none was waiting
+    void HandleInbox(); // records and hands on what the server sent
+    // One frame into the inbox and its code (0: of no use here); none when nothing was waiting.
+    std::optional<unsigned> ReceiveOne();
+    // Every frame waiting now; true when a send report was among them.
+    bool ReceiveAll();
     void TakeReceived(); // every frame still waiting, before the connection goes
     void HandleIncomingSMS(const INCOMING_JOB &job);
-    void HandleSendReport(const QString &messageId, const QString &result);
+    // The row that settles the pending message the report names; none for an unknown ID.
+    std::optional<SETTLING_ROW> TakeReport(const QString &messageId, const QString &result);
     void HandleHeartBeatResponse(const QString &echoedTime);
     QString WithoutAgentName(const QString &text) const;
+    // Hands over what the window has room for, in one write to the server; the rest waits.
     void SendOutbox(std::vector<OUTGOING_JOB> jobs);
+    size_t InFlight() const; // pending lock held
     bool LoadQueue();
-    // Marks the entries of jobs [from, from + HandOverChunk) not marked yet as handed to the
-    // server; false when the queue cannot be written.
-    bool MarkHandedOver(const std::vector<OUTGOING_JOB> &jobs, size_t from,
-                        std::vector<qint64> &marked);
     // Entries marked but not sent go back to waiting.
     void Unmark(const std::vector<qint64> &ids);
     // Work on the send queue in its own transaction; false (logged) when it cannot be written.
@@ -123,6 +132,7 @@ private:
     int m_heartBeatPeriod = DefaultHeartBeatPeriodMs;
     int m_expiredMultiplier = DefaultExpiredMultiplier;
     std::atomic<int> m_state{NotConnected};
+    std::atomic<int> m_link{0}; // counts the logins
     std::atomic<int> m_concat{0};
     mutable std::mutex m_heartBeatLock; // guards the last heart beat (read by the window)
     QDateTime m_lastHeartBeat;          // null: none answered yet

@@ -10,16 +10,21 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/serialisedwrite.h"
 #include "serverjobset.h"
 
 using vexa::platform::Clock;
 using vexa::platform::Database;
+using vexa::platform::SqlResult;
+using vexa::platform::Transaction;
 
 namespace {
 
 constexpr quint8 SlotConnected = 2;
 constexpr quint8 SlotRegistered = 3;
 constexpr unsigned ServerListening = 1;
+// Message ID, agent name, text, number, message type, priority.
+constexpr qsizetype SendRequestFields = 6;
 
 void Log(int level, const QString &text)
 {
@@ -67,6 +72,14 @@ bool SameName(const QString &a, const QString &b)
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+const QString Main = QString::fromLatin1(Database::MainSource);
+
+// Every writer of the held rows takes this lock until its transaction ends, so rows are committed
+// in the order of their numbers and a reader that goes on from the last number misses none.
+const QString HeldRowsLock = QStringLiteral("ServerJob");
+
+const SqlResult Done{true, {}, 0, false};
+
 } // namespace
 
 CVexaServer::CVexaServer() : m_agentCode(QString::fromLatin1(CIPCMsgHandler::DefaultAgentCode)) {}
@@ -106,6 +119,20 @@ int CVexaServer::Init(const QString &eimFileName)
         m_socketServer = std::make_unique<CWinSockDirectServer>(m_port);
         // The slots expire silent agents by the program's clock, which heart beats stamp.
         m_socketServer->SetClock([] { return Clock::Now(); });
+        // What an agent sent just before its connection ended is taken before the slot goes.
+        m_socketServer->SetClosedSlotReader([this](CWinSockDirectClient &slot) {
+            const QString agent = slot.GetClientName();
+            if (agent.isEmpty())
+                return;
+            const Connection connection{-1, QDateTime(), slot.GetSideAddress()};
+            for (;;) {
+                QString frame;
+                slot.GetBufferTillDelimeter(frame, m_delimiter);
+                if (frame.isEmpty())
+                    break;
+                m_closedFrames.Add(Command{frame, agent, connection});
+            }
+        });
         if (m_socketServer->Init(unsigned(2 * AgentCapacity)) != 0)
             return SocketServerFailed;
         // The port actually bound: the kernel's choice when EIM.ini gives 0.
@@ -122,22 +149,17 @@ int CVexaServer::Init(const QString &eimFileName)
 void CVexaServer::CleanUp()
 {
     // The mailbox thread is joined before the socket server goes, so no pass can reach a slot
-    // being freed, and before saving, so nothing it moves is missed.
+    // being freed. What it holds is in the tables already.
     m_mailboxThread.Stop();
-    {
-        std::unique_lock lock(m_serverLock);
-        if (m_socketServer) {
-            // One last pass, so a routed SMS queued in the thread's last moments is kept too.
-            lock.unlock();
-            CheckMailBox();
-            lock.lock();
-            m_socketServer->CleanUp();
-            m_socketServer.reset();
-        } else {
-            return; // never started, or cleaned up already: nothing to save twice
-        }
-    }
-    SaveUndelivered();
+    std::unique_lock lock(m_serverLock);
+    if (!m_socketServer)
+        return;
+    // One last pass: what is due is delivered or dropped before the agents go.
+    lock.unlock();
+    CheckMailBox();
+    lock.lock();
+    m_socketServer->CleanUp();
+    m_socketServer.reset();
 }
 
 unsigned CVexaServer::GetListeningPort()
@@ -146,8 +168,8 @@ unsigned CVexaServer::GetListeningPort()
     return m_socketServer ? m_socketServer->GetBoundPort() : 0;
 }
 
-// The routed SMS still held for agents (queued before a shutdown or a crash) come back into
-// memory; their rows stay until each is delivered or dropped.
+// The routed SMS and send results still held for agents (from before a shutdown or a crash) come
+// back into memory; their rows stay until each is delivered or dropped.
 int CVexaServer::ReloadUndelivered()
 {
     QString error;
@@ -155,53 +177,144 @@ int CVexaServer::ReloadUndelivered()
         vexa::platform::Notifier::Post(error);
         return DatabaseNotOpened;
     }
-    const CServerJobSet table(Database::MainSource);
-    std::vector<INCOMING_SMS> rows;
-    if (!table.EnsureTable(error) || !table.ReadAll(rows)) {
-        Log(CDebugTool::Critical, QStringLiteral("[ServerJob] cannot be read: %1").arg(error));
+    if (!CServerJobSet(Main).EnsureTable(error) || !CServerReportSet(Main).EnsureTable(error)) {
+        Log(CDebugTool::Critical,
+            QStringLiteral("[ServerJob] or [ServerReport] cannot be made: %1").arg(error));
         return ReloadFailed;
     }
-    m_undelivered.RemoveAll();
-    for (const INCOMING_SMS &sms : rows)
-        m_undelivered.Add(sms);
-    return 0;
+    m_undelivered.clear();
+    m_reports.clear();
+    m_lastServerJobID = 0;
+    m_lastServerReportID = 0;
+    return ReadNewRows() ? 0 : ReloadFailed;
 }
 
-// Rows are written as the SMS are queued; only those whose write failed then are tried again.
-void CVexaServer::SaveUndelivered()
+bool CVexaServer::ReadNewRows()
 {
-    const std::vector<INCOMING_SMS> left = m_undelivered.TakeAll();
-    const CServerJobSet table(Database::MainSource);
-    int lost = 0;
-    for (INCOMING_SMS sms : left) {
-        if (sms.ServerJobID == 0 && !table.Insert(sms))
-            ++lost;
+    std::vector<INCOMING_SMS> sms;
+    std::vector<HELD_SEND_REPORT> reports;
+    const SqlResult readSms = CServerJobSet(Main).ReadAll(sms, m_lastServerJobID);
+    const SqlResult readReports
+        = readSms ? CServerReportSet(Main).ReadAll(reports, m_lastServerReportID) : readSms;
+    if (!readReports) {
+        Log(CDebugTool::Critical,
+            QStringLiteral("[ServerJob] or [ServerReport] cannot be read: %1")
+                .arg(readReports.error));
+        return false;
     }
-    if (lost > 0)
-        Log(CDebugTool::Attention,
-            QStringLiteral("Undelivered agent SMS could not be saved: %1 lost").arg(lost));
+    const auto left = [](const std::vector<qint64> &undeleted, qint64 id) {
+        return std::find(undeleted.begin(), undeleted.end(), id) != undeleted.end();
+    };
+    for (INCOMING_SMS &row : sms)
+        if (!left(m_undeletedSms, row.ServerJobID))
+            m_undelivered.push_back(std::move(row));
+    for (HELD_SEND_REPORT &row : reports)
+        if (!left(m_undeletedReports, row.ServerReportID))
+            m_reports.push_back(std::move(row));
+    NoteLastRows();
+    return true;
 }
 
-void CVexaServer::PutCommand(const QString &command)
+void CVexaServer::NoteLastRows()
 {
-    m_commands.Add(Command{command, QString()});
+    m_lastServerJobID = 0;
+    for (const INCOMING_SMS &sms : m_undelivered)
+        m_lastServerJobID = std::max(m_lastServerJobID, sms.ServerJobID);
+    m_lastServerReportID = 0;
+    for (const HELD_SEND_REPORT &report : m_reports)
+        m_lastServerReportID = std::max(m_lastServerReportID, report.ServerReportID);
 }
 
-void CVexaServer::PutIncomingSMS(const INCOMING_SMS &sms)
+std::shared_ptr<CVexaServer> CVexaServer::Running()
 {
-    // Written through before it waits in memory, so a crash loses no routed SMS. A failed write
-    // keeps it in memory all the same, and shutdown tries again.
-    INCOMING_SMS held = sms;
-    if (held.ServerJobID == 0) {
-        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-        if (!CServerJobSet(Database::MainSource).Insert(held))
-            Log(CDebugTool::Attention,
-                QStringLiteral("Routed SMS from %1 for agent %2 not written to [ServerJob]; it "
-                               "is held in memory")
-                    .arg(held.Sender)
-                    .arg(held.AgentID));
+    const CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
+    return manager ? std::dynamic_pointer_cast<CVexaServer>(
+               manager->GetExtInterface(QString(ExtInterfaceName::VexaServer)))
+                   : nullptr;
+}
+
+void CVexaServer::NoteNewRows()
+{
+    m_newRows = true;
+    m_mailboxThread.Wake();
+}
+
+void CVexaServer::TakeUpOnceCommitted()
+{
+    Transaction::AfterCommit(Main, [] {
+        if (const auto server = Running())
+            server->NoteNewRows();
+    });
+}
+
+SqlResult CVexaServer::HoldRoutedSMS(qint32 agentID, const QString &message, const QString &sender)
+{
+    if (agentID < 0)
+        return Done; // stays local
+    const CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
+    INCOMING_SMS sms;
+    sms.RcvTime = Clock::Now();
+    sms.ExpiredTime = sms.RcvTime.addDays(manager ? manager->GetValidityPeriod() : 1);
+    sms.Message = message;
+    sms.Sender = sender;
+    std::vector<qint32> agents;
+    if (agentID != 0) {
+        agents.push_back(agentID);
+    } else {
+        std::vector<CAgent> listed;
+        if (const CAgentManager *list = Agents())
+            list->GetAgents(listed);
+        for (const CAgent &agent : listed)
+            agents.push_back(agent.AgentID);
     }
-    m_undelivered.Add(held);
+    if (agents.empty())
+        return Done;
+    const SqlResult held
+        = vexa::platform::SerialisedWrite::Run(Main, HeldRowsLock, [&]() -> SqlResult {
+              const CServerJobSet table(Main);
+              for (const qint32 id : agents) {
+                  INCOMING_SMS row = sms;
+                  row.AgentID = id;
+                  if (SqlResult inserted = table.Insert(row); !inserted)
+                      return inserted;
+              }
+              return Done;
+          });
+    if (!held) {
+        Log(CDebugTool::Attention, QStringLiteral("Routed SMS from %1 not held for its agent: %2")
+                                       .arg(sender, held.error));
+        return held;
+    }
+    Log(CDebugTool::Routine, QStringLiteral("Received incoming msg: %1 from %2 for agent %3")
+                                 .arg(message, sender)
+                                 .arg(agentID));
+    TakeUpOnceCommitted();
+    return held;
+}
+
+SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, bool success)
+{
+    // A request of an agent the list does not know gets no report, as it has no ID.
+    if (agentID <= 0 || messageID.isEmpty())
+        return Done;
+    const CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
+    HELD_SEND_REPORT report;
+    report.AgentID = agentID;
+    report.MsgID = messageID;
+    report.Success = success;
+    report.ReportTime = Clock::Now();
+    report.ExpiredTime = report.ReportTime.addDays(manager ? manager->GetValidityPeriod() : 1);
+    const SqlResult held = vexa::platform::SerialisedWrite::Run(
+        Main, HeldRowsLock, [&] { return CServerReportSet(Main).Insert(report); });
+    if (!held) {
+        Log(CDebugTool::Attention, QStringLiteral("Send report %1 for agent %2 not held: %3")
+                                       .arg(messageID)
+                                       .arg(agentID)
+                                       .arg(held.error));
+        return held;
+    }
+    TakeUpOnceCommitted();
+    return held;
 }
 
 // The agent code must match exactly (it is a shared secret, compared without logging it and in
@@ -231,10 +344,11 @@ bool CVexaServer::SameSecret(const QString &given, const QString &secret)
     return differ == 0;
 }
 
+// Only live registrations count: a connection that ended keeps its name for the frames it left.
 bool CVexaServer::IsNameConnected(const QString &name) const
 {
     for (const auto &slot : m_socketServer->m_slots) {
-        if (slot && SameName(slot->GetClientName(), name))
+        if (slot && slot->GetState() == SlotRegistered && SameName(slot->GetClientName(), name))
             return true;
     }
     return false;
@@ -242,53 +356,124 @@ bool CVexaServer::IsNameConnected(const QString &name) const
 
 void CVexaServer::Poll()
 {
-    std::lock_guard serverLock(m_serverLock);
-    if (!m_socketServer || m_socketServer->GetState() != ServerListening)
+    std::vector<Command> frames = m_closedFrames.TakeAll();
+    {
+        std::lock_guard serverLock(m_serverLock);
+        if (!m_socketServer || m_socketServer->GetState() != ServerListening)
+            return;
+        std::lock_guard slotsLock(m_socketServer->m_slotsLock);
+        for (size_t index = 0; index < m_socketServer->m_slots.size(); ++index)
+            TakeFrames(index, frames);
+    }
+    StoreRequests(std::move(frames));
+}
+
+void CVexaServer::TakeFrames(size_t index, std::vector<Command> &frames)
+{
+    CWinSockDirectClient *slot = m_socketServer->m_slots[index].get();
+    if (!slot)
         return;
-    std::lock_guard slotsLock(m_socketServer->m_slotsLock);
-    for (size_t index = 0; index < m_socketServer->m_slots.size(); ++index) {
-        CWinSockDirectClient *slot = m_socketServer->m_slots[index].get();
-        if (!slot)
-            continue;
-        const quint8 state = slot->GetState();
-        if (state != SlotConnected && state != SlotRegistered)
-            continue;
+    const quint8 state = slot->GetState();
+    // A connection the agent ended still holds what it sent before; its name says whose it is.
+    const bool ended = state == CWinSock::StateClosed && !slot->GetClientName().isEmpty();
+    if (state != SlotConnected && state != SlotRegistered && !ended)
+        return;
+    const Connection connection{int(index), slot->GetConnectedTime(), slot->GetSideAddress()};
+    for (;;) {
         QString frame;
         slot->GetBufferTillDelimeter(frame, m_delimiter);
         if (frame.isEmpty())
-            continue;
-        const Connection connection{int(index), slot->GetConnectedTime(), slot->GetSideAddress()};
+            return;
         QString fields;
         const int type = m_pollCodec.ParseMsg(frame, fields);
-        if (state == SlotRegistered) {
-            // A second login on a connection that has one is refused like any bad login.
-            if (type == CIPCMsgHandler::AuthenMsg) {
-                RefuseLogin(*slot, connection);
+        if (slot->GetState() == SlotConnected) {
+            if (type != CIPCMsgHandler::AuthenMsg) {
+                WarnOnce(connection, QString(), frame);
                 continue;
             }
-            // A slot closing meanwhile loses its name; its frame must not pass for one of ours.
-            const QString agent = slot->GetClientName();
-            if (!agent.isEmpty())
-                m_commands.Add(Command{frame, agent, connection});
+            const QString name = Authenticate(fields);
+            // A refused login (wrong code, a name not in the agent list, or one already
+            // connected) is told so and the connection ends at once: an unanswered one would
+            // sit in a slot.
+            if (name.isEmpty() || IsNameConnected(name)) {
+                RefuseLogin(*slot, connection);
+                return;
+            }
+            slot->SetState(SlotRegistered);
+            slot->SetClientName(name);
+            // Its silence counts from here until its first heart beat.
+            slot->SetRegisteredTime(Clock::Now());
+            const QString ok = QStringLiteral("OK");
+            SendFrame(*slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &ok));
             continue;
         }
-        if (type != CIPCMsgHandler::AuthenMsg) {
-            WarnOnce(connection, QString(), frame);
+        // A slot the server closed meanwhile loses its name; its frame must not pass for one of
+        // ours.
+        const QString agent = slot->GetClientName();
+        if (agent.isEmpty())
+            return;
+        if (type == CIPCMsgHandler::AuthenMsg) {
+            // A second login on a connection that has one is refused like any bad login.
+            if (slot->GetState() == SlotRegistered) {
+                RefuseLogin(*slot, connection);
+                return;
+            }
             continue;
         }
-        const QString name = Authenticate(fields);
-        // A refused login (wrong code, a name not in the agent list, or one already connected)
-        // is told so and the connection ends at once: an unanswered one would sit in a slot.
-        if (name.isEmpty() || IsNameConnected(name)) {
-            RefuseLogin(*slot, connection);
-            continue;
+        frames.push_back(Command{frame, agent, connection});
+    }
+}
+
+void CVexaServer::StoreRequests(std::vector<Command> frames)
+{
+    std::vector<Command> requests = std::exchange(m_unstored, {});
+    bool queued = false;
+    for (Command &command : frames) {
+        QString fields;
+        if (m_pollCodec.ParseMsg(command.frame, fields) == CIPCMsgHandler::SendTextMsg) {
+            const QStringList parts = fields.split(m_separator);
+            if (parts.size() < SendRequestFields)
+                continue; // too short to act on
+            // An agent asks for itself only: a request naming another agent would have its
+            // result reported to that agent. It goes with the other frames an agent may not
+            // send, in their order.
+            if (SameName(parts[1], command.fromAgent)) {
+                requests.push_back(std::move(command));
+                continue;
+            }
         }
-        slot->SetState(SlotRegistered);
-        slot->SetClientName(name);
-        // Its silence counts from here until its first heart beat.
-        slot->SetRegisteredTime(Clock::Now());
-        const QString ok = QStringLiteral("OK");
-        SendFrame(*slot, m_pollCodec.ComposeMsg(CIPCMsgHandler::AuthenResult, &ok));
+        m_commands.Add(std::move(command));
+        queued = true;
+    }
+    if (queued)
+        m_mailboxThread.Wake();
+    if (requests.empty())
+        return;
+    // One transaction for the pass: every request read is in the send queue of the interface
+    // that sends it before anything else is done with it.
+    SqlResult stored;
+    {
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        Transaction transaction(Main);
+        if (transaction.IsActive()) {
+            for (const Command &request : requests) {
+                QString fields;
+                m_pollCodec.ParseMsg(request.frame, fields);
+                Log(CDebugTool::Routine,
+                    QStringLiteral("Received send sms command from client: %1").arg(fields));
+                HandleSendRequest(fields.split(m_separator));
+            }
+            stored = transaction.Commit();
+        } else {
+            stored.error = transaction.Error();
+        }
+    }
+    if (!stored) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("%1 send request(s) from agents not stored yet, tried again: %2")
+                .arg(requests.size())
+                .arg(stored.error));
+        m_unstored = std::move(requests);
     }
 }
 
@@ -354,96 +539,80 @@ bool CVexaServer::SendToAgent(const QString &agentName, const QString &frame,
 
 void CVexaServer::CheckMailBox()
 {
+    // Every command comes from an agent, which may send its heart beats here (its own send
+    // requests were stored as they were read); nothing else.
     for (const Command &command : m_commands.TakeAll()) {
         QString fields;
-        const bool fromAgent = !command.fromAgent.isEmpty();
-        // What a connected agent may send: its own send requests and heart beats.
-        bool allowed = true;
-        switch (m_codec.ParseMsg(command.frame, fields)) {
-        case CIPCMsgHandler::SendTextMsg:
-            Log(CDebugTool::Routine,
-                QStringLiteral("Received send sms command from client: %1").arg(fields));
-            allowed = HandleSendRequest(fields, command.fromAgent);
-            break;
-        case CIPCMsgHandler::IncomingMsg:
-            // Only this program routes SMS: an agent cannot make one for another agent.
-            if (fromAgent) {
-                allowed = false;
-                break;
-            }
-            Log(CDebugTool::Routine, QStringLiteral("Received incoming msg: %1").arg(fields));
-            HandleRoutedSMS(fields);
-            break;
-        case CIPCMsgHandler::SMSSendReport: {
-            // Only this program reports send results: an agent cannot forge one for another.
-            if (fromAgent) {
-                allowed = false;
-                break;
-            }
-            Log(CDebugTool::Routine,
-                QStringLiteral("Received send report command from client: %1").arg(fields));
-            QString agentName;
-            QString rest;
-            CutAt(fields, m_separator, agentName, rest);
-            SendToAgent(agentName, QStringLiteral("SMSSendReport") + m_separator + fields
-                                       + m_codec.m_terminator);
-            break;
-        }
-        case CIPCMsgHandler::HeartBeatMsg:
+        bool allowed = false;
+        if (m_codec.ParseMsg(command.frame, fields) == CIPCMsgHandler::HeartBeatMsg) {
             Log(CDebugTool::Routine, QStringLiteral("Received heartbeat msg: %1").arg(fields));
             allowed = HandleHeartBeat(fields, command.fromAgent);
-            break;
-        default:
-            allowed = !fromAgent;
-            break;
         }
         if (!allowed)
             WarnOnce(command.connection, command.fromAgent, command.frame);
     }
+    if (m_newRows.exchange(false) && !ReadNewRows())
+        m_newRows = true; // read again at the next pass
+    DeliverHeld();
+}
 
-    // Deliver the routed SMS whose agent is connected; drop the expired and the ownerless. Their
-    // rows go once they have left memory.
-    std::vector<INCOMING_SMS> work = m_undelivered.TakeAll();
-    std::vector<INCOMING_SMS> left;
-    std::vector<qint64> done;
+void CVexaServer::DeliverHeld()
+{
+    // Delivered, expired and ownerless items leave memory; their rows go with them (and those
+    // whose delete failed before).
+    std::vector<qint64> doneSms = std::exchange(m_undeletedSms, {});
+    std::vector<qint64> doneReports = std::exchange(m_undeletedReports, {});
     const QDateTime now = Clock::Now();
-    for (const INCOMING_SMS &sms : work) {
-        const QString name = sms.ExpiredTime < now ? QString() : AgentName(sms.AgentID);
+    const auto ownerOf = [&now](qint32 agentID, const QDateTime &expires) {
+        return expires < now ? QString() : AgentName(agentID);
+    };
+    std::erase_if(m_undelivered, [&](const INCOMING_SMS &sms) {
+        const QString name = ownerOf(sms.AgentID, sms.ExpiredTime);
         const INCOMING_MSG message{sms.AgentID, sms.Message, sms.Sender};
         if (!name.isEmpty()
             && !SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message)))
-            left.push_back(sms);
-        else if (sms.ServerJobID != 0)
-            done.push_back(sms.ServerJobID);
-    }
-    // Those added meanwhile stay in front.
-    m_undelivered.WithLock([&left](std::vector<INCOMING_SMS> &items) {
-        items.insert(items.end(), left.begin(), left.end());
+            return false;
+        doneSms.push_back(sms.ServerJobID);
+        return true;
     });
-    if (done.empty())
+    std::erase_if(m_reports, [&](const HELD_SEND_REPORT &report) {
+        const QString name = ownerOf(report.AgentID, report.ExpiredTime);
+        const SMS_SEND_REPORT message{name, report.MsgID, report.Success ? 1 : 0};
+        if (!name.isEmpty()
+            && !SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message)))
+            return false;
+        doneReports.push_back(report.ServerReportID);
+        return true;
+    });
+    if (doneSms.empty() && doneReports.empty())
         return;
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    const CServerJobSet table(Database::MainSource);
-    for (qint64 id : done) {
-        // A row left behind is delivered again after a restart: twice rather than never.
-        if (!table.Delete(id))
-            Log(CDebugTool::Attention,
-                QStringLiteral("[ServerJob] row %1 not deleted; its SMS may reach its agent again "
-                               "after a restart")
-                    .arg(id));
-    }
+    const SqlResult deleted
+        = vexa::platform::SerialisedWrite::Run(Main, HeldRowsLock, [&]() -> SqlResult {
+              for (const qint64 id : doneSms)
+                  if (SqlResult step = CServerJobSet(Main).Delete(id); !step)
+                      return step;
+              for (const qint64 id : doneReports)
+                  if (SqlResult step = CServerReportSet(Main).Delete(id); !step)
+                      return step;
+              return Done;
+          });
+    NoteLastRows();
+    if (deleted)
+        return;
+    // Tried again at the next pass, and never taken into memory again meanwhile; a stop first
+    // leaves them to be delivered again after the restart: twice rather than never.
+    Log(CDebugTool::Attention,
+        QStringLiteral("%1 delivered agent row(s) not deleted yet: %2")
+            .arg(doneSms.size() + doneReports.size())
+            .arg(deleted.error));
+    m_undeletedSms = std::move(doneSms);
+    m_undeletedReports = std::move(doneReports);
 }
 
-bool CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAgent)
+void CVexaServer::HandleSendRequest(const QStringList &parts)
 {
-    const QStringList parts = fields.split(m_separator);
-    if (parts.size() < 6)
-        return true; // too short to act on, as from any sender
     const QString &agentName = parts[1];
-    // A connected agent asks for itself only: a request naming another agent would have its
-    // result reported to that agent.
-    if (!fromAgent.isEmpty() && !SameName(agentName, fromAgent))
-        return false;
     CResourceHandler *handler = CResourceHandler::GetInstance();
     // The field is read as one byte, as the job carries it, so the route and the job agree.
     const quint8 dcs = quint8(parts[4].toInt());
@@ -460,41 +629,11 @@ bool CVexaServer::HandleSendRequest(const QString &fields, const QString &fromAg
     job.DCS = dcs;
     job.Priority = parts[5].toInt();
     job.Numbers = QStringList{parts[3]};
-    if (CEIManager *manager = handler->GetEIManager())
-        manager->SubmitJob(header, job);
-    return true;
-}
-
-void CVexaServer::HandleRoutedSMS(const QString &fields)
-{
-    QString id;
-    QString rest;
-    if (!CutAt(fields, m_separator, id, rest))
-        return;
-    const long agentID = id.toLong();
-    if (agentID < 0)
-        return;
-    INCOMING_SMS sms;
-    if (!CutAt(rest, m_separator, sms.Message, sms.Sender))
-        return;
-    while (sms.Sender.endsWith(m_codec.m_terminator))
-        sms.Sender.chop(m_codec.m_terminator.size());
-    CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
-    const int validityDays = manager ? manager->GetValidityPeriod() : 1;
-    sms.RcvTime = Clock::Now();
-    sms.ExpiredTime = sms.RcvTime.addDays(validityDays);
-    if (agentID != 0) {
-        sms.AgentID = qint32(agentID);
-        PutIncomingSMS(sms);
-        return;
-    }
-    std::vector<CAgent> agents;
-    if (const CAgentManager *list = Agents())
-        list->GetAgents(agents);
-    for (const CAgent &agent : agents) {
-        sms.AgentID = agent.AgentID;
-        PutIncomingSMS(sms);
-    }
+    CEIManager *manager = handler->GetEIManager();
+    // A request no interface takes is reported as not sent at once: the agent waits for no
+    // report that would never come.
+    if (!manager || manager->SubmitJob(header, job) != 0)
+        HoldSendReport(job.JobID, job.Requester, false);
 }
 
 bool CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgent)
@@ -513,24 +652,17 @@ bool CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgen
 
 int CVexaServer::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
-    std::lock_guard lock(m_submitCodecLock);
-    const auto *route = std::get_if<AGENT_ROUTE_JOB>(&body);
-    if (header.JobType == AgentRouteJobType && route) {
-        const INCOMING_MSG message{qint32(route->AgentID), route->Message, route->PhoneNum};
-        PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &message));
-        return 0;
-    }
-    const auto *report = std::get_if<SEND_REPORT_JOB>(&body);
-    if (header.JobType == SendReportJobType && report) {
-        const QString name = AgentName(report->JobID);
-        if (!name.isEmpty()) {
-            const SMS_SEND_REPORT message{name, report->Requester, report->Success};
-            PutCommand(m_submitCodec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message));
-        }
-        return 0;
-    }
-    // Messages leave through the modems or the gateway, never through the server side itself.
-    return JobRefused;
+    SqlResult held;
+    if (const auto *route = std::get_if<AGENT_ROUTE_JOB>(&body);
+        header.JobType == AgentRouteJobType && route)
+        held = HoldRoutedSMS(qint32(route->AgentID), route->Message, route->PhoneNum);
+    else if (const auto *report = std::get_if<SEND_REPORT_JOB>(&body);
+             header.JobType == SendReportJobType && report)
+        held = HoldSendReport(qint32(report->JobID), report->Requester, report->Success != 0);
+    else
+        // Messages leave through the modems or the gateway, never through the server side itself.
+        return JobRefused;
+    return held ? 0 : QueueNotWritten;
 }
 
 void CVexaServer::GetConnectedAgents(std::vector<AGENT_CONNECTION> &list)

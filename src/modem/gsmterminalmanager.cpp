@@ -481,19 +481,30 @@ void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number, cons
 {
     Log(CDebugTool::Attention, QStringLiteral("SMS to %1 not sent: %2")
                                    .arg(number.isEmpty() ? "(no number)" : number, why));
-    if (m_services.addTransaction) {
-        GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, QString(), QDateTime()};
-        row.Reason = why;
-        if (queueID != 0)
-            row.alongside = CSendQueue::Removal(queueID);
-        m_services.addTransaction(row);
-    }
+    // An agent's request: the result is held for it with the failed row.
+    std::function<vexa::platform::SqlResult()> report;
     const bool relayed = item.JobID != 0 && !item.Requester.isEmpty();
     if (relayed && m_services.serverMode && m_services.serverMode()
         && m_services.reportSendResult) {
         SMS_ITEM failed = item;
         failed.Numbers = QStringList{number};
-        m_services.reportSendResult(failed, false);
+        report = [hold = m_services.reportSendResult, failed] { return hold(failed, false); };
+    }
+    if (m_services.addTransaction) {
+        GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, QString(), QDateTime()};
+        row.Reason = why;
+        if (queueID != 0)
+            row.alongside = CSendQueue::Removal(queueID);
+        if (report && row.alongside)
+            row.alongside = [removal = row.alongside, report] {
+                const vexa::platform::SqlResult removed = removal();
+                return removed ? report() : removed;
+            };
+        else if (report)
+            row.alongside = report;
+        m_services.addTransaction(row);
+    } else if (report) {
+        report();
     }
 }
 

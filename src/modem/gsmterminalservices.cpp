@@ -6,6 +6,7 @@
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/jobs.h"
+#include "eim/vexaserver.h"
 #include "platform/clock.h"
 
 namespace {
@@ -13,17 +14,6 @@ namespace {
 CResourceHandler *Handler()
 {
     return CResourceHandler::GetInstance();
-}
-
-void SubmitToServer(int jobType, const JOB_BODY &body)
-{
-    if (CEIManager *manager = Handler()->GetEIManager()) {
-        JOB_HEADER header;
-        header.InterfaceName = "VexaServer";
-        header.SubmitTime = vexa::platform::Clock::Now();
-        header.JobType = jobType;
-        manager->SubmitJob(header, body);
-    }
 }
 
 } // namespace
@@ -89,11 +79,14 @@ GSMTerminalServices GSMTerminalServices::Standard()
             manager->AddSentCount(imsi);
     };
     s.serverMode = [] { return Handler()->GetMode() == 3; };
+    // Written straight to the server side's tables rather than through its interface, which the
+    // interface manager no longer finds while it stops: a send recorded then still reaches its
+    // agent after the next start.
     s.forwardIncoming = [](const SMS_RCV_ITEM &item) {
-        SubmitToServer(201, AGENT_ROUTE_JOB{item.AgentID, item.Message, item.Sender});
+        return CVexaServer::HoldRoutedSMS(item.AgentID, item.Message, item.Sender);
     };
     s.reportSendResult = [](const SMS_ITEM &item, bool success) {
-        SubmitToServer(202, SEND_REPORT_JOB{item.JobID, item.Requester, success ? 1 : 0});
+        return CVexaServer::HoldSendReport(item.JobID, item.Requester, success);
     };
     s.numOfRetry = [] {
         const CEIManager *manager = Handler()->GetEIManager();

@@ -106,10 +106,12 @@ struct GSMTerminalServices
     // General.ini ShowIncomingAlert (1 when not given): some families show the notice only on 1.
     std::function<int()> showIncomingAlert;
     std::function<void(const QString &imsi)> addSentCount;
-    // Server mode: received messages forwarded (job 201) and send results reported (job 202).
+    // Server mode: received messages held for their agents and send results for the agent that
+    // asked, each written in the transaction that records its SMS (run as work alongside its
+    // row), so neither lives only in memory; a failed result fails that transaction.
     std::function<bool()> serverMode;
-    std::function<void(const SMS_RCV_ITEM &)> forwardIncoming;
-    std::function<void(const SMS_ITEM &, bool success)> reportSendResult;
+    std::function<vexa::platform::SqlResult(const SMS_RCV_ITEM &)> forwardIncoming;
+    std::function<vexa::platform::SqlResult(const SMS_ITEM &, bool success)> reportSendResult;
     // EIM.ini [General] as the external interface manager holds it.
     std::function<int()> numOfRetry;
     std::function<bool()> supportConcat;

@@ -216,6 +216,7 @@ PendingSend CWcPDUGSMTerminal::Prepare(const SMS_ITEM &item, const QString &numb
     const int maxPerGroup = m_services.totalSubMsg ? m_services.totalSubMsg() : 1;
     send.parts = vexa::modem::SplitIntoParts(text, send.coding, concat);
     send.groups = vexa::modem::GroupSizes(int(send.parts.size()), maxPerGroup);
+    send.ResumeFromItem();
     return send;
 }
 
@@ -225,10 +226,8 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
     const int retries = vexa::modem::TemporaryRetries(numOfRetry);
     while (!send.Finished()) {
         // Where the part stands in its group; a group takes its reference with its first part.
-        int group = 0;
-        int sequence = send.next + 1;
-        while (sequence > send.groups[size_t(group)])
-            sequence -= send.groups[size_t(group++)];
+        int sequence = 0;
+        const int group = send.GroupOf(send.next, sequence);
         if (int(send.references.size()) <= group)
             send.references.push_back(m_concatReference++); // wraps from 255 to 0
         const int part = send.next;
@@ -350,17 +349,27 @@ void CWcPDUGSMTerminal::Settle(const PendingSend &send, SendProgress progress)
     std::function<vexa::platform::SqlResult()> work;
     if (send.Finished()) {
         work = CSendQueue::Removal(id);
-    } else if (progress == SendProgress::Deferred && send.next == 0) {
-        // Refused before any part went: it waits for its next try, also over a restart.
+    } else if (progress == SendProgress::Deferred) {
+        // Refused for now, so that part surely did not go: it waits for its next try, also over
+        // a restart, which sends the parts not yet sent and none of the others.
         const int retries = send.retries;
         const QDateTime due = send.due;
-        work = [id, retries, due] { return CSendQueue::Reschedule(id, retries, due); };
+        const int partsSent = send.next;
+        const int reference = send.BegunReference();
+        work = [id, retries, due, partsSent, reference] {
+            return CSendQueue::Reschedule(id, retries, due, partsSent, reference);
+        };
     } else {
         return; // still on the modem
     }
     m_onModem.erase(id);
-    // With the send's last row when it has one, so the row and the entry go together.
-    if (!m_unsettled.empty() && m_unsettledIDs.back() == id) {
+    WithLastRow(id, std::move(work));
+}
+
+void CWcPDUGSMTerminal::WithLastRow(qint64 queueID, std::function<vexa::platform::SqlResult()> work)
+{
+    // With the send's last row when it has one, so the row and the work go together.
+    if (!m_unsettled.empty() && m_unsettledIDs.back() == queueID) {
         GSM_TRANSACTION &row = m_unsettled.back();
         if (row.alongside) {
             auto before = std::move(row.alongside);
@@ -440,9 +449,18 @@ bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)
 
 void CWcPDUGSMTerminal::Finish(const PendingSend &send, bool server)
 {
-    if (server && m_services.reportSendResult && send.item.JobID != 0
-        && !send.item.Requester.isEmpty())
-        m_services.reportSendResult(send.item, send.success);
+    if (!server || !m_services.reportSendResult || send.item.JobID == 0
+        || send.item.Requester.isEmpty())
+        return;
+    // A queued send's result for its agent is held by the commit of its row.
+    std::function<vexa::platform::SqlResult()> report
+        = [hold = m_services.reportSendResult, item = send.item, success = send.success] {
+              return hold(item, success);
+          };
+    if (send.item.QueueID != 0 && m_services.commitSends)
+        WithLastRow(send.item.QueueID, std::move(report));
+    else
+        report();
 }
 
 void CWcPDUGSMTerminal::PutBack(CMailBox<SMS_ITEM> &box, const std::vector<SMS_ITEM> &work,
@@ -496,11 +514,19 @@ void CWcPDUGSMTerminal::FailUnsent()
     // A queued SMS stays in the send queue and goes out at the next start; one a modem had taken
     // but never written goes back to waiting. Only what lives in memory alone fails here.
     const QString why = "the program stopped before it went out";
-    std::vector<qint64> untouched;
+    // Taken by the modem, yet the part due next never reached it: back to waiting, with the
+    // parts sent before it counted.
+    struct Untouched
+    {
+        qint64 id;
+        int partsSent;
+        int reference;
+    };
+    std::vector<Untouched> untouched;
     for (PendingSend &send : std::exchange(m_deferred, {})) {
         if (send.item.QueueID != 0) {
-            if (send.next == 0 && m_onModem.contains(send.item.QueueID))
-                untouched.push_back(send.item.QueueID);
+            if (m_onModem.contains(send.item.QueueID))
+                untouched.push_back({send.item.QueueID, send.next, send.BegunReference()});
             continue;
         }
         for (int part = send.next; part < int(send.parts.size()); ++part) {
@@ -516,7 +542,7 @@ void CWcPDUGSMTerminal::FailUnsent()
             if (item.QueueID != 0) {
                 ++kept;
                 if (m_onModem.contains(item.QueueID))
-                    untouched.push_back(item.QueueID);
+                    untouched.push_back({item.QueueID, item.PartsSent, item.ConcatReference});
                 continue;
             }
             for (const QString &number : item.Numbers) {
@@ -529,9 +555,12 @@ void CWcPDUGSMTerminal::FailUnsent()
                 }
             }
         }
-    for (const qint64 id : untouched) {
-        m_unsettledWork.push_back([id] { return CSendQueue::Reschedule(id, 0, QDateTime()); });
-        m_onModem.erase(id);
+    for (const Untouched &entry : untouched) {
+        m_unsettledWork.push_back([entry] {
+            return CSendQueue::Reschedule(entry.id, 0, QDateTime(), entry.partsSent,
+                                          entry.reference);
+        });
+        m_onModem.erase(entry.id);
     }
     Commit();
     if (kept)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 // One recipient's message on its way through a modem: its parts as they go out and how far it
@@ -24,4 +25,34 @@ struct PendingSend
 
     const QString &Number() const { return item.Numbers.front(); }
     bool Finished() const { return next >= int(parts.size()); }
+    // The group of the part (from 0), and the part's sequence number in it (from 1).
+    int GroupOf(int part, int &sequence) const
+    {
+        int group = 0;
+        sequence = part + 1;
+        while (size_t(group) < groups.size() && sequence > groups[size_t(group)])
+            sequence -= groups[size_t(group++)];
+        return group;
+    }
+    // The reference of the next part's group when parts of that group went already; -1 when the
+    // next part opens its group (or none is left).
+    int BegunReference() const
+    {
+        int sequence = 0;
+        const int group = GroupOf(next, sequence);
+        return sequence > 1 && size_t(group) < references.size() ? references[size_t(group)] : -1;
+    }
+    // Goes on from where the item's earlier run stopped: the parts it sent are done, and the
+    // group it had begun keeps its reference.
+    void ResumeFromItem()
+    {
+        if (item.PartsSent <= 0)
+            return;
+        next = std::min(item.PartsSent, int(parts.size()));
+        int sequence = 0;
+        const int group = GroupOf(next, sequence);
+        references.assign(size_t(group), 0); // the groups before are done
+        if (sequence > 1 && item.ConcatReference >= 0)
+            references.push_back(item.ConcatReference);
+    }
 };

@@ -536,14 +536,20 @@ void CWcPDUGSMTerminal::CheckInBox()
     const bool server = m_services.serverMode && m_services.serverMode();
     for (const InboxEntry &entry : work) {
         const SMS_RCV_ITEM &item = entry.item;
+        // In server mode the SMS is held for its agent by the write that records it.
+        std::function<vexa::platform::SqlResult()> forward;
         if (server && m_services.forwardIncoming)
-            m_services.forwardIncoming(item);
-        const GSM_TRANSACTION row{item.AgentID,     1, item.Message, item.Sender, 1, m_imsi,
-                                  item.ReceivedTime};
-        // A received message is recorded with its ledger entry and its mark for the rules in
-        // one transaction; one the modem keeps is deleted only after that.
+            forward = [hold = m_services.forwardIncoming, item] { return hold(item); };
+        GSM_TRANSACTION row{item.AgentID,     1, item.Message, item.Sender, 1, m_imsi,
+                            item.ReceivedTime};
+        // A received message is recorded with its ledger entry, its mark for the rules and what
+        // it leaves for an agent in one transaction; one the modem keeps is deleted only after
+        // that.
         if (entry.key && m_services.recordReceived) {
-            const auto ledger = [this, &entry] {
+            const auto ledger = [this, &entry, &forward] {
+                if (forward)
+                    if (vexa::platform::SqlResult held = forward(); !held)
+                        return held;
                 if (!m_services.received) {
                     vexa::platform::SqlResult none;
                     none.ok = true;
@@ -570,8 +576,12 @@ void CWcPDUGSMTerminal::CheckInBox()
         }
         if (m_services.postReceived)
             m_services.postReceived(item);
-        if (m_services.addTransaction)
+        if (m_services.addTransaction) {
+            row.alongside = forward;
             m_services.addTransaction(row);
+        } else if (forward) {
+            forward();
+        }
         HandedOn(entry);
         if (entry.slot)
             DeleteLater(*entry.slot);

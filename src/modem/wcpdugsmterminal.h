@@ -148,6 +148,9 @@ private:
     // A queued send's entry after a go: removed with its last row when it is done, back to
     // waiting when refused for now before any part went; else it stays taken.
     void Settle(const PendingSend &send, SendProgress progress);
+    // Work for the commit of a queued send: alongside its last row when that is still to be
+    // written, else in the commit's own work.
+    void WithLastRow(qint64 queueID, std::function<vexa::platform::SqlResult()> work);
     // Writes the rows and queue work gathered so far, and marks the entries taken by this modem,
     // in one transaction. False when it could not be written now.
     bool Commit(const std::vector<qint64> &onModem = {});

@@ -68,25 +68,29 @@ void CWinSock::CloseSocket(bool shutdownSend)
     close(socket);
 }
 
-unsigned CWinSock::SendToSocket(const char *data, int length)
+unsigned CWinSock::SendToSocket(const char *data, int length, int *written)
 {
     std::shared_lock use(m_socketUse);
     const int socket = m_socket.load();
     int remaining = length;
-    for (;;) {
+    const auto done = [&](unsigned code) {
+        if (written)
+            *written = length - remaining;
+        return code;
+    };
+    while (remaining > 0) {
         const ssize_t sent = send(socket, data, size_t(remaining), MSG_NOSIGNAL);
-        if (sent == remaining)
-            return NETSPAN_OK;
         if (sent < 0) {
             if ((errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 && WaitReady(socket, POLLOUT))
                 continue;
             SetLastErrorText("Error sending to server. WSA ERROR: " + std::to_string(errno));
-            return NETSPAN_SEND_FAILED;
+            return done(NETSPAN_SEND_FAILED);
         }
         data += sent;
         remaining -= int(sent);
     }
+    return done(NETSPAN_OK);
 }
 
 int CWinSock::ReadFromSocket(char *buffer, int size)

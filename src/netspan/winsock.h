@@ -57,8 +57,9 @@ public:
     int GetSocket() const { return m_socket.load(); }
     std::string GetLastErrorText() const;
 
-    // Sends every byte, continuing after partial sends; 10007 on failure.
-    unsigned SendToSocket(const char *data, int length);
+    // Sends every byte, continuing after partial sends; 10007 on failure. written, when given,
+    // is the count of bytes handed to the connection, all of them on success.
+    unsigned SendToSocket(const char *data, int length, int *written = nullptr);
     // One receive, its result unchanged: the byte count, 0 (peer closed) or -1 (nothing waiting).
     int ReadFromSocket(char *buffer, int size);
     // Receives exactly size bytes; 10008 on failure or when the peer closes first.

@@ -325,7 +325,10 @@ void CWinSockDirectClient::Close(bool byPeer)
     }
     {
         std::lock_guard lock(m_dataLock);
-        m_clientName.clear();
+        // Closed by the peer, the name stays with the frames it sent before, so the owner can
+        // still tell whose they are.
+        if (!byPeer)
+            m_clientName.clear();
         m_lastActivity = QDateTime();
         m_connectedTime = QDateTime();
         m_registeredTime = QDateTime();

@@ -12,8 +12,8 @@
 
 // One TCP connection of the agent/server link, on either end. Once connected, a receive worker
 // appends what arrives (UTF-16LE text) to the receive buffer and a network-event worker cleans the
-// connection up when the peer closes it, keeping what the peer sent before. Readers take whole
-// frames out of the buffer by delimiter.
+// connection up when the peer closes it, keeping what the peer sent before, and the client name
+// it was known by. Readers take whole frames out of the buffer by delimiter.
 class NETSPAN_EXPORT CWinSockDirectClient : public CWinSock
 {
 public:

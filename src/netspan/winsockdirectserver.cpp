@@ -84,6 +84,18 @@ void CWinSockDirectServer::SetClock(std::function<QDateTime()> now)
     m_now = std::move(now);
 }
 
+void CWinSockDirectServer::SetClosedSlotReader(std::function<void(CWinSockDirectClient &)> reader)
+{
+    std::lock_guard lock(m_slotsLock);
+    m_closedSlotReader = std::move(reader);
+}
+
+void CWinSockDirectServer::ReadClosed(CWinSockDirectClient &slot)
+{
+    if (m_closedSlotReader && slot.GetState() == StateClosed)
+        m_closedSlotReader(slot);
+}
+
 QDateTime CWinSockDirectServer::Now() const
 {
     std::lock_guard lock(m_clockLock);
@@ -166,6 +178,7 @@ void CWinSockDirectServer::Place(int accepted, const sockaddr_in &peer)
     auto &slot = *target;
     if (slot->GetState() == StateConnected)
         slot->CleanUp();
+    ReadClosed(*slot);
     slot = std::make_unique<CWinSockDirectClient>(); // a full reset of the slot
     // Init takes a socket of 0 for none, but accept can return descriptor 0 (when standard input
     // is closed): the socket is stored on its own.
@@ -189,6 +202,7 @@ unsigned CWinSockDirectServer::UpdateClient()
     for (auto &slot : m_slots) {
         const quint8 state = slot->GetState();
         if (state == StateClosed) {
+            ReadClosed(*slot);
             slot->SetState(StateFree);
         } else if (state == StateRegistered) {
             // Silence counts from the last heart beat, or from the login when none came yet: an

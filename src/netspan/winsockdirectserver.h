@@ -44,6 +44,10 @@ public:
     unsigned GetBoundPort() const;
     // The time the expiry compares against; the owner stamps last activity with the same clock.
     void SetClock(std::function<QDateTime()> now);
+    // Called with the slots lock held for a slot whose peer closed, just before the slot is freed
+    // or given to a new connection: the owner takes what the peer sent before it went. It must
+    // not take the owner's locks that come before the slots lock.
+    void SetClosedSlotReader(std::function<void(CWinSockDirectClient &)> reader);
 
     // The owner locks the slots lock while it walks the slots.
     std::mutex m_slotsLock;
@@ -63,6 +67,10 @@ private:
     bool m_morePending = false; // on the server thread: the last pass left connections waiting
     netspan::WakeEvent m_stopEvent;
     std::thread m_serverThread;
+    // Hands a closed slot to the owner's reader before it is reused. Slots lock held.
+    void ReadClosed(CWinSockDirectClient &slot);
+
     mutable std::mutex m_clockLock;
     std::function<QDateTime()> m_now;
+    std::function<void(CWinSockDirectClient &)> m_closedSlotReader; // set before Init
 };

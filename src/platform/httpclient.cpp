@@ -63,23 +63,25 @@ bool HttpClient::IsHttpScheme(const QString &scheme)
 }
 
 HttpResult HttpClient::Post(const QUrl &url, const QByteArray &contentType, const QByteArray &body,
-                            qsizetype maxReplyBytes) const
+                            qsizetype maxReplyBytes, const HttpCancel *cancel) const
 {
     return Exchange("POST", url, QByteArray(),
                     "Content-Type: " + contentType
                         + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n",
-                    body, maxReplyBytes);
+                    body, maxReplyBytes, cancel);
 }
 
-HttpResult HttpClient::Get(const QByteArray &address, qsizetype maxReplyBytes) const
+HttpResult HttpClient::Get(const QByteArray &address, qsizetype maxReplyBytes,
+                           const HttpCancel *cancel) const
 {
     return Exchange("GET", QUrl::fromEncoded(address, QUrl::StrictMode), RequestTarget(address),
-                    QByteArray(), QByteArray(), maxReplyBytes);
+                    QByteArray(), QByteArray(), maxReplyBytes, cancel);
 }
 
 HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
                                 const QByteArray &givenTarget, const QByteArray &fields,
-                                const QByteArray &body, qsizetype maxReplyBytes) const
+                                const QByteArray &body, qsizetype maxReplyBytes,
+                                const HttpCancel *cancel) const
 {
     HttpResult result;
     qsizetype peakBuffered = 0;
@@ -147,7 +149,21 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
     // The socket keeps no more than one piece and the reader takes no more than it wants, so a
     // peer that floods holds memory to the reader's bound.
     socket.setReadBufferSize(HttpReplyReader::ReadPiece);
+    bool cancelled = false;
     QEventLoop loop;
+    // Another thread's cancel ends the loop on this thread; the attachment, made after the loop,
+    // is gone before it.
+    const HttpCancel::Attachment attachment(cancel, [&loop, &cancelled] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&loop, &cancelled] {
+                cancelled = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    if (attachment.Cancelled())
+        return fail(QNetworkReply::OperationCanceledError, "stopped before the request was sent");
     bool timedOut = false;
     bool malformed = false;
     bool closed = false;
@@ -199,7 +215,7 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
     else
         socket.connectToHost(connectHost, connectPort);
     loop.exec();
-    if (!timedOut)
+    if (!timedOut && !cancelled)
         drain();
     const QAbstractSocket::SocketError socketError = socket.error();
     const QString socketErrorText
@@ -209,6 +225,8 @@ HttpResult HttpClient::Exchange(const QByteArray &method, const QUrl &url,
     socket.abort();
     peakBuffered = reader.PeakBuffered();
 
+    if (cancelled)
+        return fail(QNetworkReply::OperationCanceledError, "stopped before the answer");
     if (malformed)
         return fail(QNetworkReply::ProtocolFailure, "the answer is not HTTP");
     if (!timedOut && reader.IsComplete(closed)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "httpcancel.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -35,6 +37,8 @@ struct HttpResult
 // HTTP/1.1 over one connection per call, one attempt per call: a POST resent after a dropped
 // connection could send an SMS twice. Redirects are not followed: a redirect would carry the
 // form (secrets included) to a host the settings do not name; the caller sees the 3xx answer.
+//
+// A call given an HttpCancel ends as soon as another thread cancels it (a transport error).
 class HttpClient
 {
 public:
@@ -54,11 +58,12 @@ public:
 
     // POSTs the body with the given content type and reads at most maxReplyBytes of the reply.
     HttpResult Post(const QUrl &url, const QByteArray &contentType, const QByteArray &body,
-                    qsizetype maxReplyBytes) const;
+                    qsizetype maxReplyBytes, const HttpCancel *cancel = nullptr) const;
     // GETs the address, given as encoded text, and reads at most maxReplyBytes of the reply.
     // Its path and query go on the request line byte for byte: a QUrl would turn "%7E" into "~",
     // which some servers tell apart. An address with blanks or control bytes is refused.
-    HttpResult Get(const QByteArray &address, qsizetype maxReplyBytes) const;
+    HttpResult Get(const QByteArray &address, qsizetype maxReplyBytes,
+                   const HttpCancel *cancel = nullptr) const;
 
     const Options &GetOptions() const { return m_options; }
 
@@ -68,7 +73,7 @@ private:
     // when none is given.
     HttpResult Exchange(const QByteArray &method, const QUrl &url, const QByteArray &target,
                         const QByteArray &fields, const QByteArray &body,
-                        qsizetype maxReplyBytes) const;
+                        qsizetype maxReplyBytes, const HttpCancel *cancel) const;
 
     Options m_options;
 };

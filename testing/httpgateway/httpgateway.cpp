@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -69,6 +70,10 @@ private:
             const GatewayReply reply = m_gateway.Record(std::move(request));
             if (reply.kind == GatewayReply::Silent)
                 return;
+            if (reply.held) {
+                m_held.push_back({socket, reply});
+                return;
+            }
             if (reply.delay.count() > 0)
                 QTimer::singleShot(reply.delay, socket, [socket, reply] { Answer(socket, reply); });
             else
@@ -76,6 +81,19 @@ private:
         });
     }
 
+public:
+    int ReleaseHeld()
+    {
+        int answered = 0;
+        for (auto &[socket, reply] : std::exchange(m_held, {}))
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                Answer(socket, reply);
+                ++answered;
+            }
+        return answered;
+    }
+
+private:
     static void Answer(QTcpSocket *socket, const GatewayReply &reply)
     {
         if (reply.kind == GatewayReply::Raw)
@@ -114,6 +132,7 @@ private:
     HttpGateway &m_gateway;
     std::optional<TestCertificate> m_tls;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    std::vector<std::pair<QPointer<QTcpSocket>, GatewayReply>> m_held;
 };
 
 HttpGateway::HttpGateway(std::optional<TestCertificate> tls) : m_tls(std::move(tls))
@@ -155,6 +174,15 @@ std::vector<GatewayRequest> HttpGateway::Requests() const
 {
     std::lock_guard lock(m_lock);
     return m_requests;
+}
+
+int HttpGateway::ReleaseHeld()
+{
+    int answered = 0;
+    QMetaObject::invokeMethod(
+        &m_context, [this, &answered] { answered = m_server->ReleaseHeld(); },
+        Qt::BlockingQueuedConnection);
+    return answered;
 }
 
 int HttpGateway::RequestCount() const

@@ -42,6 +42,8 @@ struct GatewayReply
     // The answer is written this long after the request came (a slow gateway); the gateway
     // serves other connections meanwhile.
     std::chrono::milliseconds delay{0};
+    // The answer waits until the test calls HttpGateway::ReleaseHeld (a page held unanswered).
+    bool held = false;
 
     static GatewayReply Ok(QByteArray body, int status = 200) { return {Answer, status, body, {}}; }
 };
@@ -64,6 +66,8 @@ public:
     void SetDefaultReply(GatewayReply reply);
     std::vector<GatewayRequest> Requests() const;
     int RequestCount() const;
+    // Answers every request whose reply is held and whose client still waits; gives how many.
+    int ReleaseHeld();
 
     // Called on the server thread.
     GatewayReply Record(GatewayRequest request);

@@ -2,12 +2,16 @@
 // reads the exact query it always got, so the address is checked byte for byte; the station list
 // is a real legacy workbook; small recorded pages stand in for the planner on a loopback peer.
 // What must never happen: an answer built from the page of an earlier request, a list of fewer
-// than three stations read past its end, or a huge page read without limit.
+// than three stations read past its end, a huge page read without limit, or a planner slow to
+// answer holding the database, the other SMS or a stop.
 #include "arsfixture.h"
 #include "autoresponse/actionmetrolan.h"
+#include "autoresponse/rulespending.h"
 #include "core/spreadsheet.h"
 #include "httpgateway/httpgateway.h"
 #include "platform/inifile.h"
+#include "platform/serialisedwrite.h"
+#include "support/waituntil.h"
 
 #include <QFile>
 
@@ -296,6 +300,69 @@ TEST_F(MetrolanTest, MessagesItCannotReadAndMissingSettingsGetNoReply)
     EXPECT_TRUE(LogHas("Metrolan: the station list " + folder.File("Train Station1.xls")
                        + " is missing or cannot be read; no reply"));
     EXPECT_EQ(gateway.RequestCount(), 0);
+}
+
+// While the planner holds its page the rule loop waits for nothing: the database takes other
+// writes, the next SMS is answered, and the held SMS keeps its mark until its page has come and
+// its reply is queued. A stop then cancels a held request at once and leaves its SMS's mark, so
+// the next start asks again and answers once.
+TEST_F(MetrolanTest, AHeldPageHoldsNeitherTheDatabaseNorTheNextSmsNorAStop)
+{
+    GatewayReply held = Page(Fixture("three_options.html"));
+    held.held = true;
+    const CActionFactory::Maker maker = [](const QString &name) -> std::unique_ptr<CActionItem> {
+        if (name.compare("Metrolan Project", Qt::CaseInsensitive) == 0)
+            return std::make_unique<CActionMetrolan>(
+                vexa::platform::HttpClient::Options{"VexaTest", std::chrono::minutes(1), false});
+        return CActionFactory::CreateAction(name);
+    };
+    StartManager(maker);
+    ars->SetFitNoRulesActive(1);
+    ars->SetFitNoRulesMessage("Thanks");
+    Add(MakeRule("Rail", {Pattern(1, "rail")}, {Entry(12, {})}));
+    ASSERT_TRUE(CRulesPending::EnsureTable());
+    const auto marks = [] {
+        std::vector<CRulesPending::Entry> left;
+        EXPECT_TRUE(CRulesPending::Load(left));
+        return left.size();
+    };
+    const auto post = [&](long mark, const QString &sender, const QString &text) {
+        const SMS_RCV_ITEM item = Sms(sender, text);
+        ASSERT_TRUE(CRulesPending::Add(mark, item));
+        ars->PostRecordedSms(item, mark);
+    };
+
+    gateway.Queue(held);
+    post(1, "+6591110001", "RAIL bank,victoria");
+    ASSERT_TRUE(WaitUntil([&] { return gateway.RequestCount() == 1; }));
+    const QString main = QString::fromLatin1(vexa::platform::Database::MainSource);
+    EXPECT_TRUE(vexa::platform::SerialisedWrite::Run(main, "Other", [&] {
+        return vexa::platform::Database::Exec(main, "CREATE TABLE \"Other\" (\"Done\" INTEGER)");
+    })) << "another write waited for the page";
+    post(2, "+6591110002", "opening hours?");
+    ASSERT_TRUE(WaitUntil([&] { return TakeJobs().size() == 1; }))
+        << "the next SMS waited for the page";
+    EXPECT_EQ(TakeJobs()[0].body.Message, "Thanks");
+    EXPECT_TRUE(WaitUntil([&] { return marks() == 1; })) << "the answered SMS kept its mark or the held one lost it";
+
+    ASSERT_EQ(gateway.ReleaseHeld(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return TakeJobs().size() == 2 && marks() == 0; }));
+    EXPECT_EQ(TakeJobs()[1].body.Numbers, QStringList{"+6591110001"});
+    EXPECT_TRUE(TakeJobs()[1].body.Message.startsWith("From: BANK\r\nTo: VICTORIA\r\nNext train"));
+
+    gateway.Queue(held);
+    post(3, "+6591110003", "RAIL bank,victoria");
+    ASSERT_TRUE(WaitUntil([&] { return gateway.RequestCount() == 2; }));
+    ars->Stop();
+    EXPECT_TRUE(LogHas("Received SMS 3: the program stopped while its rules waited on the web"));
+    EXPECT_EQ(marks(), 1u);
+    EXPECT_EQ(TakeJobs().size(), 2u);
+
+    gateway.Queue(Page(Fixture("three_options.html")));
+    StartManager(maker);
+    ASSERT_TRUE(WaitUntil([&] { return TakeJobs().size() == 3 && marks() == 0; }));
+    EXPECT_EQ(TakeJobs()[2].body.Numbers, QStringList{"+6591110003"});
+    EXPECT_EQ(gateway.RequestCount(), 3);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The agent/server link end to end, as it runs at a customer: the program in server mode as its
 // own process with a (simulated) modem, agents connecting through the agent library over
-// loopback. A report that reaches the wrong agent, a job queued on an agent that goes out twice
-// or never, or a routed SMS lost when the server dies are what these tests catch; each part is
-// tested alone elsewhere, but only here do they meet as they do in use.
+// loopback or as the program in agent mode. A report that reaches the wrong agent, a job queued
+// on an agent that goes out twice or never, or a routed SMS lost when the server dies are what
+// these tests catch; each part is tested alone elsewhere, but only here do they meet as they do
+// in use.
 #include "agentapi/vexaagent.h"
 #include "agentapi/vexaagentapi.h"
 #include "agents/agentmanager.h"
@@ -14,6 +15,7 @@
 #include "platform/database.h"
 #include "platform/notifier.h"
 #include "platform/workerthread.h"
+#include "support/sqlitefile.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
@@ -40,17 +42,18 @@ public:
         std::lock_guard lock(m_lock);
         m_rows << QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success);
     }
-    // Settles the queued message with its row, as the program's log does.
-    void AddSettlingTransaction(const QString &message, const QString &phone, bool success,
-                                const QString &reason,
-                                const std::function<vexa::platform::SqlResult()> &settle) override
+    // Settles the queued messages with their rows, as the program's log does.
+    void AddSettlingTransactions(std::vector<SETTLING_ROW> rows) override
     {
-        if (settle)
-            EXPECT_TRUE(CSendQueue::Write(settle));
-        AddTransaction(0, message, phone, success);
-        if (!reason.isEmpty()) {
-            std::lock_guard lock(m_lock);
-            m_rows.last() += '|' + reason;
+        for (const SETTLING_ROW &row : rows) {
+            if (row.settle) {
+                EXPECT_TRUE(CSendQueue::Write(row.settle));
+            }
+            AddTransaction(0, row.message, row.phoneNum, row.success);
+            if (!row.reason.isEmpty()) {
+                std::lock_guard lock(m_lock);
+                m_rows.last() += '|' + row.reason;
+            }
         }
     }
     void PostReceivedSms(const SMS_RCV_ITEM &) override {}
@@ -394,4 +397,128 @@ TEST_F(AgentServerTest, AJobAcceptedWhileTheServerIsAwaySurvivesARestartAndGoesO
     poller.Stop();
     agent.CleanUp();
     vexa::platform::Notifier::Install(nullptr);
+}
+
+// An agent PC holds a job of 3,000 numbers (taken while its server was away) and hands it over to
+// the server; it is stopped during the hand-over, started again, killed outright, and started
+// again. Every number goes on the air once: what the agent handed over is read by the server
+// even from a link that ended, and what it did not hand over is neither taken for handed over
+// nor sent twice. Each number has one row on the agent: sent, or "unconfirmed" for a request the
+// server did take (its report came after the agent had gone).
+TEST_F(AgentServerTest, AnAgentStoppedAndKilledDuringAHandOverSendsEachNumberOnce)
+{
+    constexpr int Numbers = 3000;
+    const auto number = [](int i) { return QStringLiteral("+4670%1").arg(i, 7, 10, QChar('0')); };
+    StartServer();
+    vexa::test::TempDataFolder agentFolder; // the agent PC's data folder
+    WriteAgentIni(agentFolder.Path(), "Desk1");
+    agentFolder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+    agentFolder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=VexaAgent\n");
+    {
+        ASSERT_TRUE(CSendQueue::EnsureTable());
+        std::vector<SMS_ITEM> job;
+        for (int i = 0; i < Numbers; ++i) {
+            SMS_ITEM entry;
+            entry.Message = QStringLiteral("Your table is ready");
+            entry.Numbers = QStringList{number(i)};
+            entry.IgnoreDNC = 1;
+            entry.Origin = UserOrigin;
+            job.push_back(entry);
+        }
+        ASSERT_TRUE(CSendQueue::Add(QStringLiteral("VexaAgent"), job));
+        Database::CloseThreadConnections();
+    }
+    const QString agentDatabase = agentFolder.File("VexaMain.db");
+    const auto agentRows = [&] {
+        return vexa::test::SqliteRows(agentDatabase,
+                                      "SELECT \"PhoneNum\", \"Success\", \"Reason\" FROM "
+                                      "\"TransactionRecord\" WHERE \"TransactionType\" = 0");
+    };
+    const auto agentQueued = [&] {
+        return vexa::test::SqliteNumbers(agentDatabase, "SELECT COUNT(*) FROM \"SendQueue\"")
+            .value(0, -1);
+    };
+    const auto onTheAir = [this] { return int(m_modem.SentMessages().size()); };
+    vexa::test::ChildProgram agent(agentFolder.Path(),
+                                   QStringList{QStringLiteral("--mode"), QStringLiteral("agent")});
+    // Stopped once 300 are on the air, killed once 1,500 are: each time in mid-hand-over.
+    for (const auto &[sent, kill] : {std::pair{300, false}, std::pair{1500, true}}) {
+        ASSERT_TRUE(agent.Start());
+        ASSERT_TRUE(WaitUntil([&] { return onTheAir() >= sent; }, ProgramDeadline))
+            << onTheAir() << " on the air; " << agentFolder.DebugLog().right(2000).toStdString();
+        ASSERT_TRUE(kill ? agent.Kill(ProgramDeadline) : agent.Terminate(ProgramDeadline));
+        ASSERT_LT(onTheAir(), Numbers) << "the hand-over was over before the agent went";
+    }
+    ASSERT_TRUE(agent.Start());
+    const bool settled = WaitUntil(
+        [&] { return agentRows().size() >= Numbers && agentQueued() == 0; }, ProgramDeadline);
+    EXPECT_TRUE(agent.Terminate(ProgramDeadline));
+    ASSERT_TRUE(settled) << agentRows().size() << " rows, " << agentQueued() << " queued, "
+                         << onTheAir() << " on the air";
+
+    std::map<QString, int> sends;
+    for (const auto &sms : m_modem.SentMessages())
+        ++sends[sms.number];
+    std::map<QString, QStringList> rows;
+    for (const QString &row : agentRows())
+        rows[row.section('|', 0, 0)] << row.section('|', 1);
+    int unconfirmed = 0;
+    for (int i = 0; i < Numbers; ++i) {
+        const QString n = number(i);
+        EXPECT_EQ(1, sends[n]) << n.toStdString() << " on the air " << sends[n] << " times";
+        ASSERT_EQ(1, rows[n].size()) << n.toStdString() << ": " << rows[n].join(", ").toStdString();
+        EXPECT_TRUE(rows[n].front() == "1|" || rows[n].front() == "0|unconfirmed")
+            << n.toStdString() << ": " << rows[n].front().toStdString();
+        unconfirmed += rows[n].front() == "0|unconfirmed" ? 1 : 0;
+    }
+    EXPECT_LE(unconfirmed, 2 * int(CVexaAgentWrapper::HandOverWindow))
+        << "at most the window of each stop";
+}
+
+// A server killed outright during a burst of SMS for an agent that is away: the modem lets go of
+// each SMS only once it is recorded and held for the agent, so after the restart the agent gets
+// every one of them, once.
+TEST_F(AgentServerTest, AServerKilledDuringABurstOfRoutedSMSDeliversEachToItsAgent)
+{
+    constexpr int Burst = 30;
+    const auto text = [](int i) { return QStringLiteral("Desk2 order %1").arg(i); };
+    const auto incomingRows = [this] {
+        return vexa::test::SqliteNumbers(m_folder.File("VexaMain.db"),
+                                         "SELECT COUNT(*) FROM \"TransactionRecord\" WHERE "
+                                         "\"TransactionType\" = 1")
+            .value(0, 0);
+    };
+    StartServer();
+    for (int i = 1; i <= Burst; ++i)
+        ASSERT_TRUE(m_modem.InjectSms({QStringLiteral("+4520%1").arg(i, 6, 10, QChar('0')),
+                                       text(i),
+                                       vexa::modemsim::Coding::Gsm7,
+                                       {},
+                                       false}));
+    ASSERT_TRUE(WaitUntil([&] { return incomingRows() >= 8; }, ProgramDeadline))
+        << m_folder.DebugLog().right(2000).toStdString();
+    StopServer(true);
+    ASSERT_LT(incomingRows(), Burst) << "the kill came after the burst";
+
+    StartServer();
+    WriteAgentIni(m_folder.Path(), "Desk2");
+    CVexaAgent desk2;
+    desk2.SetSettingsFolder(m_folder.Path());
+    ASSERT_EQ(0u, desk2.Init());
+    std::map<QString, int> delivered;
+    const auto count = [&](const Received &r) {
+        if (r.code == VEXAAGENT_INCOMING_MSG)
+            ++delivered[r.first];
+        return int(delivered.size()) == Burst;
+    };
+    std::vector<Received> frames;
+    EXPECT_TRUE(ReceiveUntil(From(desk2), count, frames)) << delivered.size() << " delivered";
+    // Every row gone means every delivery is made: a second copy would be among the frames.
+    EXPECT_TRUE(WaitUntil([&] { return ServerJobRows() == 0; }));
+    for (Received r = From(desk2)(); r.code != 0; r = From(desk2)())
+        count(r);
+    desk2.CleanUp();
+    for (int i = 1; i <= Burst; ++i)
+        EXPECT_EQ(1, delivered[text(i)]) << text(i).toStdString();
+    EXPECT_EQ(Burst, incomingRows()) << "each recorded once";
 }

@@ -30,17 +30,6 @@ int ThreadCount()
                    .size());
 }
 
-int ServerJobRows()
-{
-    int rows = -1;
-    Database::Select(Database::MainSource, QStringLiteral("SELECT COUNT(*) FROM ServerJob"), {},
-                     [&rows](const QSqlQuery &row) {
-                         rows = row.value(0).toInt();
-                         return false;
-                     });
-    return rows;
-}
-
 } // namespace
 
 TEST_F(AgentLinkTest, AnAgentGetsInOnlyWithTheCodeAndAListedNameNotAlreadyConnected)
@@ -270,12 +259,12 @@ TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobUntilDelivered)
     for (const char *text : {"one", "two", "three"})
         m_manager->SubmitJob({"VexaServer", {}, AgentRouteJobType, 0, 0, {}},
                              AGENT_ROUTE_JOB{Desk1ID, text, "+15550009"});
-    EXPECT_TRUE(WaitUntil([] { return ServerJobRows() == 3; })) << "written while running";
+    EXPECT_TRUE(WaitUntil([] { return RowsOf("ServerJob") == 3; })) << "written while running";
     StopServer();
-    EXPECT_EQ(3, ServerJobRows());
+    EXPECT_EQ(3, RowsOf("ServerJob"));
 
     StartServer();
-    EXPECT_EQ(3, ServerJobRows()) << "read back, kept until delivered";
+    EXPECT_EQ(3, RowsOf("ServerJob")) << "read back, kept until delivered";
     WriteAgentIni("Desk1", nullptr);
     StartAgent();
     ASSERT_TRUE(WaitUntil([&] { return m_host->received.GetCount() == 3; }));
@@ -283,7 +272,7 @@ TEST_F(AgentLinkTest, UndeliveredSMSWaitInServerJobUntilDelivered)
     for (int i = 0; i < 3; ++i)
         texts << m_host->received.GetAt(i)->Message;
     EXPECT_EQ((QStringList{"one", "two", "three"}), texts);
-    EXPECT_TRUE(WaitUntil([] { return ServerJobRows() == 0; })) << "gone once delivered";
+    EXPECT_TRUE(WaitUntil([] { return RowsOf("ServerJob") == 0; })) << "gone once delivered";
     StopServer();
     StartServer();
     EXPECT_EQ(3, m_host->received.GetCount()) << "nothing delivered twice";
@@ -408,7 +397,7 @@ TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
                              AGENT_ROUTE_JOB{Desk1ID, "waiting", "+15550009"});
         // Taken in (stamped with its receive time, then written) before the clock moves. The
         // server's own mailbox thread may be the one that takes it in, so wait for its row.
-        ASSERT_TRUE(WaitUntil([] { return ServerJobRows() == 1; }));
+        ASSERT_TRUE(WaitUntil([] { return RowsOf("ServerJob") == 1; }));
         if (c.restart) {
             StopServer();
             StartServer();
@@ -417,7 +406,7 @@ TEST_F(AgentLinkTest, RoutedSMSAreDroppedWhenExpiredOrOwnerless)
         if (c.removeAgent)
             RemoveAgent(Desk1ID);
         StopServer(); // its last pass drops what is due
-        EXPECT_EQ(c.rowsLeft, ServerJobRows());
+        EXPECT_EQ(c.rowsLeft, RowsOf("ServerJob"));
         Database::Exec(Database::MainSource, "DELETE FROM ServerJob");
     }
 }

@@ -1,6 +1,7 @@
 #include "agentlinkfixture.h"
 
 #include "eim/sendqueue.h"
+#include "platform/schema.h"
 #include "support/waituntil.h"
 
 #include <QDir>
@@ -13,16 +14,18 @@ void RecordingAgentHost::AddTransaction(int type, const QString &message, const 
     transactions.Add(QStringLiteral("%1|%2|%3|%4").arg(type).arg(message, phone).arg(success));
 }
 
-void RecordingAgentHost::AddSettlingTransaction(const QString &message, const QString &phone,
-                                                bool success, const QString &reason,
-                                                const std::function<platform::SqlResult()> &settle)
+void RecordingAgentHost::AddSettlingTransactions(std::vector<SETTLING_ROW> rows)
 {
-    if (settle)
-        EXPECT_TRUE(CSendQueue::Write(settle));
-    QString row = QStringLiteral("0|%1|%2|%3").arg(message, phone).arg(success);
-    if (!reason.isEmpty())
-        row += '|' + reason;
-    transactions.Add(row);
+    for (const SETTLING_ROW &row : rows) {
+        if (row.settle) {
+            EXPECT_TRUE(CSendQueue::Write(row.settle));
+        }
+        QString shown
+            = QStringLiteral("0|%1|%2|%3").arg(row.message, row.phoneNum).arg(row.success);
+        if (!row.reason.isEmpty())
+            shown += '|' + row.reason;
+        transactions.Add(shown);
+    }
 }
 
 RawAgent::RawAgent(unsigned port) : m_connection(std::make_unique<CWinSockDirectClient>(port))
@@ -180,6 +183,19 @@ QStringList AgentLinkTest::QueuedForTheServer()
                      .arg(entry.item.Numbers.value(0), entry.item.Message)
                      .arg(entry.State);
     return shown;
+}
+
+int AgentLinkTest::RowsOf(const QString &table)
+{
+    int rows = -1;
+    platform::Database::Select(
+        platform::Database::MainSource,
+        QStringLiteral("SELECT COUNT(*) FROM %1").arg(platform::Schema::Quote(table)), {},
+        [&rows](const QSqlQuery &row) {
+            rows = row.value(0).toInt();
+            return false;
+        });
+    return rows;
 }
 
 std::vector<AGENT_CONNECTION> AgentLinkTest::Connections()

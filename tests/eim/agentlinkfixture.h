@@ -31,9 +31,7 @@ class RecordingAgentHost : public IAgentSideHost
 public:
     void AddTransaction(int type, const QString &message, const QString &phone,
                         bool success) override;
-    void AddSettlingTransaction(const QString &message, const QString &phone, bool success,
-                                const QString &reason,
-                                const std::function<platform::SqlResult()> &settle) override;
+    void AddSettlingTransactions(std::vector<SETTLING_ROW> rows) override;
     void PostReceivedSms(const SMS_RCV_ITEM &item) override { received.Add(item); }
     void Personalise(QString &, const QString &) override {}
     bool IsSendingHeld() override { return held; }
@@ -92,6 +90,8 @@ protected:
     QByteArray DebugLog() const;
     // The agent side's send queue entries, oldest first, as "number|text|state".
     static QStringList QueuedForTheServer();
+    // The rows of a table of the main data source; -1 when it cannot be read.
+    static int RowsOf(const QString &table);
     std::vector<AGENT_CONNECTION> Connections();
     // The stand-ins of the server started last (each start builds the three anew).
     RecordingInterface &Modems() { return *m_kinds.Built(m_kinds.BuiltCount() - 3); }

@@ -1,7 +1,10 @@
-// [ServerJob] holds the SMS routed to agents that are away, on whichever database the server uses:
-// a row that cannot be told from its twin (two equal texts from one sender in one second) would
-// be deleted with it, or a lost key would leave a delivered SMS to be delivered again.
+// [ServerJob] and [ServerReport] hold the SMS routed to agents and the send results for agents
+// that are away, on whichever database the server uses: a row that cannot be told from its twin
+// (two equal texts from one sender in one second) would be deleted with it, a lost key would
+// leave a delivered SMS to be delivered again, and a read that goes on from the last row it saw
+// must find every row written since.
 #include "eim/serverjobset.h"
+#include "eim/serverreportset.h"
 #include "platform/database.h"
 #include "support/backend.h"
 
@@ -66,4 +69,38 @@ TEST_P(ServerJobSetTest, EachRowHasItsOwnNumberAndLeavesAlone)
     ASSERT_EQ(left.size(), 2u) << "its twin stays";
     EXPECT_EQ(left[0].ServerJobID, twin.ServerJobID);
     EXPECT_EQ(left[1].ServerJobID, other.ServerJobID);
+}
+
+TEST_P(ServerJobSetTest, ReportsAreReadOnFromTheLastRowSeenAndLeaveAlone)
+{
+    const CServerReportSet table(QString::fromLatin1(Database::MainSource));
+    QString error;
+    ASSERT_TRUE(table.EnsureTable(error)) << error.toStdString();
+    HELD_SEND_REPORT sent{3, QStringLiteral("Desk112345670001"), true,
+                          QDateTime(QDate(2026, 12, 12), QTime(9, 30, 15)),
+                          QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15))};
+    HELD_SEND_REPORT failed = sent;
+    failed.Success = false;
+    ASSERT_TRUE(table.Insert(sent));
+    std::vector<HELD_SEND_REPORT> seen;
+    ASSERT_TRUE(table.ReadAll(seen));
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(table.Insert(failed));
+    EXPECT_GT(failed.ServerReportID, sent.ServerReportID);
+
+    std::vector<HELD_SEND_REPORT> since;
+    ASSERT_TRUE(table.ReadAll(since, seen.back().ServerReportID));
+    ASSERT_EQ(since.size(), 1u) << "only the row written after";
+    EXPECT_EQ(since[0].ServerReportID, failed.ServerReportID);
+    EXPECT_EQ(since[0].AgentID, 3);
+    EXPECT_EQ(since[0].MsgID, "Desk112345670001");
+    EXPECT_FALSE(since[0].Success);
+    EXPECT_EQ(since[0].ReportTime, sent.ReportTime);
+    EXPECT_EQ(since[0].ExpiredTime, sent.ExpiredTime);
+
+    ASSERT_TRUE(table.Delete(sent.ServerReportID));
+    std::vector<HELD_SEND_REPORT> left;
+    ASSERT_TRUE(table.ReadAll(left));
+    ASSERT_EQ(left.size(), 1u) << "its twin stays";
+    EXPECT_TRUE(left[0].Success == false && left[0].ServerReportID == failed.ServerReportID);
 }

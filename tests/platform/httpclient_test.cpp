@@ -6,6 +6,7 @@
 #include "httpgateway/httpgateway.h"
 #include "platform/httpclient.h"
 #include "platform/httpreplyreader.h"
+#include "support/waituntil.h"
 
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -167,6 +168,29 @@ TEST(HttpClient, WorksOnAThreadWithoutAnEventLoopOfItsOwn)
     for (const QByteArray &body : bodies)
         EXPECT_EQ(body, "pong");
     EXPECT_EQ(gateway.RequestCount(), 3);
+}
+
+// A stop must not wait for a peer that holds its answer: a cancel from another thread ends the
+// call at once, and every call given that cancel later ends before it connects.
+TEST(HttpClient, ACancelFromAnotherThreadEndsTheCallAndEveryLaterOne)
+{
+    HttpGateway gateway;
+    gateway.SetDefaultReply({GatewayReply::Silent, 0, {}, {}});
+    vexa::platform::HttpCancel cancel;
+    HttpResult result;
+    std::thread caller([&] {
+        result = Client(std::chrono::minutes(1)).Get(At(gateway.Port()).toEncoded(), 3000, &cancel);
+    });
+    const bool asked = vexa::test::WaitUntil([&] { return gateway.RequestCount() == 1; });
+    cancel.Cancel();
+    caller.join();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(result.answered);
+    EXPECT_EQ(result.errorCode, QNetworkReply::OperationCanceledError) << result.errorText.toStdString();
+
+    const HttpResult later = Client().Post(At(gateway.Port()), "text/plain", "x", 3000, &cancel);
+    EXPECT_EQ(later.errorCode, QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(gateway.RequestCount(), 1) << "a cancelled call connected";
 }
 
 // A gateway that floods, lies about sizes or trickles must cost the caller one bounded wait and

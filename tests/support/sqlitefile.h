@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vexa::test {
 
@@ -9,5 +10,9 @@ namespace vexa::test {
 // read through a read-only connection of its own: what a copy of a database holds, whatever
 // data source the test has installed.
 QList<int> SqliteNumbers(const QString &file, const QString &sql);
+
+// Each row the statement selects, its columns joined by "|", read the same way: what another
+// program's database holds while that program runs.
+QStringList SqliteRows(const QString &file, const QString &sql);
 
 } // namespace vexa::test

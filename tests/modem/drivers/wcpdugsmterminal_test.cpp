@@ -224,6 +224,7 @@ TEST_F(TerminalTest, UnsubscribedContactsAreSkippedAndServerModeReportsEachRecip
     services.reportSendResult = [&](const SMS_ITEM &item, bool success) {
         std::lock_guard guard(lock);
         reports.emplace_back(item.Requester, success);
+        return vexa::platform::SqlResult{true, {}, 0, false};
     };
     ASSERT_EQ(Start(), 0);
 
