@@ -1,4 +1,5 @@
 #include "quitonsignal.h"
+#include "ui/widgets/messageboxcaption.h"
 #include "ui/widgets/messageboxnotifier.h"
 #include "vexaapp.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     // The window may live hidden in the tray while dialogs open and close: only the main
     // window's own close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    vexa::ui::FitMessageBoxCaptions();
     vexa::ui::MessageBoxNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
     QuitOnTerminationSignals();

@@ -147,9 +147,13 @@ int StartupSequence::Init(CResourceHandler &handler, int mode)
         if (const int code = Start(handler, info.slot))
             return code; // the splash stays up until the program ends
     }
+    return 0; // the splash stays up until the main window shows (HideSplash)
+}
+
+void StartupSequence::HideSplash()
+{
     if (m_ui.splash)
         m_ui.splash->Hide();
-    return 0;
 }
 
 void StartupSequence::CleanUp(CResourceHandler &handler)

@@ -33,8 +33,12 @@ public:
     StartupSequence(std::vector<std::unique_ptr<IManagerStep>> steps, StartupUi ui);
 
     // 0 when every manager started, else the first creation or initialisation code, or Stopped.
-    // A manager that failed its initialisation stays in the handler for CleanUp.
+    // A manager that failed its initialisation stays in the handler for CleanUp. The splash
+    // shown at the start stays up either way: a program window is on screen until the main
+    // window shows, and a failed start-up keeps it until the program ends.
     int Init(CResourceHandler &handler, int mode);
+    // Takes the splash down: the main window is on screen (or the program lives in the tray).
+    void HideSplash();
     void CleanUp(CResourceHandler &handler);
 
 private:

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 
 using vexa::platform::Database;
@@ -134,6 +135,9 @@ bool CVexaApp::InitInstance()
 
     DataFolder::SetPath(
         DataFolder::Resolve(DataFolder::OptionValue(m_arguments, QStringLiteral("--data"))));
+    // The start that writes the default settings (a new data folder, or one made empty for the
+    // program) is the user's first.
+    m_firstStart = !QFileInfo::exists(DataFolder::FilePath(QStringLiteral("General.ini")));
     QString error;
     if (!DataFolder::Ensure(DefaultDataFiles(), &error)) {
         Notifier::Post(error, QStringLiteral("Vexa"), NoticeKind::Error);
@@ -248,10 +252,14 @@ bool CVexaApp::StartMessageLoopWindow(int mode)
     if (CEIManager *eim = EIManager())
         eim->SetNewSMSNotifier(&m_frame->NewSMSNotifier());
     m_frame->setWindowTitle(CMainFrame::TitleFor(handler->GetTitle()));
-    // Hidden means living in the tray; without a tray the window is the only way in.
-    if (handler->GetStartMode() == 0 || !m_tray->IsAvailable())
+    // Hidden means living in the tray; without a tray the window is the only way in. The first
+    // start shows the window whatever StartMode says: a newcomer who is shown nothing but a tray
+    // icon takes the start for a failure.
+    if (m_firstStart || handler->GetStartMode() == 0 || !m_tray->IsAvailable())
         m_frame->showMaximized();
     m_frame->repaint();
+    // Only now: until the main window is up, the splash is what shows the program is starting.
+    m_sequence->HideSplash();
     return true;
 }
 

@@ -60,4 +60,5 @@ private:
     QTimer m_databaseLockKeeper;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exited = false;
+    bool m_firstStart = false; // this start wrote the data folder's default settings
 };

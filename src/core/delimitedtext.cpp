@@ -1,5 +1,6 @@
 #include "delimitedtext.h"
 
+#include <iterator>
 #include <vector>
 
 #include <QStringDecoder>
@@ -43,6 +44,35 @@ QString DecodeText(const QByteArray &bytes)
     if (!utf8.hasError())
         return text;
     return QString::fromLatin1(bytes);
+}
+
+QString DetectSeparator(const QString &text, const QString &expected)
+{
+    // A spreadsheet saves with a comma, or a semicolon where the comma is the decimal mark; a
+    // tab-separated export uses tabs.
+    const QChar candidates[] = {u',', u';', u'\t'};
+    int counts[std::size(candidates)] = {};
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted)
+            for (size_t i = 0; i < std::size(candidates); ++i)
+                counts[i] += c == candidates[i] ? 1 : 0;
+    }
+    QString best = expected;
+    int bestCount = 0;
+    for (size_t i = 0; i < std::size(candidates); ++i)
+        if (expected == QString(candidates[i]))
+            bestCount = counts[i];
+    for (size_t i = 0; i < std::size(candidates); ++i)
+        if (counts[i] > bestCount) {
+            best = QString(candidates[i]);
+            bestCount = counts[i];
+        }
+    return best;
 }
 
 QStringList SplitRecords(const QString &text, const QString &separator)

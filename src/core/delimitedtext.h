@@ -21,6 +21,11 @@ QString DecodeText(const QByteArray &bytes);
 // plain line would.
 QStringList SplitRecords(const QString &text, const QString &separator);
 
+// The separator of a delimited text, recognised from its first line (the header): whichever of
+// comma, semicolon and tab occurs there most often outside quoted values. The expected separator
+// wins a tie and stands when the line holds none of them, so a one-column file keeps it.
+QString DetectSeparator(const QString &text, const QString &expected);
+
 // Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.
 QByteArray EncodeRows(const QStringList &rows);
 

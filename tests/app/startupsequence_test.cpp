@@ -262,7 +262,8 @@ TEST_F(StartupSequenceTest, EveryFailurePointStopsThereAndCleansUpExactlyWhatExi
         for (int i = 0; i < c.managersCreated; ++i)
             created << Slots[i].second;
         EXPECT_EQ(Alive(), created);
-        EXPECT_EQ(m_splash.shown, c.expectedCode != 0) << "the splash stays up after a failure";
+        EXPECT_TRUE(m_splash.shown)
+            << "the splash stays up: after a failure, and until the main window shows";
 
         // Start-up logs one line per manager that started, and nothing for the failing one.
         const int started = c.expectedCode == 0      ? 9

@@ -14,10 +14,13 @@
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 #include "ui/support/faketray.h"
+#include "ui/messaging/autodetectmodemdlg.h"
+#include "ui/shell/splashwnd.h"
 #include "ui/support/modaldriver.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/messageboxnotifier.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -71,7 +74,13 @@ protected:
     bool Start(const QByteArray &generalIni, FakeTray &tray, int eimCode = 0)
     {
         m_folder.WriteFile("General.ini", generalIni);
-        m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+        return StartOn(m_folder.Path(), tray, eimCode);
+    }
+
+    // The program on the data folder as it stands, without modems.
+    bool StartOn(const QString &data, FakeTray &tray, int eimCode = 0)
+    {
+        m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", data});
         auto steps = StandardManagerSteps();
         std::erase_if(steps,
                       [](const auto &step) { return step->Slot() == ManagerSlot::EIManager; });
@@ -156,6 +165,30 @@ TEST_F(VexaAppTest, StartModeTrayAndTitle)
         if (c.visible) {
             EXPECT_TRUE(frame->isMaximized());
         }
+        EXPECT_TRUE(tray.IsShown(vexa::ui::AppTrayIcon));
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+}
+
+// A newcomer's first start must not end in a tray icon alone (the shipped StartMode is "Hidden in
+// System Tray"): the start that writes the data folder's settings shows the window; every later
+// start follows StartMode.
+TEST_F(VexaAppTest, TheFirstStartShowsTheWindowAndLaterStartsFollowStartMode)
+{
+    const QString data = m_folder.File("new/Vexa");
+    FakeTray tray(true);
+    const struct
+    {
+        const char *name;
+        bool visible;
+    } starts[] = {{"the first start", true}, {"the second start", false}};
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.name);
+        ASSERT_TRUE(StartOn(data, tray));
+        EXPECT_EQ(CResourceHandler::GetInstance()->GetStartMode(), 1);
+        EXPECT_EQ(m_app->MainFrame()->isVisible(), start.visible);
+        EXPECT_EQ(m_app->MainFrame()->isMaximized(), start.visible);
         EXPECT_TRUE(tray.IsShown(vexa::ui::AppTrayIcon));
         m_app->ExitInstance();
         m_app.reset();
@@ -359,6 +392,83 @@ TEST_F(VexaAppTest, ModemInterfaceWithoutModemsStopsStartUp)
     ASSERT_EQ(notices.Texts().size(), 1);
     EXPECT_TRUE(notices.Texts()[0].startsWith("No modem detected."));
     m_app->ExitInstance(); // cleans up the manager that failed
+}
+
+// From the first picture to the main window a program window is on screen at every moment: the
+// splash, the modem detection window in its place, the splash again while the modems open, then
+// the main window. A screen left blank for seconds reads as a program that did not start.
+TEST_F(VexaAppTest, AWindowIsOnScreenFromTheStartToTheMainWindow)
+{
+    vexa::modemsim::ModemSimulator modem;
+    QString error;
+    ASSERT_TRUE(modem.Start(&error)) << error.toStdString();
+
+    // Every moment the set of windows on screen can change is a show or a hide: the set is taken
+    // at each, after the program's own handling of it.
+    struct Moment
+    {
+        QString event;
+        QStringList onScreen;
+    };
+    class ScreenWatch : public QObject
+    {
+    public:
+        std::vector<Moment> moments;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget || !widget->isWindow()
+                || (event->type() != QEvent::Show && event->type() != QEvent::Hide))
+                return false;
+            QStringList onScreen;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    onScreen << window->metaObject()->className();
+            onScreen.sort();
+            moments.push_back({QString(event->type() == QEvent::Show ? "show " : "hide ")
+                                   + widget->metaObject()->className(),
+                               onScreen});
+            return false;
+        }
+    } watch;
+
+    m_folder.WriteFile("General.ini", "[General]\nStartMode=0\n");
+    m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+    const QStringList devices{modem.DevicePath()};
+    m_app->SetManagerSteps(StandardManagerSteps([devices] {
+        return std::make_shared<CModemDetectionWindow>(
+            DetectionSources{[devices] { return devices; }, QString()});
+    }));
+    FakeTray tray;
+    m_app->SetTray(&tray); // the program's own splash, detection window and progress windows
+    // Installed first, so the program's own watch has handled each event when this one sees it.
+    qApp->installEventFilter(&watch);
+    const bool started = m_app->InitInstance();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(m_app->MainFrame()->isVisible());
+
+    QStringList seen;
+    for (const Moment &moment : watch.moments)
+        seen << moment.event + ": " + moment.onScreen.join(", ");
+    const std::string timeline = seen.join("\n").toStdString();
+    ASSERT_FALSE(watch.moments.empty());
+    EXPECT_EQ(watch.moments.front().event.toStdString(), "show CSplashWnd") << timeline;
+    const auto detection = std::find_if(watch.moments.begin(), watch.moments.end(),
+                                        [](const Moment &moment) {
+                                            return moment.event == "hide CAutoDetectModemDlg";
+                                        });
+    ASSERT_NE(detection, watch.moments.end()) << "the detection window came and went\n" << timeline;
+    EXPECT_TRUE(detection->onScreen.contains("CSplashWnd")) << timeline;
+    for (const Moment &moment : watch.moments)
+        EXPECT_FALSE(moment.onScreen.isEmpty()) << "nothing on screen at \""
+                                                << moment.event.toStdString() << "\"\n"
+                                                << timeline;
+    EXPECT_EQ(watch.moments.back().event.toStdString(), "hide CSplashWnd")
+        << "once the main window is up\n"
+        << timeline;
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    m_app->ExitInstance();
 }
 
 // EIM.ini naming the web SMS gateway gives the program its gateway interface.

@@ -5,6 +5,7 @@
 #include "checklistmodel.h"
 #include "core/resourcehandler.h"
 #include "ui/widgets/shadebutton.h"
+#include "ui/widgets/pickerfolder.h"
 
 #include <QFileDialog>
 #include <QTimer>
@@ -34,7 +35,6 @@ QString ChooseFile(QWidget *parent, const QString &caption, const QString &objec
 {
     QFileDialog chooser(parent, caption);
     chooser.setObjectName(objectName);
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
     if (save)
         chooser.setAcceptMode(QFileDialog::AcceptSave);
     else
@@ -42,9 +42,8 @@ QString ChooseFile(QWidget *parent, const QString &caption, const QString &objec
     chooser.setNameFilters(filters);
     if (!defaultSuffix.isEmpty())
         chooser.setDefaultSuffix(defaultSuffix);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
-        return QString();
-    return chooser.selectedFiles().front();
+    const QStringList chosen = RunFileDialog(chooser);
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 void StyleEditButtons(const EditButtons &buttons)

@@ -31,16 +31,23 @@ DncExport MakeDncExport(const std::vector<QString> &mobiles, const QString &area
 
 QString DncExportMessage(const DncExport &done, const QString &areaCode)
 {
+    // "1 number was ... it does", "2 numbers were ... they do": the count decides the words.
+    const auto leftOut = [](int count, const char *itVerb, const char *theyVerb) {
+        if (count == 1)
+            return QStringLiteral("\n1 number was left out because it %1")
+                .arg(QLatin1String(itVerb));
+        return QStringLiteral("\n%1 numbers were left out because they %2")
+            .arg(QString::number(count), QLatin1String(theyVerb));
+    };
     QString message = QStringLiteral("CSV File exported for DNC checks successfully!");
     if (done.otherCountries > 0)
-        message += QStringLiteral("\n%1 numbers were left out because they do not start with the "
-                                  "area code %2: the register checks local numbers only.")
-                       .arg(done.otherCountries)
-                       .arg(areaCode.isEmpty() ? QStringLiteral("(none set)") : areaCode);
+        message += leftOut(done.otherCountries, "does", "do")
+                   + QStringLiteral(" not start with the area code %1: the register checks local "
+                                    "numbers only.")
+                         .arg(areaCode.isEmpty() ? QStringLiteral("(none set)") : areaCode);
     if (done.noDigits > 0)
-        message += QStringLiteral("\n%1 numbers were left out because they hold nothing after "
-                                  "the area code.")
-                       .arg(done.noDigits);
+        message += leftOut(done.noDigits, "holds", "hold")
+                   + QStringLiteral(" nothing after the area code.");
     return message;
 }
 

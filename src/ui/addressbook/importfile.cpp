@@ -60,6 +60,23 @@ bool ReadSheet(const QString &path, const QString &sheetName, ImportTable &table
 
 } // namespace
 
+QStringList ImportFileFilters(int fileType)
+{
+    QString own;
+    switch (fileType) {
+    case ImportTab:
+        own = QStringLiteral("Tab Delimetered Files (*.txt)");
+        break;
+    case ImportExcel:
+        own = QStringLiteral("MS Excel Files (*.xlsx *.xls)");
+        break;
+    default:
+        own = QStringLiteral("Comma Separated Values Files (*.csv)");
+        break;
+    }
+    return {own, QStringLiteral("All Files (*)")};
+}
+
 bool ReadImportFile(const QString &path, int fileType, const QString &sheetName, ImportTable &table,
                     QString &error)
 {
@@ -69,8 +86,12 @@ bool ReadImportFile(const QString &path, int fileType, const QString &sheetName,
     QByteArray bytes;
     if (!ReadBytes(path, bytes, error))
         return false;
-    const QString separator = fileType == ImportTab ? QStringLiteral("\t") : QStringLiteral(",");
-    const QStringList lines = delimited::SplitRecords(delimited::DecodeText(bytes), separator);
+    // The chosen type names the separator the file is expected to have; its header line says
+    // which one it has (a spreadsheet set to a European locale saves "CSV" with semicolons).
+    const QString text = delimited::DecodeText(bytes);
+    const QString separator = delimited::DetectSeparator(
+        text, fileType == ImportTab ? QStringLiteral("\t") : QStringLiteral(","));
+    const QStringList lines = delimited::SplitRecords(text, separator);
     table.rows.reserve(lines.size());
     for (const QString &line : lines) {
         table.rows.append(delimited::SplitRow(line, separator));

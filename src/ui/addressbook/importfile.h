@@ -14,6 +14,10 @@ enum ImportFileType
     ImportExcel = 2
 };
 
+// What the file dialog lists for a type: that type's files first (chosen at the start), then
+// every file.
+QStringList ImportFileFilters(int fileType);
+
 // The cells an import file offers: one row per line of a text file or per data row of a
 // worksheet (its first row holds the column names and is left out).
 struct ImportTable
@@ -23,7 +27,8 @@ struct ImportTable
 };
 
 // Reads an import file without changing it: a text file is decoded (UTF-16 with or without a
-// byte-order mark, UTF-8, 8-bit) and split at any line end, quoted values as written in CSV; a
+// byte-order mark, UTF-8, 8-bit) and split at any line end, quoted values as written in CSV, at
+// the separator its first line shows (comma, semicolon or tab; the type's own on a tie); a
 // workbook sheet is read whole, every row. False with the reason when the file is missing, cannot
 // be read, is damaged or has no sheet of that name.
 bool ReadImportFile(const QString &path, int fileType, const QString &sheetName, ImportTable &table,

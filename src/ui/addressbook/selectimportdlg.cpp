@@ -2,10 +2,10 @@
 
 #include "addressbook/baseaddrbkmanager.h"
 #include "addressbookui.h"
+#include "importfile.h"
 #include "ui/widgets/shadebutton.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -68,9 +68,7 @@ void CSelectImportDlg::OnBrowse()
 {
     const QString path = vexa::ui::ChooseFile(
         this, windowTitle(), QStringLiteral("importFileDialog"),
-        {QStringLiteral("MS Excel Files (*.xlsx *.xls)"),
-         QStringLiteral("Text Files (*.csv *.txt)"), QStringLiteral("All Files (*)")},
-        false);
+        vexa::ui::ImportFileFilters(m_fileType->currentIndex()), false);
     if (!path.isEmpty())
         SetFileName(path);
 }

@@ -30,8 +30,9 @@ CUserPage::CUserPage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<U
     connect(m_ui->changeMobileButton, &QPushButton::clicked, this, &CUserPage::OnChangeMobile);
     connect(m_ui->sendTestButton, &QPushButton::clicked, this, &CUserPage::OnSendTest);
     connect(m_ui->selectAllCheck, &QCheckBox::clicked, this, &CUserPage::OnSelectAll);
+    // Queued: the question it may ask comes once the list has finished with the click.
     connect(m_contactList, &CContactCheckList::SelectionChanged, this,
-            &CUserPage::OnSelchangeContactList);
+            &CUserPage::OnContactClicked, Qt::QueuedConnection);
     connect(m_fieldGrid, &CContactFieldGrid::ValueEdited, this, [this] { m_bModified = true; });
     connect(m_groupList, &QListWidget::itemChanged, this, [this] { m_bModified = true; });
     connect(&m_refreshTimer, &QTimer::timeout, this, &CUserPage::OnTimer);
@@ -128,6 +129,29 @@ void CUserPage::OnSelchangeContactList()
     SetButtonState(ButtonState::ContactShown);
     m_ui->selectAllCheck->setChecked(m_bSelectAll);
     m_bModified = false;
+}
+
+bool CUserPage::MayReplaceEntries()
+{
+    return !m_bModified
+           || QMessageBox::question(this, QStringLiteral("Contact"),
+                                    QStringLiteral("The entries typed have not been saved. Throw "
+                                                   "them away and show the contact chosen?"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                  == QMessageBox::Yes;
+}
+
+void CUserPage::OnContactClicked()
+{
+    const int row = m_contactList->GetCurSel();
+    if (row < 0 || m_contactList->GetItemData(row) == m_nCurrentUserID)
+        return; // back on the contact being edited
+    if (!MayReplaceEntries()) {
+        // Keep typing: the list goes back to the contact being edited (none for a new one).
+        m_contactList->SetCurSel(m_contactList->Model().FindItemData(m_nCurrentUserID));
+        return;
+    }
+    OnSelchangeContactList();
 }
 
 void CUserPage::ReadEditors(CUser &contact)
@@ -227,7 +251,7 @@ void CUserPage::OnSearch()
 {
     CAdvSelectDlg search(this);
     search.SetMode(1);
-    if (search.exec() == QDialog::Accepted && search.m_selectedUserID != 0)
+    if (search.exec() == QDialog::Accepted && search.m_selectedUserID != 0 && MayReplaceEntries())
         SelectContact(search.m_selectedUserID);
 }
 

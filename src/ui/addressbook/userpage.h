@@ -72,6 +72,10 @@ private:
     };
     vexa::ui::EditButtons EditButtons() const;
     void SetButtonState(ButtonState state);
+    // Another contact was chosen in the list: shown once typed entries may go.
+    void OnContactClicked();
+    // True when nothing typed would be lost, or the user lets it go.
+    bool MayReplaceEntries();
     // The editors and group ticks into a contact; false when the layout is missing.
     void ReadEditors(CUser &contact);
     // The layout's validation and duplicate check; false (message shown) when refused.

@@ -3,6 +3,7 @@
 #include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
 #include "ruleeditorrules.h"
+#include "ui/widgets/pickerfolder.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -63,14 +64,14 @@ QString Choose(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileM
 {
     QFileDialog chooser(parent);
     chooser.setObjectName(QStringLiteral("arsFileDialog"));
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setAcceptMode(mode);
     chooser.setFileMode(fileMode);
     chooser.setNameFilters(filters);
     chooser.setDefaultSuffix(defaultSuffix);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const QStringList chosen = RunFileDialog(chooser);
+    if (chosen.isEmpty())
         return {};
-    const QString path = chooser.selectedFiles().front();
+    const QString path = chosen.front();
     if (confirmCreate && !QFileInfo::exists(path)
         && QMessageBox::question(
                parent, chooser.windowTitle(),

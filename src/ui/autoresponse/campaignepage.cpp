@@ -36,6 +36,14 @@ CCampaignePage::CCampaignePage(QWidget *parent)
         vexa::ui::SetIconPair(button, picture);
     }
     m_ui->clearOptionsButton->SetShade(CShadeButton::HardBump, 8, 10);
+    // The form is laid out by fixed places: each button widens to its caption in the font in
+    // use, and the form to its widest button.
+    for (CShadeButton *button : m_form->findChildren<CShadeButton *>())
+        CShadeButton::FitToCaption(button);
+    const QRect used = m_form->childrenRect();
+    m_form->setMinimumSize(
+        m_form->minimumSize().expandedTo(QSize(used.right() + 8, used.bottom() + 8)));
+    resize(size().expandedTo(m_form->minimumSize()));
 
     connect(m_ui->campaignList, &QListWidget::itemSelectionChanged, this,
             &CCampaignePage::OnSelChangeCampaignList);

@@ -1,10 +1,13 @@
 #include "autodetectmodemdlg.h"
 
+#include "ui/widgets/fitcolumns.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,11 +53,8 @@ CAutoDetectModemDlg::CAutoDetectModemDlg(CModemDetection &detection, QString eim
     m_list->setHeaderLabels({QStringLiteral("COM Port"), QStringLiteral("Valid Modem"),
                              QStringLiteral("SIM card Present"), QStringLiteral("Maker"),
                              QStringLiteral("Model")});
-    const int widths[] = {60, 80, 100, 110, 130};
-    for (int column = 0; column < ColumnCount; ++column) {
-        m_list->setColumnWidth(column, widths[column]);
+    for (int column = 0; column < ColumnCount; ++column)
         m_list->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-    }
     auto *group = new QGroupBox(QStringLiteral("GSM Terminals Information"), this);
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_list);
@@ -75,7 +75,19 @@ CAutoDetectModemDlg::CAutoDetectModemDlg(CModemDetection &detection, QString eim
     layout->addWidget(m_progress);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    resize(560, 280);
+    FitColumns();
+    resize(std::max(560, sizeHint().width()), 280);
+}
+
+void CAutoDetectModemDlg::FitColumns()
+{
+    // The widths are the least; every caption and every maker and model is shown whole.
+    vexa::ui::FitColumnsToContents(m_list, {60, 80, 100, 110, 130});
+    int columns = 0;
+    for (int column = 0; column < ColumnCount; ++column)
+        columns += m_list->columnWidth(column);
+    m_list->setMinimumWidth(columns + 2 * m_list->frameWidth()
+                            + m_list->verticalScrollBar()->sizeHint().width());
 }
 
 CAutoDetectModemDlg::~CAutoDetectModemDlg()
@@ -137,6 +149,7 @@ void CAutoDetectModemDlg::ShowProbeEnded(const ProbeReport &report)
     AddRow(m_list, {QString::number(report.comPort), QStringLiteral("YES"),
                     report.info.IMSI.isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES"),
                     report.info.Maker, report.info.ModelName});
+    FitColumns();
 }
 
 void CAutoDetectModemDlg::OnPortBusy(int comPort, const QString &device)
@@ -144,6 +157,7 @@ void CAutoDetectModemDlg::OnPortBusy(int comPort, const QString &device)
     QMetaObject::invokeMethod(this, [this, comPort, device] {
         AddRow(m_list, {QString::number(comPort), QStringLiteral("BUSY"), QString(),
                         QStringLiteral("%1 is in use by another program").arg(device)});
+        FitColumns();
     });
 }
 
@@ -159,6 +173,7 @@ void CAutoDetectModemDlg::ShowDetectionEnded(int detected)
     for (const auto &[port, kept] : m_detection.SkippedPorts())
         for (QTreeWidgetItem *row : m_list->findItems(QString::number(port), Qt::MatchExactly, 0))
             row->setText(1, QStringLiteral("Same as %1").arg(kept));
+    FitColumns();
     Q_EMIT DetectionEnded();
     QTimer::singleShot(CloseDelayMs, this, [this] {
         if (isVisible())

@@ -41,6 +41,7 @@ protected:
 
 private:
     void ScanComPorts();
+    void FitColumns();
     // IDetectionProgress, called on the probes' threads: each hands its news to this window's
     // thread without waiting for it.
     void OnPortsOpened(const std::vector<int> &ports) override;

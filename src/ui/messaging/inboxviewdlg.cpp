@@ -3,6 +3,7 @@
 #include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
 #include "transactionlines.h"
+#include "ui/widgets/fitcolumns.h"
 #include "ui/widgets/smstraffic.h"
 
 #include <QHeaderView>
@@ -64,9 +65,7 @@ bool CInBoxViewDlg::OnInitDialog()
     CScrollDialog::OnInitDialog();
     m_model->setHorizontalHeaderLabels({QStringLiteral("S/N"), QStringLiteral("Message Content"),
                                         QStringLiteral("From"), QStringLiteral("Date/Time")});
-    const int widths[] = {50, 800, 150, 220};
-    for (int column = 0; column < 4; ++column)
-        m_grid->setColumnWidth(column, widths[column]);
+    FitColumns();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setShowGrid(true);
     m_grid->setWordWrap(true);
@@ -117,4 +116,11 @@ void CInBoxViewDlg::Rebuild()
         m_model->appendRow(cells);
         m_grid->setRowHeight(m_model->rowCount() - 1, RowHeight(int(row.Message.size())));
     }
+    FitColumns();
+}
+
+void CInBoxViewDlg::FitColumns()
+{
+    // The widths are the least: a date or number in the grid's large font is shown whole.
+    vexa::ui::FitColumnsToContents(m_grid, {50, 800, 150, 220});
 }

@@ -34,6 +34,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void FitColumns();
     QTableView *m_grid;
     QStandardItemModel *m_model;
     QTimer m_timer;

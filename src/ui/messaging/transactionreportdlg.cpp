@@ -5,6 +5,7 @@
 #include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/shadebutton.h"
 #include "ui/widgets/workbookexport.h"
+#include "ui/widgets/pickerfolder.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -82,7 +83,6 @@ void CTransactionReportDlg::OnBrowse()
     const int type = std::clamp(m_type->currentIndex(), int(HtmlType), int(ExcelType));
     QFileDialog chooser(this, windowTitle());
     chooser.setObjectName(QStringLiteral("reportFileDialog"));
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     QStringList filters;
     for (const TypeChoice &choice : TypeChoices)
@@ -91,9 +91,10 @@ void CTransactionReportDlg::OnBrowse()
     chooser.setNameFilters(filters);
     chooser.selectNameFilter(filters[type]);
     chooser.setDefaultSuffix(QString::fromLatin1(TypeChoices[type].suffix));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const QStringList chosen = vexa::ui::RunFileDialog(chooser);
+    if (chosen.isEmpty())
         return;
-    m_fileName = chooser.selectedFiles().front();
+    m_fileName = chosen.front();
     m_fileEdit->setText(m_fileName);
 }
 

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -18,6 +20,11 @@ struct SplashState
     int firstId = 0;
     int secondId = 0;
     bool useSecond = false;
+    // Shown and not yet hidden by start-up: the picture is on screen whenever no dialog is.
+    bool wanted = false;
+    QPointer<QWidget> parent;
+    // The dialogs that took the picture down and may still be on screen.
+    QList<QPointer<QDialog>> covering;
 };
 
 SplashState &State()
@@ -26,17 +33,72 @@ SplashState &State()
     return state;
 }
 
-// While the splash is up, the first dialog that shows (the modem detection window, the login)
-// takes it down: the splash must never stand in front of a window that waits for the user.
+bool AnyCoveringVisible(const QDialog *except = nullptr)
+{
+    for (const QPointer<QDialog> &dialog : State().covering)
+        if (dialog && dialog != except && dialog->isVisible())
+            return true;
+    return false;
+}
+
+// Creates and paints the window; nothing when it is up already or a picture is missing.
+void BringUp()
+{
+    SplashState &state = State();
+    if (state.current)
+        return;
+    const QPixmap first = vexa::ui::ShellPicture(state.firstId);
+    const QPixmap second = vexa::ui::ShellPicture(state.secondId);
+    if (first.isNull() || second.isNull())
+        return; // no picture, no splash: start-up goes on
+    state.current = CSplashWnd::Create(first, second, state.parent);
+    state.current->show();
+    state.current->repaint();
+}
+
+void TakeDown()
+{
+    if (CSplashWnd *splash = State().current) {
+        State().current = nullptr;
+        splash->close(); // deletes itself
+    }
+}
+
+// While start-up wants the splash, a dialog that shows (the modem detection window, the login, a
+// message) takes it down: the splash must never stand in front of a window that waits for the
+// user. When the last such dialog closes, the splash comes back at once, before the dialog goes,
+// so a program window is on screen at every moment until the main window shows.
 class DialogWatch : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            const auto *dialog = qobject_cast<QDialog *>(watched);
-            if (dialog && dialog->isWindow())
-                CSplashWnd::HideSplashScreen();
+        const auto type = event->type();
+        if (type != QEvent::Show && type != QEvent::Close && type != QEvent::Hide)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || !dialog->isWindow())
+            return false;
+        SplashState &state = State();
+        if (type == QEvent::Show) {
+            if (!state.covering.contains(dialog))
+                state.covering.append(dialog);
+            TakeDown();
+            return false;
+        }
+        if (!state.covering.contains(dialog))
+            return false;
+        if (type == QEvent::Hide)
+            state.covering.removeAll(dialog);
+        if (AnyCoveringVisible(dialog))
+            return false;
+        BringUp();
+        if (type == QEvent::Close) {
+            // A dialog may refuse to close: then it stays in front.
+            QTimer::singleShot(0, this, [] {
+                if (AnyCoveringVisible())
+                    TakeDown();
+            });
         }
         return false;
     }
@@ -85,30 +147,37 @@ void CSplashWnd::EnableSplashScreen(bool enable)
         State().enabled = enable;
 }
 
+CSplashWnd *CSplashWnd::Create(const QPixmap &first, const QPixmap &second, QWidget *parent)
+{
+    return new CSplashWnd(first, second, parent);
+}
+
 void CSplashWnd::ShowSplashScreen(QWidget *parent)
 {
     SplashState &state = State();
     if (!state.enabled || state.current || !state.initialised)
         return;
-    const QPixmap first = vexa::ui::ShellPicture(state.firstId);
-    const QPixmap second = vexa::ui::ShellPicture(state.secondId);
-    if (first.isNull() || second.isNull())
-        return; // no picture, no splash: start-up goes on
-    state.current = new CSplashWnd(first, second, parent);
-    state.current->show();
-    state.current->repaint();
-    qApp->installEventFilter(&Watch());
+    state.parent = parent;
+    if (!state.wanted) {
+        state.wanted = true;
+        qApp->installEventFilter(&Watch());
+    }
+    // Asked for now: dialogs open before this moment no longer hold it back.
+    state.covering.clear();
+    BringUp();
 }
 
 void CSplashWnd::HideSplashScreen()
 {
-    if (!State().initialised)
+    SplashState &state = State();
+    if (!state.initialised)
         return;
-    if (CSplashWnd *splash = State().current) {
-        State().current = nullptr;
+    if (state.wanted) {
+        state.wanted = false;
+        state.covering.clear();
         qApp->removeEventFilter(&Watch());
-        splash->close(); // deletes itself
     }
+    TakeDown();
     for (QWidget *window : QApplication::topLevelWidgets())
         if (qobject_cast<CMainFrame *>(window))
             window->repaint();

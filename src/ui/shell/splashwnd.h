@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // The borderless picture shown in the middle of the screen while the managers start. Configured,
-// shown and hidden through static operations, so start-up holds no pointer to it.
+// shown and hidden through static operations, so start-up holds no pointer to it. Between show
+// and hide it gives way to every dialog that opens and comes back when the last one closes.
 class CSplashWnd : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,8 @@ public:
     static void ShowSplashScreen(QWidget *parent = nullptr);
     static void HideSplashScreen();
     static CSplashWnd *Current();
+    // The window itself; ShowSplashScreen decides when one is made.
+    static CSplashWnd *Create(const QPixmap &first, const QPixmap &second, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -8,6 +8,7 @@
 #include "tools/toolsmanager.h"
 #include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/workbookexport.h"
+#include "ui/widgets/pickerfolder.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -24,16 +25,16 @@ QString ChooseReportFile(QWidget *parent, bool workbook)
 {
     QFileDialog chooser(parent);
     chooser.setObjectName(QStringLiteral("reportFileDialog"));
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setNameFilters(workbook ? QStringList{QStringLiteral("Excel Files (*.xlsx)"),
                                                   QStringLiteral("All Files (*.*)")}
                                     : QStringList{QStringLiteral("HTML Files (*.html)"),
                                                   QStringLiteral("All Files (*.*)")});
     chooser.setDefaultSuffix(workbook ? QStringLiteral("xlsx") : QStringLiteral("html"));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const QStringList chosen = vexa::ui::RunFileDialog(chooser);
+    if (chosen.isEmpty())
         return {};
-    QString path = chooser.selectedFiles().front();
+    QString path = chosen.front();
     // Any other name would make the spreadsheet writer write delimited text.
     if (workbook && !CSpreadSheet::IsWorkbookName(path))
         path += QStringLiteral(".xlsx");

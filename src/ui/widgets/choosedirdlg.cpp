@@ -3,9 +3,9 @@
 #include "directorytree.h"
 #include "drivecombo.h"
 #include "namedlabel.h"
+#include "pickerfolder.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +22,10 @@ CChooseDirDlg::CChooseDirDlg(QWidget *parent, const QString &startFolder)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        vexa::ui::RememberPickedFolder(GetSelectedPath());
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QGridLayout(this);
@@ -40,7 +43,7 @@ CChooseDirDlg::CChooseDirDlg(QWidget *parent, const QString &startFolder)
     connect(m_tree, &CDirectoryTree::PathChanged, this, &CChooseDirDlg::ShowPath);
     connect(m_drives, &QComboBox::activated, this, &CChooseDirDlg::OnDriveChosen);
 
-    const QString start = startFolder.isEmpty() ? QDir::currentPath() : startFolder;
+    const QString start = startFolder.isEmpty() ? vexa::ui::PickerStartFolder() : startFolder;
     m_drives->Fill(start);
     m_driveRoot = m_drives->RootAt(m_drives->currentIndex());
     m_tree->Fill(start);

@@ -7,8 +7,9 @@ class CDriveCombo;
 class QLineEdit;
 
 // "Choose Directory": the modal folder picker of the backup, restore, import and rule-editor
-// windows. It starts at the process's working directory (or the folder given) and from then on
-// keeps its own path; it never changes the working directory. Read GetSelectedPath after OK.
+// windows. It starts at the folder given, else where every picker starts (the folder last chosen
+// in this run, else the home folder), and from then on keeps its own path; it never changes the
+// working directory. Read GetSelectedPath after OK.
 class CChooseDirDlg : public QDialog
 {
     Q_OBJECT

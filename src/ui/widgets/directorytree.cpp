@@ -88,9 +88,9 @@ void CDirectoryTree::ListSubfolders(const QString &path, QTreeWidgetItem *node)
             QStringLiteral("The folder %1 cannot be read.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    const QStringList names
-        = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                               QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    // Hidden folders (settings and caches) are left out, as the system's own file windows do.
+    const QStringList names = QDir(path).entryList(
+        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     for (const QString &name : names)
         AddNode(node, name, SubfolderNode);
     node->setExpanded(true);

@@ -23,8 +23,8 @@ public:
     bool Fill(const QString &path);
     // The chosen folder: the one last clicked or moved into.
     QString Path() const { return m_path; }
-    // Adds the folder's subfolders under the node, sorted, and expands it; a folder that cannot
-    // be listed gets none, with a message naming it.
+    // Adds the folder's subfolders (hidden ones left out) under the node, sorted, and expands it;
+    // a folder that cannot be listed gets none, with a message naming it.
     void ListSubfolders(const QString &path, QTreeWidgetItem *node);
     // What a double-click on the node does.
     void OnDoubleClick(QTreeWidgetItem *node);

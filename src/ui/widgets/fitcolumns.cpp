@@ -2,11 +2,14 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
+#include <QTreeView>
 #include <algorithm>
 
 namespace vexa::ui {
 
-void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, int atMost)
+namespace {
+
+template <class View> void Fit(View *view, const std::vector<int> &minimums, int atMost)
 {
     if (!view->model())
         return;
@@ -17,6 +20,18 @@ void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, in
         view->setColumnWidth(column,
                              std::clamp(view->columnWidth(column), least, std::max(least, atMost)));
     }
+}
+
+} // namespace
+
+void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, int atMost)
+{
+    Fit(view, minimums, atMost);
+}
+
+void FitColumnsToContents(QTreeView *view, const std::vector<int> &minimums, int atMost)
+{
+    Fit(view, minimums, atMost);
 }
 
 } // namespace vexa::ui

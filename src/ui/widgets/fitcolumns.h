@@ -3,6 +3,7 @@
 #include <vector>
 
 class QTableView;
+class QTreeView;
 
 namespace vexa::ui {
 
@@ -10,5 +11,6 @@ namespace vexa::ui {
 // (columns past the list keep theirs as a minimum) nor wider than atMost, so long messages do not
 // push the other columns out of sight. Call after the rows change.
 void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, int atMost = 400);
+void FitColumnsToContents(QTreeView *view, const std::vector<int> &minimums, int atMost = 400);
 
 } // namespace vexa::ui

@@ -86,3 +86,10 @@ void CShadeButton::SetShade(int effect, int /*granularity*/, int highlight, int 
                  Name(QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText)),
                  Name(QApplication::palette().color(QPalette::Highlight))));
 }
+
+void CShadeButton::FitToCaption(CShadeButton *button)
+{
+    const QSize needed = button->sizeHint();
+    button->resize(std::max(button->width(), needed.width()),
+                   std::max(button->height(), needed.height()));
+}

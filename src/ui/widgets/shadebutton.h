@@ -33,6 +33,11 @@ public:
     void SetShade(int effect, int granularity = 8, int highlight = 10, int coloring = 0,
                   QColor color = Qt::black);
     int Effect() const { return m_effect; }
+    // Never squeezed below its caption and icon in the button's own font: a layout short of room
+    // cuts the window, not the caption.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Widens a button placed by fixed geometry to its caption, keeping its place and height.
+    static void FitToCaption(CShadeButton *button);
     int Highlight() const { return m_highlight; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "backgroundwork.h"
 #include "core/spreadsheet.h"
+#include "pickerfolder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -12,14 +13,14 @@ QString ChooseExportWorkbook(QWidget *parent, const QString &title)
 {
     QFileDialog chooser(parent, title);
     chooser.setObjectName(QStringLiteral("exportFileDialog"));
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setNameFilters(
         {QStringLiteral("Excel Files (*.xlsx)"), QStringLiteral("All Files (*)")});
     chooser.setDefaultSuffix(QStringLiteral("xlsx"));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const QStringList chosen = RunFileDialog(chooser);
+    if (chosen.isEmpty())
         return {};
-    QString path = chooser.selectedFiles().front();
+    QString path = chosen.front();
     if (!CSpreadSheet::IsWorkbookName(path))
         path += QStringLiteral(".xlsx");
     return path;

@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = DecodeText(bytes);
+    const QString found = DetectSeparator(text, ",");
+    if (found != "," && found != ";" && found != "\t")
+        std::abort();
     for (const QString separator : {",", "\t", ",;.?"}) {
         for (const QString &line : SplitRecords(text, separator)) {
             const QStringList values = SplitRow(line, separator);

@@ -254,8 +254,35 @@ TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)
     ClickOn(malaysia, "exportButton");
     EXPECT_EQ(ReadAll(path), Utf16("0123456789\r\n", false));
     EXPECT_EQ(m_driver.MessageBoxes().back().text,
-              "CSV File exported for DNC checks successfully!\n1 numbers were left out because "
-              "they do not start with the area code +60: the register checks local numbers only.");
+              "CSV File exported for DNC checks successfully!\n1 number was left out because "
+              "it does not start with the area code +60: the register checks local numbers only.");
+}
+
+// The counts of numbers left out read as English whatever they are.
+TEST_F(ExportTest, TheDncExportMessageCountsInWords)
+{
+    const QString done = "CSV File exported for DNC checks successfully!";
+    struct Case
+    {
+        int otherCountries, noDigits;
+        QString message;
+    } cases[] = {
+        {0, 0, done},
+        {1, 1,
+         done + "\n1 number was left out because it does not start with the area code +65: the "
+                "register checks local numbers only.\n1 number was left out because it holds "
+                "nothing after the area code."},
+        {2, 3,
+         done + "\n2 numbers were left out because they do not start with the area code +65: the "
+                "register checks local numbers only.\n3 numbers were left out because they hold "
+                "nothing after the area code."},
+    };
+    for (const Case &c : cases) {
+        vexa::ui::DncExport counted;
+        counted.otherCountries = c.otherCountries;
+        counted.noDigits = c.noDigits;
+        EXPECT_EQ(vexa::ui::DncExportMessage(counted, "+65"), c.message);
+    }
 }
 
 TEST_F(ExportTest, TheDncResultFileIsParsedByItsBodyAndLineRules)

@@ -20,7 +20,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 
@@ -300,6 +302,67 @@ TEST_F(ImportTest, AHeaderRowSetsTheMappingAndIsNotImported)
     };
     for (const auto &c : cases)
         EXPECT_EQ(vexa::ui::HeaderMapping(c.row, choices), c.mapping) << c.what;
+}
+
+// A spreadsheet set to a European locale saves "CSV" with semicolons: chosen as "CSV
+// (Comma-Delimited)" it still shows its columns, and its header row maps them.
+TEST_F(ImportTest, ASemicolonCsvImportsItsColumns)
+{
+    const QString path = Write("europe.csv", "Full Name;Mobile Number;Contact Group\r\n"
+                                             "\"Lee, Ann\";91111111;Staff\r\n"
+                                             "Ben;92222222;\r\n");
+    const ImportTable table = Read(path, vexa::ui::ImportCsv);
+    EXPECT_EQ(table.columns, 3);
+    EXPECT_EQ(table.rows.value(1), QStringList({"Lee, Ann", "91111111", "Staff"}));
+
+    Engine().SetDefImportDelimeter(vexa::ui::ImportCsv);
+    SelectFile(path);
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        EXPECT_EQ(preview.columnCount(), 3);
+        EXPECT_EQ(preview.Mapping(), QStringList({"Full Name", "Mobile Number", "Contact Group"}));
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportReportDlg>(
+        [&](CImportReportDlg &dialog) { vexa::test::ClickOn(dialog, "proceedButton"); });
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+    ASSERT_EQ(Engine().GetContactCount(), 2);
+    long ann = 0;
+    ASSERT_TRUE(Engine().FindUserIDByMobile(ann, "+6591111111"));
+    EXPECT_EQ(Stored(ann).ContactInfoStr[0], "Lee, Ann");
+    ASSERT_EQ(Groups().size(), 1u);
+    EXPECT_EQ(Groups()[0].Name, "Staff");
+}
+
+// The file dialog lists the files of the type chosen in "File type: ", not always workbooks.
+TEST_F(ImportTest, TheFileDialogListsTheChosenTypesFiles)
+{
+    const QString all = "All Files (*)";
+    const struct
+    {
+        int type;
+        QString filter;
+    } cases[] = {
+        {vexa::ui::ImportCsv, "Comma Separated Values Files (*.csv)"},
+        {vexa::ui::ImportTab, "Tab Delimetered Files (*.txt)"},
+        {vexa::ui::ImportExcel, "MS Excel Files (*.xlsx *.xls)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        CSelectImportDlg dialog;
+        dialog.findChild<QComboBox *>("fileTypeCombo")->setCurrentIndex(c.type);
+        QStringList filters;
+        QString selected;
+        m_driver.OnNextDialog<QFileDialog>([&](QFileDialog &chooser) {
+            filters = chooser.nameFilters();
+            selected = chooser.selectedNameFilter();
+            chooser.reject();
+        });
+        dialog.OnBrowse();
+        EXPECT_EQ(filters, QStringList({c.filter, all}));
+        EXPECT_EQ(selected, c.filter);
+        EXPECT_TRUE(dialog.findChild<QLineEdit *>("fileEdit")->text().isEmpty());
+    }
 }
 
 TEST_F(ImportTest, ARefusedRowKeepsTheChunksBeforeItAndNamesTheFirstNotStored)

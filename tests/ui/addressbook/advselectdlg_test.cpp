@@ -5,6 +5,7 @@
 #include "addrbkuifixture.h"
 #include "core/debianpython.h"
 #include "ui/support/picture.h"
+#include "ui/widgets/messageboxcaption.h"
 #include "ui/widgets/sortlistctrl.h"
 
 #include <QDir>
@@ -93,6 +94,19 @@ TEST_F(AdvSelectDlgTest, NoCriteriaFindsEveryContact)
     EXPECT_EQ(shown->index(0, 6).data().toString(), "Female");
     EXPECT_EQ(shown->index(3, 6).data().toString(), "") << "an unset choice";
     vexa::test::SavePicture(*dialog, "advanced-recipient-selection.png");
+}
+
+// The box after a search has a short text under a long caption: as the program shows it, it is
+// wide enough for the caption.
+TEST_F(AdvSelectDlgTest, TheSearchCompletedBoxShowsItsCaptionWhole)
+{
+    vexa::ui::FitMessageBoxCaptions();
+    auto dialog = Open();
+    ClickOn(*dialog, "searchButton");
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 1u);
+    const vexa::test::SeenMessageBox &box = m_driver.MessageBoxes()[0];
+    EXPECT_GE(box.picture.width(), vexa::ui::CaptionWidth(box.caption));
+    vexa::test::SavePicture(box.picture, "advanced-search-completed.png");
 }
 
 TEST_F(AdvSelectDlgTest, CriteriaOnOneFieldAllApply)

@@ -4,6 +4,7 @@
 // shown, and its buttons must offer only what applies.
 #include "addrbkuifixture.h"
 #include "platform/database.h"
+#include "support/waituntil.h"
 #include "ui/addressbook/advselectdlg.h"
 #include "ui/addressbook/chgmobiledlg.h"
 #include "ui/addressbook/contactchecklist.h"
@@ -85,6 +86,9 @@ TEST_F(UserPageTest, GridFollowsTheLayoutAndStartsEmpty)
     EXPECT_EQ(CountText(*page), "Total number of contacts : 0");
     EXPECT_EQ(Buttons(*page), "A--C");
     EXPECT_EQ(page->m_refreshTimer.isActive(), false) << "no timer on the local address book";
+    // "Delete Contact", "Update Contact" and the others whole.
+    EXPECT_EQ(vexa::test::CutButtons(*page).join(" ").toStdString(), "");
+    vexa::test::SavePicture(*page, "contact-page-buttons.png");
 }
 
 TEST_F(UserPageTest, PropertyLayoutHasFourLineRemarksAndItsStrictMobileRule)
@@ -486,4 +490,62 @@ TEST_F(UserPageTest, ServerRefreshSkipsATickWhileTheFormHasChanges)
     page->OnTimer();
     EXPECT_EQ(page->m_groupList->GetCheck(0), 1) << "a ticked group is a change too";
     EXPECT_EQ(CountText(*page), "Total number of contacts : 2");
+}
+
+// A contact being typed is never thrown away by a click on another contact without a question:
+// "No" keeps the typing (and the list on the contact typed), "Yes" shows the contact clicked,
+// and a form with nothing typed asks nothing.
+TEST_F(UserPageTest, ClickingAnotherContactAsksBeforeTypedEntriesGo)
+{
+    const long ann = Add("Ann"), bob = Add("Bob");
+    const QString question
+        = "The entries typed have not been saved. Throw them away and show the contact chosen?";
+    struct Case
+    {
+        const char *name;
+        long shown; // -1: a new contact is typed
+        const char *typed;
+        QMessageBox::StandardButton answer;
+        long clicked;
+        const char *nameAfter;
+        long currentAfter;
+        bool asked;
+    } cases[] = {
+        {"a new contact, keep typing", -1, "Cy", QMessageBox::No, ann, "Cy", -1, true},
+        {"a new contact, throw away", -1, "Cy", QMessageBox::Yes, ann, "Ann", ann, true},
+        {"a changed contact, keep typing", ann, "Ann Lee", QMessageBox::No, bob, "Ann Lee", ann,
+         true},
+        {"a changed contact, throw away", ann, "Ann Lee", QMessageBox::Yes, bob, "Bob", bob, true},
+        {"nothing typed", ann, nullptr, QMessageBox::NoButton, bob, "Bob", bob, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = Page();
+        if (c.shown != -1)
+            Select(*page, c.shown);
+        if (c.typed)
+            Type(*page, "Full Name", c.typed);
+        m_driver.ForgetAnswers();
+        if (c.asked)
+            m_driver.AnswerMessageBox("Throw them away", c.answer);
+        const size_t boxesBefore = m_driver.MessageBoxes().size();
+        CContactCheckList &list = *page->m_contactList;
+        const QModelIndex line = list.Model().index(list.Model().FindItemData(c.clicked));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(line).center());
+        // The question comes once the list has taken the click.
+        ASSERT_TRUE(vexa::test::WaitUntil([&] {
+            return m_driver.MessageBoxes().size() == boxesBefore + (c.asked ? 1 : 0)
+                   && page->m_nCurrentUserID == c.currentAfter;
+        }));
+        EXPECT_EQ(m_driver.MessageBoxTexts().mid(qsizetype(boxesBefore)),
+                  c.asked ? QStringList{question} : QStringList());
+        if (c.asked)
+            vexa::test::SavePicture(m_driver.MessageBoxes().back().picture,
+                                    "contact-page-question.png");
+        EXPECT_EQ(Shown(*page, "Full Name"), c.nameAfter);
+        const int selected = list.GetCurSel();
+        EXPECT_EQ(selected < 0 ? -1L : list.GetItemData(selected), c.currentAfter)
+            << "the list shows the contact in the form";
+        EXPECT_EQ(Buttons(*page), c.currentAfter == -1 ? "A--C" : "-DUC");
+    }
 }

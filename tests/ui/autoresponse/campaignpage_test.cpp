@@ -5,6 +5,7 @@
 #include "ui/autoresponse/campaignepage.h"
 #include "ui/autoresponse/smsvoteresultdlg.h"
 #include "ui/shell/mainsheet.h"
+#include "ui/support/picture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -85,6 +86,8 @@ TEST_F(CampaignPageTest, OptionsTypedWithGapsAreStoredClosedUpAndShownInTheFirst
     EXPECT_EQ(Options(page), Padded({"LAKSA", "SATAY", "  "}));
     EXPECT_TRUE(Enabled(page, "viewResultButton"));
     EXPECT_FALSE(Enabled(page, "addButton"));
+    EXPECT_EQ(vexa::test::CutButtons(page).join(" ").toStdString(), "")
+        << "\"Add Campaign\" and the others whole";
     vexa::test::SavePicture(page, "arsui_campaign_page.png");
 }
 

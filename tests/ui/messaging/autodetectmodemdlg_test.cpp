@@ -13,6 +13,7 @@
 #include "ui/support/modaldriver.h"
 #include "ui/support/picture.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,9 +107,6 @@ TEST_F(DetectionWindowTest, ListsEachModemAsItsProbeEndsAndClosesByItself)
     EXPECT_EQ(header->text(0), "COM Port");
     EXPECT_EQ(header->text(1), "Valid Modem");
     EXPECT_EQ(header->text(2), "SIM card Present");
-    EXPECT_EQ(list->columnWidth(0), 60);
-    EXPECT_EQ(list->columnWidth(1), 80);
-    EXPECT_EQ(list->columnWidth(2), 100);
     EXPECT_EQ(header->text(3), "Maker");
     EXPECT_EQ(header->text(4), "Model");
     EXPECT_FALSE(dialog.findChild<QPushButton *>("okButton")->isVisibleTo(&dialog));
@@ -122,10 +120,31 @@ TEST_F(DetectionWindowTest, ListsEachModemAsItsProbeEndsAndClosesByItself)
     });
     QString statusAtEnd, progressAtEnd;
     QStringList rowsAtEnd;
+    // Every column is at least as wide as the form gives it and shows its caption and every
+    // text under it whole, and the window shows every column.
+    const auto cut = [list] {
+        const int widths[] = {60, 80, 100, 110, 130};
+        QStringList found;
+        const QFontMetrics metrics(list->font());
+        const QFontMetrics headerMetrics(list->header()->font());
+        for (int column = 0; column < 5; ++column) {
+            int needed = headerMetrics.horizontalAdvance(list->headerItem()->text(column));
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                needed = std::max(needed, metrics.horizontalAdvance(
+                                              list->topLevelItem(row)->text(column)));
+            if (list->columnWidth(column) < std::max(widths[column], needed))
+                found << list->headerItem()->text(column);
+        }
+        if (list->isVisible() && list->header()->length() > list->viewport()->width())
+            found << "the window";
+        return found;
+    };
+    EXPECT_EQ(cut(), QStringList());
     QObject::connect(&dialog, &CAutoDetectModemDlg::DetectionEnded, [&] {
         statusAtEnd = status->text();
         progressAtEnd = progress->text();
         rowsAtEnd = Rows(*list);
+        EXPECT_EQ(cut(), QStringList()) << "once the makers and models are listed";
         vexa::test::SavePicture(dialog, "autodetectmodemdlg.png");
     });
     const auto opened = std::chrono::steady_clock::now();

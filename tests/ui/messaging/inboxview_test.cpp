@@ -9,7 +9,9 @@
 #include "ui/support/picture.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 TEST(InBoxViewRows, HeightGrowsByThirtyForEveryFullHundredCharacters)
@@ -69,9 +71,21 @@ TEST_F(InBoxViewTest, ShowsTodaysSuccessfulIncomingRowsNewestFirstAndKeepsRefres
     EXPECT_EQ(message.family(), "Times New Roman");
     EXPECT_EQ(message.pixelSize(), 22);
     EXPECT_EQ(cell.pixelSize(), 20);
+    // The date in the grid's large font is shown whole, and so is every number.
+    for (int column : {0, 2, 3}) {
+        int widest = 0;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            widest = std::max(widest, QFontMetrics(cell).horizontalAdvance(
+                                          grid->index(row, column).data().toString()));
+        EXPECT_GT(view.Grid()->columnWidth(column), widest) << "column " << column;
+    }
+    EXPECT_EQ(view.Grid()->columnWidth(1), 800);
     EXPECT_EQ(grid->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
               QColor(0, 255, 255));
     vexa::test::SavePicture(view, "incoming-sms-real-time-view.png");
+    QScrollBar *across = view.Grid()->horizontalScrollBar();
+    across->setValue(across->maximum()); // the number and date columns
+    vexa::test::SavePicture(view, "incoming-sms-real-time-view-date.png");
 
     AddRecord(CTransactionManager::Incoming, -1, "new", "5550008", 1, "", At(10, 9, 14));
     view.Rebuild();

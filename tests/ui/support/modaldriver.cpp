@@ -130,7 +130,7 @@ void ModalDriver::Answer(QMessageBox *box)
             answer = button;
             break;
         }
-    m_seen.push_back({box->windowTitle(), box->text(), box->icon(), answer});
+    m_seen.push_back({box->windowTitle(), box->text(), box->icon(), answer, box->grab().toImage()});
     for (auto picture = m_pictures.begin(); picture != m_pictures.end(); ++picture)
         if (box->text().contains(picture->first)) {
             SavePicture(*box, picture->second);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -19,6 +20,7 @@ struct SeenMessageBox
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QImage picture; // the box as it stood when answered, for a test to save
 };
 
 // Plays the user for modal windows on the offscreen platform, so code that calls exec() can be
@@ -40,6 +42,8 @@ public:
     void AnswerMessageBox(const QString &textContains, QMessageBox::StandardButton button);
     // Saves a picture (SavePicture) of the first message box whose text contains the words.
     void PictureOfMessageBox(const QString &textContains, const QString &fileName);
+    // Drops every answer given so far (a table of cases answering one question differently).
+    void ForgetAnswers() { m_rules.clear(); }
 
     template <class Dialog> void OnNextDialog(std::function<void(Dialog &)> action)
     {

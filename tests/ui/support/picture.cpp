@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 namespace vexa::test {
@@ -35,6 +36,20 @@ QImage SideBySide(const std::vector<QImage> &pictures)
         x += picture.width() + Gap;
     }
     return sheet;
+}
+
+QStringList CutButtons(const QWidget &window)
+{
+    QStringList cut;
+    for (const QPushButton *button : window.findChildren<QPushButton *>()) {
+        const QSize needed = button->sizeHint();
+        // Clipped by its parents (a scroll area's edge) is cut as much as too narrow.
+        const bool clipped = button->visibleRegion().boundingRect() != button->rect();
+        if (button->isVisibleTo(&window)
+            && (button->width() < needed.width() || button->height() < needed.height() || clipped))
+            cut << button->objectName();
+    }
+    return cut;
 }
 
 } // namespace vexa::test

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,5 +15,9 @@ bool SavePicture(const QImage &picture, const QString &fileName);
 
 // Several windows side by side on one picture (a control and its open menu), top-aligned.
 QImage SideBySide(const std::vector<QImage> &pictures);
+
+// The push buttons in the shown window given less room than their caption and icon need, or
+// partly out of sight, by name.
+QStringList CutButtons(const QWidget &window);
 
 } // namespace vexa::test

@@ -7,8 +7,10 @@
 #include "ui/widgets/choosedirdlg.h"
 #include "ui/widgets/directorytree.h"
 #include "ui/widgets/drivecombo.h"
+#include "ui/widgets/pickerfolder.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,8 +212,57 @@ TEST_F(ChooseDirTest, ADriveThatCannotBeReadIsRefusedAndAReadableOneIsShownFromI
     EXPECT_EQ(dialog.findChild<QLineEdit *>("pathEdit")->text(), m_root.path());
 }
 
-TEST_F(ChooseDirTest, WithoutAFolderItStartsAtTheWorkingDirectory)
+// The pickers never open in the folder the program was started from (a launcher starts it
+// anywhere) and never list hidden folders: they open in the folder last chosen in this run, a
+// folder picker's or a file dialog's, else in the home folder.
+TEST_F(ChooseDirTest, PickersStartAtTheLastFolderChosenElseAtHomeWithoutHiddenFolders)
 {
-    CChooseDirDlg dialog;
-    EXPECT_EQ(dialog.GetSelectedPath(), QDir::currentPath());
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("Data/.config"));
+    QFile hiddenFile(Path("Data/Reports/.lock"));
+    ASSERT_TRUE(hiddenFile.open(QIODevice::WriteOnly));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", Path("Data").toUtf8());
+    vexa::ui::ForgetPickedFolder();
+
+    ModalDriver driver;
+    {
+        CChooseDirDlg first;
+        EXPECT_EQ(first.GetSelectedPath(), Path("Data")) << "nothing chosen yet: home";
+        EXPECT_EQ(Below(*first.Tree(), m_root.path() + "/Data"),
+                  QStringList({"s archive", "s Reports", "s Zeta"}))
+            << "no hidden folder";
+        driver.OnNextDialog<CChooseDirDlg>([&](CChooseDirDlg &dialog) {
+            DoubleClick(*dialog.Tree(), "Reports");
+            vexa::test::ClickOn(dialog, "okButton");
+        });
+        ASSERT_EQ(first.exec(), QDialog::Accepted);
+    }
+    CChooseDirDlg second;
+    EXPECT_EQ(second.GetSelectedPath(), Path("Data/Reports")) << "the folder chosen last";
+    CChooseDirDlg cancelled;
+    EXPECT_EQ(cancelled.GetSelectedPath(), Path("Data/Reports"));
+
+    // A file dialog opens there too, lists no hidden entry, and its choice moves the next start.
+    QString openedIn;
+    bool listsHidden = true;
+    driver.OnNextDialog<QFileDialog>([&](QFileDialog &chooser) {
+        openedIn = chooser.directory().absolutePath();
+        listsHidden = chooser.filter().testFlag(QDir::Hidden);
+        vexa::test::SaveAs(chooser, Path("Other/list.csv"));
+    });
+    QFileDialog chooser;
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    EXPECT_EQ(vexa::ui::RunFileDialog(chooser), QStringList{Path("Other/list.csv")});
+    EXPECT_EQ(openedIn, Path("Data/Reports"));
+    EXPECT_FALSE(listsHidden);
+    CChooseDirDlg afterFile;
+    EXPECT_EQ(afterFile.GetSelectedPath(), Path("Other"));
+
+    // A folder chosen and removed since is no place to start: home again.
+    ASSERT_TRUE(QDir(Path("Other")).removeRecursively());
+    CChooseDirDlg afterRemoval;
+    EXPECT_EQ(afterRemoval.GetSelectedPath(), Path("Data"));
+
+    vexa::ui::ForgetPickedFolder();
+    qputenv("HOME", home);
 }
