@@ -328,6 +328,9 @@ TEST_F(AgentLinkTest, FramesAnAgentMayNotSendAreLoggedOncePerConnection)
     desk1.Send({"SendTextMsg", "Desk1x", "Desk1", "own", "+15550002", "0", "0"});
     ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
     EXPECT_EQ("own", std::get<SMS_JOB>(Modems().jobs.GetAt(0)->body).Message);
+    // A pass stores the requests it read before it looks at the other frames, so the job can be
+    // there before the line about the forged frame.
+    EXPECT_TRUE(WaitUntil([&] { return DebugLog().count("sent a frame it may not send") >= 2; }));
     const QByteArray log = DebugLog();
     EXPECT_EQ(2, log.count("sent a frame it may not send"));
     EXPECT_TRUE(log.contains("Agent connection from 127.0.0.1 (not logged in) sent a frame it may "
