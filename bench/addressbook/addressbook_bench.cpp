@@ -1,6 +1,8 @@
 // The local engine at 100,000 contacts: start-up load, the number lookup every SMS makes, the
-// recipients of a 10,000-member group, and the memory the loaded cache takes.
+// recipients of a 10,000-member group, and the memory the loaded cache takes; and the rule that
+// writes a number in its international form.
 #include "addressbook/addressbookmanager.h"
+#include "addressbook/numberform.h"
 #include "addressbook/userset.h"
 #include "platform/database.h"
 #include "platform/datafolder.h"
@@ -150,6 +152,20 @@ BENCHMARK_DEFINE_F(LoadedEngine, GetRecipientMobilesOfAGroup)(benchmark::State &
     }
 }
 BENCHMARK_REGISTER_F(LoadedEngine, GetRecipientMobilesOfAGroup)->Unit(benchmark::kMillisecond);
+
+// The number rule each typed, imported or gateway number goes through: a Swedish number written
+// the national way (read by the library), text the library cannot read (the plain prefix), and a
+// pasted cell of 100,000 digits (refused before the library, whose time grows with the square of
+// the length).
+void BM_InternationalNumber(benchmark::State &state)
+{
+    const QString typed = state.range(0) == 1   ? QStringLiteral("070 333 44 55")
+                          : state.range(0) == 0 ? QStringLiteral("abc")
+                                                : QString(100000, QLatin1Char('7'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexa::addressbook::InternationalNumber(typed, "+46"));
+}
+BENCHMARK(BM_InternationalNumber)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -216,15 +216,13 @@ int CAddrBkEngine::AddVirtualGroupContacts(const CVirtualUser &group)
     }
     const quint64 count = group.LastNumber - group.FirstNumber + 1;
     std::vector<CUser> generated(count);
-    const QString areaCode = GetDefaultAreaCode();
     for (quint64 i = 0; i < count; ++i) {
         CUser &contact = generated[i];
         contact.GrpIDs = {group.GrpID};
         // One arg() call: a "%1" inside the name must stay text, not take the number.
         contact.ContactInfoStr[0]
             = QStringLiteral("%1_user%2").arg(group.Name, QString::number(i + 1));
-        const QString number = QString::number(group.FirstNumber + i);
-        contact.ContactInfoStr[1] = IncludeAreaCode ? areaCode + number : number;
+        contact.ContactInfoStr[1] = MobileWithAreaCode(QString::number(group.FirstNumber + i));
     }
     auto dbLock = LockDatabase();
     return AddNewContacts(generated, QStringLiteral("Adding a virtual group"));

@@ -2,6 +2,7 @@
 
 #include "core/configmanager.h"
 #include "layouts/layoutfactory.h"
+#include "numberform.h"
 
 #include <algorithm>
 
@@ -185,6 +186,12 @@ QString CBaseAddrBkManager::GetUserIDIni() const
 {
     std::lock_guard lock(TextLock);
     return UserIDIni;
+}
+
+QString CBaseAddrBkManager::MobileWithAreaCode(const QString &mobile) const
+{
+    return IncludeAreaCode ? vexa::addressbook::InternationalNumber(mobile, GetDefaultAreaCode())
+                           : mobile;
 }
 
 void CBaseAddrBkManager::SetDefaultAreaCode(const QString &value)

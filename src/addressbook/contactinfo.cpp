@@ -2,6 +2,7 @@
 
 #include "baseaddrbkmanager.h"
 #include "mobilecheck.h"
+#include "numberform.h"
 
 #include <algorithm>
 
@@ -68,8 +69,8 @@ int CContactInfo::IncludeAreaCode() const
 
 void CContactInfo::PrefixAreaCode(QString &mobile) const
 {
-    if (!mobile.startsWith(QLatin1Char('+')) && IncludeAreaCode())
-        mobile.prepend(DefaultAreaCode());
+    if (IncludeAreaCode())
+        mobile = vexa::addressbook::InternationalNumber(mobile, DefaultAreaCode());
 }
 
 void CContactInfo::CutTrailingPointZero(CUser &contact)
@@ -89,6 +90,12 @@ void CContactInfo::CleanMobileLeniently(QString &mobile) const
         else if (i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('(')))
             cleaned += QLatin1Char('+');
     }
+    // A bracket first stands for a country code ("(65) 9123 4567"), except where the digits are a
+    // valid number of the area code's country written the way it writes them ("(212) 555-0100"
+    // in the United States), which would otherwise become a number abroad.
+    if (mobile.startsWith(QLatin1Char('(')) && IncludeAreaCode()
+        && vexa::addressbook::IsValidNationalNumber(cleaned.mid(1), DefaultAreaCode()))
+        cleaned.remove(0, 1);
     mobile = cleaned;
     PrefixAreaCode(mobile);
 }
@@ -112,14 +119,17 @@ bool CContactInfo::CheckMobileStrictly(QString &mobile, QString &error) const
         error = vexa::addressbook::MobileInvalidText;
         return false;
     }
-    PrefixAreaCode(mobile);
-    for (qsizetype i = 0; i < mobile.size(); ++i) {
-        const QChar c = mobile[i];
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            && !(i == 0 && c == QLatin1Char('+'))) {
-            error = QStringLiteral("Mobile phone number is invalid!");
-            return false;
-        }
+    // Only digits and a leading "+" are taken, as typed (the library would read past blanks,
+    // hyphens and letters) and once the area code is in front. A refused number gets the code
+    // put in front as it stands, as the contact always showed it.
+    const bool typedDigitsOnly = CBaseAddrBkManager::IsPhoneNumber(mobile);
+    if (typedDigitsOnly)
+        PrefixAreaCode(mobile);
+    else if (IncludeAreaCode() && !mobile.startsWith(QLatin1Char('+')))
+        mobile.prepend(DefaultAreaCode());
+    if (!typedDigitsOnly || !CBaseAddrBkManager::IsPhoneNumber(mobile)) {
+        error = vexa::addressbook::MobileInvalidText;
+        return false;
     }
     return true;
 }

@@ -88,11 +88,13 @@ protected:
     // Validation steps the layouts combine.
     QString DefaultAreaCode() const;
     int IncludeAreaCode() const;
+    // With IncludeAreaCode on, a number without "+" in its international form (numberform.h).
     void PrefixAreaCode(QString &mobile) const;
     static void CutTrailingPointZero(CUser &contact);
-    // Keeps the digits; a leading "+" or "(" becomes "+"; then the area-code prefix.
+    // Keeps the digits; a leading "+" becomes "+", and so does a leading "(" unless the digits
+    // are a valid national number of the area code's country; then the area-code prefix.
     void CleanMobileLeniently(QString &mobile) const;
-    // The area-code prefix, then only digits and a leading "+" are allowed.
+    // Only digits and a leading "+" are allowed; then the area-code prefix.
     bool CheckMobileStrictly(QString &mobile, QString &error) const;
 
 private:

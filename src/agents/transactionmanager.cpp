@@ -220,6 +220,8 @@ void CTransactionManager::WriteWaiting()
             return;
         }
         ++written;
+        if (!there)
+            AnnounceSends({row});
         std::lock_guard lock(m_waitingLock);
         if (!m_waiting.empty())
             m_waiting.pop_front();
@@ -252,6 +254,29 @@ void CTransactionManager::LogLost(const TransactionRow &row) const
                  row.record.PhoneNum)
             .arg(row.record.Success)
             .arg(row.record.Message));
+}
+
+void CTransactionManager::SetSendRecordListener(ISendRecordListener *listener)
+{
+    std::lock_guard lock(m_listenerLock);
+    m_listener = listener;
+}
+
+void CTransactionManager::AnnounceSends(const std::vector<TransactionRow> &rows)
+{
+    std::vector<CTransactionQueryResult> sends;
+    for (const TransactionRow &row : rows)
+        if (row.TransactionType == Outgoing)
+            sends.push_back(row.record);
+    if (sends.empty())
+        return;
+    // A writer inside a transaction of its own (a reply queued with its SMS's rules) has not
+    // committed the rows yet: a window reading the log now would not find them.
+    vexa::platform::Transaction::AfterCommit(MainSource, [this, sends = std::move(sends)] {
+        std::lock_guard lock(m_listenerLock);
+        if (m_listener)
+            m_listener->SendsRecorded(sends);
+    });
 }
 
 int CTransactionManager::AddRecord(long AgentID, quint8 TransactionType, const QString &Message,
@@ -305,8 +330,10 @@ int CTransactionManager::AddRecords(std::vector<TransactionRow> rows,
                 return done ? extra() : done;
             };
         }
-        if (WriteAll(batch, error))
+        if (WriteAll(batch, error)) {
+            AnnounceSends(batch);
             return 0;
+        }
         for (const TransactionRow &row : rows)
             Keep(row, error);
     }
@@ -334,8 +361,10 @@ int CTransactionManager::AddRecordWith(
         = NewRow(AgentID, TransactionType, Message, PhoneNum, Success, IMSI, DateTime);
     // While rows wait, the log is away: nothing is written out of their order.
     QString error = QStringLiteral("the transaction log is held");
-    if (!m_mayBeHeld && Write(row, error, alongside))
+    if (!m_mayBeHeld && Write(row, error, alongside)) {
+        AnnounceSends({row});
         return 0;
+    }
     CResourceHandler::GetInstance()->Log(
         CDebugTool::Attention,
         QStringLiteral("Transaction record from %1 not written now (%2)").arg(PhoneNum, error));

@@ -13,6 +13,16 @@
 #include <mutex>
 #include <vector>
 
+// Told of outgoing rows once they are committed, so that windows showing the log show each send
+// (a modem's, the gateway's, the agent side's, a job no interface took) as it is recorded, as
+// they show received SMS. Called on the writer's thread: it hands the rows on and returns.
+class ISendRecordListener
+{
+public:
+    virtual ~ISendRecordListener() = default;
+    virtual void SendsRecorded(const std::vector<CTransactionQueryResult> &sends) = 0;
+};
+
 // The transaction log: one row in [TransactionRecord] for every SMS the system sends or receives.
 // Modem drivers, the HTTP gateway and the agent interface add rows from their own threads while
 // the transaction page reads, approves and deletes them. The only state is the last ID given
@@ -93,6 +103,10 @@ public:
     int Query(const CTransactionQuery &query, std::vector<CTransactionQueryResult> &incoming,
               std::vector<CTransactionQueryResult> &outgoing) const;
 
+    // The listener (the user interface) may be changed or removed at any time; once this returns
+    // the one it replaced is not called again.
+    void SetSendRecordListener(ISendRecordListener *listener);
+
     long GetLastTransactionID() const { return m_lastTransactionID; }
     // Rows that could not be written yet.
     size_t GetWaitingRowCount() const;
@@ -111,6 +125,8 @@ private:
     // left.
     void WriteWaiting();
     void LogLost(const TransactionRow &row) const;
+    // Hands the outgoing rows to the listener once the caller's transaction (if any) commits.
+    void AnnounceSends(const std::vector<TransactionRow> &rows);
 
     std::atomic<long> m_lastTransactionID{0};
     std::atomic<bool> m_numberedByDatabase{false};
@@ -121,4 +137,6 @@ private:
     bool m_held = false;                  // under m_waitingLock
     std::atomic<bool> m_mayBeHeld{false}; // read without the lock by every AddRecord
     vexa::platform::WorkerThread m_retryThread;
+    std::mutex m_listenerLock; // guards the pointer and keeps a call from outliving its removal
+    ISendRecordListener *m_listener = nullptr;
 };

@@ -130,6 +130,8 @@ int StartupSequence::Init(CResourceHandler &handler, int mode)
     const QString protectedNote = vexa::platform::Database::ProtectPasswordFile();
     if (!protectedNote.isEmpty())
         handler.Log(CDebugTool::Attention, protectedNote);
+    for (const QString &note : vexa::platform::Database::NoPasswordNotes())
+        handler.Log(CDebugTool::Note, note);
     const QString folder = vexa::platform::DataFolder::Path();
     for (const QString &line : vexa::platform::PrivateFiles::Tighten(folder))
         handler.Log(CDebugTool::Attention, line);

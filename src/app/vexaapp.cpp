@@ -1,5 +1,7 @@
 #include "vexaapp.h"
 
+#include "autoresponse/autoresponsemanager.h"
+#include "autoresponse/skippedactions.h"
 #include "core/configmanager.h"
 #include "defaultfiles.h"
 #include "eim/eimanager.h"
@@ -180,6 +182,11 @@ bool CVexaApp::InitInstance()
     if (!restored.isEmpty())
         handler->Log(restoreFailed ? CDebugTool::Critical : CDebugTool::Note, restored);
     AdoptSimCountryCode(*handler);
+    // The debug log is off as shipped: stored rules that will not run a program or shut down
+    // are named where the user looks.
+    if (const CAutoResponseManager *rules = handler->GetAutoResponseManager())
+        if (const QString notice = rules->SkippedActionsNotice(); !notice.isEmpty())
+            Notifier::Post(notice, skippedactions::Caption, NoticeKind::Warning);
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
     return StartMessageLoopWindow(mode);
 }

@@ -7,6 +7,7 @@
 #include "platform/serialisedwrite.h"
 #include "replyjob.h"
 #include "rulespending.h"
+#include "skippedactions.h"
 
 #include <algorithm>
 #include <system_error>
@@ -407,7 +408,7 @@ void CAutoResponseManager::WalkActions(
                         .arg(rule.AutoResponseName, kind->ActionName));
             continue;
         }
-        if (rule.SenderType != CRule::ListedSender && action->NeedsNamedSenders()) {
+        if (Skips(rule, *action)) {
             if (log)
                 CResourceHandler::GetInstance()->Log(
                     CDebugTool::Attention,
@@ -418,4 +419,34 @@ void CAutoResponseManager::WalkActions(
         }
         step(entryIndex, *action);
     }
+}
+
+bool CAutoResponseManager::Skips(const CRule &rule, const CActionItem &action)
+{
+    return rule.SenderType != CRule::ListedSender && action.NeedsNamedSenders();
+}
+
+QStringList CAutoResponseManager::SkippedActionNames(const CRule &rule) const
+{
+    QStringList names;
+    for (const CAction &entry : rule.Actions) {
+        const CActionItem *action = m_actionFactory.GetAction(entry.ActionID);
+        if (!action || !Skips(rule, *action))
+            continue;
+        const auto kind = std::find_if(
+            m_actionDetails.begin(), m_actionDetails.end(),
+            [&](const CActionDetail &detail) { return detail.ActionID == entry.ActionID; });
+        names << (kind != m_actionDetails.end() ? kind->ActionName
+                                                : QStringLiteral("action %1").arg(entry.ActionID));
+    }
+    return names;
+}
+
+QString CAutoResponseManager::SkippedActionsNotice() const
+{
+    std::vector<skippedactions::RuleActions> rules;
+    for (const CRule &rule : RulesSnapshot())
+        if (rule.Status == CRule::Active)
+            rules.push_back({rule.AutoResponseName, rule.SenderType, SkippedActionNames(rule)});
+    return skippedactions::StartupNotice(rules);
 }

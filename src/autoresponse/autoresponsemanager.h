@@ -107,6 +107,11 @@ public:
     bool MatchSender(const CRule &rule, const QString &senderNumber) const;
     bool MatchMsgPatterns(const CRule &rule, const QString &text) const;
     bool ExecuteActions(const CRule &rule, SMS_RCV_ITEM &item, const QString &senderNumber);
+    // The kind names of the rule's actions the loop skips (running a program or shutting down on
+    // a rule that is not for named senders), in the rule's order. After Init.
+    QStringList SkippedActionNames(const CRule &rule) const;
+    // The start-up notice naming the active stored rules with such actions; empty when none.
+    QString SkippedActionsNotice() const;
 
     // The rule store. Loads run during Init, before the loop; the rest from the rule editor.
     int LoadRules();
@@ -159,6 +164,8 @@ private:
     quint8 PatternParamCount(long msgPatternID) const;
     quint8 ActionParamCount(long actionID) const;
     bool WriteRuleRows(const CRule &rule) const;
+    // Whether the loop skips this action object on the rule.
+    static bool Skips(const CRule &rule, const CActionItem &action);
 
     vexa::platform::WorkerThread m_loop;
     std::atomic<bool> m_running{false};

@@ -141,7 +141,9 @@ public:
     QString GetHTTPSMSObject() const { return Text(m_object); }
     int GetHTTPSMSPort() const { return m_port; }
     // 1: the gateway speaks HTTPS (its certificate checked) on Port; 0 (the default): plain HTTP.
+    // The gateway reads it as it starts.
     int GetHTTPSMSUseTLS() const { return m_useTLS; }
+    void SetHTTPSMSUseTLS(int value) { Store(m_useTLS, "HTTPSMS", "UseTLS", value == 1 ? 1 : 0); }
     int GetHTTPSMSDefaultDevice() const { return m_defaultDevice; }
     void SetHTTPSMSDefaultDevice(int value)
     {

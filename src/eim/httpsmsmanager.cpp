@@ -1,5 +1,6 @@
 #include "httpsmsmanager.h"
 
+#include "addressbook/numberform.h"
 #include "core/resourcehandler.h"
 #include "sendqueue.h"
 
@@ -400,9 +401,8 @@ void CHTTPSMSManager::SendToNumber(const SMS_ITEM &item, const QString &listedNu
 
     QString text = item.Message;
     PersonalizeMessage(text, listedNumber);
-    const QString number = listedNumber.startsWith('+')
-                               ? listedNumber
-                               : contacts.GetDefaultAreaCode() + listedNumber;
+    const QString number
+        = vexa::addressbook::InternationalNumber(listedNumber, contacts.GetDefaultAreaCode());
     if (item.DCS == NormalTextViaHTTP && !PlainFormText(text)) {
         const QString reason = QStringLiteral("the text has characters that Normal Text "
                                               "(ISO-8859-1) cannot carry; send it as Unicode Text "

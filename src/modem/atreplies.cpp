@@ -1,5 +1,6 @@
 #include "atreplies.h"
 
+#include <QRegularExpression>
 #include <cctype>
 
 namespace vexa::modem {
@@ -121,6 +122,37 @@ bool IsUnsolicited(QStringView line)
     return line == u"RING" || line == u"NO CARRIER" || line == u"BUSY" || line == u"NO ANSWER";
 }
 
+bool IsVendorReport(QStringView line)
+{
+    static const QRegularExpression Report(QStringLiteral("^(?:[\\^*][A-Z][A-Z0-9_]*:|\\+QIND:)"));
+    return Report.match(line).hasMatch();
+}
+
+std::optional<qsizetype> VendorReportsAhead(QStringView rest)
+{
+    qsizetype skipped = 0;
+    for (;;) {
+        const qsizetype at = skipped + (rest.mid(skipped).startsWith(Terminator) ? 2 : 0);
+        const QStringView ahead = rest.mid(at);
+        const qsizetype end = ahead.indexOf(Terminator);
+        if (end < 0) {
+            // An empty line with nothing after it yet, or the start of a line that may be a
+            // report: what it is shows only once more has come.
+            const bool undecided = ahead.isEmpty()
+                                       ? at > skipped
+                                       : ahead.startsWith(u'^') || ahead.startsWith(u'*')
+                                             || QStringView(u"+QIND:").startsWith(ahead)
+                                             || ahead.startsWith(u"+QIND:");
+            if (undecided)
+                return std::nullopt;
+            return skipped;
+        }
+        if (!IsVendorReport(ahead.left(end)))
+            return skipped;
+        skipped = at + end + 2;
+    }
+}
+
 std::optional<ModemResponse> TakePrompt(QStringView stream)
 {
     if (!stream.startsWith(u"> "))
@@ -146,13 +178,17 @@ std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayo
         response.kind = ModemResponse::Empty;
         response.consumed = int(end + 2);
     } else if (received || response.line.contains(u"+CMGL:") || response.line.contains(u"+CMGR:")) {
-        // In PDU mode the PDU is the one line after its header; an empty one stays empty.
-        qsizetype start = 0;
+        // In PDU mode the PDU is the one line after its header; an empty one stays empty. A
+        // vendor's status line printed between the two is no PDU and is passed over.
+        const std::optional<qsizetype> reports = VendorReportsAhead(rest);
+        if (!reports)
+            return std::nullopt;
+        qsizetype start = *reports;
         if (received && layout.blankLineBeforeCmtPdu) {
-            if (rest.size() < 2)
+            if (rest.size() < start + 2)
                 return std::nullopt;
-            if (rest.startsWith(Terminator))
-                start = 2;
+            if (rest.mid(start).startsWith(Terminator))
+                start += 2;
         }
         const qsizetype pduEnd = rest.indexOf(Terminator, start);
         if (pduEnd < 0)

@@ -57,6 +57,18 @@ std::optional<StoredMessage> ParseCmti(QStringView line);
 // "*EMRDY: 1").
 bool IsUnsolicited(QStringView line);
 
+// Whether the whole line is a vendor's status report: "^" or "*" and a name in capitals with a
+// colon ("^RSSI:14", "^DSFLOWRPT:...", "*EMRDY: 1"), or "+QIND: ...". Some USB modems print
+// such lines several times a second, between any two lines of their answers; none carries
+// anything the system acts on.
+bool IsVendorReport(QStringView line);
+
+// The characters that vendor reports take at the front of the text after a message's header,
+// each on its line and framed by an empty line before it where the modem prints one
+// ("\r\n^RSSI:14\r\n"); 0 when none lies there. Nothing while a line that may yet prove to be
+// one has not ended.
+std::optional<qsizetype> VendorReportsAhead(QStringView rest);
+
 // One response taken from the front of a modem's stream of text.
 struct ModemResponse
 {
@@ -89,8 +101,9 @@ struct ResponseLayout
 };
 
 // Takes one complete response from the front of the stream: one line, or a +CMT:, +CMGL: or
-// +CMGR: header with its PDU line, or the send prompt "> " (which ends no line) on its own.
-// Nothing while the response has not fully arrived; what follows it waits.
+// +CMGR: header with its PDU line (vendor reports between the two are passed over), or the send
+// prompt "> " (which ends no line) on its own. Nothing while the response has not fully arrived;
+// what follows it waits.
 std::optional<ModemResponse> TakeResponse(QStringView stream, const ResponseLayout &layout = {});
 // The send prompt "> " at the front of the stream, taken alone; nothing otherwise.
 std::optional<ModemResponse> TakePrompt(QStringView stream);

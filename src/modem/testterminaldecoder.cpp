@@ -35,14 +35,18 @@ void CTestTerminalDecoder::AppendData(const char *bytes, int count)
 
 void CTestTerminalDecoder::Decode()
 {
+    // Every complete line, in order: a modem that reports its state several times a second says
+    // more lines than one a pass, and a probe that took one line a pass fell further behind with
+    // every pass until its answers came too late for their waits.
     std::lock_guard lock(m_lock);
-    const qsizetype end = m_stream.indexOf(Delimiter);
-    if (end < 0)
-        return; // a partial line waits for the rest
-    const QString line = m_stream.left(end);
-    m_stream.remove(0, end + Delimiter.size());
-    if (!line.isEmpty())
-        ParseLine(line);
+    qsizetype start = 0;
+    for (qsizetype end; (end = m_stream.indexOf(Delimiter, start)) >= 0;
+         start = end + Delimiter.size()) {
+        const QString line = m_stream.mid(start, end - start);
+        if (!line.isEmpty())
+            ParseLine(line);
+    }
+    m_stream.remove(0, start); // a partial line waits for the rest
 }
 
 void CTestTerminalDecoder::Reset()

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <optional>
 
-// Reads what a probed port answers: the text is cut into lines, one line per receiver pass, and
-// each line is taken only as part of the reply of the query it answers. Modems answer in order,
-// so the queries written wait in a queue and each final result (OK, ERROR, +CME ERROR: ...) ends
-// the reply of the oldest: the modem's serial number (AT+CGSN), a 15-digit line like the SIM's
-// IMSI, is never taken for the IMSI. Lines a modem says on its own (RING, "^RSSI:", "+QIND:",
-// "*EMRDY:") are nobody's answer.
+// Reads what a probed port answers: the text is cut into lines, every complete line at each
+// receiver pass, and each line is taken only as part of the reply of the query it answers. Modems
+// answer in order, so the queries written wait in a queue and each final result (OK, ERROR, +CME
+// ERROR: ...) ends the reply of the oldest: the modem's serial number (AT+CGSN), a 15-digit line
+// like the SIM's IMSI, is never taken for the IMSI. Lines a modem says on its own (RING, "^RSSI:",
+// "+QIND:", "*EMRDY:") are nobody's answer.
 class CTestTerminalDecoder
 {
 public:
@@ -35,7 +35,7 @@ public:
     void Init();
     // Bytes read from the port (8-bit text).
     void AppendData(const char *bytes, int count);
-    // Parses the first complete line of the text, if there is one.
+    // Parses every complete line of the text, in order; a partial line waits for the rest.
     void Decode();
     // Ends every wait at once, and makes every later one fail until the next Init.
     void Reset();

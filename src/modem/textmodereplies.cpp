@@ -57,19 +57,44 @@ struct Span
     qsizetype consumed = 0;
 };
 
+// The text followed by its line terminator, right after the header or after one empty line;
+// nothing when the rest is not of that shape (or not all there yet).
+std::optional<Span> ExactText(QStringView rest, qsizetype length)
+{
+    if (rest.size() >= length + 2 && rest.mid(length, 2) == Terminator)
+        return Span{0, length, length + 2};
+    if (rest.startsWith(Terminator) && rest.size() >= length + 4
+        && rest.mid(length + 2, 2) == Terminator)
+        return Span{2, length, length + 4};
+    return std::nullopt;
+}
+
+std::optional<Span> Shifted(std::optional<Span> span, qsizetype by)
+{
+    if (span) {
+        span->start += by;
+        span->consumed += by;
+    }
+    return span;
+}
+
 std::optional<Span> TextOfLength(QStringView rest, qsizetype length)
 {
-    // The text followed by its line terminator, right after the header or after one empty line.
-    if (rest.size() < length + 2)
+    // A vendor's status line the modem printed between the header and the text: the text is the
+    // length after it, when that is where it ends.
+    const std::optional<qsizetype> reports = VendorReportsAhead(rest);
+    if (!reports)
         return std::nullopt;
-    if (rest.mid(length, 2) == Terminator)
-        return Span{0, length, length + 2};
-    if (rest.startsWith(Terminator)) {
-        if (rest.size() < length + 4)
-            return std::nullopt;
-        if (rest.mid(length + 2, 2) == Terminator)
-            return Span{2, length, length + 4};
+    if (*reports > 0) {
+        if (auto text = ExactText(rest.mid(*reports), length))
+            return Shifted(text, *reports);
+        if (rest.size() < *reports + length + 2 && !ExactText(rest, length))
+            return std::nullopt; // the text after the report has not all come
     }
+    if (auto text = ExactText(rest, length))
+        return text;
+    if (rest.size() < length + 2 || (rest.startsWith(Terminator) && rest.size() < length + 4))
+        return std::nullopt;
     // The modem counted otherwise: exactly the length is the text, and what follows is read as
     // lines of its own.
     return Span{0, length, length};
@@ -90,17 +115,31 @@ std::optional<Span> NextLineText(QStringView rest)
     return Span{start, end - start, end + 2};
 }
 
+// A text told by what follows it (no length) ends before the vendor reports, each on its line,
+// that the modem printed after it: the size without them.
+qsizetype WithoutTrailingReports(QStringView text)
+{
+    qsizetype size = text.size();
+    for (;;) {
+        const qsizetype lineStart = text.left(size).lastIndexOf(Terminator);
+        if (lineStart < 0 || !IsVendorReport(text.mid(lineStart + 2, size - lineStart - 2)))
+            return size;
+        size = lineStart;
+        if (text.left(size).endsWith(Terminator))
+            size -= 2; // the text's own line end before a report framed by an empty line
+    }
+}
+
 std::optional<Span> ListedTextUntilNext(QStringView rest)
 {
     static const QString separator = QStringLiteral("\r\n+CMGL:");
     static const QString endMarker = QStringLiteral("\r\n\r\nOK");
-    const qsizetype next = rest.indexOf(separator);
-    if (next >= 0)
-        return Span{0, next, next + 2};
-    const qsizetype end = rest.indexOf(endMarker);
-    if (end >= 0)
-        return Span{0, end, end + 2};
-    return std::nullopt;
+    qsizetype end = rest.indexOf(separator);
+    if (end < 0)
+        end = rest.indexOf(endMarker);
+    if (end < 0)
+        return std::nullopt;
+    return Span{0, WithoutTrailingReports(rest.left(end)), end + 2};
 }
 
 } // namespace
@@ -168,7 +207,7 @@ std::optional<Span> ReadTextUntilResult(QStringView rest)
     const qsizetype end = rest.indexOf(endMarker);
     if (end < 0)
         return std::nullopt;
-    return Span{0, end, end + 2};
+    return Span{0, WithoutTrailingReports(rest.left(end)), end + 2};
 }
 
 } // namespace
@@ -197,10 +236,21 @@ std::optional<ModemResponse> TakeTextResponse(QStringView stream, bool listedRea
     }
     const TextHeader &header = received ? *received : listed ? *listed : *read;
     const QStringView rest = stream.mid(end + 2);
-    const std::optional<Span> span = header.length >= 0 ? TextOfLength(rest, header.length)
-                                     : received         ? NextLineText(rest)
-                                     : listed           ? ListedTextUntilNext(rest)
-                                                        : ReadTextUntilResult(rest);
+    std::optional<Span> span;
+    if (header.length >= 0) {
+        span = TextOfLength(rest, header.length);
+    } else {
+        // Without a length, a vendor's status line between the header and the text is told by
+        // its form alone.
+        const std::optional<qsizetype> reports = VendorReportsAhead(rest);
+        if (!reports)
+            return std::nullopt;
+        const QStringView text = rest.mid(*reports);
+        span = Shifted(received ? NextLineText(text)
+                       : listed ? ListedTextUntilNext(text)
+                                : ReadTextUntilResult(text),
+                       *reports);
+    }
     if (!span)
         return std::nullopt;
     response.kind = received ? ModemResponse::Received

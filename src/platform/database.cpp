@@ -29,17 +29,18 @@ std::mutex g_configLock;
 QHash<QString, DataSourceConfig> g_configs; // key: data folder + '|' + data source
 std::atomic<int> g_threadCounter{0};
 
-struct DefaultAccount
+struct DefaultUser
 {
     const char *source;
     const char *user;
-    const char *password;
 };
-// The accounts the data sources were set up with; settings override them.
-constexpr DefaultAccount kDefaultAccounts[] = {
-    {"Vexa Main", "admin", "brambleoak"},
-    {"VexaExt", "admin", "qlowt905"},
-    {"CallLog", "", "vrom7761"},
+// The users the data sources were set up with; settings override them. No password is built in:
+// without one in the settings the client library finds its own (a password file, the
+// environment, peer authentication).
+constexpr DefaultUser kDefaultUsers[] = {
+    {"Vexa Main", "admin"},
+    {"VexaExt", "admin"},
+    {"CallLog", ""},
 };
 
 QString KeyPrefix(const QString &dataSource)
@@ -122,18 +123,16 @@ DataSourceConfig Database::Config(const QString &dataSource)
     const IniFile::Snapshot ini(DataFolder::FilePath(QStringLiteral("General.ini")));
     const QString prefix = KeyPrefix(dataSource);
     DataSourceConfig config;
-    QString user, password;
-    for (const DefaultAccount &account : kDefaultAccounts)
-        if (dataSource == QLatin1String(account.source)) {
+    QString user;
+    for (const DefaultUser &account : kDefaultUsers)
+        if (dataSource == QLatin1String(account.source))
             user = QLatin1String(account.user);
-            password = QLatin1String(account.password);
-        }
     config.driver = Setting(ini, prefix + QStringLiteral("Driver"), QStringLiteral("QSQLITE"));
     config.databaseName = Setting(ini, prefix + QStringLiteral("Database"), prefix + ".db");
     config.host = Setting(ini, prefix + QStringLiteral("Host"), QString());
     config.port = IniFile::ParseInt(Setting(ini, prefix + QStringLiteral("Port"), "-1"));
     config.user = Setting(ini, prefix + QStringLiteral("User"), user);
-    config.password = Setting(ini, prefix + QStringLiteral("Password"), password);
+    config.password = Setting(ini, prefix + QStringLiteral("Password"), QString());
     config.options = Setting(ini, prefix + QStringLiteral("Options"), QString());
     if (config.driver == QLatin1String("QSQLITE") && QDir::isRelativePath(config.databaseName)
         && config.databaseName != QLatin1String(":memory:"))
@@ -163,6 +162,25 @@ QString Database::ProtectPasswordFile()
                : QStringLiteral("%1 holds a database password and is readable by other users; "
                                 "its mode could not be set to 0600")
                      .arg(ini);
+}
+
+QStringList Database::NoPasswordNotes()
+{
+    QStringList notes;
+    for (const DefaultUser &account : kDefaultUsers) {
+        const QString source = QLatin1String(account.source);
+        if (source == QLatin1String("CallLog") && !IsConfigured(source))
+            continue; // never connected to
+        const DataSourceConfig config = Config(source);
+        if (config.driver == QLatin1String("QSQLITE") || !config.password.isEmpty())
+            continue;
+        notes << QStringLiteral("Database \"%1\": General.ini [Database] sets no %2Password, so "
+                                "the connection is made without one and the database client "
+                                "takes it from its own sources (a password file, the "
+                                "environment, peer authentication)")
+                     .arg(source, KeyPrefix(source));
+    }
+    return notes;
 }
 
 void Database::ReloadConfig()

@@ -54,6 +54,9 @@ public:
     // others may read or write it, it is set to mode 0600. Returns what to log (empty when the
     // file needed nothing).
     static QString ProtectPasswordFile();
+    // One line for each server data source in use whose General.ini [Database] holds no
+    // password: it connects without one, the client library finding its own. Logged at start.
+    static QStringList NoPasswordNotes();
 
     // The calling thread's open connection, or an invalid one with the reason in *error.
     static QSqlDatabase Connection(const QString &dataSource, QString *error = nullptr);

@@ -1,8 +1,12 @@
 #include "privatefiles.h"
 
+#include "database.h"
+#include "sqlitecopy.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,11 +19,20 @@ constexpr QFileDevice::Permissions Others
     = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
       | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-// What the program itself writes there; a user's own files in a folder they chose are theirs.
-const QStringList OwnFiles{QStringLiteral("*.ini"),      QStringLiteral("*.db"),
-                           QStringLiteral("*.db-wal"),   QStringLiteral("*.db-shm"),
-                           QStringLiteral("*.db-journal"), QStringLiteral("VexaDebug*.txt"),
-                           QStringLiteral("Vexa.lock")};
+// The settings files of the program's components, each named by the component that reads it.
+const QStringList SettingsFiles{QStringLiteral("General.ini"),   QStringLiteral("AddressBook.ini"),
+                                QStringLiteral("EIM.ini"),       QStringLiteral("Agent.ini"),
+                                QStringLiteral("Scheduler.ini"), QStringLiteral("ApptBk.ini"),
+                                QStringLiteral("ARS.ini"),       QStringLiteral("CCSurvey.ini"),
+                                QStringLiteral("Network.ini")};
+
+// What SQLite, a staged restore and the one-program-per-database lock put beside a database file.
+const QStringList DatabaseCompanions{QString(),
+                                     QStringLiteral("-wal"),
+                                     QStringLiteral("-shm"),
+                                     QStringLiteral("-journal"),
+                                     QStringLiteral(".restore"),
+                                     QStringLiteral(".lock")};
 
 } // namespace
 
@@ -37,13 +50,31 @@ bool PrivateFiles::CreateOwnerOnly(const QString &path)
     return errno == EEXIST;
 }
 
+bool PrivateFiles::IsOwnFile(const QString &folder, const QString &fileName)
+{
+    static const QRegularExpression DebugLog(QStringLiteral("^VexaDebug[0-9]{8}\\.txt$"));
+    if (SettingsFiles.contains(fileName) || fileName == QLatin1String("Vexa.lock")
+        || DebugLog.match(fileName).hasMatch())
+        return true;
+    // The program's own data sources kept as SQLite files in this folder, under whatever name
+    // General.ini gives them; a database of another program (the exchange's call log) is not one.
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(fileName));
+    for (const char *source : {Database::MainSource, Database::ExtSource}) {
+        const QString database = SqliteCopy::LiveFile(QLatin1String(source));
+        for (const QString &companion : DatabaseCompanions)
+            if (!database.isEmpty() && QDir::cleanPath(database + companion) == path)
+                return true;
+    }
+    return false;
+}
+
 QStringList PrivateFiles::Tighten(const QString &folder)
 {
     QStringList lines;
     const QFileInfoList files
-        = QDir(folder).entryInfoList(OwnFiles, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
-        if (!(file.permissions() & Others))
+        if (!(file.permissions() & Others) || !IsOwnFile(folder, file.fileName()))
             continue;
         const QString path = file.absoluteFilePath();
         lines << (QFile::setPermissions(path, OwnerOnly)

@@ -23,9 +23,14 @@ public:
     // Creates an empty file with mode 0600 where none is, so what is written into it next (an
     // SQLite database, a log) never was readable by others. False when it cannot be made.
     static bool CreateOwnerOnly(const QString &path);
-    // Makes the program's own files in the folder (INI files, SQLite databases and their
-    // journals, debug logs, the instance lock) 0600 where others could reach them, as files an
-    // older version left are. Gives one log line per file changed or that could not be changed.
+    // Whether a file of the data folder is one the program itself makes and names: its settings
+    // files, the SQLite files of its own data sources with their journals, their lock and a
+    // restore waiting for the next start, its daily debug logs and its instance lock. Another
+    // program's database or a desktop.ini in a folder the user chose is not.
+    static bool IsOwnFile(const QString &folder, const QString &fileName);
+    // Makes the program's own files in the folder 0600 where others could reach them, as files an
+    // older version left are; every other file keeps its mode. Gives one log line per file
+    // changed or that could not be changed.
     static QStringList Tighten(const QString &folder);
     // A line for the log when others may read or enter the data folder; empty when they may not.
     static QString FolderNote(const QString &folder);

@@ -3,6 +3,7 @@
 
 #include "apptdue.h"
 #include "apptresponseset.h"
+#include "notsubscribedlog.h"
 #include "scheduler.h"
 #include "tablehelpers.h"
 
@@ -98,10 +99,18 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
     const APPT_UPDATE update{appt.ApptID, sent.FirstSMSStatus, sent.SecondSMSStatus,
                              sent.ThirdSMSStatus};
     QString error;
+    bool submitted = false; // not when another program sharing the database took it first
     const int code = SubmitAndRecord(
-        LockName(), [&] { return handler->GetEIManager()->SubmitJob(header, body); },
-        [&] { return CApptSet(SchedulingSource()).TakeReminder(update, k); }, DatabaseFailed,
-        &error);
+        LockName(),
+        [&] {
+            submitted = true;
+            return handler->GetEIManager()->SubmitJob(header, body);
+        },
+        [&] {
+            submitted = false; // a retried write starts again
+            return CApptSet(SchedulingSource()).TakeReminder(update, k);
+        },
+        DatabaseFailed, &error);
     if (code != 0) {
         handler->Log(CDebugTool::Attention,
                      code == DatabaseFailed
@@ -116,6 +125,9 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
                                .arg(code));
         return 0;
     }
+    if (submitted)
+        LogNotSubscribed(QStringLiteral("Appointment \"%1\"").arg(appt.ApptName), body.Numbers,
+                         header.IgnoreDNC);
     appt.*reminder.SMSStatus = CApptItem::Sent;
     return 1;
 }

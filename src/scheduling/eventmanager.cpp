@@ -3,6 +3,7 @@
 #include "eim/interfaceroute.h"
 #include "eventdue.h"
 #include "eventtables.h"
+#include "notsubscribedlog.h"
 #include "tablehelpers.h"
 
 #include "addressbook/baseaddrbkmanager.h"
@@ -10,6 +11,7 @@
 #include "core/debugtool.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 
@@ -185,9 +187,17 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
     // The day counts as sent only in the write that hands the job over; a refused job or a
     // failed write leaves the event unsent, to be tried again at the next pass.
     QString error;
+    bool submitted = false; // not when another program sharing the database took the day first
     const int code = SubmitAndRecord(
-        EventLockName, [&] { return handler->GetEIManager()->SubmitJob(header, body); },
-        [&] { return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date()); },
+        EventLockName,
+        [&] {
+            submitted = true;
+            return handler->GetEIManager()->SubmitJob(header, body);
+        },
+        [&] {
+            submitted = false; // a retried write starts again
+            return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date());
+        },
         DatabaseFailed, &error);
     if (code != 0) {
         handler->Log(CDebugTool::Attention,
@@ -202,6 +212,9 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
                                .arg(code));
         return 0;
     }
+    if (submitted)
+        LogNotSubscribed(QStringLiteral("Event \"%1\"").arg(event.EventName),
+                         RecipientJobNumbers(recipients), header.IgnoreDNC);
     event.LastSentYr = now.date().year();
     event.LastSentMonth = quint8(now.date().month());
     event.LastSentDay = quint8(now.date().day());

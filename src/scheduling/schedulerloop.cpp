@@ -2,10 +2,12 @@
 
 #include "eim/interfaceroute.h"
 #include "invoketimes.h"
+#include "notsubscribedlog.h"
 #include "scheduletables.h"
 
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
+#include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "tablehelpers.h"
@@ -60,16 +62,29 @@ void LogPassedOver(const PassedOver &passed)
 int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) const
 {
     QString error;
+    bool submitted = false; // not when another program sharing the database took the time first
     const int code = SubmitAndRecord(
-        ScheduleLockName(), [&] { return SendScheduledEvent(schedule); },
-        [&] { return CScheduleTimingSet(SchedulingSource()).MarkHandled(timeID); }, DatabaseFailed,
-        &error);
+        ScheduleLockName(),
+        [&] {
+            submitted = true;
+            return SendScheduledEvent(schedule);
+        },
+        [&] {
+            submitted = false; // a retried write starts again
+            return CScheduleTimingSet(SchedulingSource()).MarkHandled(timeID);
+        },
+        DatabaseFailed, &error);
     if (code == DatabaseFailed)
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Critical,
             QStringLiteral("Schedule \"%1\": the send time could not be recorded, so it was not "
                            "sent: %2")
                 .arg(schedule.EventName, error));
+    if (code == 0 && submitted)
+        LogNotSubscribed(
+            QStringLiteral("Schedule \"%1\"").arg(schedule.EventName),
+            RecipientJobNumbers({schedule.Recipients.begin(), schedule.Recipients.end()}),
+            CResourceHandler::GetInstance()->GetIgnoreDNCScheduler());
     return code;
 }
 

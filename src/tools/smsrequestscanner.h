@@ -5,18 +5,19 @@
 
 #include <QList>
 #include <QSslCertificate>
-#include <deque>
-
 #include <QString>
 #include <chrono>
+
 
 // Lets a web service ask this system to send SMS. The thread "ScanSMSRequest" POSTs to the
 // service every 3000 ms; the reply lists the SMS wanted ("number;message~" each), and each
 // becomes one job for the external interface manager. Nothing is confirmed to the service.
-// At most MaxRequestsPerPass records are taken per pass; the rest wait for the next passes, and
-// the service is asked again only once none waits. A number that is not "+" and 3 to 20 digits,
-// or one of a contact on the do-not-call list (SMS subscription off), gets nothing. The log
-// names the numbers, never the texts.
+// A reply's records are stored at once in the table of CSMSRequestQueue; at most
+// MaxRequestsPerPass of them are taken per pass, each leaving the table in the transaction that
+// queues its SMS, and the service is asked again only once none waits. What a stop or a kill
+// leaves there is sent after the next start. A number that is not "+" and 3 to 20 digits, or one
+// of a contact on the do-not-call list (SMS subscription off), gets nothing. The log names the
+// numbers, never the texts.
 //
 // The service is General.ini [RemoteSMSRequest] ServiceURL, http:// or https:// (the latter with
 // the server's certificate checked; empty: no request is ever made); the service's access key,
@@ -45,19 +46,19 @@ public:
     bool IsRunning() const { return m_thread.IsRunning(); }
     // Reads the service address and key from General.ini.
     void LoadSettings();
-    // One pass. No request is made while the external interface manager has not started: what
-    // the service hands out then would be lost.
+    // One pass. No request is made while the external interface manager has not started or the
+    // table cannot keep what the service hands out: it would be lost.
     void Scan();
 
 private:
-    // Asks the service and queues what it wants sent; false when nothing came.
+    // Asks the service and stores what it wants sent; false when nothing was stored.
     bool Fetch();
-    // Hands up to MaxRequestsPerPass of the waiting requests on.
+    // Hands up to MaxRequestsPerPass of the stored requests on.
     void SubmitWaiting();
 
     std::chrono::milliseconds m_timeout;
     QList<QSslCertificate> m_extraCaCertificates;
-    std::deque<SMSRequest> m_waiting; // scanner thread only
+    bool m_tableReady = false; // scanner thread only
     QString m_serviceURL;
     QString m_key;
     vexa::platform::WorkerThread m_thread;

@@ -265,8 +265,11 @@ void CSurveyManager::SendPending()
                 return;
             body.Message = run.front().Message;
             body.Numbers.clear();
+            // The exchange writes callers the national way; they are sent to as the address book
+            // writes numbers, so the subscription check finds the caller's contact.
+            const CBaseAddrBkManager *book = handler->GetAddressBookManager();
             for (const CSurveyLog &item : run)
-                body.Numbers << item.MobileNum;
+                body.Numbers << (book ? book->MobileWithAreaCode(item.MobileNum) : item.MobileNum);
             // The SMS leave the pending table and get their log rows in the transaction that
             // hands their job over: a refused job or a failed write leaves them pending in the
             // table, tried again after the next start.

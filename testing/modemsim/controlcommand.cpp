@@ -9,7 +9,7 @@ namespace {
 const char kHelp[]
     = "sms from=<number> [coding=gsm7|8bit|ucs2] [time=<ISO 8601>] [concat=1] text=<rest of line>\n"
       "call <number>\nfill\nsilent on|off\ndelay <milliseconds>\nrefuse <code>|off\n"
-      "deaf <command prefix> ...|off\nrefuse-delete <code>|off\n"
+      "deaf <command prefix> ...|off\nrefuse-delete <code>|off\nchatter <milliseconds>|off\n"
       "sent\ncommands\nstatus\nhelp\nquit (the program only)\nOK";
 
 QString CodingName(Coding coding)
@@ -151,6 +151,14 @@ QString ControlCommand::Execute(ModemSimulator &modem, const QString &line)
             modem.SetRefuseDelete(code);
         else
             return Error(QStringLiteral("refuse-delete needs an error code or off"));
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("chatter")) {
+        bool ok = false;
+        const int ms = arguments == QLatin1String("off") ? 0 : arguments.toInt(&ok);
+        if (arguments != QLatin1String("off") && (!ok || ms <= 0))
+            return Error(QStringLiteral("chatter needs milliseconds or off"));
+        modem.SetChatter(std::chrono::milliseconds(ms));
         return QStringLiteral("OK");
     }
     if (command == QLatin1String("sent"))

@@ -236,6 +236,47 @@ void ModemSimulator::Flush()
     }
 }
 
+QList<QByteArray> ModemSimulator::VendorStatusLines()
+{
+    return {"^BOOT:20952548,0,0,0,72",
+            "^RSSI:14",
+            "^MODE:5,4",
+            "^CSNR:-145,-32",
+            "^SRVST:2",
+            "^DSFLOWRPT:00000010,00000000,00000000,0000000000000000,0000000000000000,0003E800,"
+            "0003E800",
+            "^SMMEMFULL:\"SM\"",
+            "^SIMST:1"};
+}
+
+void ModemSimulator::SetChatter(std::chrono::milliseconds interval, const QList<QByteArray> &lines)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_chatterInterval = lines.isEmpty() ? std::chrono::milliseconds(0) : interval;
+        m_chatterLines = lines;
+        m_nextChatter = 0;
+        m_chatterDue = Clock::now() + interval;
+    }
+    Wake();
+}
+
+int ModemSimulator::ChatterLocked()
+{
+    using namespace std::chrono;
+    if (m_chatterInterval.count() <= 0)
+        return -1;
+    const auto now = Clock::now();
+    if (now - m_chatterDue > m_chatterInterval)
+        m_chatterDue = now; // after a stop or a replug: no burst of lines owed
+    while (m_chatterDue <= now) {
+        QueueLocked("\r\n" + m_chatterLines[m_nextChatter] + "\r\n", milliseconds(0));
+        m_nextChatter = (m_nextChatter + 1) % int(m_chatterLines.size());
+        m_chatterDue += m_chatterInterval;
+    }
+    return int(duration_cast<milliseconds>(m_chatterDue - now).count()) + 1;
+}
+
 void ModemSimulator::Run()
 {
     using namespace std::chrono;
@@ -251,11 +292,14 @@ void ModemSimulator::Run()
         bool dueNow = false;
         {
             std::lock_guard lock(m_lock);
+            const int chatter = ChatterLocked();
             if (!m_output.empty()) {
                 const auto wait = duration_cast<milliseconds>(m_output.front().due - Clock::now());
                 dueNow = wait.count() <= 0;
                 timeout = dueNow ? -1 : int(wait.count()) + 1;
             }
+            if (chatter >= 0 && (timeout < 0 || chatter < timeout))
+                timeout = chatter;
         }
         pollfd fds[2] = {{master, short(POLLIN | (dueNow ? POLLOUT : 0)), 0}, {wake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR)

@@ -79,6 +79,13 @@ public:
     void SetRefuseDelete(int cmsError);
     // Bytes said now, as they stand: noise (NUL), vendor lines ("\r\n^BOOT:1\r\n"), reports.
     void Emit(const QByteArray &bytes);
+    // Status lines said on the modem's own every interval, in turn, each framed as a report
+    // ("\r\n^RSSI:14\r\n"), as some USB modems report their state all the time; the lines fall
+    // between answers, never inside one. An interval of 0 stops them. The default lines are a
+    // chattering USB modem's (VendorStatusLines).
+    void SetChatter(std::chrono::milliseconds interval,
+                    const QList<QByteArray> &lines = VendorStatusLines());
+    static QList<QByteArray> VendorStatusLines();
     // A routed (+CMT) message also stays on the SIM, unread.
     void SetStoreRoutedCopies(bool store);
     // A modem that can only route: AT+CNMI=2,1 is refused.
@@ -116,6 +123,8 @@ private:
     std::chrono::milliseconds DelayForLocked(const QByteArray &command) const;
     void Wake();
     void Flush();
+    // Queues the status lines that fell due; how long until the next one (-1: none).
+    int ChatterLocked();
 
     const QString m_linkPath;
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
@@ -129,6 +138,10 @@ private:
     std::map<QByteArray, std::chrono::milliseconds> m_commandDelays; // upper-case prefixes
     std::optional<std::chrono::steady_clock::time_point> m_refuseUntil;
     QList<TranscriptEntry> m_transcript;
+    std::chrono::milliseconds m_chatterInterval{0};
+    QList<QByteArray> m_chatterLines;
+    int m_nextChatter = 0;
+    std::chrono::steady_clock::time_point m_chatterDue;
 
     int m_master = -1;
     int m_slave = -1; // held open so the master never sees a hang-up between terminals

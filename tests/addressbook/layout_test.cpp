@@ -190,6 +190,52 @@ TEST_F(LayoutValidation, DefaultLayoutIsStrict)
     }
 }
 
+// Numbers written the way the area code's country writes them get its code as that country
+// reads them; a layout that refuses blanks and hyphens still refuses them.
+TEST_F(LayoutValidation, NationalNumbersOfTheAreaCodesCountry)
+{
+    auto engine = Start();
+    CGenericContactInfo strict;
+    strict.SetAddressBook(engine.get());
+    strict.Init();
+    const QString refused; // the strict layout's mobile is not looked at when it refuses
+    const struct
+    {
+        const char *areaCode;
+        QString typed;
+        QString lenient; // layout 20
+        QString strict;  // the default layout; empty: refused
+    } cases[] = {
+        {"+46", "0701234567", "+46701234567", "+46701234567"},
+        {"+46", "070 333 44 55", "+46703334455", refused},
+        {"+46", "070-333 44 55", "+46703334455", refused},
+        {"+46", "0046701234567", "+46701234567", "+46701234567"},
+        {"+44", "07700 900123", "+447700900123", refused},
+        {"+39", "3123456789", "+393123456789", "+393123456789"},
+        {"+1", "(212) 555-0100", "+12125550100", refused},
+        {"+65", "91234567", "+6591234567", "+6591234567"},
+        // A bracket first still writes a country code where the digits are no valid number of
+        // the area code's country.
+        {"+65", "(44) 7700 900123", "+447700900123", refused},
+        {"+65", "(65) 9123 4567", "+6591234567", refused},
+        {"+46", "0701ABC", "+460701", refused}, // letters are no digits, in either layout
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.areaCode) + " " + c.typed.toStdString());
+        engine->DefaultAreaCode = c.areaCode;
+        CUser contact = Contact("Tan", c.typed);
+        QString error;
+        EXPECT_EQ(engine->ContactInfo->Validate(contact, error), 1);
+        EXPECT_EQ(contact.ContactInfoStr[1], c.lenient);
+        contact = Contact("Tan", c.typed);
+        EXPECT_EQ(strict.Validate(contact, error), c.strict.isEmpty() ? 0 : 1);
+        if (!c.strict.isEmpty())
+            EXPECT_EQ(contact.ContactInfoStr[1], c.strict);
+        else
+            EXPECT_EQ(error, "Mobile phone number is invalid!");
+    }
+}
+
 TEST(LabelAddress, WrapsWholeWordsAndBreaksLongWords)
 {
     EXPECT_EQ(Wrap1029Address(QString(35, 'a')), QStringList{QString(35, 'a')});

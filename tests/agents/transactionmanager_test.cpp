@@ -7,6 +7,7 @@
 #include "support/waituntil.h"
 
 #include <QSqlQuery>
+#include <mutex>
 #include <numeric>
 
 using vexa::test::AgentsTest;
@@ -184,6 +185,61 @@ TEST_P(AgentsTest, AFailedWriteHoldsSendingAndItsRowWaitsForTheTable)
     EXPECT_TRUE(debugLog.contains("NOTE: The transaction log can be written again: 2 waiting"));
     EXPECT_TRUE(debugLog.contains("CRITICAL: Transaction record lost: to 5, success 1: m"));
     EXPECT_FALSE(debugLog.contains("to 4")) << "a row written at once is not logged";
+}
+
+// Windows show sends as the log records them: the listener hears of each outgoing row once it is
+// committed, never of one a caller's transaction took back, and of a row that waited for the
+// table when it is written at last.
+TEST_P(AgentsTest, TheSendListenerHearsOfEachOutgoingRowOnceItIsCommitted)
+{
+    class Heard : public ISendRecordListener
+    {
+    public:
+        void SendsRecorded(const std::vector<CTransactionQueryResult> &sends) override
+        {
+            std::lock_guard lock(m_lock); // the retry thread writes the rows that waited
+            for (const CTransactionQueryResult &send : sends)
+                m_numbers << send.PhoneNum;
+        }
+        QString Numbers()
+        {
+            std::lock_guard lock(m_lock);
+            return m_numbers.join(' ');
+        }
+
+    private:
+        std::mutex m_lock;
+        QStringList m_numbers;
+    } heard;
+    const QString main = QString::fromLatin1(vexa::platform::Database::MainSource);
+    Start();
+    log->SetSendRecordListener(&heard);
+    ASSERT_EQ(log->AddRecord(0, CTransactionManager::Outgoing, "m", "1", 1, "", {}), 0);
+    ASSERT_EQ(log->AddRecord(0, CTransactionManager::Incoming, "m", "in", 1, "", {}), 0);
+    {
+        vexa::platform::Transaction kept(main);
+        ASSERT_TRUE(kept.IsActive());
+        ASSERT_EQ(log->AddRecord(0, CTransactionManager::Outgoing, "m", "2", 0, "", {}), 0);
+        EXPECT_EQ(heard.Numbers(), "1") << "not before the caller's commit";
+        ASSERT_TRUE(kept.Commit());
+    }
+    {
+        vexa::platform::Transaction dropped(main);
+        ASSERT_EQ(log->AddRecord(0, CTransactionManager::Outgoing, "m", "3", 0, "", {}), 0);
+        dropped.Rollback();
+    }
+    EXPECT_EQ(heard.Numbers(), "1 2");
+
+    Sql("ALTER TABLE \"TransactionRecord\" RENAME TO \"Away\"");
+    EXPECT_EQ(log->AddRecord(0, CTransactionManager::Outgoing, "m", "4", 0, "", {}), 502);
+    EXPECT_EQ(heard.Numbers(), "1 2");
+    Sql("ALTER TABLE \"Away\" RENAME TO \"TransactionRecord\"");
+    EXPECT_TRUE(WaitUntil([&] { return heard.Numbers() == "1 2 4"; }))
+        << heard.Numbers().toStdString();
+
+    log->SetSendRecordListener(nullptr);
+    ASSERT_EQ(log->AddRecord(0, CTransactionManager::Outgoing, "m", "5", 1, "", {}), 0);
+    EXPECT_EQ(heard.Numbers(), "1 2 4");
 }
 
 TEST_P(AgentsTest, ServerTransactionDatabaseLetsTheTableNumberRows)

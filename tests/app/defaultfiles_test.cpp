@@ -15,7 +15,7 @@ TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
         {"General",
          {"StartMode", "Sound", "Title", "PointsPerReferral", "CommonAddrBk", "ShowIncomingAlert"}},
         {"HTTPSMS",
-         {"HasHTTPSMS", "Username", "Password", "Sender", "Server", "Object", "Port",
+         {"HasHTTPSMS", "Username", "Password", "Sender", "Server", "Object", "Port", "UseTLS",
           "DefaultDevice"}},
         {"Forbidden Period", {"DoNotSend", "FromHour", "FromMin", "ToHour", "ToMin"}},
         {"IgnoreDNC", {"Scheduler", "EventManager", "ApptBk", "ARS"}},
@@ -35,6 +35,7 @@ TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
                            QString::number(handler.GetForbiddenToHour()),
                            QString::number(handler.GetDoNotSend()),
                            QString::number(handler.GetHasHTTPSMS()),
+                           QString::number(handler.GetHTTPSMSUseTLS()),
                            handler.GetTitle()};
     };
     const QStringList withoutFile = snapshot();
@@ -47,4 +48,24 @@ TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
     handler.LoadSettings();
     EXPECT_EQ(snapshot(), withoutFile);
     CResourceHandler::Release();
+}
+
+// TLS is found where the settings are read: beside the gateway's keys, and in the words on the
+// scanner's service address.
+TEST(DefaultGeneralIni, TheCommentsTellOfTLS)
+{
+    QByteArray shipped;
+    for (const auto &file : DefaultDataFiles())
+        if (file.name == "General.ini")
+            shipped = file.contents;
+    const QString text = QString::fromUtf8(shipped);
+    const qsizetype gateway = text.indexOf("[HTTPSMS]");
+    const qsizetype useTLS = text.indexOf("\nUseTLS=0\n");
+    ASSERT_GE(gateway, 0);
+    EXPECT_GT(useTLS, gateway);
+    EXPECT_LT(useTLS, text.indexOf("\n[", gateway + 1)) << "in the gateway's section";
+    EXPECT_TRUE(text.contains("; UseTLS=1 speaks to the gateway over https:// with its certificate "
+                              "checked"));
+    EXPECT_TRUE(text.contains("an https:// address (its certificate is checked"));
+    EXPECT_FALSE(text.contains("(an http:// address)"));
 }

@@ -12,10 +12,12 @@
 #include "support/waituntil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,6 +85,69 @@ public:
 private:
     vexa::modemsim::ModemSimulator m_modem;
     QProcess m_process;
+};
+
+// The program and the libraries of this build it loads, copied to a folder every user may enter.
+// Another user cannot reach the build tree of a checkout only its owner may enter (root's home, a
+// private temporary folder); run from the copy, with LD_LIBRARY_PATH naming it, the program meets
+// the fault a test is about instead of a loader error.
+class ProgramCopy
+{
+public:
+    ProgramCopy()
+    {
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                              | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::ExeOther;
+        if (!m_dir.isValid() || !QFile::setPermissions(m_dir.path(), everyone)) {
+            m_error = "cannot make a folder for the copy";
+            return;
+        }
+        QStringList files{VEXA_PROGRAM};
+        // Each library the loader finds for the program inside the build tree, by the name the
+        // program asks for ("libvexaagentapi.so.1 => /.../libvexaagentapi.so.1 (0x...)").
+        QProcess ldd;
+        ldd.start("ldd", {VEXA_PROGRAM});
+        if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0) {
+            m_error = "ldd failed: " + ldd.readAllStandardError();
+            return;
+        }
+        QStringList names{QFileInfo(VEXA_PROGRAM).fileName()};
+        const QString build = QDir(VEXA_BUILD_DIR).canonicalPath() + "/";
+        for (const QByteArray &line : ldd.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() >= 3 && words[1] == "=>"
+                && QFileInfo(QString::fromLocal8Bit(words[2]))
+                       .canonicalFilePath()
+                       .startsWith(build)) {
+                files << QString::fromLocal8Bit(words[2]);
+                names << QString::fromLocal8Bit(words[0]);
+            }
+        }
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString target = m_dir.filePath(names[i]);
+            if (!QFile::copy(files[i], target) || !QFile::setPermissions(target, everyone)) {
+                m_error = "cannot copy " + files[i].toUtf8();
+                return;
+            }
+        }
+        m_program = m_dir.filePath(names[0]);
+    }
+    // Empty when the copy failed (Error says why).
+    QString Program() const { return m_program; }
+    QByteArray Error() const { return m_error; }
+    QStringList Libraries() const { return QDir(m_dir.path()).entryList({"*.so*"}); }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_LIBRARY_PATH", m_dir.path());
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_dir{QDir::tempPath() + "/vexa-program-XXXXXX"};
+    QString m_program;
+    QByteArray m_error;
 };
 
 } // namespace
@@ -303,7 +368,8 @@ TEST(Program, ARestoredArchiveIsInUseAfterARestart)
 
 // A data folder the program may only read (installed by root, run by a user) must be named as
 // the fault. It was once reported as "Vexa is already running!", sending the user to look for a
-// copy that did not exist.
+// copy that did not exist. The user runs a copy of the program outside the build tree, so the
+// test shows that fault wherever the checkout lies, one only its owner may enter included.
 TEST(Program, ADataFolderItCannotWriteIsSaidSoAndTheProgramEnds)
 {
     if (::geteuid() != 0)
@@ -311,6 +377,11 @@ TEST(Program, ADataFolderItCannotWriteIsSaidSoAndTheProgramEnds)
     const QString setpriv = QStandardPaths::findExecutable("setpriv");
     if (setpriv.isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is needed to run the program as nobody";
+    const ProgramCopy copy;
+    ASSERT_FALSE(copy.Program().isEmpty()) << copy.Error().constData();
+    // The libraries of this build the program links are part of the copy.
+    EXPECT_TRUE(copy.Libraries().contains("libvexaagentapi.so.1"))
+        << copy.Libraries().join(' ').toStdString();
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "with its default files" : "empty");
         vexa::test::TempDataFolder folder;
@@ -328,7 +399,8 @@ TEST(Program, ADataFolderItCannotWriteIsSaidSoAndTheProgramEnds)
 
         QProcess vexa;
         vexa.setWorkingDirectory(QDir::tempPath());
-        vexa.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", VEXA_PROGRAM,
+        vexa.setProcessEnvironment(copy.Environment());
+        vexa.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", copy.Program(),
                              "--data", data});
         ASSERT_TRUE(vexa.waitForFinished(30000));
         const QByteArray errors = vexa.readAllStandardError();

@@ -6,6 +6,7 @@
 #include "app/startupsequence.h"
 #include "core/icmp.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/workerthread.h"
 #include "support/tempdatafolder.h"
 
@@ -428,6 +429,25 @@ TEST_F(StartupSequenceTest, FixesModeAndBuildSettings)
     EXPECT_EQ(handler->IsServerTransDB(), 0);
     EXPECT_EQ(handler->GetResourceSetId(), 128);
     sequence.CleanUp(*handler); // no managers, no windows: nothing to trip over
+}
+
+// A server data source given no password connects without one; the start says so once, and
+// nothing of SQLite data sources.
+TEST_F(StartupSequenceTest, AServerDataSourceWithoutAPasswordIsNotedOnce)
+{
+    m_folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n[Database]\nVexaExtDriver=QPSQL\n"
+                                      "VexaExtHost=db\n");
+    vexa::platform::Database::ReloadConfig();
+    StartupSequence sequence({}, {});
+    EXPECT_EQ(sequence.Init(*CResourceHandler::GetInstance(), CResourceHandler::Standalone), 0);
+    QStringList said;
+    for (const QString &note : Notes())
+        if (note.startsWith("Database \""))
+            said << note;
+    ASSERT_EQ(said.size(), 1) << said.join("\n").toStdString();
+    EXPECT_TRUE(said[0].startsWith("Database \"VexaExt\": General.ini [Database] sets no "
+                                   "VexaExtPassword, so the connection is made without one"));
+    sequence.CleanUp(*CResourceHandler::GetInstance());
 }
 
 // A SIGTERM while start-up runs (a service manager stopping the program, a user pressing Ctrl+C

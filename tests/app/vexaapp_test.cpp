@@ -3,6 +3,7 @@
 // carries its title, and closing it with SMS queued asks first; the shutdown then runs once,
 // however the exit is reached.
 #include "app/vexaapp.h"
+#include "autoresponse/autoresponsemanager.h"
 #include "eim/eimanager.h"
 #include "eim/httpsmsmanager.h"
 #include "modem/modemdetection.h"
@@ -16,14 +17,18 @@
 #include "ui/messaging/autodetectmodemdlg.h"
 #include "ui/shell/splashwnd.h"
 #include "ui/support/modaldriver.h"
+#include "ui/support/picture.h"
+#include "ui/widgets/messageboxnotifier.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 using vexa::test::FakeTray;
 
@@ -95,12 +100,17 @@ protected:
 } // namespace
 
 // The program's files in a folder the user chose become its owner's alone, an older version's
-// included, while the folder keeps its mode and the log says once that others can read it.
+// included, while the folder keeps its mode and the log says once that others can read it. Other
+// programs' files there (a database, a desktop.ini) keep theirs.
 TEST_F(VexaAppTest, TheProgramsFilesAreTheOwnersAloneInAFolderTheUserChose)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(m_folder.Path()).constData(), 0755), 0);
     m_folder.WriteFile("ARS.ini", "[ReplyCaller]\nActive=0\n");
     ASSERT_EQ(::chmod(QFile::encodeName(m_folder.File("ARS.ini")).constData(), 0644), 0);
+    for (const char *foreign : {"inventory.db", "desktop.ini"}) {
+        m_folder.WriteFile(foreign, "theirs");
+        ASSERT_EQ(::chmod(QFile::encodeName(m_folder.File(foreign)).constData(), 0644), 0);
+    }
     FakeTray tray(true);
     ASSERT_TRUE(Start("[General]\nStartMode=1\n[Debug]\nDebugOn=1\n", tray));
     const QString log = QString::fromUtf8(m_folder.DebugLog());
@@ -119,6 +129,12 @@ TEST_F(VexaAppTest, TheProgramsFilesAreTheOwnersAloneInAFolderTheUserChose)
     EXPECT_EQ(folder.st_mode & 0777, 0755u);
     EXPECT_EQ(log.count("can be read by other users"), 1);
     EXPECT_TRUE(log.contains("ARS.ini was readable by other users")) << log.toStdString();
+    for (const char *foreign : {"inventory.db", "desktop.ini"}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(m_folder.File(foreign)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << foreign;
+        EXPECT_FALSE(log.contains(QString(foreign) + " was readable")) << foreign;
+    }
 }
 
 TEST_F(VexaAppTest, StartModeTrayAndTitle)
@@ -220,6 +236,45 @@ TEST_F(VexaAppTest, AFailingManagerShowsItsMessageAndOpensNoWindow)
     EXPECT_EQ(m_stops, 1) << "the manager that failed is still cleaned up";
     EXPECT_EQ(CResourceHandler::GetInstance()->GetToolsManager(), nullptr);
     CResourceHandler::Release();
+}
+
+// Stored rules whose program or shutdown the rule loop skips (they are not for named senders)
+// are named at start in one notice; the debug log, which says it too, is off as shipped.
+TEST_F(VexaAppTest, StoredRulesThatWillNotRunAProgramAreNamedAtStart)
+{
+    {
+        CAutoResponseManager store;
+        ASSERT_EQ(store.LoadRules(), 0);
+        ASSERT_EQ(store.LoadActionDetails(), 0);
+        for (const auto &[name, actionID, param] :
+             {std::tuple{"Door", 3L, "/usr/bin/door"}, std::tuple{"Hours", 1L, "9 to 5"}}) {
+            CRule rule;
+            rule.AutoResponseName = name;
+            CAction action;
+            action.ActionID = actionID;
+            action.ActionParam = {param};
+            rule.Actions = {action};
+            ASSERT_EQ(store.AddRule(rule), 0);
+        }
+    }
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    FakeTray tray(true);
+    const bool started = Start("[General]\nStartMode=1\n", tray);
+    vexa::platform::Notifier::Install(nullptr);
+    ASSERT_TRUE(started);
+    std::vector<vexa::platform::Notice> told;
+    for (const vexa::platform::Notice &notice : notices.Notices())
+        if (notice.caption == "Auto Response")
+            told.push_back(notice);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains("\n\n\"Door\" (##ALL##): Invoke External Application\n\n"))
+        << told[0].text.toStdString();
+    EXPECT_FALSE(told[0].text.contains("Hours"));
+    EXPECT_EQ(told[0].kind, vexa::platform::NoticeKind::Warning);
+    const auto box = vexa::ui::MessageBoxNotifier::Box(told[0]);
+    box->show(); // sized as a display would show it
+    vexa::test::SavePicture(*box, "startup_skipped_rules_notice.png");
 }
 
 // The real external interface manager: it starts last on the EIM.ini a new data folder gets, the

@@ -6,6 +6,7 @@
 #include "autoresponse/actionautoshutdown.h"
 #include "autoresponse/actioninvokeextapp.h"
 #include "autoresponse/actionsavetotext.h"
+#include "autoresponse/skippedactions.h"
 #include "platform/launcher.h"
 #include "platform/systempower.h"
 #include "support/waituntil.h"
@@ -141,6 +142,58 @@ TEST_F(SystemActionsTest, ProgramsAndShutdownsRunOnlyForARuleOfNamedSenders)
     PostAndWait("+6591234567", "open", 6);
     ASSERT_EQ(launcher.Starts().size(), 1u);
     EXPECT_EQ(launcher.Starts()[0].first, "xdg-open");
+}
+
+// The rules the loop leaves without their program or shutdown are told where the user looks:
+// one start-up notice names every active one with its sender condition and those actions; rules
+// for named senders, rules without such actions and suspended rules are not named.
+TEST_F(SystemActionsTest, StoredRulesThatWillNotRunAProgramOrShutDownAreNamedInOneNotice)
+{
+    StartManager();
+    EXPECT_EQ(ars->SkippedActionsNotice(), "") << "no rules, no notice";
+    const long alice = AddContact("Alice", "+6591234567");
+    Add(MakeRule("Anyone", {}, {Entry(InvokeID, {"/usr/bin/app"}), Reply("done"),
+                                Entry(ShutdownID, {"2", "0"})}));
+    Add(MakeRule("Known", {}, {Entry(InvokeID, {"/usr/bin/app"})}, CRule::ListedSender,
+                 {CRecipient(CRecipient::Contact, alice)}));
+    Add(MakeRule("Book", {}, {Entry(ShutdownID, {"2", "0"})}, CRule::AddressBookSender));
+    Add(MakeRule("Hours", {}, {Reply("9 to 5")}));
+    CRule suspended = MakeRule("Resting", {}, {Entry(InvokeID, {"/usr/bin/app"})});
+    suspended.Status = CRule::Suspend;
+    Add(suspended);
+
+    EXPECT_EQ(ars->SkippedActionsNotice(),
+              "These auto-response rules will not run a program or shut the PC down: they are not "
+              "for named senders, and a rule for ##ALL## answers anyone's SMS, while any phone can "
+              "join ##Everyone in Address Book## by SMS (\"Register Contact\").\n\n"
+              "\"Anyone\" (##ALL##): Invoke External Application, Automatic Shutdown\n"
+              "\"Book\" (##Everyone in Address Book##): Automatic Shutdown\n\n"
+              "Choose named senders for them in the rule editor (Auto Response System) to run "
+              "those actions.");
+}
+
+// The rule editor's words for the rule selected.
+TEST(SkippedActions, TheEditorNoteNamesTheActionsAndWhy)
+{
+    const struct
+    {
+        const char *name;
+        skippedactions::RuleActions rule;
+        const char *note;
+    } cases[] = {
+        {"any sender, one action",
+         {"Door", CRule::AnySender, {"Invoke External Application"}},
+         "This rule is for ##ALL##, which answers anyone's SMS: its action \"Invoke External "
+         "Application\" will not run. Choose named senders with \"Sender ...\" to run it."},
+        {"the address book, two actions",
+         {"Night", CRule::AddressBookSender, {"Invoke External Application", "Automatic Shutdown"}},
+         "This rule is for ##Everyone in Address Book##, which any phone can join by SMS "
+         "(\"Register Contact\"): its actions \"Invoke External Application\" and \"Automatic "
+         "Shutdown\" will not run. Choose named senders with \"Sender ...\" to run them."},
+        {"nothing skipped", {"Hours", CRule::AnySender, {}}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(skippedactions::EditorNote(c.rule), QString::fromUtf8(c.note)) << c.name;
 }
 
 TEST_F(SystemActionsTest, ShutdownRecordsItsModeAndRestartsAtOnceWithoutDelay)

@@ -10,6 +10,7 @@
 #include "support/waituntil.h"
 
 #include <QNetworkReply>
+#include <QUrl>
 #include <optional>
 
 using vexa::test::GatewayTest;
@@ -130,6 +131,31 @@ TEST_F(GatewayTest, OnlyAnHTTP200WithTheStatusFieldZeroIsASuccess)
     }
     EXPECT_TRUE(DebugLog().contains("Error sending SMS via HTTP to +6591234567. Error Code: HTTP "
                                     "500 status=0"));
+}
+
+// A number written the way the area code's country writes it goes to the gateway in its
+// international form; the form, the row and the log show that one number.
+TEST_F(GatewayTest, ANationalNumberIsSentInItsInternationalForm)
+{
+    contacts->areaCode = "+44";
+    for (int i = 0; i < 3; ++i)
+        gateway.Queue(GatewayReply::Ok("status=0"));
+    auto manager = Make();
+    manager->PutOutBox(
+        Item(NormalTextViaHTTP, "Hi", {"07700 900123", "0046701234567", "+447700900124"}));
+    EXPECT_EQ(manager->CheckOutBox(), 0);
+    const auto requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    QStringList written;
+    for (const HTTPSMS_TRANSACTION &row : rows.TakeAll())
+        written << row.PhoneNum;
+    const QStringList numbers{"+447700900123", "+46701234567", "+447700900124"};
+    EXPECT_EQ(written, numbers);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(requests[size_t(i)].body.contains(
+            QByteArray("&gw-to=" + QUrl::toPercentEncoding(numbers[i]) + "&")))
+            << requests[size_t(i)].body.toStdString();
+    EXPECT_TRUE(DebugLog().contains("gw-to=%2B447700900123"));
 }
 
 // An empty number would reach the gateway as the area code alone.

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/schema.h"
 #include "support/backend.h"
+#include "support/pgserver.h"
 #include "support/tempdatafolder.h"
 
 #include <QFile>
@@ -41,12 +42,62 @@ TEST(Database, SettingsChooseTheDataSource)
                      "[Database]\nVexaMainDatabase=other.sqlite\nVexaExtDriver=QPSQL\n"
                      "VexaExtHost=db\nVexaExtUser=u\n");
     EXPECT_EQ(Database::Config(kMain).databaseName, folder.File("other.sqlite"));
-    EXPECT_EQ(Database::Config(kMain).password, "brambleoak");
+    EXPECT_EQ(Database::Config(kMain).user, "admin");
+    EXPECT_EQ(Database::Config(kMain).password, "") << "no password is built in";
     const auto ext = Database::Config(Database::ExtSource);
     EXPECT_EQ(ext.driver, "QPSQL");
     EXPECT_EQ(ext.host, "db");
     EXPECT_EQ(ext.user, "u");
-    EXPECT_EQ(ext.password, "qlowt905");
+    EXPECT_EQ(ext.password, "");
+    // Said at start for the server data source only; a password set silences it.
+    const QStringList notes = Database::NoPasswordNotes();
+    ASSERT_EQ(notes.size(), 1) << notes.join("\n").toStdString();
+    EXPECT_TRUE(notes[0].startsWith("Database \"VexaExt\": General.ini [Database] sets no "
+                                    "VexaExtPassword"))
+        << notes[0].toStdString();
+    vexa::platform::IniFile::Write(folder.File("General.ini"), "Database", "VexaExtPassword", "pw");
+    Database::ReloadConfig();
+    EXPECT_TRUE(Database::NoPasswordNotes().isEmpty());
+}
+
+// With no password set, none is sent: a server that asks for one refuses the connection for want
+// of it (not for a wrong one), and the client library's own sources (here PGPASSWORD) give it.
+TEST(DatabaseOnServer, WithNoPasswordSetTheClientLibraryGivesIt)
+{
+    vexa::test::PgServer server;
+    if (!server.Start(vexa::test::PgServer::Authentication::PasswordsButSuperuser)) {
+        if (!server.SkipReason().isEmpty())
+            GTEST_SKIP() << server.SkipReason().toStdString();
+        FAIL() << server.Error().toStdString();
+    }
+    QString name, error;
+    ASSERT_TRUE(server.CreateDatabase(name, &error)) << error.toStdString();
+    ASSERT_TRUE(server.RunAdmin("CREATE ROLE clerk LOGIN PASSWORD 'Counter-7'", &error))
+        << error.toStdString();
+    vexa::test::TempDataFolder folder;
+    folder.WriteFile("General.ini", QString("[Database]\nVexaMainDriver=QPSQL\n"
+                                            "VexaMainHost=127.0.0.1\nVexaMainPort=%1\n"
+                                            "VexaMainDatabase=%2\nVexaMainUser=clerk\n")
+                                        .arg(server.Port())
+                                        .arg(name)
+                                        .toUtf8());
+    // Only the environment may give the password: no user's password file.
+    const QByteArray passwordFile = folder.File("no-pgpass").toLocal8Bit();
+    qputenv("PGPASSFILE", passwordFile);
+    qunsetenv("PGPASSWORD");
+
+    EXPECT_FALSE(Database::Connection(kMain, &error).isValid());
+    EXPECT_TRUE(error.contains("no password supplied")) << error.toStdString();
+    EXPECT_FALSE(Database::Exec(kMain, "SELECT 1"));
+
+    Database::CloseThreadConnections();
+    qputenv("PGPASSWORD", "Counter-7");
+    EXPECT_TRUE(Database::Connection(kMain, &error).isValid()) << error.toStdString();
+    EXPECT_TRUE(Database::Exec(kMain, "SELECT 1"));
+
+    Database::CloseThreadConnections();
+    qunsetenv("PGPASSWORD");
+    qunsetenv("PGPASSFILE");
 }
 
 // The same cases on each database server.

@@ -91,4 +91,48 @@ TEST(PrivateFiles, AChosenFolderKeepsItsModeAndOnlyTheProgramsOwnFilesAreTighten
     EXPECT_EQ(Mode(folder.File("General.ini")), 0640);
 }
 
+// A folder the user chose may hold other programs' files: a stock program's inventory.db, the
+// desktop.ini a file manager left. Only the files the program makes and names are tightened; the
+// program's databases are known by the names General.ini gives them.
+TEST(PrivateFiles, ForeignFilesKeepTheirModesAndOnlyTheProgramsOwnAreTightened)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray database; // General.ini [Database]
+        QStringList own;     // 0644 before, 0600 after
+        QStringList foreign; // 0644 before and after
+    } cases[] = {
+        {"the shipped names",
+         "",
+         {"General.ini", "AddressBook.ini", "EIM.ini", "Agent.ini", "Scheduler.ini", "ApptBk.ini",
+          "ARS.ini", "CCSurvey.ini", "Network.ini", "VexaMain.db", "VexaMain.db-wal",
+          "VexaMain.db-shm", "VexaMain.db-journal", "VexaMain.db.restore", "VexaMain.db.lock",
+          "VexaExt.db",
+          "VexaExt.db-wal", "VexaDebug20260504.txt", "Vexa.lock"},
+         {"inventory.db", "inventory.db-wal", "desktop.ini", "general.ini", "VexaDebugNotes.txt",
+          "CallLog.db", "notes.txt"}},
+        {"databases under names of the user's choice",
+         "[Database]\nVexaMainDatabase=Shop.db\nVexaExtDatabase=/elsewhere/Ext.db\n",
+         {"General.ini", "Shop.db", "Shop.db-wal", "Shop.db.lock"},
+         {"VexaMain.db", "VexaMain.db.lock", // no longer the program's database
+          "Ext.db"}},    // its database of that name lies elsewhere
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        vexa::test::TempDataFolder folder;
+        for (const QString &name : c.own + c.foreign) {
+            folder.WriteFile(name, name == "General.ini" ? c.database : "x");
+            SetMode(folder.File(name), 0644);
+        }
+        const QStringList lines = PrivateFiles::Tighten(folder.Path());
+        for (const QString &name : c.own)
+            EXPECT_EQ(Mode(folder.File(name)), 0600) << name.toStdString();
+        for (const QString &name : c.foreign)
+            EXPECT_EQ(Mode(folder.File(name)), 0644) << name.toStdString();
+        EXPECT_EQ(lines.size(), c.own.size()) << lines.join('\n').toStdString();
+        vexa::platform::Database::ReloadConfig();
+    }
+}
+
 } // namespace

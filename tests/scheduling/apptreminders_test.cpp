@@ -311,6 +311,31 @@ TEST_P(ReminderTest, JobsCarryTheRouteSenderPriorityAndSubscriptionSetting)
     EXPECT_EQ(Jobs(0).size() + Jobs(1).size(), std::size(cases));
 }
 
+// As for schedules: a recipient the send paths skip as not subscribed leaves a line naming the
+// appointment when its reminder goes out, once: a second manager on the same database that finds
+// the reminder taken sends nothing and says nothing.
+TEST_P(ReminderTest, NumbersLeftOutAsNotSubscribedAreLoggedWhenTheReminderGoesOut)
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    m_addressBook->SetDefaultSMSSubscribe(1);
+    ASSERT_EQ(m_addressBook->SetSubscriptionByMobile(A, true), 0);
+    const long bob = AddContact("Bob", B); // subscription unset, as an imported contact's
+    CApptBkManager &appts = StartAppts();
+    CApptItem appt = DueNow("Checkup");
+    appt.Recipients.push_back(CRecipient(CRecipient::Contact, bob));
+    ASSERT_EQ(appts.AddAppointment(appt), 0);
+    CApptBkManager other;
+    ASSERT_EQ(other.Start(), 0);
+    other.Stop();
+    StartEIManager();
+    appts.ProcessReminders();
+    other.ProcessReminders();
+    ASSERT_EQ(Jobs(0).size(), 1u);
+    EXPECT_EQ(NotSubscribedLines().join('\n').toStdString(),
+              "ATTENTION: Appointment \"Checkup\": +6591000002 (Bob) left out, not subscribed "
+              "to SMS");
+}
+
 // A reminder is taken with a conditional update in the write that queues its job: a second
 // manager on the same database, which loaded the appointment before the reminder went out, finds
 // it taken.

@@ -190,6 +190,25 @@ TEST_P(EventManagerTest, ADueEventGoesOutOnceADayAlsoAfterAnEditOrARestart)
     EXPECT_EQ(std::get<RECIPIENT_JOB>(jobs[1].body).Message, "Summer sale, now 20% off");
 }
 
+// As for schedules: a contact the send paths skip as not subscribed leaves a line naming the
+// event when it goes out to everyone in the address book.
+TEST_P(EventManagerTest, NumbersLeftOutAsNotSubscribedAreLoggedWhenTheEventGoesOut)
+{
+    CResourceHandler::GetInstance()->GetDebugTool().SetOn(1);
+    m_addressBook->SetDefaultSMSSubscribe(1);
+    AddSubscriber("Ann", "+6591110001", true);
+    AddSubscriber("Bob", "+6591110002", std::nullopt);
+    StartEIManager();
+    CEventManager &events = StartEvents();
+    CEventItem sale = Yearly("Summer sale", 6, 12);
+    ASSERT_EQ(events.AddEvent(sale), 0);
+    events.ProcessEvents();
+    ASSERT_EQ(Jobs(0).size(), 1u);
+    EXPECT_EQ(NotSubscribedLines().join('\n').toStdString(),
+              "ATTENTION: Event \"Summer sale\": +6591110002 (Bob) left out, not subscribed to "
+              "SMS");
+}
+
 // The day's send is taken with a conditional update in the write that queues its job: a second
 // manager on the same database, which loaded the event before it went out, finds the day taken.
 TEST_P(EventManagerTest, ADaysSendIsTakenOnceByManagersSharingTheDatabase)

@@ -326,6 +326,39 @@ TEST_P(Scheduler, TimesMissedWhileTheProgramWasDownAreLoggedOncePerSchedule)
                              "(2026-06-12 09:29:00)"));
 }
 
+// A recipient the send paths skip as not subscribed (off, or unset under a "do not subscribe"
+// default) gets nothing; when the time comes the shop must find why: one line per number, naming
+// the schedule and the contact, and none while the Scheduler page ignores subscriptions.
+TEST_P(Scheduler, NumbersLeftOutAsNotSubscribedAreLoggedWhenTheTimeComes)
+{
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    handler->GetDebugTool().SetOn(1);
+    StartAddressBook().SetDefaultSMSSubscribe(1);
+    const long ann = AddSubscriber("Ann", "+6591110001", true);
+    const long bob = AddSubscriber("Bob", "+6591110002", std::nullopt);
+    const long cid = AddSubscriber("Cid", "+6591110003", false);
+    StartEIManager();
+    CScheduler &scheduler = StartScheduler();
+    const std::list<CRecipient> all{CRecipient(CRecipient::Contact, ann),
+                                    CRecipient(CRecipient::Contact, bob),
+                                    CRecipient(CRecipient::Contact, cid)};
+    CScheduledEvent rent = Once("Rent", Morning.addSecs(5));
+    CScheduledEvent fees = Once("Fees", Morning.addSecs(25));
+    rent.Recipients = fees.Recipients = all;
+    ASSERT_EQ(scheduler.AddEvent(rent), 0);
+    ASSERT_EQ(scheduler.AddEvent(fees), 0);
+
+    scheduler.RunLoopPass();
+    handler->SetIgnoreDNCScheduler(1);
+    m_clock.AdvanceSecs(20);
+    scheduler.RunLoopPass();
+    ASSERT_EQ(Jobs(0).size(), 2u) << "both go out; the interfaces leave the numbers out";
+    // In the order the job reaches them: a run of contacts goes out last first.
+    EXPECT_EQ(NotSubscribedLines().join('\n').toStdString(),
+              "ATTENTION: Schedule \"Rent\": +6591110003 (Cid) left out, not subscribed to SMS\n"
+              "ATTENTION: Schedule \"Rent\": +6591110002 (Bob) left out, not subscribed to SMS");
+}
+
 TEST_P(Scheduler, TheThreadsSendAndRecordWithoutBeingAsked)
 {
     StartEIManager();

@@ -94,6 +94,28 @@ std::vector<SubmittedJob> SchedulerTest::Jobs(int builtIndex) const
     return jobs;
 }
 
+long SchedulerTest::AddSubscriber(const QString &name, const QString &mobile,
+                                  std::optional<bool> subscribed)
+{
+    CUser contact;
+    contact.ContactInfoStr[0] = name;
+    contact.ContactInfoStr[1] = mobile;
+    EXPECT_EQ(m_addressBook->AddContact(contact), 0);
+    if (subscribed) {
+        EXPECT_EQ(m_addressBook->SetSubscriptionByMobile(mobile, *subscribed), 0);
+    }
+    return contact.UserID;
+}
+
+QStringList SchedulerTest::NotSubscribedLines() const
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(m_folder.DebugLog()).split('\n'))
+        if (line.contains("not subscribed to SMS"))
+            lines << line.mid(line.indexOf("ATTENTION")).trimmed();
+    return lines;
+}
+
 CScheduledEvent SchedulerTest::Once(const QString &name, const QDateTime &when)
 {
     CScheduledEvent schedule;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace vexa::test {
 
@@ -36,6 +37,11 @@ protected:
     static qint64 QueuedJobs();
     // The jobs the interface of that kind received, in order.
     std::vector<SubmittedJob> Jobs(int builtIndex) const;
+    // After StartAddressBook: a contact with that mobile, its SMS subscription as given
+    // (nullopt: not set, as an imported contact's is).
+    long AddSubscriber(const QString &name, const QString &mobile, std::optional<bool> subscribed);
+    // The debug log's lines on numbers left out as not subscribed, from their level on, in order.
+    QStringList NotSubscribedLines() const;
     // A schedule that goes out once at the given time, to group 4 and contact 7.
     static CScheduledEvent Once(const QString &name, const QDateTime &when);
 

@@ -53,6 +53,14 @@ bool RunningAsRoot()
     return geteuid() == 0;
 }
 
+// In a child about to run as the server user: a working directory that user may not enter (a
+// checkout only its owner may enter) is left for the root folder, which every user may enter.
+void LeaveWorkingDirectory()
+{
+    if (RunningAsRoot() && chdir("/") != 0)
+        _exit(126);
+}
+
 // Runs the program with its arguments (no shell), as the server user when we are root; output
 // gets what it printed on both streams. Returns true when it exited with 0.
 bool Run(QStringList arguments, QString *output = nullptr)
@@ -77,6 +85,7 @@ bool Run(QStringList arguments, QString *output = nullptr)
         return false;
     }
     if (child == 0) {
+        LeaveWorkingDirectory();
         dup2(pipeFds[1], STDOUT_FILENO);
         dup2(pipeFds[1], STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
@@ -152,6 +161,7 @@ void StopWhenThisProcessEnds(const QString &bin, const QString &folder)
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        LeaveWorkingDirectory();
         setsid();
         dup2(pipeFds[0], STDIN_FILENO);
         const int devNull = open("/dev/null", O_WRONLY);
@@ -207,7 +217,7 @@ PgServer::~PgServer()
     Stop();
 }
 
-bool PgServer::Start()
+bool PgServer::Start(Authentication authentication)
 {
     const QString bin = BinDir();
     if (bin.isEmpty()) {
@@ -247,6 +257,20 @@ bool PgServer::Start()
         m_error = QStringLiteral("initdb failed: ") + output;
         Stop();
         return false;
+    }
+    if (authentication == Authentication::PasswordsButSuperuser) {
+        // The server is reached over 127.0.0.1 only; the first matching line decides.
+        QFile hba(data + "/pg_hba.conf");
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write(QStringLiteral("host all %1 127.0.0.1/32 trust\n"
+                                        "host all all 127.0.0.1/32 scram-sha-256\n")
+                             .arg(QLatin1String(kServerUser))
+                             .toLocal8Bit())
+                   < 0) {
+            m_error = QStringLiteral("cannot write ") + hba.fileName();
+            Stop();
+            return false;
+        }
     }
     // A port is free when we look, but another program may take it before the server binds it:
     // try a few.

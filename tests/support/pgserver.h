@@ -44,8 +44,16 @@ public:
     // another connection, drop a database).
     bool RunAdmin(const QString &sql, QString *error = nullptr);
 
+    // Who must give a password: nobody (trust), or every user but the server's superuser (whom
+    // RunAdmin and CreateDatabase connect as).
+    enum class Authentication
+    {
+        Trust,
+        PasswordsButSuperuser
+    };
+
     // Starts a server in a new temporary folder. Returns false with SkipReason() or Error().
-    bool Start();
+    bool Start(Authentication authentication = Authentication::Trust);
     // Stops the server this object started and removes its folder.
     void Stop();
 

@@ -2,6 +2,7 @@
 // later ones: each mood must do exactly what its call says, on the real pseudo-terminal, or a
 // driver test proves nothing. The transcript is what those tests read, so its order and direction
 // are checked too.
+#include "modemsim/controlcommand.h"
 #include "simclient.h"
 #include "support/waituntil.h"
 
@@ -161,4 +162,34 @@ TEST(ScriptedModem, UnpluggedDeviceHangsUpAndComesBackBehindTheSameLink)
     }));
     EXPECT_TRUE(answer.startsWith("AT+CPMS?\r")) << Visible(answer).toStdString();
     EXPECT_TRUE(answer.contains("+CPMS: \"SM\",1,30")) << Visible(answer).toStdString();
+}
+
+TEST(ScriptedModem, ChattersItsStatusLinesInTurnBetweenAnswers)
+{
+    SimClient client;
+    client.Command("ATE0");
+    client.Modem().SetChatter(20ms, {"^RSSI:14", "^MODE:5,4"});
+    // Every answer comes whole, whatever falls between the answers.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(client.Command("AT+CSQ").contains("\r\n+CSQ: 17,99\r\n\r\nOK\r\n"));
+    client.TakeThrough("^MODE:5,4\r\n");
+    client.TakeThrough("^MODE:5,4\r\n");
+    QByteArray said;
+    for (const TranscriptEntry &entry : client.Modem().Transcript())
+        if (entry.fromModem)
+            said += entry.bytes;
+    QList<QByteArray> reports;
+    for (const QByteArray &line : said.split('\n'))
+        if (line.startsWith('^'))
+            reports << line;
+    ASSERT_GE(reports.size(), 4) << Visible(said).toStdString();
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(reports[i], i % 2 ? "^MODE:5,4\r" : "^RSSI:14\r") << i;
+    EXPECT_TRUE(said.contains("\r\n^RSSI:14\r\n")) << "framed as the modem's own reports";
+
+    // The control command starts the default lines and stops them.
+    EXPECT_EQ(ControlCommand::Execute(client.Modem(), "chatter 20"), "OK");
+    client.TakeThrough("^BOOT:");
+    EXPECT_EQ(ControlCommand::Execute(client.Modem(), "chatter off"), "OK");
+    EXPECT_TRUE(ControlCommand::Execute(client.Modem(), "chatter soon").startsWith("ERROR: "));
 }

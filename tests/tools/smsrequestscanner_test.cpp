@@ -8,9 +8,11 @@
 #include "core/resourcehandler.h"
 #include "httpgateway/httpgateway.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "recordingsenders.h"
+#include "support/backend.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 #include "tools/smsrequests.h"
@@ -18,8 +20,10 @@
 
 #include <QNetworkReply>
 #include <gtest/gtest.h>
+#include <thread>
 #include <tuple>
 
+using vexa::test::RecordingInterface;
 using vexa::testing::GatewayReply;
 
 namespace {
@@ -216,6 +220,98 @@ TEST_F(ScannerTest, ALongReplyIsTakenASlicePerPassAndTheRestWaits)
     EXPECT_EQ(m_gateway.RequestCount(), 2);
     EXPECT_TRUE(Log().contains(QString("NOTE: %1 SMS requests wait for the next pass")
                                    .arg(expected.size() - 1 - cap)));
+}
+
+// The records of a reply are kept in a table of their own, so they outlive the scanner; on both
+// database servers.
+using ScannerOnBackends = vexa::test::OnEachBackend<ScannerTest>;
+VEXA_INSTANTIATE_ON_BACKENDS(ScannerOnBackends);
+
+// A reply of this many records, "+65900000<i>" each with the text "Request <i>".
+QByteArray ManyRecords(int count, QStringList &expected)
+{
+    QByteArray reply;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(6590000000LL + i);
+        reply += number + ";Request " + QByteArray::number(i) + "~";
+        expected << "GSMTerminalManager +" + number + " Request " + QString::number(i);
+    }
+    return reply;
+}
+
+// 120 records handed out at once, the program stopped after the first pass took 50: after the
+// restart the other 70 go out, each once and in order, before the service is asked again.
+TEST_P(ScannerOnBackends, RecordsBeyondAPassOutliveAStopAndGoOutOnceAfterTheRestart)
+{
+    m_senders->Start();
+    QStringList expected;
+    m_gateway.Queue(GatewayReply::Ok(ManyRecords(120, expected)));
+    m_gateway.SetDefaultReply(GatewayReply::Ok(""));
+    Scan();
+    QStringList sent = SentTexts();
+    EXPECT_EQ(sent.size(), CSMSRequestScanner::MaxRequestsPerPass);
+    m_scanner.reset(); // the stop
+    vexa::platform::Database::CloseThreadConnections();
+
+    m_scanner = std::make_unique<CSMSRequestScanner>(std::chrono::milliseconds(300));
+    for (int pass = 0; pass < 3; ++pass) {
+        Scan();
+        sent += SentTexts();
+    }
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(m_gateway.RequestCount(), 2) << "asked again only once all 120 were out";
+    EXPECT_TRUE(Log().contains("NOTE: 70 SMS requests wait for the next pass"));
+}
+
+// A job the interface cannot store in its send queue leaves its record waiting for the next pass
+// (with the records after it, in order); a job the interface refuses for good leaves the table
+// with its line in the log, and is not tried again.
+TEST_P(ScannerOnBackends, AJobNotStoredWaitsAndOneRefusedIsNotTriedAgain)
+{
+    m_senders->Start();
+    RecordingInterface &modems = m_senders->Interface("GSMTerminalManager");
+    m_gateway.Queue(GatewayReply::Ok("6591;first~6592;second~"));
+    m_gateway.SetDefaultReply(GatewayReply::Ok(""));
+    modems.submitCode = CExtInterface::QueueNotWritten;
+    Scan();
+    EXPECT_TRUE(SentTexts().isEmpty());
+    EXPECT_TRUE(Log().contains(QString("NOTE: SMS request to +6591 waits for the next pass (code %1)")
+                                   .arg(CExtInterface::QueueNotWritten)))
+        << Log().toStdString();
+    EXPECT_TRUE(Log().contains("NOTE: 2 SMS requests wait for the next pass"));
+
+    modems.submitCode = CExtInterface::JobRefused;
+    Scan();
+    EXPECT_TRUE(Log().contains(
+        QString("NOTE: SMS request to +6591 not sent (code %1)").arg(CExtInterface::JobRefused)));
+    modems.submitCode = 0;
+    Scan();
+    EXPECT_TRUE(SentTexts().isEmpty()) << "both were refused and are gone";
+    EXPECT_EQ(m_gateway.RequestCount(), 2);
+}
+
+// Two programs sharing one database both take from the table at once: each record goes out once.
+TEST_P(ScannerOnBackends, TwoScannersSharingTheTableSendEachRecordOnce)
+{
+    m_senders->Start();
+    QStringList expected;
+    m_gateway.Queue(GatewayReply::Ok(ManyRecords(120, expected)));
+    m_gateway.SetDefaultReply(GatewayReply::Ok(""));
+    CSMSRequestScanner other(std::chrono::milliseconds(300));
+    other.LoadSettings();
+    m_scanner->LoadSettings();
+    for (int pass = 0; pass < 3; ++pass) {
+        std::thread second([&other] {
+            other.Scan();
+            vexa::platform::Database::CloseThreadConnections();
+        });
+        m_scanner->Scan();
+        second.join();
+    }
+    QStringList sent = SentTexts();
+    sent.sort();
+    expected.sort();
+    EXPECT_EQ(sent, expected);
 }
 
 // A contact on the do-not-call list (SMS subscription off) is not sent to, however the service

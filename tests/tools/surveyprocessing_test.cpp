@@ -1,6 +1,7 @@
 // The survey decides whom the call centre texts. A caller picked outside the survey's window, a
 // land line, a second survey to someone surveyed last week or an SMS recorded as sent that never
 // left are all faults a customer notices; so is a sample that ignores its size.
+#include "addressbook/addressbookmanager.h"
 #include "platform/database.h"
 #include "platform/inifile.h"
 #include "support/waituntil.h"
@@ -465,6 +466,32 @@ TEST_P(SurveyProcessingTest, DueSMSGoInRunsOfOneSurveyAndAreLogged)
     EXPECT_EQ(logA[1].UCID, "a2");
     EXPECT_EQ(logA[1].SendOutDate, m_clock.Now());
     EXPECT_EQ(logB[0].MobileNum, "6591000002");
+}
+
+// The exchange writes callers the national way: the survey SMS goes to the number the address
+// book writes for them (so a caller who refused SMS is found), and the log keeps what the
+// exchange wrote.
+TEST_P(SurveyProcessingTest, ACallerWrittenTheNationalWayIsTextedInternationally)
+{
+    CAddressBookManager addressBook;
+    ASSERT_EQ(addressBook.Init(), 0);
+    addressBook.DefaultAreaCode = "+46";
+    CResourceHandler::GetInstance()->SetAddressBookManager(&addressBook);
+    const CCCSurveyInfo survey = AddSurvey();
+    AddCall({QTime(9, 30), "c1", "0798123456"});
+    m_engine->ProcessSurveys();
+    m_senders->Start();
+    At(10, 6);
+    m_engine->SendPending();
+    CResourceHandler::GetInstance()->SetAddressBookManager(nullptr);
+    addressBook.CleanUp();
+    const std::vector<vexa::test::SentJob> sent = m_senders->Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body.Numbers, QStringList{"+46798123456"});
+    std::vector<CSurveyLog> log;
+    ASSERT_EQ(m_engine->GetSurveyLog(survey.CCSurveyID, log), 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].MobileNum, "0798123456");
 }
 
 TEST_P(SurveyProcessingTest, AnSMSNotDueYetStaysAndDoesNotSplitARun)

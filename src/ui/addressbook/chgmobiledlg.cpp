@@ -48,8 +48,7 @@ void CChgMobileDlg::OnChange()
         return;
     }
     CBaseAddrBkManager &addrBk = vexa::ui::AddressBook();
-    if (!newMobile.startsWith(QLatin1Char('+')) && addrBk.GetIncludeAreaCode())
-        newMobile.prepend(addrBk.GetDefaultAreaCode());
+    newMobile = addrBk.MobileWithAreaCode(newMobile);
     // The user sees whom the change reaches and confirms it; only those contacts are changed.
     std::vector<CUser> contacts;
     addrBk.GetAllContacts(contacts);

@@ -1,5 +1,7 @@
 #include "dncfiles.h"
 
+#include "addressbook/numberform.h"
+
 namespace vexa::ui {
 
 DncExport MakeDncExport(const std::vector<QString> &mobiles, const QString &areaCode)
@@ -10,11 +12,12 @@ DncExport MakeDncExport(const std::vector<QString> &mobiles, const QString &area
         if (number.isEmpty())
             continue;
         if (number.startsWith(QLatin1Char('+'))) {
-            if (areaCode.isEmpty() || !number.startsWith(areaCode)) {
+            bool foreign = false;
+            number = vexa::addressbook::NationalNumber(number, areaCode, &foreign);
+            if (foreign) {
                 ++done.otherCountries;
                 continue;
             }
-            number.remove(0, areaCode.size());
             if (number.isEmpty()) {
                 ++done.noDigits;
                 continue;
@@ -48,7 +51,7 @@ QString DncExportMessage(const DncExport &done, const QString &areaCode)
     return message;
 }
 
-std::vector<CUser> ParseDncResults(const QString &text)
+std::vector<CUser> ParseDncResults(const QString &text, const QString &areaCode)
 {
     const QString lineEnd = QStringLiteral("\r\n");
     QStringView body(text);
@@ -68,7 +71,8 @@ std::vector<CUser> ParseDncResults(const QString &text)
         if (third < 0 || first == 0)
             continue;
         CUser entry;
-        entry.ContactInfoStr[0] = line.first(first).toString();
+        entry.ContactInfoStr[0]
+            = vexa::addressbook::SubscriberNumber(line.first(first).toString(), areaCode);
         entry.ContactInfoInt[0] = line.sliced(second + 1, third - second - 1)
                                               .compare(QLatin1String("DNC"), Qt::CaseInsensitive)
                                           == 0

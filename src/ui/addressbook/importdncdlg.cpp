@@ -86,7 +86,8 @@ void CImportDNCDlg::Import()
         return;
     }
     const std::vector<CUser> entries
-        = vexa::ui::ParseDncResults(vexa::core::delimited::DecodeText(file.readAll()));
+        = vexa::ui::ParseDncResults(vexa::core::delimited::DecodeText(file.readAll()),
+                                    vexa::ui::AddressBook().GetDefaultAreaCode());
     file.close();
     if (entries.empty()) {
         QMessageBox::warning(

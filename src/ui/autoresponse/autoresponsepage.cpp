@@ -4,6 +4,7 @@
 #include "addressbook/contactinfo.h"
 #include "arsui.h"
 #include "autoresponse/autoresponsemanager.h"
+#include "autoresponse/skippedactions.h"
 #include "core/resourcehandler.h"
 #include "platform/clock.h"
 #include "ruleeditorrules.h"
@@ -131,6 +132,15 @@ void CAutoResponsePage::ShowSenderText()
 {
     m_ui->senderEdit->setPlainText(
         vexa::ui::ruleeditor::SenderText(m_rule.SenderType, m_rule.Senders));
+    ShowSkippedActions();
+}
+
+void CAutoResponsePage::ShowSkippedActions()
+{
+    const QString note = skippedactions::EditorNote(
+        {m_rule.AutoResponseName, m_rule.SenderType, Engine().SkippedActionNames(m_rule)});
+    m_ui->skippedActionsNote->setText(note);
+    m_ui->skippedActionsNote->setVisible(!note.isEmpty());
 }
 
 void CAutoResponsePage::OnSelectRule()
@@ -343,6 +353,7 @@ void CAutoResponsePage::OnClearEntries()
     ResetActionParameterControls();
     m_rule.Clear();
     m_fwdRecipients.clear();
+    ShowSkippedActions();
 }
 
 void CAutoResponsePage::OnSimulate()

@@ -82,6 +82,8 @@ private:
     void BuildRule(long autoResponseID);
     void SetRuleSelectedMode(bool selected);
     void ShowSenderText();
+    // Says under the sender which of the rule's actions will not run, and why (none: hidden).
+    void ShowSkippedActions();
     long SelectedRuleID() const;
     void OnPatternBox(int index);
     vexa::ui::actionpanels::PanelValues ReadPanels() const;

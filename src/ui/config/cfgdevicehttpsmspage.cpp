@@ -17,6 +17,9 @@ CCfgDeviceHTTPSMSPage::CCfgDeviceHTTPSMSPage(QWidget *parent)
     m_ui->setupUi(this);
     TrackText(m_ui->senderEdit);
     TrackSelection(m_ui->defaultDeviceCombo);
+    TrackClick(m_ui->useTLSCheck, [this] {
+        return m_ui->useTLSCheck->isChecked() != (Handler()->GetHTTPSMSUseTLS() == 1);
+    });
     connect(m_ui->refreshButton, &QPushButton::clicked, this,
             &CCfgDeviceHTTPSMSPage::RefreshCredit);
 }
@@ -30,6 +33,7 @@ void CCfgDeviceHTTPSMSPage::Load()
     m_ui->senderEdit->setText(handler->GetHTTPSMSSender());
     vexa::ui::FillMessageTypes(m_ui->defaultDeviceCombo);
     vexa::ui::SelectMessageType(m_ui->defaultDeviceCombo, handler->GetHTTPSMSDefaultDevice());
+    m_ui->useTLSCheck->setChecked(handler->GetHTTPSMSUseTLS() == 1);
     RefreshCredit();
 }
 
@@ -70,4 +74,5 @@ void CCfgDeviceHTTPSMSPage::Apply()
     CResourceHandler *handler = CResourceHandler::GetInstance();
     handler->SetHTTPSMSSender(m_ui->senderEdit->text());
     handler->SetHTTPSMSDefaultDevice(SelectedIndex(m_ui->defaultDeviceCombo));
+    handler->SetHTTPSMSUseTLS(m_ui->useTLSCheck->isChecked() ? 1 : 0);
 }

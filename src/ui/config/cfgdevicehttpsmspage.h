@@ -8,8 +8,9 @@ namespace Ui {
 class CCfgDeviceHTTPSMSPage;
 }
 
-// "Device::HTTP SMS": the gateway account and its remaining credit, the sender name and the
-// message type new messages start with (General.ini [HTTPSMS], kept by the resource handler).
+// "Device::HTTP SMS": the gateway account and its remaining credit, the sender name, the
+// message type new messages start with and whether the gateway is spoken to over TLS
+// (General.ini [HTTPSMS], kept by the resource handler).
 //
 // The credit is asked off the user-interface thread: a gateway may take its whole time-out
 // (30 seconds) to answer, and the sheet stays usable meanwhile. An answer that arrives after

@@ -4,7 +4,7 @@
 #include "core/resourcehandler.h"
 #include "transactionlines.h"
 #include "ui/widgets/fitcolumns.h"
-#include "ui/widgets/smsarrivals.h"
+#include "ui/widgets/smstraffic.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -40,7 +40,7 @@ CInBoxViewDlg::CInBoxViewDlg(QWidget *parent)
     resize(800, 500);
     connect(&m_timer, &QTimer::timeout, this, &CInBoxViewDlg::Rebuild);
     // A new SMS shows at once, not at the next period.
-    connect(&vexa::ui::SmsArrivals::Instance(), &vexa::ui::SmsArrivals::Arrived, this, [this] {
+    connect(&vexa::ui::SmsTraffic::Instance(), &vexa::ui::SmsTraffic::Arrived, this, [this] {
         if (m_initialised)
             Rebuild();
     });

@@ -21,9 +21,11 @@
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/widgets/fitcolumns.h"
+#include "ui/widgets/nowpickers.h"
 #include "ui/widgets/recipienttext.h"
-#include "ui/widgets/smsarrivals.h"
+#include "ui/widgets/sectionclick.h"
 #include "ui/widgets/smssend.h"
+#include "ui/widgets/smstraffic.h"
 #include "ui/widgets/sortlistctrl.h"
 #include "ui_transactionpage.h"
 
@@ -68,6 +70,12 @@ CTransactionPage::CTransactionPage(QWidget *parent)
       m_inboxModel(new CTransactionListModel(Direction::Incoming, this))
 {
     m_ui->setupUi(this);
+    m_pickers = std::make_unique<vexa::ui::NowPickers>(
+        std::vector<QDateEdit *>{m_ui->outboxFromDate, m_ui->outboxToDate, m_ui->inboxFromDate,
+                                 m_ui->inboxToDate},
+        std::vector<QTimeEdit *>{m_ui->outboxFromTime, m_ui->outboxToTime, m_ui->inboxFromTime,
+                                 m_ui->inboxToTime});
+    vexa::ui::SelectSectionOnClick(this);
     SetupList(m_ui->outboxList, m_outboxModel);
     SetupList(m_ui->inboxList, m_inboxModel);
 
@@ -103,11 +111,13 @@ CTransactionPage::CTransactionPage(QWidget *parent)
             [this](const QPoint &pos) { OnListMenu(Direction::Incoming, pos); });
     connect(m_ui->outboxList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { OnListMenu(Direction::Outgoing, pos); });
-    // Received SMS join the lists on their own: the search shown is run again.
-    connect(&vexa::ui::SmsArrivals::Instance(), &vexa::ui::SmsArrivals::Arrived, this, [this] {
-        if (m_shown)
-            StartSearch(m_shownQuery);
-    });
+    // Received SMS and recorded sends join the lists on their own: the search shown is run
+    // again.
+    for (const auto signal : {&vexa::ui::SmsTraffic::Arrived, &vexa::ui::SmsTraffic::Recorded})
+        connect(&vexa::ui::SmsTraffic::Instance(), signal, this, [this] {
+            if (m_shown)
+                StartSearch(m_shownQuery);
+        });
     OnInitDialog();
 }
 
@@ -151,13 +161,7 @@ void CTransactionPage::OnInitDialog()
         button->SetShade(CShadeButton::HardBump, 8, 10, 0, Qt::black);
     vexa::ui::SetIconPair(m_ui->searchButton, vexa::ui::ButtonPicture::Search);
     m_ui->reportButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    const QDateTime now = vexa::platform::Clock::Now();
-    for (QDateEdit *date :
-         {m_ui->outboxFromDate, m_ui->outboxToDate, m_ui->inboxFromDate, m_ui->inboxToDate})
-        date->setDate(now.date());
-    for (QTimeEdit *time :
-         {m_ui->outboxFromTime, m_ui->outboxToTime, m_ui->inboxFromTime, m_ui->inboxToTime})
-        time->setTime(now.time());
+    m_pickers->SetToNow();
     m_outboxRecipients.clear();
     m_inboxSenders.clear();
     EnableGroup(Direction::Outgoing);
@@ -168,6 +172,7 @@ void CTransactionPage::OnInitDialog()
 
 void CTransactionPage::OnSetActive()
 {
+    m_pickers->RefreshUntouched();
     m_ui->todayRadio->setChecked(true);
     OnQueryChoice();
     OnSearch();

@@ -19,6 +19,10 @@ namespace Ui {
 class CTransactionPage;
 }
 
+namespace vexa::ui {
+class NowPickers;
+}
+
 // "Transaction Manager": searches the transaction log and lists the sent messages (OutBox) and
 // the received ones (InBox) with their counts. Every activation shows today's messages. A search
 // runs on a worker thread and fills the lists when done, so the page stays usable while a long
@@ -100,6 +104,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<Ui::CTransactionPage> m_ui;
+    std::unique_ptr<vexa::ui::NowPickers> m_pickers; // the From and To pickers of both groups
     CTransactionListModel *m_outboxModel;
     CTransactionListModel *m_inboxModel;
     ContextTarget m_target;

@@ -15,7 +15,9 @@
 #include "ui/widgets/extedit.h"
 #include "ui/widgets/messagetypes.h"
 #include "ui/widgets/recipienttext.h"
+#include "ui/widgets/sectionclick.h"
 #include "ui/widgets/shadebutton.h"
+#include "ui/widgets/smssend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +148,7 @@ CApptBkDlg::CApptBkDlg(QWidget *parent)
     connect(m_response, &QPushButton::clicked, this, &CApptBkDlg::OnResponse);
     connect(m_dayView, &QPushButton::clicked, this, &CApptBkDlg::OnDayView);
     connect(m_reminderBox, &QGroupBox::toggled, this, &CApptBkDlg::OnSMSReminderCheck);
+    vexa::ui::SelectSectionOnClick(this);
 }
 
 CApptBkDlg::~CApptBkDlg() = default;
@@ -417,7 +420,10 @@ void CApptBkDlg::Store(bool adding)
         return;
     }
     CApptBkManager *manager = vexa::ui::ApptBooks();
-    if (!manager)
+    if (!manager
+        || !vexa::ui::ConfirmStoredRecipients(
+            this, vexa::ui::RecipientNumbers(appt.Recipients),
+            CResourceHandler::GetInstance()->GetIgnoreDNCApptBk() == 1, vexa::ui::ReminderSend))
         return;
     if (adding) {
         if (!vexa::ui::Stored(manager->AddAppointment(appt)))

@@ -147,7 +147,9 @@ long Importer::ContactID(const QString &name, const QString &mobile)
 {
     if (!m_addressBook)
         return -1;
-    const long found = m_addressBook->FindUserIDByNameAndMobile(name, mobile);
+    // Looked up as it would be stored: a number written the national way finds its contact.
+    const long found
+        = m_addressBook->FindUserIDByNameAndMobile(name, m_addressBook->MobileWithAreaCode(mobile));
     if (found >= 0)
         return found;
     CUser contact;
@@ -207,11 +209,18 @@ bool Importer::ConvertRow(const QStringList &cells, CApptItem &appt, QString *re
     if (!startValid)
         return false;
     const QDateTime start(appt.ApptDate(), QTime(appt.StartHour, appt.StartMinute));
-    const QDateTime end
-        = start.addSecs(qint64(durationValid ? unsigned(duration) : m_duration) * 60);
+    const unsigned minutes = durationValid ? unsigned(duration) : m_duration;
+    const QDateTime end = start.addSecs(qint64(minutes) * 60);
+    // An appointment is one day's: its end is kept as a time of the start's day, so one that
+    // would run past midnight cannot be stored.
+    if (end.date() != start.date()) {
+        if (reason)
+            *reason = QStringLiteral("the appointment would end on another day (%1 minutes)")
+                          .arg(minutes);
+        return false;
+    }
     appt.EndHour = quint8(end.time().hour());
     appt.EndMinute = quint8(end.time().minute());
-    // An appointment is one day's: one that would run past midnight ends before it starts.
     if (const QString order = EndBeforeStartMessage(start.time(), end.time()); !order.isEmpty()) {
         if (reason)
             *reason = order;

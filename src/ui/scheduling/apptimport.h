@@ -69,7 +69,7 @@ public:
              std::vector<int> mapping);
 
     // False for a row that is skipped: one without a valid start time (silently), or one that
-    // would end before it starts (why in reason).
+    // would end on another day or before it starts (why in reason).
     bool ConvertRow(const QStringList &cells, CApptItem &appt, QString *reason = nullptr);
     // Converts every row and stores the appointments in one call; 0 with the stored ones in
     // imported (their IDs and names given), -1 when cancelled (nothing stored), else the

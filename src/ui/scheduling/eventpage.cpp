@@ -13,7 +13,10 @@
 #include "ui/addressbook/addressbookui.h"
 #include "ui/widgets/controlid.h"
 #include "ui/widgets/messagetypes.h"
+#include "ui/widgets/nowpickers.h"
 #include "ui/widgets/recipienttext.h"
+#include "ui/widgets/sectionclick.h"
+#include "ui/widgets/smssend.h"
 
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -39,6 +42,10 @@ QTime PreferredTime(int hour, int minute)
 CEventPage::CEventPage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::CEventPage>())
 {
     m_ui->setupUi(this);
+    m_pickers = std::make_unique<vexa::ui::NowPickers>(
+        std::vector<QDateEdit *>{m_ui->specificDateEdit},
+        std::vector<QTimeEdit *>{m_ui->specificTimeEdit, m_ui->addrBkTimeEdit});
+    vexa::ui::SelectSectionOnClick(this);
     vexa::ui::SetControlID(m_ui->counterLabel, CExtEdit::DefaultCounterID);
     vexa::ui::StyleEditButtons(
         {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton, m_ui->clearButton, nullptr});
@@ -76,7 +83,7 @@ CEventPage::CEventPage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique
                                 CResourceHandler::GetInstance()->GetHTTPSMSDefaultDevice());
     FillEventList();
     vexa::ui::ClearListSelection(m_ui->eventList);
-    SetPickersToNow();
+    m_pickers->SetToNow();
 }
 
 CEventPage::~CEventPage() = default;
@@ -166,12 +173,10 @@ void CEventPage::SetEditing(bool editing)
         editing);
 }
 
-void CEventPage::SetPickersToNow()
+void CEventPage::showEvent(QShowEvent *event)
 {
-    const QDateTime now = vexa::platform::Clock::Now();
-    m_ui->specificDateEdit->setDate(now.date());
-    m_ui->specificTimeEdit->setTime(now.time());
-    m_ui->addrBkTimeEdit->setTime(now.time());
+    QWidget::showEvent(event);
+    m_pickers->RefreshUntouched();
 }
 
 int CEventPage::SelectedEventID() const
@@ -235,9 +240,16 @@ void CEventPage::Store(CEventItem &event, bool adding)
         return;
     }
     CEventManager *events = Events();
-    // A refused write has been reported by the event manager; the form keeps the user's work.
+    const QStringList numbers = event.RecipientType == CEventItem::SelectedRecipients
+                                    ? vexa::ui::RecipientNumbers(event.recipients)
+                                    : vexa::ui::EveryoneNumbers();
     if (!events
-        || (adding ? events->AddEvent(event) : events->UpdateEvent(event.EventID, event)) != 0)
+        || !vexa::ui::ConfirmStoredRecipients(
+            this, numbers, CResourceHandler::GetInstance()->GetIgnoreDNCEventManager() == 1,
+            vexa::ui::EventSend))
+        return;
+    // A refused write has been reported by the event manager; the form keeps the user's work.
+    if ((adding ? events->AddEvent(event) : events->UpdateEvent(event.EventID, event)) != 0)
         return;
     if (adding)
         QMessageBox::information(this, QStringLiteral("Add Event"),
@@ -295,7 +307,7 @@ void CEventPage::OnClearEntries()
     vexa::ui::SelectMessageType(m_ui->messageTypeCombo, vexa::ui::DefaultMessageType());
     EnableTiming(CEventItem::SpecificDate);
     SetRecipientButtons(false);
-    SetPickersToNow();
+    m_pickers->SetToNow();
     m_ui->messageEdit->UpdateCounter();
 }
 

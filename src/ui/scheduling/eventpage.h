@@ -10,6 +10,10 @@
 
 class CEventManager;
 
+namespace vexa::ui {
+class NowPickers;
+}
+
 namespace Ui {
 class CEventPage;
 }
@@ -53,6 +57,9 @@ public:
     // The recipients picked for "Selected Recipients".
     std::list<CRecipient> m_recipients;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // The form into a record; false when a text is longer than its field.
     bool BuildRecord(CEventItem &event, int eventID);
@@ -64,11 +71,11 @@ private:
     void SetRecipientButtons(bool enabled);
     void ShowRecipients();
     void SetEditing(bool editing);
-    void SetPickersToNow();
     int SelectedEventID() const;
     CEventManager *Events() const;
 
     std::unique_ptr<Ui::CEventPage> m_ui;
     QButtonGroup m_timingGroup;
     QButtonGroup m_recipientGroup;
+    std::unique_ptr<vexa::ui::NowPickers> m_pickers; // the date and the two time pickers
 };

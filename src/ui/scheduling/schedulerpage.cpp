@@ -13,7 +13,10 @@
 #include "ui/addressbook/addressbookui.h"
 #include "ui/widgets/controlid.h"
 #include "ui/widgets/messagetypes.h"
+#include "ui/widgets/nowpickers.h"
 #include "ui/widgets/recipienttext.h"
+#include "ui/widgets/sectionclick.h"
+#include "ui/widgets/smssend.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,6 +38,10 @@ CSchedulerPage::CSchedulerPage(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::CSchedulerPage>())
 {
     m_ui->setupUi(this);
+    m_pickers = std::make_unique<vexa::ui::NowPickers>(
+        std::vector<QDateEdit *>{m_ui->specificDateEdit, m_ui->startDateEdit, m_ui->endDateEdit},
+        std::vector<QTimeEdit *>{m_ui->specificTimeEdit, m_ui->startTimeEdit, m_ui->endTimeEdit});
+    vexa::ui::SelectSectionOnClick(this);
     vexa::ui::SetControlID(m_ui->counterLabel, CExtEdit::DefaultCounterID);
     vexa::ui::StyleEditButtons(
         {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton, m_ui->clearButton, nullptr});
@@ -71,7 +78,7 @@ CSchedulerPage::CSchedulerPage(QWidget *parent)
     vexa::ui::ClearListSelection(m_ui->scheduleList);
     SetEditing(false);
     m_ui->advancedButton->setEnabled(true);
-    SetPickersToNow();
+    m_pickers->SetToNow();
     m_schedule.Clear();
     CExtEdit *message = m_ui->messageEdit;
     for (const int tag : MessageTags)
@@ -118,13 +125,10 @@ void CSchedulerPage::ShowRecipients()
     m_ui->recipientsEdit->setPlainText(vexa::ui::RecipientText(m_schedule.Recipients));
 }
 
-void CSchedulerPage::SetPickersToNow()
+void CSchedulerPage::showEvent(QShowEvent *event)
 {
-    const QDateTime now = vexa::platform::Clock::Now();
-    for (QDateEdit *date : {m_ui->specificDateEdit, m_ui->startDateEdit, m_ui->endDateEdit})
-        date->setDate(now.date());
-    for (QTimeEdit *time : {m_ui->specificTimeEdit, m_ui->startTimeEdit, m_ui->endTimeEdit})
-        time->setTime(now.time());
+    QWidget::showEvent(event);
+    m_pickers->RefreshUntouched();
 }
 
 int CSchedulerPage::SelectedRow() const
@@ -174,7 +178,10 @@ void CSchedulerPage::Store(bool adding)
         return;
     }
     CScheduler *scheduler = Scheduler();
-    if (!scheduler)
+    if (!scheduler
+        || !vexa::ui::ConfirmStoredRecipients(
+            this, vexa::ui::RecipientNumbers(m_schedule.Recipients),
+            CResourceHandler::GetInstance()->GetIgnoreDNCScheduler() == 1, vexa::ui::ScheduleSend))
         return;
     // A refused write has been reported by the scheduler; the form keeps the user's work.
     if (adding) {
@@ -238,7 +245,7 @@ void CSchedulerPage::OnClearEntries()
     m_ui->regularIntervalBox->setChecked(false);
     vexa::ui::SelectMessageType(m_ui->messageTypeCombo, vexa::ui::DefaultMessageType());
     m_schedule.Clear();
-    SetPickersToNow();
+    m_pickers->SetToNow();
     UpdateEveryControls();
     m_ui->messageEdit->UpdateCounter();
 }

@@ -8,6 +8,10 @@
 
 class CScheduler;
 
+namespace vexa::ui {
+class NowPickers;
+}
+
 namespace Ui {
 class CSchedulerPage;
 }
@@ -42,6 +46,9 @@ public:
     // The working record: the loaded schedule, or the new one, with the pickers' recipients.
     CScheduledEvent m_schedule;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // The form into the working record; false when a text is longer than its field.
     bool ReadForm();
@@ -53,11 +60,11 @@ private:
     // the type "Customized".
     void UpdateEveryControls();
     void ShowRecipients();
-    void SetPickersToNow();
     int SelectedRow() const; // -1 when no schedule is selected
     int SelectedEventID() const;
     CScheduler *Scheduler() const;
 
     std::unique_ptr<Ui::CSchedulerPage> m_ui;
     QButtonGroup m_intervalGroup;
+    std::unique_ptr<vexa::ui::NowPickers> m_pickers; // the six date and time pickers
 };

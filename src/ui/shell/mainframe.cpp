@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "newsmsnotice.h"
+#include "sendrecordnotice.h"
 #include "shellpictures.h"
 #include "tray.h"
 #include "vexaview.h"
@@ -16,7 +17,8 @@ CMainFrame::CMainFrame(int mode, vexa::ui::ITray &tray, FrameQueries queries,
                        const MainSheetPages &pages, QWidget *parent)
     : QMainWindow(parent), m_mode(mode), m_tray(tray), m_queries(std::move(queries)),
       m_view(new CVexaView(mode, pages, this)), m_statusText(new QLabel),
-      m_newSMSNotice(new CNewSMSNotice(tray, {}, this))
+      m_newSMSNotice(new CNewSMSNotice(tray, {}, this)),
+      m_sendRecordNotice(new CSendRecordNotice(this))
 {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral("Vexa"));
@@ -48,6 +50,8 @@ CMainFrame::CMainFrame(int mode, vexa::ui::ITray &tray, FrameQueries queries,
     m_tray.Add(vexa::ui::AppTrayIcon, vexa::ui::ProgramIcon(), QStringLiteral("Vexa"));
     connect(&m_tray, &vexa::ui::ITray::DoubleClicked, this, &CMainFrame::OnTrayDoubleClick);
     CResourceHandler::GetInstance()->SetNewSMSIconHost(this);
+    if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
+        log->SetSendRecordListener(m_sendRecordNotice);
 
     m_statusTimer.setParent(this);
     m_statusTimer.setObjectName(QStringLiteral("statusTimer"));
@@ -58,6 +62,9 @@ CMainFrame::CMainFrame(int mode, vexa::ui::ITray &tray, FrameQueries queries,
 CMainFrame::~CMainFrame()
 {
     CResourceHandler::GetInstance()->SetNewSMSIconHost(nullptr);
+    // The writers' threads run until the managers stop; they must not reach a gone window.
+    if (CTransactionManager *log = CResourceHandler::GetInstance()->GetTransactionManager())
+        log->SetSendRecordListener(nullptr);
 }
 
 QString CMainFrame::TitleFor(const QString &title)

@@ -9,6 +9,7 @@
 
 class CVexaView;
 class CNewSMSNotice;
+class CSendRecordNotice;
 class INewSMSNotifier;
 class QLabel;
 
@@ -51,6 +52,8 @@ public:
     void DeleteNewSMSIcon() override;
     // Shows the external interface manager's new-SMS notices on this window's tray icons.
     INewSMSNotifier &NewSMSNotifier() const;
+    // Shows the sends the transaction log records: the lists update, failures are told.
+    CSendRecordNotice &SendRecordNotice() const { return *m_sendRecordNotice; }
 
 Q_SIGNALS:
     // The user confirmed closing: the program ends.
@@ -70,4 +73,5 @@ private:
     QLabel *m_statusText;
     QTimer m_statusTimer;
     CNewSMSNotice *m_newSMSNotice;
+    CSendRecordNotice *m_sendRecordNotice;
 };

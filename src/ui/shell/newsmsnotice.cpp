@@ -2,7 +2,7 @@
 
 #include "shellpictures.h"
 #include "tray.h"
-#include "ui/widgets/smsarrivals.h"
+#include "ui/widgets/smstraffic.h"
 
 #include <QApplication>
 
@@ -31,7 +31,7 @@ void CNewSMSNotice::ShowNewSMS(const NewSMSNotice &notice)
 
 void CNewSMSNotice::Show(const NewSMSNotice &notice)
 {
-    Q_EMIT vexa::ui::SmsArrivals::Instance().Arrived(notice.count);
+    Q_EMIT vexa::ui::SmsTraffic::Instance().Arrived(notice.count);
     m_tray.ShowBalloon(vexa::ui::AppTrayIcon, QStringLiteral("Incoming SMS"),
                        QStringLiteral("%1 SMS received.").arg(notice.count), BalloonMs);
     if (notice.playTune) {

@@ -25,11 +25,16 @@ QMessageBox::Icon IconFor(platform::NoticeKind kind)
 
 void Show(const platform::Notice &notice)
 {
-    QMessageBox box(IconFor(notice.kind), notice.caption, notice.text, QMessageBox::Ok);
-    box.exec();
+    MessageBoxNotifier::Box(notice)->exec();
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MessageBoxNotifier::Box(const platform::Notice &notice)
+{
+    return std::make_unique<QMessageBox>(IconFor(notice.kind), notice.caption, notice.text,
+                                         QMessageBox::Ok);
+}
 
 bool MessageBoxNotifier::HasDisplay()
 {

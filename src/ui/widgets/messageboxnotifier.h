@@ -2,6 +2,10 @@
 
 #include "platform/notifier.h"
 
+#include <memory>
+
+class QMessageBox;
+
 namespace vexa::ui {
 
 // The program's notifier: every notice goes to standard error; where a display exists it is also
@@ -14,6 +18,8 @@ public:
     void Notify(const platform::Notice &notice) override;
 
     static bool HasDisplay();
+    // The box a notice is shown in.
+    static std::unique_ptr<QMessageBox> Box(const platform::Notice &notice);
 };
 
 } // namespace vexa::ui

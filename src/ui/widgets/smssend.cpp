@@ -1,6 +1,7 @@
 #include "smssend.h"
 
 #include "addressbook/baseaddrbkmanager.h"
+#include "addressbook/notsubscribed.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceroute.h"
@@ -100,21 +101,62 @@ QStringList RecipientNumbers(const std::vector<CRecipient> &recipients)
     return QStringList(mobiles.begin(), mobiles.end());
 }
 
+QStringList RecipientNumbers(const std::list<CRecipient> &recipients)
+{
+    return RecipientNumbers(std::vector<CRecipient>(recipients.begin(), recipients.end()));
+}
+
+QStringList EveryoneNumbers()
+{
+    CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
+    if (!book)
+        return {};
+    std::vector<QString> mobiles;
+    book->GetRecipientMobiles(mobiles, {}, false); // no recipients: the whole book
+    return QStringList(mobiles.begin(), mobiles.end());
+}
+
 QStringList NotSubscribedNames(const QStringList &numbers)
 {
     CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
     QStringList names;
     if (!book)
         return names;
-    for (const QString &number : numbers) {
-        long userID = 0;
-        if (!book->FindUserIDByMobile(userID, number.trimmed()) || book->IsSMSSubscribed(userID))
-            continue;
-        QString name;
-        names << (book->GetNameByUserID(userID, name) && !name.isEmpty() ? name : number.trimmed());
-    }
+    for (const auto &left : vexa::addressbook::NotSubscribed(*book, numbers))
+        names << left.name;
     return names;
 }
+
+namespace {
+
+constexpr int NamedAtMost = 5;
+
+// ": Ann, Bob" when few are left out, else nothing.
+QString Named(const QStringList &left)
+{
+    return left.size() <= NamedAtMost ? QStringLiteral(": ") + left.join(QStringLiteral(", "))
+                                      : QString();
+}
+
+// Where a contact's subscription is set, and what decides one never set (an imported contact's).
+QString WhereSubscriptionIsSet()
+{
+    return QStringLiteral("A contact's subscription is its \"SMS Subscription\" field on the "
+                          "Address Book page; where that is not set, \"Default SMS Subscription\" "
+                          "under Tools > Configuration Settings > Basic > Address Book decides.");
+}
+
+} // namespace
+
+const LaterSend ScheduleSend{QStringLiteral("When the schedule is sent"),
+                             QStringLiteral("Store the schedule all the same?"),
+                             QStringLiteral("Scheduler Page")};
+const LaterSend EventSend{QStringLiteral("When the event is sent"),
+                          QStringLiteral("Store the event all the same?"),
+                          QStringLiteral("Event Manager Page")};
+const LaterSend ReminderSend{QStringLiteral("When the reminders are sent"),
+                             QStringLiteral("Store the appointment all the same?"),
+                             QStringLiteral("Appointment Book")};
 
 bool ConfirmSubscribedRecipients(QWidget *parent, const QStringList &numbers,
                                  bool ignoreSubscription)
@@ -130,26 +172,46 @@ bool ConfirmSubscribedRecipients(QWidget *parent, const QStringList &numbers,
     const QStringList left = NotSubscribedNames(numbers);
     if (left.isEmpty())
         return true;
-    constexpr int NamedAtMost = 5;
-    const QString named = left.size() <= NamedAtMost
-                              ? QStringLiteral(": ") + left.join(QStringLiteral(", "))
-                              : QString();
     if (left.size() >= numbers.size()) {
         QMessageBox::warning(
             parent, QStringLiteral("No subscribed recipient"),
-            QStringLiteral("Nothing was sent: %1 not subscribed to SMS%2.\n\nTick \"Ignore SMS "
-                           "Subscription status\" to send to them anyway.")
+            QStringLiteral("Nothing was sent: %1 not subscribed to SMS%2.\n\n%3\n\nTick \"Ignore "
+                           "SMS Subscription status\" to send to them anyway.")
                 .arg(left.size() == 1 ? QStringLiteral("the recipient is")
                                       : QStringLiteral("all %1 recipients are").arg(left.size()),
-                     named));
+                     Named(left), WhereSubscriptionIsSet()));
         return false;
     }
     return QMessageBox::question(
                parent, QStringLiteral("Recipients not subscribed"),
                QStringLiteral("%1 of the %2 recipients will be left out as not subscribed to "
-                              "SMS%3.\n\nSend to the other %4?")
-                   .arg(QString::number(left.size()), QString::number(numbers.size()), named,
-                        QString::number(numbers.size() - left.size())),
+                              "SMS%3.\n\n%4\n\nSend to the other %5?")
+                   .arg(QString::number(left.size()), QString::number(numbers.size()), Named(left),
+                        WhereSubscriptionIsSet(), QString::number(numbers.size() - left.size())),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+bool ConfirmStoredRecipients(QWidget *parent, const QStringList &numbers, bool ignoreSubscription,
+                             const LaterSend &send)
+{
+    if (ignoreSubscription)
+        return true;
+    const QStringList left = NotSubscribedNames(numbers);
+    if (left.isEmpty())
+        return true;
+    return QMessageBox::question(
+               parent, QStringLiteral("Recipients not subscribed"),
+               QStringLiteral("%1, %2 will be left out as not subscribed to SMS%3.\n\n%4\n\nTo "
+                              "send to them anyway, tick \"%5\" under Tools > Configuration "
+                              "Settings > Basic > SMS Subscription.\n\n%6")
+                   .arg(send.whenSent,
+                        left.size() < numbers.size() ? QStringLiteral("%1 of the %2 recipients")
+                                                           .arg(left.size())
+                                                           .arg(numbers.size())
+                        : left.size() == 1 ? QStringLiteral("the recipient")
+                                           : QStringLiteral("all %1 recipients").arg(left.size()),
+                        Named(left), WhereSubscriptionIsSet(), send.ignoreOption, send.store),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
            == QMessageBox::Yes;
 }

@@ -4,6 +4,7 @@
 #include "eim/jobs.h"
 
 #include <QString>
+#include <list>
 #include <optional>
 
 class CExtEdit;
@@ -53,17 +54,41 @@ void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *co
 
 // The mobile numbers the contacts and groups stand for, each once, whatever their subscription.
 QStringList RecipientNumbers(const std::vector<CRecipient> &recipients);
+QStringList RecipientNumbers(const std::list<CRecipient> &recipients);
+
+// The mobile numbers of every contact of the address book.
+QStringList EveryoneNumbers();
 
 // Of the numbers, those of contacts whose SMS subscription is off (the send loop skips them unless
 // the job ignores subscriptions), named as the address book names them, in order.
 QStringList NotSubscribedNames(const QStringList &numbers);
 
 // Says, before a job goes, how many of its numbers will be left out as not subscribed (naming
-// them when few): true when the job should go (nobody left out, subscriptions ignored, or the user
-// chose to send to the others); false, after saying why, when no one would receive it (no
-// numbers at all, or none subscribed) or the user declined.
+// them when few) and where a subscription is set: true when the job should go (nobody left out,
+// subscriptions ignored, or the user chose to send to the others); false, after saying why, when
+// no one would receive it (no numbers at all, or none subscribed) or the user declined.
 bool ConfirmSubscribedRecipients(QWidget *parent, const QStringList &numbers,
                                  bool ignoreSubscription);
+
+// What a schedule, event or appointment sends later: the words for the notice when it is stored,
+// and the option of the settings page "SMS Subscription" that makes its sends ignore
+// subscriptions.
+struct LaterSend
+{
+    QString whenSent; // "When the schedule is sent"
+    QString store;    // "Store the schedule all the same?"
+    QString ignoreOption;
+};
+extern const LaterSend ScheduleSend;
+extern const LaterSend EventSend;
+extern const LaterSend ReminderSend;
+
+// The same check when a schedule, event or appointment is stored to send later: nothing is said
+// when nobody would be left out or its sends ignore subscriptions; otherwise the user is told who
+// will be left out and where that is set, and chooses to store it all the same (true) or to keep
+// the form (false). Subscriptions may change before the time, so storing is never refused.
+bool ConfirmStoredRecipients(QWidget *parent, const QStringList &numbers, bool ignoreSubscription,
+                             const LaterSend &send);
 
 // Tells the user that the job for that interface was not sent, and why (exclamation icon).
 void ShowSendFailure(QWidget *parent, int code, const QString &interfaceName);

@@ -3,6 +3,7 @@
 // all of it has arrived, or a received SMS is lost or read from half a PDU.
 #include "modem/atreplies.h"
 #include "modem/messageparts.h"
+#include "splitstream.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,102 @@ TEST(AtReplies, SplitAtEveryOffsetGivesTheSameResponses)
         taken << TakeAll(buffer);
         EXPECT_EQ(taken, whole) << "cut at " << cut;
     }
+}
+
+namespace {
+
+// What a decoder makes of one response: a prompt, a message, or the lines that belong to a
+// command's answer (information lines, a listing's headers and final results); empty and
+// unsolicited lines reach nobody.
+QStringList Route(const ModemResponse &response)
+{
+    switch (response.kind) {
+    case ModemResponse::Prompt:
+        return {"prompt"};
+    case ModemResponse::Listed:
+    case ModemResponse::ReadBack:
+        return {"answer:" + response.line, "message:" + response.pdu};
+    case ModemResponse::Received:
+        return {"message:" + response.pdu};
+    case ModemResponse::Status:
+        if (!IsUnsolicited(response.line))
+            return {"answer:" + response.line};
+        break;
+    case ModemResponse::Empty:
+        break;
+    }
+    return {};
+}
+
+QStringList Routed(QString stream)
+{
+    QStringList routed;
+    while (const auto response = TakeResponse(stream)) {
+        stream.remove(0, response->consumed);
+        routed << Route(*response);
+    }
+    if (!stream.isEmpty())
+        routed << "left:" + stream;
+    return routed;
+}
+
+} // namespace
+
+// A modem that reports its state several times a second puts such lines anywhere between the
+// lines of its answers: none may become part of an answer, a PDU or a message's text.
+TEST(AtReplies, VendorReportsAmidASendAndAListingReachNoAnswerAndNoMessage)
+{
+    const QString boot = "\r\n^BOOT:20952548,0,0,0,72\r\n";
+    const QString rssi = "\r\n^RSSI:14\r\n";
+    const struct
+    {
+        const char *what;
+        QString stream;
+        QStringList routed;
+    } cases[] = {
+        {"before the send prompt", rssi + boot + "\r\n> ", {"prompt"}},
+        {"between the body and the confirmation, and before its OK",
+         rssi + "\r\n+CMGS: 12\r\n" + boot + "\r\nOK\r\n",
+         {"answer:+CMGS: 12", "answer:OK"}},
+        {"in place of the prompt's line end, a refusal after it",
+         "\r\n> " + rssi + "\r\n+CMS ERROR: 500\r\n",
+         {"prompt", "answer:+CMS ERROR: 500"}},
+        {"between listed messages and before the listing's end",
+         "\r\n+CMGL: 1,0,,3\r\nAA" + rssi + "+CMGL: 2,0,,3\r\nBB\r\n" + boot + "\r\nOK\r\n",
+         {"answer:+CMGL: 1,0,,3", "message:AA", "answer:+CMGL: 2,0,,3", "message:BB", "answer:OK"}},
+        {"between a listed header and its PDU",
+         "+CMGL: 1,0,,3\r\n^RSSI:14\r\nAA\r\n+CMGL: 2,0,,3" + boot + "BB\r\n\r\nOK\r\n",
+         {"answer:+CMGL: 1,0,,3", "message:AA", "answer:+CMGL: 2,0,,3", "message:BB", "answer:OK"}},
+        {"between a routed header and its PDU",
+         "+CMT: ,24" + rssi + "0791AB\r\n",
+         {"message:0791AB"}},
+        {"a report still arriving after a header holds it back",
+         "+CMT: ,24\r\n^RSS",
+         {"left:+CMT: ,24\r\n^RSS"}},
+        {"an empty line after a header waits to show what follows",
+         "+CMT: ,24\r\n\r\n",
+         {"left:+CMT: ,24\r\n\r\n"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Routed(c.stream).join(" | ").toStdString(), c.routed.join(" | ").toStdString());
+    }
+    // The same stream split at every offset: what each part allows is taken, the rest waits.
+    const QString stream = cases[4].stream + cases[1].stream + cases[5].stream;
+    const auto take = [](QStringView rest) { return TakeResponse(rest); };
+    const QString whole = vexa::test::TakenInTwoParts(stream, stream.size(), take, Route);
+    EXPECT_EQ(whole, Routed(stream).join(" | "));
+    for (qsizetype cut = 0; cut < stream.size(); ++cut)
+        EXPECT_EQ(vexa::test::TakenInTwoParts(stream, cut, take, Route).toStdString(),
+                  whole.toStdString())
+            << "cut at " << cut;
+
+    // Only a whole line of a vendor's form is a report.
+    for (const char *report :
+         {"^RSSI:14", "^DSFLOWRPT:0000,0001", "^SMMEMFULL:\"SM\"", "*EMRDY: 1", "+QIND: SMS DONE"})
+        EXPECT_TRUE(IsVendorReport(QString::fromLatin1(report))) << report;
+    for (const char *text : {"^_^ see you", "^rssi:14", "*important*", "0791AB", "+CMGS: 3", ""})
+        EXPECT_FALSE(IsVendorReport(QString::fromLatin1(text))) << text;
 }
 
 TEST(MessageParts, CutsByCodingAndGroupsByTheLimit)

@@ -168,7 +168,7 @@ void Append(CTestTerminalDecoder &decoder, const QByteArray &bytes)
     decoder.AppendData(bytes.constData(), int(bytes.size()));
 }
 
-TEST(ProbeDecoder, ParsesOneCompleteLinePerPass)
+TEST(ProbeDecoder, ParsesEveryCompleteLineAtEachPass)
 {
     CTestTerminalDecoder decoder;
     decoder.Init();
@@ -184,14 +184,14 @@ TEST(ProbeDecoder, ParsesOneCompleteLinePerPass)
     EXPECT_TRUE(decoder.WaitForAnswer(Query::Manufacturer, 0ms));
     EXPECT_FALSE(decoder.WaitForAnswer(Query::Manufacturer, 0ms)) << "an answer is taken once";
 
-    // Two lines in one read: the second waits for the next pass.
+    // Several lines in one read, vendor reports among them, are all parsed at one pass: a modem
+    // that reports its state several times a second says more lines than one a pass.
     decoder.Expect(Query::IMSI);
-    Append(decoder, "OK\r\n240071234567890\r\nOK\r\n");
-    decoder.Decode();
-    EXPECT_EQ(decoder.GetIMSI(), "");
+    Append(decoder,
+           "OK\r\n\r\n^RSSI:14\r\n\r\n^MODE:5,4\r\n240071234567890\r\n\r\n^SIMST:1\r\nOK\r\n");
     decoder.Decode();
     EXPECT_EQ(decoder.GetIMSI(), "240071234567890");
-    decoder.Decode();
+    EXPECT_TRUE(decoder.WaitForAnswer(Query::IMSI, 0ms));
 
     // A reply that ends without the answer ends the wait at once; a reset ends every wait.
     decoder.Expect(Query::SerialNumber);

@@ -4,6 +4,7 @@
 // says exactly how much is text; these cases check it is taken whole, in any chunks.
 #include "modem/textmodereplies.h"
 #include "modem/wcgsmdecoder.h"
+#include "splitstream.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,24 @@ using namespace vexa::modem;
 
 namespace {
 
-// Every response taken, one after the other, as "kind:sender|text" or "kind:line".
-QStringList TakeAll(QString stream)
+// A response as "kind:sender|text" or "kind:line".
+QString Shown(const ModemResponse &response)
 {
     static const char *kinds[] = {"empty", "listed", "received", "readback", "status", "prompt"};
+    const QString kind = kinds[response.kind];
+    if (response.kind == ModemResponse::Listed || response.kind == ModemResponse::Received
+        || response.kind == ModemResponse::ReadBack)
+        return QString("%1%2:%3|%4")
+            .arg(kind, response.deliver ? "" : "(kept)", response.sender, response.text);
+    return kind + ":" + response.line;
+}
+
+// Every response taken, one after the other.
+QStringList TakeAll(QString stream)
+{
     QStringList taken;
     while (const auto response = TakeTextResponse(stream)) {
-        const QString kind = kinds[response->kind];
-        if (response->kind == ModemResponse::Listed || response->kind == ModemResponse::Received
-            || response->kind == ModemResponse::ReadBack)
-            taken << QString("%1%2:%3|%4")
-                         .arg(kind, response->deliver ? "" : "(kept)", response->sender,
-                              response->text);
-        else
-            taken << kind + ":" + response->line;
+        taken << Shown(*response);
         stream.remove(0, response->consumed);
     }
     if (!stream.isEmpty())
@@ -138,6 +143,57 @@ TEST(TextModeReplies, SplitAtEveryOffsetGivesTheSameResponses)
         taken << TakeAll(buffer);
         EXPECT_EQ(taken, whole) << "cut at " << cut;
     }
+}
+
+// A modem that reports its state several times a second may print a report between a message's
+// header and its text, or after the text: the report is neither the text nor part of it.
+TEST(TextModeReplies, VendorReportsAroundAMessagesTextAreNotItsText)
+{
+    const QString rssi = "\r\n^RSSI:14\r\n";
+    const struct
+    {
+        const char *what;
+        QString stream;
+        QStringList expected;
+    } cases[] = {
+        {"between a routed header and its text",
+         Cmt + "5" + rssi + "Hello\r\n",
+         {"received:+4587654321|Hello"}},
+        {"a text that reads like a report, by its length",
+         Cmt + "8\r\n^RSSI:14\r\n",
+         {"received:+4587654321|^RSSI:14"}},
+        {"a text that starts like a report, by its length",
+         Cmt + "13\r\n^RSSI:14\r\nabc\r\n",
+         {"received:+4587654321|^RSSI:14\r\nabc"}},
+        {"a report before a text that has not all come holds it back",
+         Cmt + "5" + rssi + "Hel",
+         {"left:" + Cmt + "5" + rssi + "Hel"}},
+        {"between listed messages and before the listing's end",
+         Cmgl1 + "5\r\nfirst" + rssi + Cmgl2 + "6\r\nsecond\r\n" + rssi + "\r\nOK\r\n",
+         {"listed:+4511111111|first", "status:^RSSI:14", "listed:4522222222|second",
+          "empty:", "status:^RSSI:14", "empty:", "status:OK"}},
+        {"without lengths: before a routed text",
+         "+CMT: \"+451\",,\"24/05/01\"" + rssi + "Hi\r\n",
+         {"received:+451|Hi"}},
+        {"without lengths: around listed texts",
+         "+CMGL: 1,\"REC UNREAD\",\"+451\",,\"24/05/01\"" + rssi + "a\r\nb" + rssi
+             + "+CMGL: 2,\"REC UNREAD\",\"+452\",,\"24/05/01\"\r\nc" + rssi + "\r\nOK\r\n",
+         {"listed:+451|a\r\nb", "listed:+452|c", "empty:", "status:OK"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TakeAll(c.stream).join(" | ").toStdString(),
+                  c.expected.join(" | ").toStdString());
+    }
+    // Split at every offset, each gives what it gave whole.
+    const QString stream = cases[0].stream + cases[4].stream + cases[6].stream;
+    const auto take = [](QStringView rest) { return TakeTextResponse(rest); };
+    const QString whole = vexa::test::TakenInTwoParts(stream, stream.size(), take, Shown);
+    EXPECT_EQ(whole, TakeAll(stream).join(" | "));
+    for (qsizetype cut = 0; cut < stream.size(); ++cut)
+        EXPECT_EQ(vexa::test::TakenInTwoParts(stream, cut, take, Shown).toStdString(),
+                  whole.toStdString())
+            << "cut at " << cut;
 }
 
 TEST(TextModeReplies, PlusGoesOnlyBeforeAllDigitSenders)

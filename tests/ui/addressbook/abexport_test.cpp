@@ -89,6 +89,17 @@ protected:
         return ReadAll(request.path);
     }
 
+    // A do-not-call result file with these bytes, in place of any earlier one; its path.
+    QString WriteDncResult(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath("result.csv");
+        QFile::remove(path);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     long ann = 0, bo = 0;
     QTemporaryDir m_dir;
 };
@@ -190,7 +201,7 @@ TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)
         int otherCountries, noDigits;
     } cases[] = {
         {"+65", "91234567\r\n81234567\r\n1\r\n", 1, 1},
-        {"+60", "12345678\r\n81234567\r\n", 3, 0},
+        {"+60", "012345678\r\n81234567\r\n", 3, 0}, // Malaysia writes its trunk prefix
         {"", "81234567\r\n", 4, 0},
     };
     for (const Case &c : cases) {
@@ -200,6 +211,12 @@ TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)
         EXPECT_EQ(done.otherCountries, c.otherCountries);
         EXPECT_EQ(done.noDigits, c.noDigits);
     }
+    // A country that writes a trunk prefix gets its numbers as it writes them, those stored with
+    // the prefix after the code before the rule too.
+    const vexa::ui::DncExport swedish
+        = vexa::ui::MakeDncExport({"+46701234567", "+460703334455", "+447700900123"}, "+46");
+    EXPECT_EQ(swedish.bytes, Utf16("0701234567\r\n0703334455\r\n", false));
+    EXPECT_EQ(swedish.otherCountries, 1);
 
     AddPeople();
     Add("Cy", "+6593333333", [](CUser &c) { c.ContactInfoInt[Subscription] = 1; });
@@ -235,7 +252,7 @@ TEST_F(ExportTest, TheDncExportWritesTheRegistersBytes)
     malaysia.show();
     malaysia.SetTargetPath(path);
     ClickOn(malaysia, "exportButton");
-    EXPECT_EQ(ReadAll(path), Utf16("123456789\r\n", false));
+    EXPECT_EQ(ReadAll(path), Utf16("0123456789\r\n", false));
     EXPECT_EQ(m_driver.MessageBoxes().back().text,
               "CSV File exported for DNC checks successfully!\n1 number was left out because "
               "it does not start with the area code +60: the register checks local numbers only.");
@@ -314,12 +331,7 @@ TEST_F(ExportTest, TheDncImportChangesTheNamedContactsAndTellsOnlyTheTruth)
             reset.ContactInfoInt[Subscription] = -1;
             ASSERT_EQ(Engine().UpdateContact(reset), 0);
         }
-        const QString path = m_dir.filePath("result.csv");
-        QFile::remove(path);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(f.bytes);
-        file.close();
+        const QString path = WriteDncResult(f.bytes);
         CImportDNCDlg dialog;
         dialog.show();
         dialog.SetResultPath(path);
@@ -345,6 +357,23 @@ TEST_F(ExportTest, TheDncImportChangesTheNamedContactsAndTellsOnlyTheTruth)
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// The register answers with numbers as the country writes them, trunk prefix and all: each still
+// finds the contact stored with the country code.
+TEST_F(ExportTest, TheDncResultsOfACountryWithATrunkPrefixFindTheirContacts)
+{
+    SetAddressBookKey("DefaultAreaCode", "+46");
+    StartEngine();
+    const long ann = Add("Ann", "+46701234567");
+    const long bo = Add("Bo", "0703334455"); // stored the national way
+    CImportDNCDlg dialog;
+    dialog.show();
+    dialog.SetResultPath(WriteDncResult("---\r\n0701234567,a,DNC,\r\n0703334455,a,DNC,\r\n"));
+    ClickOn(dialog, "importButton");
+    EXPECT_EQ(m_driver.MessageBoxes().back().text, "DNC results imported successfully!");
+    EXPECT_EQ(Stored(ann).ContactInfoInt[Subscription], 1);
+    EXPECT_EQ(Stored(bo).ContactInfoInt[Subscription], 1);
+}
+
 TEST_F(ExportTest, AFailedDncImportIsNotReportedAsASuccess)
 {
     Add("Ann", "+6591111111");
@@ -352,14 +381,9 @@ TEST_F(ExportTest, AFailedDncImportIsNotReportedAsASuccess)
         vexa::platform::Database::MainSource,
         "CREATE TRIGGER refuse BEFORE UPDATE ON \"User\" BEGIN SELECT RAISE(ABORT, 'locked'); "
         "END"));
-    const QString path = m_dir.filePath("result.csv");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("91111111,a,DNC,\r\n");
-    file.close();
     CImportDNCDlg dialog;
     dialog.show();
-    dialog.SetResultPath(path);
+    dialog.SetResultPath(WriteDncResult("91111111,a,DNC,\r\n"));
     const size_t boxes = m_driver.MessageBoxes().size();
     ClickOn(dialog, "importButton");
     EXPECT_EQ(m_driver.MessageBoxes().size(), boxes) << "no \"imported successfully\"";

@@ -386,6 +386,28 @@ TEST_F(ImportTest, ARefusedRowKeepsTheChunksBeforeItAndNamesTheFirstNotStored)
     ASSERT_EQ(Groups().size(), 1u) << "the group was created once, before the contacts";
 }
 
+// A British file writes its mobiles the national way: each is stored as the one international
+// number, and a mobile the address book already has, however written, merges into its contact.
+TEST_F(ImportTest, NationalNumbersAreStoredInternationallyAndFindTheirContact)
+{
+    SetAddressBookKey("DefaultAreaCode", "+44");
+    SetAddressBookKey("DuplicationCheck", "1");
+    StartEngine();
+    const long kept = Add("Kim", "+447700900125");
+    vexa::ui::ValidatedImport validated;
+    const vexa::ui::StoreOutcome outcome = Import(
+        {{"Ann", "07700 900123"}, {"Ben", "0044 7700 900124"}, {"Kim Lee", "07700-900125"}},
+        {"Full Name", "Mobile Number"}, validated);
+    ASSERT_EQ(outcome.result, CBaseAddrBkManager::Ok);
+    EXPECT_EQ(Engine().GetContactCount(), 3) << "Kim merged, not added again";
+    EXPECT_EQ(Stored(kept).ContactInfoStr[0], "Kim Lee");
+    for (const char *mobile : {"+447700900123", "+447700900124"}) {
+        std::vector<CUser> found;
+        Engine().FindContactsByMobile(found, mobile);
+        EXPECT_EQ(found.size(), 1u) << mobile;
+    }
+}
+
 TEST_F(ImportTest, AGroupThatCannotBeCreatedStopsBeforeAnyContact)
 {
     ASSERT_TRUE(vexa::platform::Database::Exec(

@@ -112,7 +112,8 @@ TEST_F(BulkDialogsTest, VirtualGroupContactsJoinTheNewGroup)
     Engine().GetGroupMemberIDs(promo, members);
     ASSERT_EQ(members.size(), 5u);
     EXPECT_EQ(Stored(members[0]).ContactInfoStr[0], "Promo_user1");
-    EXPECT_EQ(Stored(members[4]).ContactInfoStr[1], "+656590000005");
+    EXPECT_EQ(Stored(members[4]).ContactInfoStr[1], "+6590000005")
+        << "a range typed with the country code gets it once";
     std::vector<long> oldMembers;
     Engine().GetGroupMemberIDs(old, oldMembers);
     EXPECT_EQ(oldMembers, std::vector<long>{ann});
@@ -186,6 +187,19 @@ TEST_F(BulkDialogsTest, MobileChangeStoresAndReportsThePrefixedNumber)
     StartEngine();
     Change("11111111", "22222222");
     EXPECT_EQ(Stored(ann).ContactInfoStr[1], "22222222") << "no area code when it is off";
+}
+
+TEST_F(BulkDialogsTest, MobileChangeWritesANationalNumberInItsInternationalForm)
+{
+    SetAddressBookKey("DefaultAreaCode", "+46");
+    StartEngine();
+    m_driver.AnswerMessageBox("Change them?", QMessageBox::Yes);
+    const long ann = Add("Ann", "+46701234567");
+    Change("01234567", "070-333 44 55");
+    EXPECT_EQ(m_driver.MessageBoxes().back().text,
+              "1 contacts has changed the mobile number from 01234567 to +46703334455 "
+              "successfully.");
+    EXPECT_EQ(Stored(ann).ContactInfoStr[1], "+46703334455");
 }
 
 TEST_F(BulkDialogsTest, MobileChangeRefusesEmptyNumbersAndReportsFailures)

@@ -1,12 +1,15 @@
 // A number typed without "+" gets the address book's country code. A shop outside the country of
 // the shipped "+65" must not send abroad on its first day: the first start with a SIM takes the
-// SIM's home country, once, and never overrides a code somebody chose.
+// SIM's home country, once, and never overrides a code somebody chose; numbers then written the
+// way that country writes them reach it.
 #include "addressbook/areacodechoice.h"
 #include "addressbook/baseaddrbkmanager.h"
 #include "addressbook/countrycodes.h"
 #include "app/vexaapp.h"
 #include "core/resourcehandler.h"
+#include "scheduling/scheduler.h"
 #include "support/tempdatafolder.h"
+#include "support/waituntil.h"
 #include "ui/messaging/simulatedmodems.h"
 #include "ui/support/faketray.h"
 #include "ui/support/modaldriver.h"
@@ -59,6 +62,36 @@ private:
     QString m_imsi;
 };
 
+// The program as the user starts it, on one simulated modem, with its debug log on. Files the
+// test writes into the folder before Start are there at the start.
+struct ProgramOnOneModem
+{
+    ProgramOnOneModem()
+    {
+        folder.WriteFile("General.ini", "[General]\nStartMode=0\n[Debug]\nDebugOn=1\n");
+        folder.WriteFile("EIM.ini", modems.EIMIni());
+    }
+    ~ProgramOnOneModem()
+    {
+        if (app)
+            app->ExitInstance();
+    }
+    bool Start(std::function<std::shared_ptr<IModemDetector>()> detector)
+    {
+        app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", folder.Path()});
+        app->SetManagerSteps(StandardManagerSteps(std::move(detector)));
+        app->SetStartupUi({});
+        app->SetTray(&tray);
+        return app->InitInstance();
+    }
+
+    vexa::test::TempDataFolder folder;
+    vexa::test::SimulatedModems modems{1};
+    vexa::test::FakeTray tray{false};
+    vexa::test::ModalDriver driver;
+    std::unique_ptr<CVexaApp> app;
+};
+
 TEST(SimCountryCode, TheFirstStartWithASimTakesItsCountryOnlyWhileNobodyChose)
 {
     const struct
@@ -78,21 +111,12 @@ TEST(SimCountryCode, TheFirstStartWithASimTakesItsCountryOnlyWhileNobodyChose)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        vexa::test::TempDataFolder folder;
-        vexa::test::SimulatedModems modems(1);
-        vexa::test::FakeTray tray(false);
-        vexa::test::ModalDriver driver;
-        folder.WriteFile("General.ini", "[General]\nStartMode=0\n[Debug]\nDebugOn=1\n");
-        folder.WriteFile("EIM.ini", modems.EIMIni());
+        ProgramOnOneModem program;
+        vexa::test::TempDataFolder &folder = program.folder;
         if (!c.addressBook.isEmpty())
             folder.WriteFile("AddressBook.ini", "[General]\n" + c.addressBook);
-        CVexaApp app(QStringList{"vexa", "--data", folder.Path()});
         const QString imsi = c.imsi;
-        app.SetManagerSteps(
-            StandardManagerSteps([imsi] { return std::make_shared<OneModem>(imsi); }));
-        app.SetStartupUi({});
-        app.SetTray(&tray);
-        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(program.Start([imsi] { return std::make_shared<OneModem>(imsi); }));
         CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
         ASSERT_TRUE(book);
         EXPECT_EQ(book->GetDefaultAreaCode(), c.code);
@@ -104,8 +128,47 @@ TEST(SimCountryCode, TheFirstStartWithASimTakesItsCountryOnlyWhileNobodyChose)
             folder.DebugLog().contains("Default country code set to +46 from the SIM of COM1"),
             c.code == "+46")
             << "the change is logged";
-        app.ExitInstance();
     }
+}
+
+// With the Swedish SIM's code taken, a mobile typed as Swedes write it ("0701234567") must reach
+// Sweden: a schedule to that contact goes on the air to +46701234567, not +460701234567.
+TEST(SimCountryCode, ANationalNumberOnTheSimsCountryIsScheduledToItsInternationalForm)
+{
+    ProgramOnOneModem program;
+    ASSERT_TRUE(program.Start([&] { return program.modems.Detector(); }));
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    CBaseAddrBkManager *book = handler->GetAddressBookManager();
+    ASSERT_TRUE(book && handler->GetScheduler());
+    ASSERT_EQ(book->GetDefaultAreaCode(), "+46");
+
+    CUser contact;
+    contact.ContactInfoStr[0] = "Ann";
+    contact.ContactInfoStr[1] = "0701234567";
+    QString error;
+    ASSERT_TRUE(book->ValidateContact(contact, error)) << error.toStdString();
+    ASSERT_EQ(book->AddContact(contact), 0);
+    EXPECT_EQ(contact.ContactInfoStr[1], "+46701234567");
+    ASSERT_EQ(book->SetSubscriptionByMobile(contact.ContactInfoStr[1], true), 0);
+    CScheduledEvent schedule;
+    schedule.EventName = "Opening hours";
+    schedule.Message = "We open at nine";
+    schedule.HasSpecificDate = 1;
+    // Far enough ahead that a busy machine stores it before it is due (a time gone by is passed
+    // over).
+    schedule.SpecificDateTime = QDateTime::currentDateTime().addSecs(10);
+    schedule.Recipients = {CRecipient(CRecipient::Contact, contact.UserID)};
+    ASSERT_EQ(handler->GetScheduler()->AddEvent(schedule), 0);
+
+    const auto sentTo = [&] {
+        QStringList numbers;
+        for (const auto &sms : program.modems[0].SentMessages())
+            numbers << sms.number;
+        return numbers;
+    };
+    EXPECT_TRUE(
+        vexa::test::WaitUntil([&] { return !sentTo().isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(sentTo(), QStringList{"+46701234567"});
 }
 
 } // namespace

@@ -169,6 +169,27 @@ TEST_F(UserPageTest, AddStoresWhatTheLayoutMakesOfTheInput)
     EXPECT_EQ(CountText(*page), "Total number of contacts : 3");
 }
 
+// A shop in Sweden types its customers' mobiles as Swedes write them: each is stored as the one
+// international number, so the same mobile typed another way is the same contact's.
+TEST_F(UserPageTest, ANationalNumberIsStoredInItsInternationalForm)
+{
+    SetAddressBookKey("DefaultAreaCode", "+46");
+    SetAddressBookKey("DuplicationCheck", "1");
+    StartEngine();
+    auto page = Page();
+    Type(*page, "Full Name", "Ann");
+    Type(*page, "Mobile Number", "070 333 44 55");
+    ClickOn(*page, "addButton");
+    ASSERT_EQ(Engine().GetContactCount(), 1);
+    EXPECT_EQ(Stored(Engine().GetHighestID()).ContactInfoStr[1], "+46703334455");
+
+    Type(*page, "Full Name", "Other");
+    Type(*page, "Mobile Number", "0046703334455");
+    ClickOn(*page, "addButton");
+    EXPECT_EQ(m_driver.MessageBoxes().back().text, "Duplicated mobile phone number found.");
+    EXPECT_EQ(Engine().GetContactCount(), 1);
+}
+
 TEST_F(UserPageTest, DuplicateMobileRefusedForAnotherButNotForItsOwner)
 {
     SetAddressBookKey("DuplicationCheck", "1");

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -307,6 +308,48 @@ TEST_F(RuleEditorTest, ARuleAddedWithoutChoosingSendersAnswersAnySender)
     EXPECT_EQ(page.m_rule.SenderType, CRule::AnySender);
     EXPECT_FALSE(page.findChild<QPushButton *>("simulateButton")->isVisibleTo(&page));
     vexa::test::SavePicture(page, "arsui_rule_editor.png");
+}
+
+// A rule stored for ##ALL## or the whole address book with a program or a shutdown (past the
+// editor's own check) says under its sender, when selected, that those will not run and why; a
+// rule for named senders says nothing, nor does a cleared form.
+TEST_F(RuleEditorTest, ARuleWhoseProgramOrShutdownWillNotRunSaysSoWhenSelected)
+{
+    ASSERT_EQ(m_ars->Init(), 0); // the action objects, as start-up makes them
+    const auto withParams = [](long actionID, const QStringList &params) {
+        CAction action = Action(actionID);
+        action.ActionParam = params;
+        return action;
+    };
+    CRule night;
+    night.AutoResponseName = "Night";
+    night.SenderType = CRule::AddressBookSender;
+    night.Actions = {withParams(3, {"/usr/bin/lights"}), withParams(4, {"2", "0"})};
+    ASSERT_EQ(m_ars->AddRule(night), 0);
+    CRule staff = night;
+    staff.AutoResponseName = "Staff";
+    staff.SenderType = CRule::ListedSender;
+    staff.Senders = {CRecipient(CRecipient::Contact, AddContact("Alice", "+6591234567"))};
+    ASSERT_EQ(m_ars->AddRule(staff), 0);
+
+    CAutoResponsePage page;
+    page.show();
+    auto *note = page.findChild<QLabel *>("skippedActionsNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisibleTo(&page));
+    SelectRule(page, "Night");
+    EXPECT_TRUE(note->isVisibleTo(&page));
+    EXPECT_EQ(note->text(),
+              "This rule is for ##Everyone in Address Book##, which any phone can join by SMS "
+              "(\"Register Contact\"): its actions \"Invoke External Application\" and "
+              "\"Automatic Shutdown\" will not run. Choose named senders with \"Sender ...\" to "
+              "run them.");
+    vexa::test::SavePicture(page, "arsui_rule_editor_skipped_actions.png");
+    SelectRule(page, "Staff");
+    EXPECT_FALSE(note->isVisibleTo(&page));
+    SelectRule(page, "Night");
+    ClickOn(page, "clearButton");
+    EXPECT_FALSE(note->isVisibleTo(&page));
 }
 
 TEST_F(RuleEditorTest, ListedSendersWithNoneTickedAreRefused)

@@ -3,11 +3,13 @@
 // link's state as it is now.
 #include "configfixture.h"
 
+#include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceservices.h"
 #include "httpgateway/httpgateway.h"
 #include "support/waituntil.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -86,6 +88,26 @@ TEST_F(ConfigHTTPTest, CreditAccountSenderAndDevice)
     Click(*page, "refreshButton");
     ASSERT_TRUE(WaitUntil([&] { return Credit(*page) == "99"; }));
     EXPECT_EQ(m_gateway.RequestCount(), 2);
+}
+
+// The gateway's TLS setting is one tick: it shows [HTTPSMS] UseTLS, a click that changes it
+// enables Apply, and OK writes it.
+TEST_F(ConfigHTTPTest, TheTLSTickShowsUseTLSAndWritesIt)
+{
+    WriteKey("General.ini", "HTTPSMS", "UseTLS", "1");
+    StartWithGateway(false);
+    auto sheet = OpenSheet();
+    CCfgPage *page = Select(*sheet, PageKind::HTTPSMS);
+    auto *tick = Find<QCheckBox>(*page, "useTLSCheck");
+    EXPECT_TRUE(tick->isChecked());
+    EXPECT_TRUE(tick->text().startsWith("Use TLS (https://)"));
+    auto *apply = Find<QPushButton>(*sheet, "applyButton");
+    EXPECT_FALSE(apply->isEnabled());
+    Click(*page, "useTLSCheck");
+    EXPECT_TRUE(apply->isEnabled());
+    Click(*sheet, "okButton");
+    EXPECT_EQ(Key("General.ini", "HTTPSMS", "UseTLS"), "0");
+    EXPECT_EQ(CResourceHandler::GetInstance()->GetHTTPSMSUseTLS(), 0);
 }
 
 TEST_F(ConfigHTTPTest, NotAvailableWithoutTheInterfaceAndAMissingDeviceSelectsNothing)

@@ -200,7 +200,10 @@ TEST_F(ConfigSheetTest, EachPageWritesItsGoldenFiles)
         {"server", 3, false, PageKind::ServerSettings,
          [](CCfgPage &page) { Type(page, "validityEdit", "7"); }},
         {"httpsms", 1, true, PageKind::HTTPSMS,
-         [](CCfgPage &page) { Type(page, "senderEdit", "Clinic"); }},
+         [](CCfgPage &page) {
+             Type(page, "senderEdit", "Clinic");
+             Click(page, "useTLSCheck");
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "ui/messaging/transactionreports.h"
 #include "ui/shell/mainframe.h"
 #include "ui/shell/mainsheet.h"
+#include "ui/shell/sendrecordnotice.h"
 #include "ui/support/contextmenu.h"
 #include "ui/support/faketray.h"
 #include "ui/support/modaldriver.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/sortlistctrl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -259,6 +261,47 @@ TEST_F(ProgramMessagingTest, SendFollowReplyAndReportThroughASlowModem)
         = vexa::test::ReadWorkbook(m_folder.File("today.xlsx"), "Outbox");
     ASSERT_EQ(outbox.rows.size(), 3u);
     EXPECT_EQ(outbox.rows[2], QStringList({sent, "OK", Customer, "Ann", "Local", imsi, notice}));
+}
+
+// A send the network refuses is not out of sight: the OutBox shows it failed without Search being
+// pressed, and the job's failures come in one notice with how many failed and the first reason,
+// not one box per number.
+TEST_F(ProgramMessagingTest, SendsTheNetworkRefusesShowInTheOutBoxAndInOneNotice)
+{
+    m_modems[0].SetRefuseSend(21);
+    Start();
+    CMainSheet *sheet = m_app->MainFrame()->Sheet();
+    sheet->ShowTransactionPage();
+    auto *page = qobject_cast<CTransactionPage *>(sheet->currentWidget());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsSearching(); }));
+
+    const QString text = "Closed today";
+    m_driver.OnNextDialog<CSendSMSDlg>([&](CSendSMSDlg &send) {
+        send.findChild<QPlainTextEdit *>("numbersEdit")->setPlainText("+6591110001,+6591110002");
+        send.MessageEdit()->setPlainText(text);
+        ClickOn(send, "sendButton");
+    });
+    Trigger("actionSendSMS");
+    const auto failedRows = [&] {
+        int rows = 0;
+        const QAbstractItemModel *model = page->OutboxList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows += model->index(row, 1).data() == text && model->index(row, 3).data() == "ERR";
+        return rows;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return failedRows() == 2; }, 30s))
+        << m_modems[0].TranscriptText().toStdString();
+    QMessageBox *notice = m_app->MainFrame()->SendRecordNotice().FailureNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(),
+              "2 SMS could not be sent. The first: to +6591110001, +CMS ERROR: 21 (short message "
+              "transfer rejected).\n\nThe OutBox of the Transaction Manager page lists each SMS "
+              "with the reason it failed.");
+    int notices = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        notices += window->objectName() == "sendFailureNotice" && window->isVisible();
+    EXPECT_EQ(notices, 1);
 }
 
 // A voice call the modem hangs up gets the reply set on the auto-response page, through the

@@ -231,6 +231,11 @@ TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
     const long cat = AddContact("Cat", "91110003");
     const long dan = AddContact("Dan", "");
     ASSERT_EQ(m_addressBook->SetSubscriptionByMobile("91110003", true), 0);
+    // Every such box says where a contact's subscription is set and what an unset one follows.
+    const QString Where
+        = "A contact's subscription is its \"SMS Subscription\" field on the Address Book page; "
+          "where that is not set, \"Default SMS Subscription\" under Tools > Configuration "
+          "Settings > Basic > Address Book decides.";
     const auto picked = [&](std::vector<long> ids) {
         std::vector<CRecipient> recipients;
         for (long id : ids)
@@ -244,7 +249,7 @@ TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
         QString typed;
         bool ignore;
         QMessageBox::StandardButton answer; // a notice that nothing went has OK alone
-        QString caption; // of the message shown; empty: none
+        QString caption;                    // of the message shown; empty: none
         QString text;
         size_t jobs;
     };
@@ -256,8 +261,8 @@ TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
          false,
          QMessageBox::Yes,
          "Recipients not subscribed",
-         "2 of the 3 recipients will be left out as not subscribed to SMS: Ann, Bob.\n\nSend to "
-         "the other 1?",
+         "2 of the 3 recipients will be left out as not subscribed to SMS: Ann, Bob.\n\n" + Where
+             + "\n\nSend to the other 1?",
          2},
         {"some left out, user declines",
          {ann, cat},
@@ -265,8 +270,8 @@ TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
          false,
          QMessageBox::No,
          "Recipients not subscribed",
-         "1 of the 2 recipients will be left out as not subscribed to SMS: Ann.\n\nSend to the "
-         "other 1?",
+         "1 of the 2 recipients will be left out as not subscribed to SMS: Ann.\n\n" + Where
+             + "\n\nSend to the other 1?",
          0},
         {"nobody subscribed",
          {ann, bob},
@@ -274,8 +279,8 @@ TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
          false,
          QMessageBox::Ok,
          "No subscribed recipient",
-         "Nothing was sent: all 2 recipients are not subscribed to SMS: Ann, Bob.\n\nTick "
-         "\"Ignore SMS Subscription status\" to send to them anyway.",
+         "Nothing was sent: all 2 recipients are not subscribed to SMS: Ann, Bob.\n\n" + Where
+             + "\n\nTick \"Ignore SMS Subscription status\" to send to them anyway.",
          0},
         {"nobody subscribed, but ignored", {ann, bob}, "", true, QMessageBox::Yes, "", "", 1},
         {"no mobile at all",
@@ -287,6 +292,7 @@ TEST_F(SendDialogsTest, ContactsNotSubscribedAreCountedAndNamedBeforeTheJobGoes)
          "Nothing was sent: none of the recipients has a mobile number.",
          0},
     };
+    m_driver.PictureOfMessageBox("Nothing was sent: all 2", "send-sms-no-subscribed.png");
     for (const Case &c : cases) {
         const size_t seen = m_driver.MessageBoxes().size();
         m_driver.SetDefaultAnswer(c.answer);

@@ -18,14 +18,17 @@
 #include "ui/scheduling/confirmapptdlg.h"
 #include "ui/shell/mainsheet.h"
 #include "ui/shell/passworddlg.h"
+#include "ui/shell/sendrecordnotice.h"
 #include "ui/support/contextmenu.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/backgroundwork.h"
 #include "ui/widgets/extedit.h"
 #include "ui/widgets/mychecklistbox.h"
 #include "ui/widgets/shadebutton.h"
+#include "ui/widgets/smssend.h"
 #include "ui/widgets/sortlistctrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -352,6 +355,67 @@ TEST_F(TransactionPageCommands, ASearchAskedForDuringAnotherShowsTheLaterOne)
     EXPECT_EQ(page->m_shownQuery.QueryType, CTransactionQuery::AllRows);
 }
 
+// The page is made when the program starts: each activation offers the moment the page is
+// brought to the front in the pickers the user has not changed since.
+TEST_F(TransactionPageCommands, ThePickersShowNowAtEachActivation)
+{
+    const auto bound = [](CTransactionPage &page, const QString &prefix) {
+        return QDateTime(page.findChild<QDateEdit *>(prefix + "Date")->date(),
+                         page.findChild<QTimeEdit *>(prefix + "Time")->time());
+    };
+    auto page = Open();
+    clock.Set(At(10, 16, 40));
+    page->OnSetActive();
+    Wait(*page);
+    for (const char *prefix : {"outboxFrom", "outboxTo", "inboxFrom", "inboxTo"})
+        EXPECT_EQ(bound(*page, prefix), At(10, 16, 40)) << prefix;
+
+    Bound(*page, "inboxTo", At(10, 18));
+    clock.Set(At(10, 17));
+    page->OnSetActive();
+    Wait(*page);
+    EXPECT_EQ(bound(*page, "inboxTo"), At(10, 18)) << "chosen by the user";
+    EXPECT_EQ(bound(*page, "outboxFrom"), At(10, 16, 40)) << "the form as the user left it";
+}
+
+// A send joins the OutBox as soon as its row is recorded, as a received SMS joins the InBox,
+// with nobody pressing Search; a job whose numbers all fail gives one notice that counts them
+// and gives the first reason, not one box per number.
+TEST_F(TransactionPageCommands, RecordedSendsJoinTheOutBoxAndFailuresGiveOneNotice)
+{
+    StartInterfaces({"GSMTerminalManager"});
+    CSendRecordNotice sends;
+    m_log->SetSendRecordListener(&sends);
+    auto page = Open();
+    SMS_JOB job;
+    job.Message = "Closed today";
+    job.DCS = NormalTextViaHTTP; // to the gateway, which this shop does not have
+    job.Numbers = {"91110001", "91110002", "91110003"};
+    EXPECT_EQ(vexa::ui::SubmitUserJob(vexa::ui::UserJobHeader(SMSJobType, job.DCS, 0, {}), job),
+              CEIManager::InterfaceNotFound);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Rows(page->OutboxList()).filter("|Closed today|").size() == 3;
+    })) << Rows(page->OutboxList()).join('\n').toStdString();
+    EXPECT_TRUE(Rows(page->OutboxList()).filter("|Closed today|")[0].contains("|ERR|"));
+    ASSERT_TRUE(sends.FailureNotice());
+    EXPECT_EQ(sends.FailureNotice()->windowTitle(), "SMS not sent");
+    EXPECT_EQ(sends.FailureNotice()->text(),
+              "3 SMS could not be sent. The first: to 91110001, not sent: no interface has that "
+              "name (code 222).\n\nThe OutBox of the Transaction Manager page lists each SMS "
+              "with the reason it failed.");
+
+    AddRecord(CTransactionManager::Outgoing, 0, "Open again", "91110001", 1, "AAA", At(10, 9, 16));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(page->OutboxList(), "Open again") >= 0; }));
+    EXPECT_TRUE(sends.FailureNotice()->text().startsWith("3 SMS")) << "a sent SMS is no failure";
+    int notices = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        notices += window->objectName() == "sendFailureNotice" && window->isVisible();
+    EXPECT_EQ(notices, 1);
+    vexa::test::SavePicture(*sends.FailureNotice(), "send-failure-notice.png");
+    vexa::test::SavePicture(*page, "transaction-page-recorded-sends.png");
+    m_log->SetSendRecordListener(nullptr);
+}
+
 TEST_F(TransactionPageCommands, ColumnsFitWhatTheyShowWithinBounds)
 {
     const QString longMessage(300, 'm');
@@ -372,9 +436,8 @@ TEST_F(TransactionPageCommands, ColumnsFitWhatTheyShowWithinBounds)
 // A failed SMS's record says why it failed, as the modem answered, not only "ERROR".
 TEST_F(TransactionPageCommands, RecordDialogGivesTheReasonAFailedSmsWasRecordedWith)
 {
-    ASSERT_EQ(m_log->AddRecord(0, CTransactionManager::Outgoing, "refused", "+6591234567", 0,
-                               "CCC", At(10, 9, 6),
-                               "+CMS ERROR: 21 (short message transfer rejected)"),
+    ASSERT_EQ(m_log->AddRecord(0, CTransactionManager::Outgoing, "refused", "+6591234567", 0, "CCC",
+                               At(10, 9, 6), "+CMS ERROR: 21 (short message transfer rejected)"),
               0);
     auto page = Open();
     CSortListCtrl *outbox = page->OutboxList();

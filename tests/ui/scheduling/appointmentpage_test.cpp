@@ -12,10 +12,12 @@
 #include "ui/scheduling/changeapptdatedlg.h"
 #include "ui/scheduling/dayviewdlg.h"
 #include "ui/scheduling/multiapptbkdlg.h"
+#include "ui/support/fieldtyping.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/wmdatectrl.h"
 #include "ui/widgets/wmdategeometry.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -284,6 +286,40 @@ TEST_F(ApptEditorTest, ANewFormIsNamedFromTheSettingsAndAddsOnlyWhatTheManagerSt
     vexa::test::SavePicture(*editor, "appointment-editor.png");
 }
 
+// As on the scheduler page: recipients the reminders will skip as not subscribed are named before
+// the appointment is stored; "No" keeps the form, "Yes" stores it.
+TEST_F(ApptEditorTest, RecipientsLeftOutAsNotSubscribedAreSaidBeforeTheAppointmentIsStored)
+{
+    AddressBook().SetDefaultSMSSubscribe(1);
+    const long cat = AddSubscriber("Cat", "91110003", true);
+    const long dan = AddSubscriber("Dan", "91110004", std::nullopt);
+    const auto editor = Editor(0);
+    TypeInto(*editor, "nameEdit", "Visit");
+    TypeInto(*editor, "subjectEdit", "Scaling");
+    Find<QGroupBox>(*editor, "reminderBox")->setChecked(true);
+    Find<QCheckBox>(*editor, "reminder1Check")->setChecked(true);
+    Find<QPlainTextEdit>(*editor, "message1Edit")->setPlainText("See you on Friday");
+    PickRecipients(*editor, {}, {cat, dan});
+    m_driver.PictureOfMessageBox("When the reminders are sent",
+                                 "appointment-editor-not-subscribed.png");
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        m_driver.AnswerMessageBox("will be left out", answer);
+        ClickOn(*editor, "addButton");
+        EXPECT_EQ(Find<QListWidget>(*editor, "apptList")->count(),
+                  answer == QMessageBox::Yes ? 1 : 0);
+    }
+    const QStringList texts = m_driver.MessageBoxTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith("When the reminders are sent, 1 of the 2 recipients will be "
+                                    "left out as not subscribed to SMS: Dan.\n\n"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith("tick \"Appointment Book\" under Tools > Configuration "
+                                  "Settings > Basic > SMS Subscription.\n\nStore the appointment "
+                                  "all the same?"));
+    EXPECT_EQ(texts[1], texts[0]) << "the form was kept for the second try";
+    EXPECT_EQ(texts[2], "New appointment added!");
+}
+
 TEST_F(ApptEditorTest, AnEndBeforeTheStartIsRefusedAndNothingStored)
 {
     const auto editor = Editor(0);
@@ -300,6 +336,24 @@ TEST_F(ApptEditorTest, AnEndBeforeTheStartIsRefusedAndNothingStored)
     m_appts.GetAllAppointments(stored);
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(TextOf(*editor, "subjectEdit"), "Scaling") << "the form keeps the user's work";
+}
+
+// A time typed after a click into its field is the time stored; a click used to place only the
+// cursor, and "14:00" typed then left the default time, stored with "New appointment added!".
+TEST_F(ApptEditorTest, TimesTypedAfterAClickAreTheTimesStored)
+{
+    const auto editor = Editor(0);
+    TypeInto(*editor, "nameEdit", "Visit");
+    TypeInto(*editor, "subjectEdit", "Scaling");
+    vexa::test::ClickAndType(*Find<QTimeEdit>(*editor, "startTimeEdit"), 1, "14:00");
+    vexa::test::ClickAndType(*Find<QTimeEdit>(*editor, "endTimeEdit"), 0, "15:45");
+    ClickOn(*editor, "addButton");
+    ASSERT_EQ(m_driver.MessageBoxTexts(), QStringList{"New appointment added!"});
+    std::vector<CApptItem> stored;
+    m_appts.GetAllAppointments(stored);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(QTime(stored[0].StartHour, stored[0].StartMinute), QTime(14, 0));
+    EXPECT_EQ(QTime(stored[0].EndHour, stored[0].EndMinute), QTime(15, 45));
 }
 
 TEST_F(ApptEditorTest, AnHttpTypeWithoutTheGatewaySelectsNothingAndIsRefused)

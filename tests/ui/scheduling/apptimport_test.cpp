@@ -103,14 +103,18 @@ TEST_F(ApptImportTest, RowsBecomeAppointmentsWithTheirBooksContactsAndTimes)
         {"Dr Tan", "Cid", "91111111", "9.30", "", "x"}, // a dot is no time: skipped
         {"dr tan", "", "", "10:00", "0", ""},
         {"", "Dee", "", "23:00", "90", "Past midnight"}, // would end at 00:30: skipped
+        {"", "Eve", "", "10:00", "1500", "A day long"},  // would end at 11:00 the next day
+        {"", "Fay", "", "23:30", "30", "To midnight"},   // 24:00 is the next day's 00:00
     };
     std::vector<CApptItem> imported;
     vexa::platform::SilentProgress progress;
     ASSERT_EQ(importer.Run(rows, progress, imported), 0);
     ASSERT_EQ(imported.size(), 3u);
     EXPECT_EQ(importer.SkippedRows(),
-              QStringList{"Row 5: The end time 00:30 is before the start time 23:00!"})
-        << "a row without a time is skipped silently; one ending before it starts says why";
+              QStringList({"Row 5: the appointment would end on another day (90 minutes)",
+                           "Row 6: the appointment would end on another day (1500 minutes)",
+                           "Row 7: the appointment would end on another day (30 minutes)"}))
+        << "a row without a time is skipped silently; one ending on another day says why";
     std::vector<CApptBookItem> books;
     m_appts.GetApptBookList(books);
     ASSERT_EQ(books.size(), 2u) << "one new book for the rows that name it";
@@ -141,6 +145,25 @@ TEST_F(ApptImportTest, RowsBecomeAppointmentsWithTheirBooksContactsAndTimes)
     std::vector<CApptItem> stored;
     m_appts.GetAllAppointments(stored);
     EXPECT_EQ(stored.size(), 3u);
+}
+
+// A file written the national way names the contacts the address book stores internationally:
+// the reminders go to them, and no second contact is made for the same mobile.
+TEST_F(ApptImportTest, ANationalNumberFindsItsContact)
+{
+    AddressBook().DefaultAreaCode = "+46";
+    const long ann = AddContact("Ann", "+46701234567");
+    Importer importer(m_appts, &AddressBook(), Defaults(), mapping);
+    CApptItem first, second;
+    ASSERT_TRUE(importer.ConvertRow({"", "Ann", "070-123 45 67", "9:00", "", ""}, first));
+    ASSERT_TRUE(importer.ConvertRow({"", "Bob", "0046 70 765 43 21", "9:30", "", ""}, second));
+    ASSERT_EQ(first.Recipients.size(), 1u);
+    EXPECT_EQ(first.Recipients.front().RecipientID, ann);
+    ASSERT_EQ(second.Recipients.size(), 1u);
+    QString mobile;
+    ASSERT_TRUE(AddressBook().GetMobileByUserID(second.Recipients.front().RecipientID, mobile));
+    EXPECT_EQ(mobile, "+46707654321");
+    EXPECT_EQ(AddressBook().GetContactCount(), 2);
 }
 
 TEST_F(ApptImportTest, WithoutAnAddressBookTheReminderStaysOff)

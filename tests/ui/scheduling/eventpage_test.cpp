@@ -255,6 +255,34 @@ TEST_F(EventPageTest, AddASpecificDateEventForChosenRecipients)
     vexa::test::SavePicture(*page, "event-page.png");
 }
 
+// As on the scheduler page: an event for everyone in the address book names the contacts it will
+// skip as not subscribed before it is stored, and the user may keep the form instead.
+TEST_F(EventPageTest, RecipientsLeftOutAsNotSubscribedAreSaidBeforeTheEventIsStored)
+{
+    AddressBook().SetDefaultSMSSubscribe(1);
+    AddSubscriber("Cat", "91110003", true);
+    AddSubscriber("Dan", "91110004", std::nullopt);
+    AddSubscriber("Eve", "91110005", false);
+    m_driver.PictureOfMessageBox("When the event is sent", "event-page-not-subscribed.png");
+    auto page = Page();
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        m_driver.AnswerMessageBox("will be left out", answer);
+        FillCommon(*page, "Anniversary");
+        ClickOn(*page, "addButton");
+        EXPECT_EQ(Stored().size(), answer == QMessageBox::Yes ? 1u : 0u);
+    }
+    ASSERT_EQ(m_driver.MessageBoxTexts().size(), 3);
+    EXPECT_EQ(m_driver.MessageBoxes()[0].caption, "Recipients not subscribed");
+    const QString notice = m_driver.MessageBoxTexts()[0];
+    EXPECT_TRUE(notice.startsWith("When the event is sent, 2 of the 3 recipients will be left out "
+                                  "as not subscribed to SMS: Dan, Eve.\n\n"))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith("tick \"Event Manager Page\" under Tools > Configuration Settings "
+                                "> Basic > SMS Subscription.\n\nStore the event all the same?"));
+    EXPECT_EQ(m_driver.MessageBoxTexts()[1], notice);
+    EXPECT_EQ(m_driver.MessageBoxTexts()[2], "New event added!");
+}
+
 TEST_F(EventPageTest, AddressBookTimingStoresTheFieldNameAndEveryoneStoresNoRecipients)
 {
     auto page = Page();

@@ -11,6 +11,7 @@
 #include "ui/addressbook/recipientdlg.h"
 #include "ui/scheduling/schedulercalendardlg.h"
 #include "ui/scheduling/schedulerpage.h"
+#include "ui/support/fieldtyping.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/extlistbox.h"
 #include "ui/widgets/mychecklistbox.h"
@@ -242,6 +243,89 @@ TEST_F(SchedulerPageTest, AddSelectUpdateAndDeleteASchedule)
     EXPECT_EQ(Find<CExtListBox>(*page, "scheduleList")->count(), 0);
     EXPECT_EQ(Buttons(*page), "A--C");
     EXPECT_TRUE(notices.Texts().isEmpty());
+}
+
+// A contact whose subscription is off, or unset under a "do not subscribe" default (an imported
+// one), is skipped when the time comes: the page says so before the schedule is stored, and the
+// user chooses to store it or to change it, unless the Scheduler's sends ignore subscriptions.
+TEST_F(SchedulerPageTest, RecipientsLeftOutAsNotSubscribedAreSaidBeforeTheScheduleIsStored)
+{
+    AddressBook().SetDefaultSMSSubscribe(1);
+    const long cat = AddSubscriber("Cat", "91110003", true);
+    const long dan = AddSubscriber("Dan", "91110004", std::nullopt);
+    const QString notice
+        = "When the schedule is sent, 1 of the 2 recipients will be left out as not subscribed to "
+          "SMS: Dan.\n\nA contact's subscription is its \"SMS Subscription\" field on the Address "
+          "Book page; where that is not set, \"Default SMS Subscription\" under Tools > "
+          "Configuration Settings > Basic > Address Book decides.\n\nTo send to them anyway, "
+          "tick \"Scheduler Page\" under Tools > Configuration Settings > Basic > SMS "
+          "Subscription.\n\nStore the schedule all the same?";
+    struct Case
+    {
+        const char *name;
+        int ignoreSetting; // General.ini [IgnoreDNC] Scheduler
+        QMessageBox::StandardButton answer;
+        QStringList boxes;
+        size_t stored; // schedules stored after the case
+    } const cases[] = {
+        {"the user keeps the form", 0, QMessageBox::No, {notice}, 0},
+        {"the user stores it", 0, QMessageBox::Yes, {notice, "New schedule added!"}, 1},
+        {"the Scheduler ignores subscriptions", 1, QMessageBox::Yes, {"New schedule added!"}, 2},
+    };
+    m_driver.PictureOfMessageBox("When the schedule is sent", "scheduler-not-subscribed.png");
+    auto page = Page();
+    for (const Case &c : cases) {
+        CResourceHandler::GetInstance()->SetIgnoreDNCScheduler(c.ignoreSetting);
+        m_driver.AnswerMessageBox("will be left out", c.answer);
+        const size_t seen = m_driver.MessageBoxes().size();
+        TypeInto(*page, "nameEdit", QString("Opening %1").arg(Stored().size()));
+        Find<QPlainTextEdit>(*page, "messageEdit")->setPlainText("We open at 10.");
+        Find<QGroupBox>(*page, "specificDateBox")->setChecked(true);
+        SetPickers(*page, "specificDateEdit", "specificTimeEdit", At(2026, 7, 20, 10, 0));
+        PickRecipients(*page, {}, {cat, dan});
+        ClickOn(*page, "addButton");
+        EXPECT_EQ(m_driver.MessageBoxTexts().mid(qsizetype(seen)), c.boxes) << c.name;
+        EXPECT_EQ(Stored().size(), c.stored) << c.name;
+    }
+    EXPECT_EQ(m_driver.MessageBoxes()[0].caption, "Recipients not subscribed");
+    EXPECT_EQ(m_driver.MessageBoxes()[0].icon, QMessageBox::Question);
+}
+
+// A time typed after a click into its field is the time stored, not the time the field showed.
+TEST_F(SchedulerPageTest, ATimeTypedAfterAClickIsTheTimeStored)
+{
+    auto page = Page();
+    TypeInto(*page, "nameEdit", "Opening");
+    Find<QPlainTextEdit>(*page, "messageEdit")->setPlainText("We open at 2 pm.");
+    PickRecipients(*page, {}, {ann});
+    Find<QGroupBox>(*page, "specificDateBox")->setChecked(true);
+    Find<QDateEdit>(*page, "specificDateEdit")->setDate(QDate(2026, 7, 20));
+    vexa::test::ClickAndType(*Find<QTimeEdit>(*page, "specificTimeEdit"), 1, "14:00");
+    ClickOn(*page, "addButton");
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Stored()[0].SpecificDateTime, At(2026, 7, 20, 14, 0));
+}
+
+// The page is made when the program starts; shown hours later, a new form offers that moment.
+// Pickers the user has changed keep what was chosen.
+TEST_F(SchedulerPageTest, ThePickersShowNowWhenThePageIsShownAgain)
+{
+    auto page = Page();
+    page->hide();
+    m_clock.Set(At(2026, 6, 12, 14, 5));
+    page->show();
+    for (const auto &[date, time] :
+         {std::pair{"specificDateEdit", "specificTimeEdit"},
+          std::pair{"startDateEdit", "startTimeEdit"}, std::pair{"endDateEdit", "endTimeEdit"}})
+        EXPECT_EQ(Pickers(*page, date, time), At(2026, 6, 12, 14, 5)) << date;
+
+    Find<QTimeEdit>(*page, "endTimeEdit")->setTime(QTime(18, 0));
+    page->hide();
+    m_clock.Set(At(2026, 6, 12, 16, 0));
+    page->show();
+    EXPECT_EQ(Pickers(*page, "endDateEdit", "endTimeEdit"), At(2026, 6, 12, 18, 0));
+    EXPECT_EQ(Pickers(*page, "startDateEdit", "startTimeEdit"), At(2026, 6, 12, 14, 5))
+        << "the form as the user left it";
 }
 
 TEST_F(SchedulerPageTest, TheArrowsStepTheShownCount)

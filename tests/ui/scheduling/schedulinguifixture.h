@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace vexa::test {
 
@@ -90,6 +91,19 @@ protected:
         CUser contact;
         contact.ContactInfoStr[0] = name;
         EXPECT_EQ(AddressBook().AddContact(contact), 0);
+        return contact.UserID;
+    }
+    // A contact with a mobile and its SMS subscription as given (nullopt: never set, as an
+    // imported contact's is).
+    long AddSubscriber(const QString &name, const QString &mobile, std::optional<bool> subscribed)
+    {
+        CUser contact;
+        contact.ContactInfoStr[0] = name;
+        contact.ContactInfoStr[1] = mobile;
+        EXPECT_EQ(AddressBook().AddContact(contact), 0);
+        if (subscribed) {
+            EXPECT_EQ(AddressBook().SetSubscriptionByMobile(mobile, *subscribed), 0);
+        }
         return contact.UserID;
     }
     long AddGroup(const QString &name)

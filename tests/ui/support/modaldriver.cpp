@@ -1,5 +1,7 @@
 #include "modaldriver.h"
 
+#include "picture.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -28,7 +30,17 @@ ModalDriver::~ModalDriver()
 
 void ModalDriver::AnswerMessageBox(const QString &textContains, QMessageBox::StandardButton button)
 {
+    for (auto &[text, answer] : m_rules)
+        if (text == textContains) {
+            answer = button; // a later answer to the same words replaces the earlier one
+            return;
+        }
     m_rules.emplace_back(textContains, button);
+}
+
+void ModalDriver::PictureOfMessageBox(const QString &textContains, const QString &fileName)
+{
+    m_pictures.emplace_back(textContains, fileName);
 }
 
 QStringList ModalDriver::MessageBoxTexts() const
@@ -119,6 +131,12 @@ void ModalDriver::Answer(QMessageBox *box)
             break;
         }
     m_seen.push_back({box->windowTitle(), box->text(), box->icon(), answer, box->grab().toImage()});
+    for (auto picture = m_pictures.begin(); picture != m_pictures.end(); ++picture)
+        if (box->text().contains(picture->first)) {
+            SavePicture(*box, picture->second);
+            m_pictures.erase(picture);
+            break;
+        }
     QAbstractButton *button = box->button(answer);
     if (!button) {
         ADD_FAILURE() << "message box \"" << box->text().toStdString()

@@ -26,7 +26,7 @@ struct SeenMessageBox
 // Plays the user for modal windows on the offscreen platform, so code that calls exec() can be
 // tested as it stands. While it lives it watches for the active modal window:
 // - a message box is recorded and answered by the first rule whose text it contains, else by
-//   the default answer (Ok);
+//   the default answer (Ok); a rule given again for the same words replaces the earlier one;
 // - any other dialog gets the next queued action (OnNextDialog) when its type matches; one that
 //   nothing expects is rejected after a few seconds and fails the test, so a test never hangs;
 //   so is a dialog (or message box) still waiting a few seconds after its action or answer.
@@ -40,6 +40,8 @@ public:
 
     void SetDefaultAnswer(QMessageBox::StandardButton button) { m_defaultAnswer = button; }
     void AnswerMessageBox(const QString &textContains, QMessageBox::StandardButton button);
+    // Saves a picture (SavePicture) of the first message box whose text contains the words.
+    void PictureOfMessageBox(const QString &textContains, const QString &fileName);
     // Drops every answer given so far (a table of cases answering one question differently).
     void ForgetAnswers() { m_rules.clear(); }
 
@@ -69,6 +71,7 @@ private:
     QTimer m_timer;
     QMessageBox::StandardButton m_defaultAnswer = QMessageBox::Ok;
     std::vector<std::pair<QString, QMessageBox::StandardButton>> m_rules;
+    std::vector<std::pair<QString, QString>> m_pictures; // text contained, file name
     std::deque<Action> m_actions;
     std::vector<SeenMessageBox> m_seen;
     QSet<QWidget *> m_handled;

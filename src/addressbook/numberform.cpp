@@ -1,0 +1,141 @@
+#include "numberform.h"
+
+#include <phonenumbers/phonenumberutil.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace vexa::addressbook {
+
+namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+const PhoneNumberUtil &Library()
+{
+    return *PhoneNumberUtil::GetInstance();
+}
+
+// The calling code of an area code such as "+46" (blanks around it and the "+" optional), 0 when
+// the text is none.
+int CallingCode(const QString &areaCode)
+{
+    QStringView digits = QStringView(areaCode).trimmed();
+    if (digits.startsWith(u'+'))
+        digits = digits.sliced(1);
+    if (digits.isEmpty() || digits.size() > 3
+        || !std::all_of(digits.begin(), digits.end(),
+                        [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 0;
+    return digits.toInt();
+}
+
+// The country the library reads numbers of that calling code for ("SE" for 46, the main country
+// of a shared code: "US" for 1), or none.
+std::optional<std::string> RegionOf(int callingCode)
+{
+    if (callingCode <= 0)
+        return std::nullopt;
+    std::string region;
+    Library().GetRegionCodeForCountryCode(callingCode, &region);
+    if (region.empty() || region == "ZZ")
+        return std::nullopt;
+    return region;
+}
+
+// Longer text is no number to the library (its own input limit), and the library's time grows
+// with the square of the length: 20,000 digits take it seconds. Such text is refused before it.
+constexpr qsizetype MaxNumberText = 250;
+
+// The number as the library reads it for that country; none where it cannot. Input of any
+// length and content is safe: what is too long or holds no number is refused.
+std::optional<PhoneNumber> Read(const QString &number, const std::string &region)
+{
+    if (number.size() > MaxNumberText)
+        return std::nullopt;
+    PhoneNumber parsed;
+    if (Library().Parse(number.toStdString(), region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return std::nullopt;
+    return parsed;
+}
+
+// A national number (no "+") of the area code's country as the library reads it.
+std::optional<PhoneNumber> ReadNational(const QString &number, const QString &areaCode)
+{
+    if (number.startsWith(u'+'))
+        return std::nullopt;
+    const auto region = RegionOf(CallingCode(areaCode));
+    return region ? Read(number, *region) : std::nullopt;
+}
+
+QString DigitsOf(const std::string &text)
+{
+    QString digits;
+    for (const char c : text)
+        if (c >= '0' && c <= '9')
+            digits += QLatin1Char(c);
+    return digits;
+}
+
+} // namespace
+
+QString InternationalNumber(const QString &number, const QString &areaCode)
+{
+    if (number.startsWith(u'+'))
+        return number;
+    const auto parsed = ReadNational(number, areaCode);
+    if (!parsed)
+        return areaCode + number;
+    std::string international;
+    Library().Format(*parsed, PhoneNumberUtil::E164, &international);
+    return QString::fromStdString(international);
+}
+
+bool IsValidNationalNumber(const QString &number, const QString &areaCode)
+{
+    const auto parsed = ReadNational(number, areaCode);
+    return parsed && parsed->country_code() == CallingCode(areaCode)
+           && Library().IsValidNumber(*parsed);
+}
+
+QString NationalNumber(const QString &number, const QString &areaCode, bool *foreign)
+{
+    if (foreign)
+        *foreign = false;
+    if (!number.startsWith(u'+'))
+        return number;
+    const int callingCode = CallingCode(areaCode);
+    if (const auto region = RegionOf(callingCode)) {
+        if (auto parsed = Read(number, *region)) {
+            if (parsed->country_code() != callingCode) {
+                if (foreign)
+                    *foreign = true;
+                return {};
+            }
+            parsed->clear_extension();
+            std::string national;
+            Library().Format(*parsed, PhoneNumberUtil::NATIONAL, &national);
+            return DigitsOf(national);
+        }
+    }
+    // Unreadable for the library: the area code's text comes off where it leads the number.
+    if (areaCode.isEmpty() || !number.startsWith(areaCode)) {
+        if (foreign)
+            *foreign = true;
+        return {};
+    }
+    return number.mid(areaCode.size());
+}
+
+QString SubscriberNumber(const QString &number, const QString &areaCode)
+{
+    const auto parsed = ReadNational(number, areaCode);
+    if (!parsed || parsed->country_code() != CallingCode(areaCode))
+        return number;
+    std::string significant;
+    Library().GetNationalSignificantNumber(*parsed, &significant);
+    return QString::fromStdString(significant);
+}
+
+} // namespace vexa::addressbook

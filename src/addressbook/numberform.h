@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The one rule by which a phone number gains or loses the address book's country code
+// (DefaultAreaCode, "+46"). Numbers are read as the people of that country write them, with
+// libphonenumber: a trunk prefix ("070...") or the international prefix ("0046...") is not kept
+// after the code. What the library cannot read for that country keeps the plain rule: the code
+// put in front of the text, or taken off where it leads it.
+namespace vexa::addressbook {
+
+// A number without "+" in its international form ("+46701234567"). A number the library reads is
+// written so even when it holds the number invalid; otherwise the code is put in front of the
+// text as it stands. A number beginning with "+" is returned unchanged.
+QString InternationalNumber(const QString &number, const QString &areaCode);
+
+// Whether the library holds the text a valid number of the code's country written the national
+// way (no "+"). "(212) 555-0100" is one in the United States; "(65) 91234567" is none there.
+bool IsValidNationalNumber(const QString &number, const QString &areaCode);
+
+// The number as that country writes it at home, digits only ("+46701234567" -> "0701234567").
+// A number of another country, or one that is the code alone, is no national number: the result
+// is empty and `foreign` says which. A number without "+" is returned unchanged.
+QString NationalNumber(const QString &number, const QString &areaCode, bool *foreign = nullptr);
+
+// A number written the national way without its trunk prefix ("0701234567" -> "701234567"), the
+// digits a number keeps behind the country code in every form, so the last digits of a stored
+// mobile match it whichever way it was written. Anything the library cannot read, and a number
+// beginning with "+", is returned unchanged.
+QString SubscriberNumber(const QString &number, const QString &areaCode);
+
+} // namespace vexa::addressbook

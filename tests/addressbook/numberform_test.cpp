@@ -1,0 +1,135 @@
+// Numbers are typed, imported and scheduled the way each country writes them at home. Put the
+// country code in front of "0701234567" as it stands and the SMS goes to "+460701234567", a
+// number that does not exist; so the trunk prefix and the international prefix must be read as
+// the country writes them, while what the library cannot read keeps the plain rule the stored
+// numbers and the shipped "+65" were made with.
+#include "addressbook/numberform.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexa::addressbook;
+
+// Failures show the numbers as text.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+TEST(NumberForm, NationalNumbersBecomeInternational)
+{
+    const struct
+    {
+        const char *areaCode;
+        QString typed;
+        QString international;
+    } cases[] = {
+        {"+46", "0701234567", "+46701234567"},     // trunk prefix dropped
+        {"+46", "070 333 44 55", "+46703334455"},  // blanks as written at home
+        {"+46", "0046701234567", "+46701234567"},  // the international prefix
+        {"+44", "07700 900123", "+447700900123"},  // the library does not hold it valid
+        {"+39", "3123456789", "+393123456789"},    // a country without a trunk prefix
+        {"+1", "(212) 555-0100", "+12125550100"},  // the United States' brackets
+        {"+65", "91234567", "+6591234567"},        // the shipped code: today's result
+        {"+65", "6591234567", "+6591234567"},      // its code written without "+"
+        {"+65", "00146701234567", "+46701234567"}, // a Swede dialled from Singapore
+        {" +46 ", "0701234567", "+46701234567"},   // blanks around the setting
+        {"+46", "+460701234567", "+460701234567"}, // a "+" number is never rewritten
+        // What the library cannot read for that country keeps the code put in front.
+        {"+46", "abc", "+46abc"},
+        {"+46", "", "+46"},
+        {"+46", "00", "+4600"},
+        {"+999", "0701234567", "+9990701234567"}, // a code of no country
+        {"+800", "12345678", "+80012345678"},     // a code of no single country
+        {"", "0701234567", "0701234567"},         // no code set
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InternationalNumber(c.typed, c.areaCode), c.international)
+            << c.areaCode << " " << c.typed.toStdString();
+}
+
+TEST(NumberForm, AnyInputIsReadSafely)
+{
+    // The library alone takes minutes over 100,000 digits.
+    const QString digits(100000, QLatin1Char('7'));
+    EXPECT_EQ(InternationalNumber(digits, "+46"), "+46" + digits) << "too long to be a number";
+    EXPECT_EQ(NationalNumber("+46" + digits, "+46"), digits);
+    EXPECT_EQ(SubscriberNumber(digits, "+46"), digits);
+    EXPECT_FALSE(IsValidNationalNumber(digits, "+46"));
+    const QString nasty[] = {QString(100000, QChar(0xD800)), QString(3, QChar(0)),
+                             QString(20000, QLatin1Char('a')), QString(250, QLatin1Char('7')),
+                             QStringLiteral("tel:;;;++--(("), QStringLiteral("٠٧٠١٢٣٤٥٦٧")};
+    for (const QString &text : nasty) {
+        (void)InternationalNumber(text, "+46");
+        (void)NationalNumber("+" + text, "+46");
+        (void)SubscriberNumber(text, "+46");
+        (void)IsValidNationalNumber(text, "+46");
+    }
+}
+
+TEST(NumberForm, BracketsAreANationalNumberOnlyWhereValid)
+{
+    EXPECT_TRUE(IsValidNationalNumber("2125550100", "+1"));
+    EXPECT_TRUE(IsValidNationalNumber("6591234567", "+65")) << "the code itself, then a mobile";
+    EXPECT_FALSE(IsValidNationalNumber("447700900123", "+65"));
+    EXPECT_FALSE(IsValidNationalNumber("65", "+65"));
+    EXPECT_FALSE(IsValidNationalNumber("+12125550100", "+1")) << "not written the national way";
+    EXPECT_FALSE(IsValidNationalNumber("0046701234567", "+65")) << "valid, but a Swedish number";
+}
+
+TEST(NumberForm, TheCodeComesOffAsTheCountryWritesItsNumbers)
+{
+    const struct
+    {
+        const char *areaCode;
+        QString stored;
+        QString national;
+        bool foreign;
+    } cases[] = {
+        {"+46", "+46701234567", "0701234567", false},
+        {"+46", "+460701234567", "0701234567", false}, // stored before the rule: mended
+        {"+44", "+447700900123", "07700900123", false},
+        {"+65", "+6591234567", "91234567", false},
+        {"+1", "+12125550100", "2125550100", false},
+        {"+46", "+6591234567", "", true},
+        {"+65", "+65", "", false},           // the code alone
+        {"+999", "+9991234", "1234", false}, // no country: the code's text comes off
+        {"+999", "+6591234567", "", true},
+        {"", "+6591234567", "", true},
+        {"+46", "0701234567", "0701234567", false}, // without "+" as it stands
+    };
+    for (const auto &c : cases) {
+        bool foreign = !c.foreign;
+        EXPECT_EQ(NationalNumber(c.stored, c.areaCode, &foreign), c.national)
+            << c.areaCode << " " << c.stored.toStdString();
+        EXPECT_EQ(foreign, c.foreign) << c.areaCode << " " << c.stored.toStdString();
+    }
+}
+
+TEST(NumberForm, TheSubscriberDigitsOfANationalNumber)
+{
+    const struct
+    {
+        const char *areaCode;
+        QString number;
+        QString subscriber;
+    } cases[] = {
+        {"+46", "0701234567", "701234567"},
+        {"+46", "701234567", "701234567"},
+        {"+44", "07700900123", "7700900123"},
+        {"+65", "91234567", "91234567"},
+        {"+39", "0612345678", "0612345678"}, // Italy keeps its leading zero
+        {"+46", "+46701234567", "+46701234567"},
+        {"+46", "0046701234567", "701234567"},
+        {"+65", "0046701234567", "0046701234567"}, // another country's: as it stands
+        {"+46", "abc", "abc"},
+        {"+46", "", ""},
+        {"", "0701234567", "0701234567"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SubscriberNumber(c.number, c.areaCode), c.subscriber)
+            << c.areaCode << " " << c.number.toStdString();
+}
+
+} // namespace
