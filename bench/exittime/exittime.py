@@ -7,7 +7,11 @@ settled, then chooses File > Exit as a user does (a click on "File", then "x" fo
 the X test extension. It times from the moment the main window leaves the screen (unmapped) to the
 moment the process has ended, and repeats that for a number of runs.
 
-    bench/exittime/exittime.py [--build build] [--runs 5] [--settle 5]
+    bench/exittime/exittime.py [--build build] [--runs 5] [--settle 5] [--imsi DIGITS] [--maker TEXT]
+                               [--first-start] [--strace PREFIX] [--beside COMMAND]...
+
+A session bus or a tray host is given by starting the script under them, e.g.
+`dbus-run-session -- bench/exittime/exittime.py`.
 
 Needs Xvfb (xvfb) and the X libraries libX11 and libXtst (libx11-6, libxtst6).
 """
@@ -58,6 +62,9 @@ class X:
         self.xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                                    ctypes.POINTER(XWindowAttributes)]
         self.xlib.XFree.argtypes = [ctypes.c_void_p]
+        self.xlib.XTranslateCoordinates.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
         self.xlib.XStringToKeysym.restype = ctypes.c_ulong
         self.xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
         self.xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -78,11 +85,13 @@ class X:
             sys.exit(f"cannot open the display {display}")
         self.root = self.xlib.XDefaultRootWindow(self.display)
 
-    def windows(self):
-        """The root's children: (window, name, attributes)."""
+    def windows(self, under=None, depth=0):
+        """The windows under the root, down to a window manager's frames' clients:
+        (window, name, attributes), the attributes' x and y on the screen."""
+        under = under or self.root
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not self.xlib.XQueryTree(self.display, self.root, ctypes.byref(root),
+        if not self.xlib.XQueryTree(self.display, under, ctypes.byref(root),
                                     ctypes.byref(parent), ctypes.byref(children),
                                     ctypes.byref(count)):
             return []
@@ -96,7 +105,14 @@ class X:
                 self.xlib.XFree(name)
             attributes = XWindowAttributes()
             if self.xlib.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
+                x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+                self.xlib.XTranslateCoordinates(self.display, window, self.root, 0, 0,
+                                                ctypes.byref(x), ctypes.byref(y),
+                                                ctypes.byref(child))
+                attributes.x, attributes.y = x.value, y.value
                 found.append((window, title, attributes))
+                if depth < 2 and not title:
+                    found.extend(self.windows(window, depth + 1))
         if count.value:
             self.xlib.XFree(children)
         return found
@@ -149,21 +165,34 @@ def wait_until(condition, seconds):
     return None
 
 
-def one_run(args, x, display):
+def one_run(args, x, display, run):
     program = os.path.join(args.build, "src/app/vexa")
     simulator = os.path.join(args.build, "testing/modemsim/vexa-modemsim")
     with tempfile.TemporaryDirectory() as data:
-        sim = subprocess.Popen([simulator], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               text=True)
-        device = sim.stdout.readline().strip()
-        with open(os.path.join(data, "EIM.ini"), "w") as eim:
-            eim.write("[General]\nSupportPDU=1\n[ExtInterface]\nNumOfEI=1\n[EINames]\n"
-                      f"EI1=GSMTerminalManager\n[SerialPorts]\nCOM1={device}\n")
-        with open(os.path.join(data, "General.ini"), "w") as general:
-            general.write("[General]\nStartMode=0\n")
+        sim = None
+        if not args.make_run:
+            sim = subprocess.Popen([simulator] + (["--imsi", args.imsi] if args.imsi else [])
+                                   + (["--maker", args.maker] if args.maker else []),
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            device = sim.stdout.readline().strip()
+            with open(os.path.join(data, "EIM.ini"), "w") as eim:
+                eim.write("[General]\nSupportPDU=1\n[ExtInterface]\nNumOfEI=1\n[EINames]\n"
+                          f"EI1=GSMTerminalManager\n[SerialPorts]\nCOM1={device}\n")
+        if not args.first_start:
+            with open(os.path.join(data, "General.ini"), "w") as general:
+                general.write("[General]\nStartMode=0\n")
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        app = subprocess.Popen([program, "--data", data], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True)
+        tracer = ["strace", "-f", "-tt", "-o", f"{args.strace}.{run}"] if args.strace else []
+        if args.make_run:
+            # As `make run` starts it: the script runs the simulator and stops it at the end.
+            os.makedirs(os.path.join(data, "no-ttys"))
+            env.update(VEXA_TRY_DATA=data, VEXA_TTY_CLASS=os.path.join(data, "no-ttys"))
+            script = os.path.join(os.path.dirname(__file__), "../../testing/modemsim/run-vexa.sh")
+            app = subprocess.Popen(["sh", script, args.build], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        else:
+            app = subprocess.Popen(tracer + [program, "--data", data], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:
             def started():
                 # A SIM's country asks once on a new data folder: answered as a user does.
@@ -200,9 +229,10 @@ def one_run(args, x, display):
         finally:
             if app.poll() is None:
                 app.kill()
-            sim.stdin.write("quit\n")
-            sim.stdin.flush()
-            sim.wait(timeout=10)
+            if sim:
+                sim.stdin.write("quit\n")
+                sim.stdin.flush()
+                sim.wait(timeout=10)
 
 
 def main():
@@ -210,19 +240,36 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--settle", type=float, default=5)
+    parser.add_argument("--imsi", help="the simulated SIM's IMSI (its country code first)")
+    parser.add_argument("--maker", help="the simulated modem's maker, e.g. iWOW")
+    parser.add_argument("--make-run", action="store_true",
+                        help="start it as `make run` does, through testing/modemsim/run-vexa.sh")
+    parser.add_argument("--first-start", action="store_true",
+                        help="no General.ini: the program's first start on its data folder")
+    parser.add_argument("--beside", action="append", default=[], metavar="COMMAND",
+                        help="a program started on the display first (a tray, a window manager)")
+    parser.add_argument("--strace", metavar="PREFIX",
+                        help="trace the program with strace -f -tt into PREFIX.RUN")
     args = parser.parse_args()
     xvfb, display = start_display()
+    helpers = [subprocess.Popen(command, shell=True, env=dict(os.environ, DISPLAY=display),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+               for command in args.beside]
+    time.sleep(1 if helpers else 0)  # a tray takes its selection before the program looks
     try:
         x = X(display)
         times = []
         for run in range(args.runs):
-            seconds, code = one_run(args, x, display)
+            seconds, code = one_run(args, x, display, run)
             times.append(seconds)
             print(f"run {run + 1}: {seconds:.3f} s from the window going to the process ending"
                   f" (exit code {code})")
         print(f"median {statistics.median(times):.3f} s, longest {max(times):.3f} s "
               f"over {len(times)} runs")
     finally:
+        for helper in helpers:
+            helper.terminate()
+            helper.wait(timeout=10)
         xvfb.terminate()
         xvfb.wait(timeout=10)
 
