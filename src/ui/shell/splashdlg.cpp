@@ -17,6 +17,8 @@ CSplashDlg::CSplashDlg(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picture);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A coarse timer may fire up to 5% early; the picture stays its full time.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(TimerPeriodMs);
     connect(m_timer, &QTimer::timeout, this, &CSplashDlg::OnTimer);
 }
@@ -32,5 +34,5 @@ void CSplashDlg::OnTimer()
 {
     m_timer->stop();
     // The picture stays up while the event loop runs, rather than behind a blocked thread.
-    QTimer::singleShot(HoldMs, this, &QDialog::accept);
+    QTimer::singleShot(HoldMs, Qt::PreciseTimer, this, &QDialog::accept);
 }
