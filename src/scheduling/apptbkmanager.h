@@ -4,6 +4,7 @@
 #include "apptitem.h"
 #include "apptset.h"
 #include "printapptbkitem.h"
+#include "tablehelpers.h"
 
 #include "platform/database.h"
 #include "platform/workerthread.h"
@@ -157,8 +158,11 @@ private:
     int EnsureDefaultApptBook();
     int LoadAppointments();
     // Sends the reminder due now, if any, and records it as sent in the same write: 1 when both
-    // were committed, else 0 with nothing changed.
-    int CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const;
+    // were committed, else 0 with nothing changed. A reminder whose job no interface can take
+    // (RefusedForGood) is recorded as sent with its failed rows, and added to refused, to be told
+    // after the pass.
+    int CheckAndSendReminder(CApptItem &appt, const QDateTime &now,
+                             std::vector<RefusedJob> &refused) const;
     // Every write of the four appointment tables holds this lock, so two programs sharing one
     // database never hand out one ID twice.
     static QString LockName() { return QStringLiteral("Appointment"); }

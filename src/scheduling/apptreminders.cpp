@@ -50,17 +50,22 @@ void CApptBkManager::ProcessReminders()
 {
     // One reading of the clock per pass, so every appointment is judged at the same moment.
     const QDateTime now = vexa::platform::Clock::Now();
-    // Sending writes the job and the reminder's status through the database: the database lock
-    // comes before the appointment lock, as for every edit, so no edit comes between the walk
-    // and the statuses it writes.
-    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
-    std::lock_guard apptLock(m_apptLock);
-    for (CApptItem &appt : m_appts)
-        if (ApptAwaitsReminder(appt, now))
-            CheckAndSendReminder(appt, now);
+    std::vector<RefusedJob> refused;
+    {
+        // Sending writes the job and the reminder's status through the database: the database
+        // lock comes before the appointment lock, as for every edit, so no edit comes between
+        // the walk and the statuses it writes.
+        auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+        std::lock_guard apptLock(m_apptLock);
+        for (CApptItem &appt : m_appts)
+            if (ApptAwaitsReminder(appt, now))
+                CheckAndSendReminder(appt, now, refused);
+    }
+    TellRefusedForGood(QStringLiteral("Appointment Book Manager"), refused);
 }
 
-int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) const
+int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now,
+                                         std::vector<RefusedJob> &refused) const
 {
     const int k = DueReminder(appt, now);
     if (k < 0)
@@ -93,7 +98,9 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
         return 0;
     ReplaceApptTags(body.Message, appt);
     // The reminder counts as sent only in the write that hands its job over; a refused job or a
-    // failed write leaves it pending, to be tried again at the next pass.
+    // failed write leaves it pending, to be tried again at the next pass. A job no interface of
+    // this program can take would be refused at every pass until the appointment: the reminder
+    // is taken in the write that records its numbers as failed, and the shop is told.
     CApptItem sent = appt;
     sent.*reminder.SMSStatus = CApptItem::Sent;
     const APPT_UPDATE update{appt.ApptID, sent.FirstSMSStatus, sent.SecondSMSStatus,
@@ -110,8 +117,12 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
             submitted = false; // a retried write starts again
             return CApptSet(SchedulingSource()).TakeReminder(update, k);
         },
-        DatabaseFailed, &error);
-    if (code != 0) {
+        DatabaseFailed, &error, RefusalForGood::Done);
+    if (RefusedForGood(code)) {
+        refused.push_back(
+            {QStringLiteral("Reminder %1 of appointment \"%2\"").arg(k + 1).arg(appt.ApptName),
+             header.InterfaceName});
+    } else if (code != 0) {
         handler->Log(CDebugTool::Attention,
                      code == DatabaseFailed
                          ? QStringLiteral("Appointment Book Manager: a reminder of appointment %1 "
@@ -124,10 +135,10 @@ int CApptBkManager::CheckAndSendReminder(CApptItem &appt, const QDateTime &now) 
                                .arg(appt.ApptID)
                                .arg(code));
         return 0;
-    }
-    if (submitted)
+    } else if (submitted) {
         LogNotSubscribed(QStringLiteral("Appointment \"%1\"").arg(appt.ApptName), body.Numbers,
                          header.IgnoreDNC);
+    }
     appt.*reminder.SMSStatus = CApptItem::Sent;
     return 1;
 }

@@ -96,6 +96,7 @@ void CEventManager::ProcessEvents()
     // One reading of the clock per pass, so the due test, the marks in memory and the dates
     // written to the table all name the same day even across midnight.
     const QDateTime now = vexa::platform::Clock::Now();
+    std::vector<RefusedJob> refused;
     {
         // Sending writes the job and the sent date through the database: the database lock comes
         // before the list lock, as for every edit.
@@ -105,14 +106,16 @@ void CEventManager::ProcessEvents()
             if (event.EventStatus != CEventItem::Active)
                 continue;
             if (event.EventTimingType == CEventItem::SpecificDate)
-                CheckSpecificDateEvent(event, now);
+                CheckSpecificDateEvent(event, now, refused);
             else
-                CheckAddrBkDateEvent(event, now);
+                CheckAddrBkDateEvent(event, now, refused);
         }
     }
+    TellRefusedForGood(QStringLiteral("Event Manager"), refused);
 }
 
-int CEventManager::CheckSpecificDateEvent(CEventItem &event, const QDateTime &now) const
+int CEventManager::CheckSpecificDateEvent(CEventItem &event, const QDateTime &now,
+                                          std::vector<RefusedJob> &refused) const
 {
     if (!SpecificDateEventDue(event, now))
         return 0;
@@ -129,10 +132,11 @@ int CEventManager::CheckSpecificDateEvent(CEventItem &event, const QDateTime &no
         // Groups stay groups: the external interface manager resolves them.
         recipients.assign(event.recipients.begin(), event.recipients.end());
     }
-    return Send(event, recipients, now);
+    return Send(event, recipients, now, refused);
 }
 
-int CEventManager::CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now) const
+int CEventManager::CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now,
+                                        std::vector<RefusedJob> &refused) const
 {
     if (!AddrBkDateEventOpen(event, now))
         return 0;
@@ -159,11 +163,11 @@ int CEventManager::CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now)
         if (chosen)
             recipients.emplace_back(CRecipient::Contact, contact.UserID);
     }
-    return Send(event, recipients, now);
+    return Send(event, recipients, now, refused);
 }
 
 int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipients,
-                        const QDateTime &now) const
+                        const QDateTime &now, std::vector<RefusedJob> &refused) const
 {
     // Unsent events are tried again at the next pass of the same day.
     CResourceHandler *handler = CResourceHandler::GetInstance();
@@ -185,7 +189,9 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
     body.Priority = NormalPriority;
     body.Recipients.assign(recipients.begin(), recipients.end());
     // The day counts as sent only in the write that hands the job over; a refused job or a
-    // failed write leaves the event unsent, to be tried again at the next pass.
+    // failed write leaves the event unsent, to be tried again at the next pass. A job no
+    // interface of this program can take would be refused all day: the day is taken in the
+    // write that records its recipients as failed, and the shop is told.
     QString error;
     bool submitted = false; // not when another program sharing the database took the day first
     const int code = SubmitAndRecord(
@@ -198,8 +204,11 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
             submitted = false; // a retried write starts again
             return CEventSet(SchedulingSource()).UpdateLastSent(event.EventID, now.date());
         },
-        DatabaseFailed, &error);
-    if (code != 0) {
+        DatabaseFailed, &error, RefusalForGood::Done);
+    if (RefusedForGood(code)) {
+        refused.push_back(
+            {QStringLiteral("Event \"%1\"").arg(event.EventName), header.InterfaceName});
+    } else if (code != 0) {
         handler->Log(CDebugTool::Attention,
                      code == DatabaseFailed
                          ? QStringLiteral("Event Manager: event %1 was not sent; its sent date "
@@ -211,10 +220,10 @@ int CEventManager::Send(CEventItem &event, const std::vector<CRecipient> &recipi
                                .arg(event.EventID)
                                .arg(code));
         return 0;
-    }
-    if (submitted)
+    } else if (submitted) {
         LogNotSubscribed(QStringLiteral("Event \"%1\"").arg(event.EventName),
                          RecipientJobNumbers(recipients), header.IgnoreDNC);
+    }
     event.LastSentYr = now.date().year();
     event.LastSentMonth = quint8(now.date().month());
     event.LastSentDay = quint8(now.date().day());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eventitem.h"
+#include "tablehelpers.h"
 
 #include "platform/workerthread.h"
 
@@ -53,10 +54,14 @@ public:
 
 private:
     int LoadEvents();
-    int CheckSpecificDateEvent(CEventItem &event, const QDateTime &now) const;
-    int CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now) const;
-    int Send(CEventItem &event, const std::vector<CRecipient> &recipients,
-             const QDateTime &now) const;
+    // Each check and Send: 1 when the event is done for today. An event whose job no interface
+    // can take (RefusedForGood) is done too, and is added to refused, to be told after the pass.
+    int CheckSpecificDateEvent(CEventItem &event, const QDateTime &now,
+                               std::vector<RefusedJob> &refused) const;
+    int CheckAddrBkDateEvent(CEventItem &event, const QDateTime &now,
+                             std::vector<RefusedJob> &refused) const;
+    int Send(CEventItem &event, const std::vector<CRecipient> &recipients, const QDateTime &now,
+             std::vector<RefusedJob> &refused) const;
 
     std::vector<CEventItem> m_events;
     int m_highestEventID = 0;

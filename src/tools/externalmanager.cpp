@@ -112,9 +112,14 @@ void CExternalManager::SendQueued()
         }
         // The job was queued before a stop that came before the mark: it is only marked now.
         bool queuedBefore = false;
-        if (!CExternalHandOver::IsRecorded(record, queuedBefore))
+        QString handOverID;
+        if (!CExternalHandOver::FindUnmarked(record, queuedBefore, handOverID))
             continue; // left waiting for the next pass
-        if (!queuedBefore) {
+        if (queuedBefore) {
+            Log(QStringLiteral("External item %1 was queued before a stop; it is marked taken now")
+                    .arg(record.ItemID));
+        } else {
+            handOverID = CExternalHandOver::NewID();
             header.InterfaceName = RouteInterfaceName(handler->GetMode(), record.DCS);
             body.DCS = record.DCS;
             body.Message = record.MsgContent;
@@ -126,7 +131,7 @@ void CExternalManager::SendQueued()
                     code = manager->SubmitJob(header, body);
                     if (code != 0)
                         return SqlResult{false, QStringLiteral("the job was refused")};
-                    return CExternalHandOver::Record(record);
+                    return CExternalHandOver::Record(record, handOverID);
                 });
             if (code != 0) {
                 // Left waiting, and tried again after the next start.
@@ -143,14 +148,20 @@ void CExternalManager::SendQueued()
                 continue;
             }
         }
-        if (const auto committed = claim.Commit(); !committed) {
+        // The hand-over's mark goes in the commit that marks the row (a record of an earlier
+        // version has no ID to mark).
+        SqlResult committed = handOverID.isEmpty() ? SqlResult{true, {}, 0, false}
+                                                   : CExternalHandOver::Mark(handOverID);
+        if (committed)
+            committed = claim.Commit();
+        if (!committed) {
             Log(QStringLiteral("External item %1 was queued but could not be marked taken (it is "
                                "marked at the next pass): %2")
                     .arg(record.ItemID)
                     .arg(committed.error));
             continue;
         }
-        CExternalHandOver::Forget(record);
+        CExternalHandOver::Forget(record, handOverID);
     }
     m_queue.clear();
 }

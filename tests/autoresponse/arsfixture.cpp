@@ -46,6 +46,13 @@ void AutoResponseTest::StartInterfaces()
     ASSERT_EQ(eim->Init(), 0);
 }
 
+void AutoResponseTest::RestartAddressBook()
+{
+    addressBook = std::make_unique<CAddressBookManager>();
+    ASSERT_EQ(addressBook->Init(), 0);
+    CResourceHandler::GetInstance()->SetAddressBookManager(addressBook.get());
+}
+
 void AutoResponseTest::StartManager(CActionFactory::Maker makeAction)
 {
     if (ars)

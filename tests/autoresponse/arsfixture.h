@@ -33,6 +33,8 @@ protected:
 
     // Starts the external interface manager (replies are dropped until then).
     void StartInterfaces();
+    // The address book again, on the data source the test's backend gave the folder.
+    void RestartAddressBook();
     // A new manager with the loop running, as start-up makes it (the maker makes the actions).
     void StartManager(CActionFactory::Maker makeAction = CActionFactory::CreateAction);
     // A new manager with only the store loaded (no loop), as after a restart.

@@ -21,13 +21,7 @@ std::vector<long> Ids(const CAutoResponseManager &store)
 class RuleStoreFixture : public AutoResponseTest
 {
 protected:
-    // The address book again, on the data source the test's backend gave the folder.
-    void SetUp() override
-    {
-        addressBook = std::make_unique<CAddressBookManager>();
-        ASSERT_EQ(addressBook->Init(), 0);
-        CResourceHandler::GetInstance()->SetAddressBookManager(addressBook.get());
-    }
+    void SetUp() override { RestartAddressBook(); }
 
     // Rules 3, 7 and 5 in that row order, as an older database may hold them.
     void SeedRules()

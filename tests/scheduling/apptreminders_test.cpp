@@ -401,6 +401,31 @@ TEST_P(ReminderTest, NothingChangesWhileTheInterfaceManagerIsNotStarted)
     EXPECT_EQ(SentTexts().size(), 1);
 }
 
+// As for events: a reminder routed to an interface the program does not have fails once, with a
+// failed row and its reason, and counts as sent, rather than being refused unseen at every pass
+// until the appointment.
+TEST_P(ReminderTest, AReminderForAMissingInterfaceFailsOnceWithItsReason)
+{
+    StartModemsOnly();
+    StartTransactionLog();
+    CApptBkManager &appts = StartAppts();
+    CApptItem appt = DueNow("Checkup");
+    appt.DCS1 = NormalTextViaHTTP;
+    ASSERT_EQ(appts.AddAppointment(appt), 0);
+    appts.ProcessReminders();
+    appts.ProcessReminders();
+    StartAppts().ProcessReminders();
+
+    EXPECT_EQ(OutgoingRows(),
+              QStringList{"first|" + A + "|0|not sent: no interface has that name (code 222)"});
+    EXPECT_EQ(TableColumn("Appointment", "FirstSMSStatus"),
+              QStringList{QString::number(CApptItem::Sent)});
+    EXPECT_EQ(m_notices.Texts(),
+              QStringList{"Reminder 1 of appointment \"Checkup\" was not sent: no interface "
+                          "\"HTTPSMS\" is running. Its recipients are recorded as failed in the "
+                          "transaction log."});
+}
+
 // A reminder counts as sent only in the write that hands its job over: when its status cannot
 // be written, the job's own writes go too, the reminder stays pending and the log says why.
 TEST_P(ReminderTest, AFailedStatusWriteTakesTheJobWithItAndIsLogged)

@@ -5,6 +5,8 @@
 #include "schedulerfixture.h"
 #include "support/backend.h"
 
+#include "eim/extinterface.h"
+
 #include "addressbook/addressbookmanager.h"
 #include "core/resourcehandler.h"
 #include "platform/database.h"
@@ -274,6 +276,48 @@ TEST_P(EventManagerTest, AnEventIsSentOnlyWithItsSentDate)
     EXPECT_EQ(loaded.LastSentYr, 2026);
     StartEvents().ProcessEvents(); // the written date holds over a restart
     EXPECT_EQ(QueuedJobs(), 1);
+}
+
+// An event routed to an interface this program does not have would be refused at every pass of
+// the day, each refusal undoing its own failed rows, and with the debug log off nobody would
+// know. It fails once: a failed row per recipient with the reason, the day taken, the shop told.
+// A refusal that may pass (the send queue could not be written) is still tried again.
+TEST_P(EventManagerTest, AnEventForAMissingInterfaceFailsOnceWithItsReason)
+{
+    StartModemsOnly();
+    StartTransactionLog();
+    AddContact("Ann");
+    AddContact("Bob");
+    RecordingInterface &modems = *m_kinds.Built(0);
+    modems.submitCode = CExtInterface::QueueNotWritten;
+    CEventManager &events = StartEvents();
+    CEventItem web = Yearly("Web sale", 6, 12);
+    web.DCS = NormalTextViaHTTP; // routed to "HTTPSMS", which is not running
+    CEventItem modem = Yearly("Modem sale", 6, 12);
+    ASSERT_EQ(events.AddEvent(web), 0);
+    ASSERT_EQ(events.AddEvent(modem), 0);
+
+    events.ProcessEvents();
+    events.ProcessEvents();
+    EXPECT_TRUE(Jobs(0).empty());
+    modems.submitCode = 0;
+    events.ProcessEvents();
+    StartEvents().ProcessEvents(); // the day is taken in the table too
+
+    const QString reason = "not sent: no interface has that name (code 222)";
+    // A run of contacts comes out last first, as the send paths give their numbers.
+    EXPECT_EQ(OutgoingRows().join('\n').toStdString(),
+              QStringList({"Web sale|+6591234101|0|" + reason, "Web sale|+6591234100|0|" + reason})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(m_notices.Texts(),
+              QStringList{"Event \"Web sale\" was not sent: no interface \"HTTPSMS\" is running. "
+                          "Its recipients are recorded as failed in the transaction log."});
+    ASSERT_EQ(Jobs(0).size(), 1u) << "the modems' passing refusal was tried again";
+    EXPECT_EQ(std::get<RECIPIENT_JOB>(Jobs(0)[0].body).Message, "Modem sale");
+    CEventItem loaded;
+    ASSERT_EQ(m_events->GetEvent(web.EventID, loaded), 1);
+    EXPECT_EQ(loaded.LastSentDay, 12);
 }
 
 TEST_P(EventManagerTest, AddressBookEventsReachTheMatchingContactsOnce)

@@ -14,6 +14,7 @@ const QDateTime SchedulerTest::Morning(QDate(2026, 6, 12), QTime(9, 30, 0));
 
 SchedulerTest::SchedulerTest()
 {
+    platform::Notifier::Install(&m_notices);
     m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=2\n[EINames]\nEI1=GSMTerminalManager\n"
                                   "EI2=HTTPSMS\n");
 }
@@ -27,10 +28,14 @@ SchedulerTest::~SchedulerTest()
     if (m_eim)
         m_eim->CleanUp();
     handler->SetEIManager(nullptr);
+    handler->SetTransactionManager(nullptr);
+    if (m_transactions)
+        m_transactions->CleanUp();
     handler->SetAddressBookManager(nullptr);
     if (m_addressBook)
         m_addressBook->CleanUp();
     CResourceHandler::Release();
+    platform::Notifier::Install(nullptr);
 }
 
 void SchedulerTest::StartEIManager()
@@ -38,6 +43,35 @@ void SchedulerTest::StartEIManager()
     m_eim = std::make_unique<CEIManager>(m_kinds.Registry({"GSMTerminalManager", "HTTPSMS"}));
     CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
     ASSERT_EQ(m_eim->Init(), 0);
+}
+
+void SchedulerTest::StartModemsOnly()
+{
+    m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=GSMTerminalManager\n");
+    StartEIManager();
+}
+
+void SchedulerTest::StartTransactionLog()
+{
+    m_transactions = std::make_unique<CTransactionManager>();
+    ASSERT_EQ(m_transactions->Init(), 0);
+    CResourceHandler::GetInstance()->SetTransactionManager(m_transactions.get());
+}
+
+QStringList SchedulerTest::OutgoingRows()
+{
+    QStringList rows;
+    platform::Database::Select(
+        QString::fromLatin1(platform::Database::MainSource),
+        "SELECT \"Message\", \"PhoneNum\", \"Success\", \"Reason\" FROM \"TransactionRecord\" "
+        "WHERE \"TransactionType\" = 0 ORDER BY \"TransactionID\"",
+        {}, [&](const QSqlQuery &row) {
+            rows << QStringList{row.value(0).toString(), row.value(1).toString(),
+                                row.value(2).toString(), row.value(3).toString()}
+                        .join('|');
+            return true;
+        });
+    return rows;
 }
 
 CAddressBookManager &SchedulerTest::StartAddressBook()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "addressbook/addressbookmanager.h"
+#include "agents/transactionmanager.h"
 #include "eim/eimanager.h"
 #include "platform/clock.h"
+#include "platform/notifier.h"
 #include "recordinginterface.h"
 #include "scheduling/scheduler.h"
 #include "support/tempdatafolder.h"
@@ -13,8 +15,9 @@
 
 namespace vexa::test {
 
-// A data folder, a clock standing still at a summer morning, and a real external interface
-// manager whose "GSMTerminalManager" and "HTTPSMS" interfaces record the jobs they are given.
+// A data folder, a clock standing still at a summer morning, a recording notifier, and a real
+// external interface manager whose "GSMTerminalManager" and "HTTPSMS" interfaces record the jobs
+// they are given.
 class SchedulerTest : public ::testing::Test
 {
 protected:
@@ -22,6 +25,13 @@ protected:
     ~SchedulerTest() override;
 
     void StartEIManager();
+    // StartEIManager with the modems alone: a job of the HTTP message types finds no interface.
+    void StartModemsOnly();
+    // A started transaction log, registered with the resource handler: the external interface
+    // manager writes the failed rows of the jobs it cannot hand on there.
+    void StartTransactionLog();
+    // Its outgoing rows in order, "Message|PhoneNum|Success|Reason".
+    static QStringList OutgoingRows();
     // A started address book on the data folder, registered with the resource handler.
     CAddressBookManager &StartAddressBook();
     // A started scheduler, registered with the resource handler; one started before is cleaned
@@ -49,11 +59,13 @@ protected:
     TempDataFolder m_folder;
     platform::FixedClock m_clock{Morning};
     platform::ScopedClock m_scopedClock{&m_clock};
+    platform::RecordingNotifier m_notices;
     CallLog m_log;
     RecordingKinds m_kinds{m_log};
     std::unique_ptr<CEIManager> m_eim;
     std::unique_ptr<CScheduler> m_scheduler;
     std::unique_ptr<CAddressBookManager> m_addressBook;
+    std::unique_ptr<CTransactionManager> m_transactions;
 };
 
 } // namespace vexa::test

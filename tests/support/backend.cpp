@@ -71,10 +71,12 @@ QString CurrentDataFolder()
 }
 
 bool RefuseRowChanges(const QString &dataSource, const QString &table, const QString &event,
-                      const QString &condition)
+                      const QString &condition, QString *triggerName)
 {
     static std::atomic<int> counter{0};
     const QString trigger = QStringLiteral("Refuse%1").arg(++counter);
+    if (triggerName)
+        *triggerName = trigger;
     const QString quotedTable = platform::Schema::Quote(table);
     if (Database::IsSqlite(dataSource))
         return Database::Exec(dataSource,
@@ -89,6 +91,15 @@ bool RefuseRowChanges(const QString &dataSource, const QString &table, const QSt
                              QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON %3 FOR EACH ROW "
                                             "WHEN (%4) EXECUTE FUNCTION vexa_refuse()")
                                  .arg(trigger, event, quotedTable, condition));
+}
+
+bool AllowRowChanges(const QString &dataSource, const QString &table, const QString &trigger)
+{
+    const QString drop = QStringLiteral("DROP TRIGGER %1").arg(platform::Schema::Quote(trigger));
+    return Database::Exec(dataSource, Database::IsSqlite(dataSource)
+                                          ? drop
+                                          : drop + " ON " + platform::Schema::Quote(table))
+        .ok;
 }
 
 void BackendTest::SetUp()

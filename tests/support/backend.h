@@ -33,9 +33,11 @@ QString UseBackendFor(Backend backend, const QString &dataFolder, const QString 
 
 // Makes the database refuse, with the text "injected failure", every row change of the event
 // (INSERT, UPDATE or DELETE) on the table for which the condition holds (SQL over NEW or OLD), as
-// a fault of the database would: a trigger on either backend.
+// a fault of the database would: a trigger on either backend, whose name goes to *trigger.
 bool RefuseRowChanges(const QString &dataSource, const QString &table, const QString &event,
-                      const QString &condition);
+                      const QString &condition, QString *trigger = nullptr);
+// Ends that refusal (the fault is mended).
+bool AllowRowChanges(const QString &dataSource, const QString &table, const QString &trigger);
 
 // A test with a temporary data folder whose data sources lie on the test's backend.
 class BackendTest : public ::testing::TestWithParam<Backend>

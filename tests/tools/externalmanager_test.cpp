@@ -99,6 +99,30 @@ protected:
         return texts;
     }
     QString Log() const { return QString::fromUtf8(m_folder.DebugLog()); }
+    static CExtRecord Record(qint32 id, const QString &message, const QString &mobile)
+    {
+        CExtRecord record;
+        record.ItemID = id;
+        record.MsgContent = message;
+        record.Mobile = mobile;
+        return record;
+    }
+    // How many hand-over records (main database) and marks (extension database) are kept.
+    static QString HandOverRows()
+    {
+        const auto count = [](const char *source, const QString &table) {
+            int rows = -1;
+            Database::Select(source, QString("SELECT COUNT(*) FROM \"%1\"").arg(table), {},
+                             [&](const QSqlQuery &row) {
+                                 rows = row.value(0).toInt();
+                                 return false;
+                             });
+            return rows;
+        };
+        return QString("%1 record(s), %2 mark(s)")
+            .arg(count(Database::MainSource, CExternalHandOver::Table))
+            .arg(count(Database::ExtSource, CExternalHandOver::MarkTable));
+    }
 
     vexa::test::TempDataFolder m_folder;
     vexa::platform::FixedClock m_clock{QDateTime(QDate(2026, 5, 4), QTime(10, 30))};
@@ -235,14 +259,11 @@ TEST_P(ExternalTest, ARowWhoseJobWasQueuedBeforeAStopIsMarkedNotSentAgain)
 {
     m_senders->Start();
     const qint32 id = AddRow("Once", "6591", 0);
-    CExtRecord queued;
-    queued.ItemID = id;
-    queued.MsgContent = "Once";
-    queued.Mobile = "6591";
-    ASSERT_TRUE(CExternalHandOver::Record(queued)); // committed with the job's queue entries
-    CExtRecord reused = queued;
-    reused.ItemID = AddRow("Other", "6592", 0);
-    ASSERT_TRUE(CExternalHandOver::Record(reused));
+    const CExtRecord queued = Record(id, "Once", "6591");
+    // Committed with the job's queue entries; the mark was not.
+    ASSERT_TRUE(CExternalHandOver::Record(queued, CExternalHandOver::NewID()));
+    CExtRecord reused = Record(AddRow("Other", "6592", 0), "Other", "6592");
+    ASSERT_TRUE(CExternalHandOver::Record(reused, CExternalHandOver::NewID()));
     reused.MsgContent = "New";
     ASSERT_TRUE(Database::Exec(Database::ExtSource,
                                "UPDATE \"External\" SET \"MsgContent\" = ? WHERE \"ItemID\" = ?",
@@ -254,9 +275,44 @@ TEST_P(ExternalTest, ARowWhoseJobWasQueuedBeforeAStopIsMarkedNotSentAgain)
     }
     EXPECT_EQ(SentTexts(), QStringList{"GSMTerminalManager [6592] New 0"});
     EXPECT_EQ(Rows(), (QStringList{QString("%1:1").arg(id), QString("%1:1").arg(reused.ItemID)}));
-    bool recorded = true;
-    ASSERT_TRUE(CExternalHandOver::IsRecorded(queued, recorded));
-    EXPECT_FALSE(recorded) << "a marked row needs no hand-over record";
+    EXPECT_EQ(HandOverRows(), "1 record(s), 0 mark(s)")
+        << "only the record of the row that changed is left, answering for nothing";
+    EXPECT_TRUE(Log().contains(
+        QString("NOTE: External item %1 was queued before a stop; it is marked taken now")
+            .arg(id)));
+}
+
+// A stop after the row's mark but before its hand-over's records were removed leaves them
+// behind. They answer for that row only: it is not sent again, and a later row with the same
+// ItemID, numbers and text (an application that deletes its sent rows and reuses their IDs) is
+// sent, where it used to be marked taken without a word.
+TEST_P(ExternalTest, ALeftOverHandOverAnswersOnlyForItsOwnRow)
+{
+    m_senders->Start();
+    const qint32 id = AddRow("Reminder", "6591;6592", 0, CExternalSet::Taken);
+    const QString handOver = CExternalHandOver::NewID();
+    ASSERT_TRUE(CExternalHandOver::Record(Record(id, "Reminder", "6591;6592"), handOver));
+    ASSERT_TRUE(CExternalHandOver::Mark(handOver));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+    }
+    EXPECT_TRUE(SentTexts().isEmpty()) << "the row the hand-over was made for is not sent twice";
+
+    ASSERT_TRUE(Database::Exec(Database::ExtSource, "DELETE FROM \"External\"", {}));
+    ASSERT_TRUE(
+        Database::Exec(Database::ExtSource,
+                       "INSERT INTO \"External\" (\"ItemID\", \"MsgContent\", \"Mobile\", "
+                       "\"TransactType\", \"DCS\") VALUES (?, 'Reminder', '6591;6592', 0, 0)",
+                       {id}));
+    for (int pass = 0; pass < 3; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+    }
+    EXPECT_EQ(SentTexts(), QStringList{"GSMTerminalManager [6591,6592] Reminder 0"});
+    EXPECT_EQ(Rows(), QStringList{QString("%1:1").arg(id)});
+    EXPECT_EQ(HandOverRows(), "0 record(s), 0 mark(s)");
 }
 
 TEST_P(ExternalTest, ARowAddedByThisSystemIsNeverSent)
