@@ -178,6 +178,15 @@ SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &
          concatReference < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(concatReference), queueID});
 }
 
+SqlResult CSendQueue::StartAgain(qint64 queueID, const QString &lostImsi)
+{
+    return Database::Exec(
+        Main,
+        QStringLiteral("UPDATE \"SendQueue\" SET \"PartsSent\" = 0, \"ConcatRef\" = NULL, "
+                       "\"IMSI\" = NULL WHERE \"QueueID\" = ? AND COALESCE(\"IMSI\", '') = ?"),
+        {queueID, lostImsi.isNull() ? QStringLiteral("") : lostImsi});
+}
+
 SqlResult CSendQueue::Write(const std::function<SqlResult()> &work)
 {
     return SerialisedWrite::Run(Main, Table, work);

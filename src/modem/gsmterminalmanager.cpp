@@ -317,29 +317,80 @@ int CGSMTerminalManager::LoadQueue()
         return QueueNotWritten;
     }
     // What a modem had taken when the program stopped may have gone out: it is recorded as
-    // unconfirmed and never sent again by itself. The rest goes out as if just submitted, over
-    // the modems there are now.
-    std::vector<GSM_TRANSACTION> unconfirmed;
-    int resent = 0;
+    // unconfirmed and never sent again by itself. A text whose first parts went out goes on from
+    // the SIM that sent them, wherever that modem is found now: a phone joins the parts of one
+    // message only when they come from one sender. Where that SIM is not found, the whole text
+    // goes again as a new message, and a failed row on the lost SIM says so. The rest goes out as
+    // if just submitted, over the modems there are now.
+    enum class Way
+    {
+        Unconfirmed,
+        Dealt,
+        OwnSim,
+        Again
+    };
+    std::vector<Way> ways;
+    std::vector<GSM_TRANSACTION> rows;
     for (const SEND_QUEUE_ENTRY &entry : entries) {
+        const SMS_ITEM &item = entry.item;
+        const QString &number = item.Numbers.value(0);
+        Way way = Way::Dealt;
         if (entry.State == CSendQueue::OnModem) {
-            GSM_TRANSACTION row{
-                entry.item.JobID, 0,          entry.item.Message, entry.item.Numbers.value(0), 0,
-                entry.IMSI,       QDateTime()};
+            way = Way::Unconfirmed;
+            GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, entry.IMSI, QDateTime()};
             row.Reason = QStringLiteral("unconfirmed");
-            row.alongside = CSendQueue::Removal(entry.item.QueueID);
-            unconfirmed.push_back(std::move(row));
+            row.alongside = CSendQueue::Removal(item.QueueID);
+            rows.push_back(std::move(row));
             Log(CDebugTool::Attention,
                 QStringLiteral("SMS to %1 unconfirmed: a modem had taken it when the program "
                                "stopped; it may have gone out and is not sent again")
-                    .arg(entry.item.Numbers.value(0)));
-        } else {
-            Dispatch(entry.item, {entry.item.QueueID});
-            ++resent;
+                    .arg(number));
+        } else if (item.PartsSent > 0 && HasSim(entry.IMSI)) {
+            way = Way::OwnSim;
+        } else if (item.PartsSent > 0) {
+            way = Way::Again;
+            const QString sent = item.PartsSent == 1
+                                     ? QStringLiteral("its first part")
+                                     : QStringLiteral("its first %1 parts").arg(item.PartsSent);
+            GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, entry.IMSI, QDateTime()};
+            row.Reason = QStringLiteral("not finished: SIM %1, which sent %2, was not found at "
+                                        "start; the whole message is sent again from another SIM")
+                             .arg(entry.IMSI, sent);
+            row.alongside = [id = item.QueueID, imsi = entry.IMSI] {
+                return CSendQueue::StartAgain(id, imsi);
+            };
+            rows.push_back(std::move(row));
+            Log(CDebugTool::Attention,
+                QStringLiteral("SMS to %1 is sent again whole as a new message: SIM %2, which "
+                               "sent %3, was not found at start")
+                    .arg(number, entry.IMSI, sent));
         }
+        ways.push_back(way);
     }
-    if (!unconfirmed.empty() && m_services.commitSends)
-        m_services.commitSends(unconfirmed, {});
+    // The rows are written before anything is handed on. A row the log cannot write now waits
+    // there with its work, which then leaves alone an entry another SIM has taken meanwhile.
+    if (!rows.empty() && m_services.commitSends)
+        m_services.commitSends(rows, {});
+    int resent = 0;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        SMS_ITEM item = entries[k].item;
+        switch (ways[k]) {
+        case Way::Unconfirmed:
+            continue;
+        case Way::OwnSim:
+            DispatchToSim(entries[k].IMSI, item);
+            break;
+        case Way::Again:
+            item.PartsSent = 0;
+            item.ConcatReference = -1;
+            Dispatch(item, {item.QueueID});
+            break;
+        case Way::Dealt:
+            Dispatch(item, {item.QueueID});
+            break;
+        }
+        ++resent;
+    }
     if (resent)
         Log(CDebugTool::Note,
             QStringLiteral("%1 SMS queued before the last stop are sent now").arg(resent));
@@ -508,21 +559,46 @@ void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number, cons
     }
 }
 
+namespace {
+
+// The high-priority outbox for a high-priority item, else the outbox.
+void Hand(CGSMTerminal &terminal, const SMS_ITEM &item)
+{
+    if (item.Priority == HighPriority)
+        terminal.PutSysOutBox(item);
+    else
+        terminal.PutOutBox(item);
+}
+
+} // namespace
+
+bool CGSMTerminalManager::HasSim(const QString &imsi)
+{
+    return WithSim(imsi, [](CGSMTerminal &) {});
+}
+
+void CGSMTerminalManager::DispatchToSim(const QString &imsi, const SMS_ITEM &item)
+{
+    WithSim(imsi, [&](CGSMTerminal &terminal) {
+        CGSMTerminalInfo settings;
+        terminal.GetSettings(settings);
+        Log(CDebugTool::Note, QStringLiteral("SMS to %1 goes on from SIM %2 on COM port %3, "
+                                             "which sent its first parts")
+                                  .arg(item.Numbers.value(0), imsi)
+                                  .arg(settings.ComPort));
+        Hand(terminal, item);
+    });
+}
+
 void CGSMTerminalManager::Dispatch(const SMS_ITEM &item, const std::vector<qint64> &ids)
 {
     // A queued item goes to the modem one entry (number) at a time, each with its key.
     std::multimap<QString, qint64> keys;
     for (size_t k = 0; k < ids.size() && k < size_t(item.Numbers.size()); ++k)
         keys.emplace(item.Numbers[qsizetype(k)], ids[k]);
-    const auto put = [&item, &keys](CGSMTerminal &terminal, const SMS_ITEM &share) {
-        const auto one = [&](const SMS_ITEM &entry) {
-            if (item.Priority == HighPriority)
-                terminal.PutSysOutBox(entry);
-            else
-                terminal.PutOutBox(entry);
-        };
+    const auto put = [&keys](CGSMTerminal &terminal, const SMS_ITEM &share) {
         if (keys.empty()) {
-            one(share);
+            Hand(terminal, share);
             return;
         }
         for (const QString &number : share.Numbers) {
@@ -532,7 +608,7 @@ void CGSMTerminalManager::Dispatch(const SMS_ITEM &item, const std::vector<qint6
                 entry.QueueID = found->second;
                 keys.erase(found);
             }
-            one(entry);
+            Hand(terminal, entry);
         }
     };
     std::shared_lock lock(m_tableLock);
@@ -580,6 +656,17 @@ template <typename F> bool CGSMTerminalManager::WithTerminal(int index, F &&f)
         return false;
     f(*m_terminals[size_t(index)]);
     return true;
+}
+
+template <typename F> bool CGSMTerminalManager::WithSim(const QString &imsi, F &&f)
+{
+    std::shared_lock lock(m_tableLock);
+    for (auto &terminal : m_terminals)
+        if (terminal->GetIMSI() == imsi) {
+            f(*terminal);
+            return true;
+        }
+    return false;
 }
 
 int CGSMTerminalManager::GetCount()

@@ -99,6 +99,11 @@ private:
     // Hands an item to the modems' outboxes (shared by the balance load over several); ids are
     // the send queue keys of its numbers, in order (none for an item kept in memory only).
     void Dispatch(const SMS_ITEM &item, const std::vector<qint64> &ids);
+    // Whether a modem of this start holds the SIM; an empty IMSI matches a modem that gave none.
+    bool HasSim(const QString &imsi);
+    // Hands a queued item (one number) to the modem that holds the SIM, whatever its place in
+    // the table; nothing when none does.
+    void DispatchToSim(const QString &imsi, const SMS_ITEM &item);
     void QueueNumbers(const JOB_HEADER &header, const SMS_JOB &job, std::vector<SMS_ITEM> &out);
     void QueueToRecipients(const JOB_HEADER &header, const RECIPIENT_JOB &job,
                            std::vector<SMS_ITEM> &out);
@@ -115,6 +120,8 @@ private:
               qint64 queueID = 0) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
+    // Runs f on the first driver whose SIM has that IMSI, under the read lock; false for none.
+    template <typename F> bool WithSim(const QString &imsi, F &&f);
     void Log(int level, const QString &text) const;
 
     GSMTerminalServices m_services;

@@ -43,3 +43,39 @@ TEST_P(SendQueueTest, AnEntryRescheduledPartWayComesBackAsFarAsItWent)
         EXPECT_EQ(entries[i].NextTry, expected[i].nextTry);
     }
 }
+
+// A text begun from a SIM that is not found at start goes again whole as a new message: its entry
+// forgets the parts sent, their reference and the SIM, so a later start (the SIM back, say) never
+// resumes the old message. An entry another SIM has taken since is left to that SIM.
+TEST_P(SendQueueTest, AnEntryStartedAgainForgetsTheLostSimUnlessAnotherTookIt)
+{
+    ASSERT_TRUE(CSendQueue::EnsureTable());
+    std::vector<SMS_ITEM> items(2);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].Message = QStringLiteral("part one, part two %1").arg(i);
+        items[i].Numbers = {QStringLiteral("+4520000%1").arg(i)};
+    }
+    ASSERT_TRUE(CSendQueue::Add("GSMTerminalManager", items));
+    const QString lost = QStringLiteral("240071234567890");
+    for (const SMS_ITEM &item : items) {
+        ASSERT_TRUE(CSendQueue::MarkOnModem({item.QueueID}, lost));
+        ASSERT_TRUE(CSendQueue::Reschedule(item.QueueID, 1, QDateTime(), 1, 42));
+    }
+    // The second was handed to another SIM before its row was written.
+    ASSERT_TRUE(CSendQueue::MarkOnModem({items[1].QueueID}, QStringLiteral("240079876543210")));
+    ASSERT_TRUE(CSendQueue::Reschedule(items[1].QueueID, 0, QDateTime(), 1, 7));
+
+    for (const SMS_ITEM &item : items)
+        ASSERT_TRUE(CSendQueue::StartAgain(item.QueueID, lost));
+
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    ASSERT_TRUE(CSendQueue::Load("GSMTerminalManager", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].item.PartsSent, 0);
+    EXPECT_EQ(entries[0].item.ConcatReference, -1);
+    EXPECT_EQ(entries[0].IMSI, QString());
+    EXPECT_EQ(entries[0].State, CSendQueue::Waiting);
+    EXPECT_EQ(entries[1].item.PartsSent, 1);
+    EXPECT_EQ(entries[1].item.ConcatReference, 7);
+    EXPECT_EQ(entries[1].IMSI, QStringLiteral("240079876543210"));
+}
