@@ -1,6 +1,7 @@
 #include "quitonsignal.h"
 #include "ui/widgets/messageboxcaption.h"
 #include "ui/widgets/messageboxnotifier.h"
+#include "ui/widgets/sectionclick.h"
 #include "vexaapp.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     // window's own close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     vexa::ui::FitMessageBoxCaptions();
+    vexa::ui::SelectSectionOnClickInEveryField();
     vexa::ui::MessageBoxNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
     QuitOnTerminationSignals();

@@ -1,6 +1,5 @@
 #include "delimitedtext.h"
 
-#include <iterator>
 #include <vector>
 
 #include <QStringDecoder>
@@ -46,33 +45,24 @@ QString DecodeText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-QString DetectSeparator(const QString &text, const QString &expected)
+QString CsvSeparator(const QString &text)
 {
-    // A spreadsheet saves with a comma, or a semicolon where the comma is the decimal mark; a
-    // tab-separated export uses tabs.
-    const QChar candidates[] = {u',', u';', u'\t'};
-    int counts[std::size(candidates)] = {};
+    qsizetype commas = 0;
+    qsizetype semicolons = 0;
     bool quoted = false;
     for (const QChar c : text) {
         if (c == u'"')
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
+        else if (quoted)
+            continue;
+        else if (c == u'\n' || c == u'\r')
             break;
-        else if (!quoted)
-            for (size_t i = 0; i < std::size(candidates); ++i)
-                counts[i] += c == candidates[i] ? 1 : 0;
+        else if (c == u',')
+            ++commas;
+        else if (c == u';')
+            ++semicolons;
     }
-    QString best = expected;
-    int bestCount = 0;
-    for (size_t i = 0; i < std::size(candidates); ++i)
-        if (expected == QString(candidates[i]))
-            bestCount = counts[i];
-    for (size_t i = 0; i < std::size(candidates); ++i)
-        if (counts[i] > bestCount) {
-            best = QString(candidates[i]);
-            bestCount = counts[i];
-        }
-    return best;
+    return semicolons > commas ? QStringLiteral(";") : QStringLiteral(",");
 }
 
 QStringList SplitRecords(const QString &text, const QString &separator)

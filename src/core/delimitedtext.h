@@ -21,10 +21,10 @@ QString DecodeText(const QByteArray &bytes);
 // plain line would.
 QStringList SplitRecords(const QString &text, const QString &separator);
 
-// The separator of a delimited text, recognised from its first line (the header): whichever of
-// comma, semicolon and tab occurs there most often outside quoted values. The expected separator
-// wins a tie and stands when the line holds none of them, so a one-column file keeps it.
-QString DetectSeparator(const QString &text, const QString &expected);
+// The separator of a comma-separated text: a comma, or a semicolon where the first line holds
+// more semicolons than commas outside quoted values (a spreadsheet saved where the comma is the
+// decimal mark). A tab-separated text is always read at tabs: its values may hold either.
+QString CsvSeparator(const QString &text);
 
 // Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.
 QByteArray EncodeRows(const QStringList &rows);

@@ -76,31 +76,29 @@ TEST(DelimitedText, QuotedLineBreaksStayInTheirRow)
         EXPECT_EQ(SplitRecords(text, ","), records) << text.toStdString();
 }
 
-// A file saved as "CSV" by a spreadsheet set to a European locale is separated by semicolons;
-// its header line tells, not the type the user picked.
-TEST(DelimitedText, TheSeparatorIsTheHeaderLines)
+// A file saved as "CSV" by a spreadsheet set to a European locale is separated by semicolons,
+// and its first line shows it; a comma in a value of that line must not turn it back to commas.
+TEST(DelimitedText, ACsvIsReadAtSemicolonsOnlyWhereItsFirstLineHoldsMoreOfThem)
 {
     struct Case
     {
         const char *name;
         QString text;
-        QString expected;
         QString separator;
     };
     const QList<Case> cases = {
-        {"commas", "Name,Mobile,Group\r\nAnn;Lee,1,A", ",", ","},
-        {"semicolons where a comma was expected", "Name;Mobile;Group\r\nAnn,Lee;1;A", ",", ";"},
-        {"tabs where a comma was expected", "Name\tMobile\r\n", ",", "\t"},
-        {"commas where a tab was expected", "Name,Mobile\n", "\t", ","},
-        {"separators inside quotes do not count", "\"Lee; Ann\",\"+65; 1\"\r\n", ",", ","},
-        {"a quoted line break stays in the header", "\"Full\nName\";Mobile\r\na,b,c,d", ",", ";"},
-        {"a tie keeps the expected one", "Name;Mobile,Group\r\n", ",", ","},
-        {"a tie keeps the expected tab", "a\tb,c\r\n", "\t", "\t"},
-        {"one column keeps the expected one", "Name\r\nAnn;Lee;x\r\n", ",", ","},
-        {"an empty text keeps the expected one", "", ";", ";"},
+        {"commas", "Name,Mobile,Group\r\nAnn;Lee,1,A", ","},
+        {"semicolons", "Namn;Mobil\r\nAnn,Lee,1,A", ";"},
+        {"semicolons with a comma in a value", "Andersson, Eva;0701234567;Kunder\r\n", ";"},
+        {"separators inside quotes do not count", "\"Lee; Ann\",\"+65; 1\"\r\n", ","},
+        {"a quoted line break stays in the first line", "\"Full\nName\";Mobile\r\na,b,c,d", ";"},
+        {"a tie is commas", "Name;Mobile,Group\r\n", ","},
+        {"tabs are no separator of a CSV", "Name\tMobile\r\n", ","},
+        {"one column", "Name\r\nAnn;Lee;x\r\n", ","},
+        {"an empty text", "", ","},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DetectSeparator(c.text, c.expected), c.separator) << c.name;
+        EXPECT_EQ(CsvSeparator(c.text), c.separator) << c.name;
 }
 
 TEST(DelimitedText, EncodingIsDetected)

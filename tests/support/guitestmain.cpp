@@ -1,4 +1,5 @@
 #include "support/pgserver.h"
+#include "ui/widgets/sectionclick.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Windows under test take typing into their date and time fields as the program's do.
+    vexa::ui::SelectSectionOnClickInEveryField();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     vexa::test::PgServer::DropSharedDatabases();

@@ -86,11 +86,11 @@ bool ReadImportFile(const QString &path, int fileType, const QString &sheetName,
     QByteArray bytes;
     if (!ReadBytes(path, bytes, error))
         return false;
-    // The chosen type names the separator the file is expected to have; its header line says
-    // which one it has (a spreadsheet set to a European locale saves "CSV" with semicolons).
+    // The chosen type decides: tabs, or for "CSV" commas, unless its first line shows semicolons
+    // (a spreadsheet set to a European locale saves "CSV" with them).
     const QString text = delimited::DecodeText(bytes);
-    const QString separator = delimited::DetectSeparator(
-        text, fileType == ImportTab ? QStringLiteral("\t") : QStringLiteral(","));
+    const QString separator
+        = fileType == ImportTab ? QStringLiteral("\t") : delimited::CsvSeparator(text);
     const QStringList lines = delimited::SplitRecords(text, separator);
     table.rows.reserve(lines.size());
     for (const QString &line : lines) {

@@ -28,9 +28,9 @@ struct ImportTable
 
 // Reads an import file without changing it: a text file is decoded (UTF-16 with or without a
 // byte-order mark, UTF-8, 8-bit) and split at any line end, quoted values as written in CSV, at
-// the separator its first line shows (comma, semicolon or tab; the type's own on a tie); a
-// workbook sheet is read whole, every row. False with the reason when the file is missing, cannot
-// be read, is damaged or has no sheet of that name.
+// tabs for a tab-delimited file, at commas for a CSV file (semicolons where its first line holds
+// more of them than commas); a workbook sheet is read whole, every row. False with the reason
+// when the file is missing, cannot be read, is damaged or has no sheet of that name.
 bool ReadImportFile(const QString &path, int fileType, const QString &sheetName, ImportTable &table,
                     QString &error);
 

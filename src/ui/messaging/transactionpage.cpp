@@ -23,7 +23,6 @@
 #include "ui/widgets/fitcolumns.h"
 #include "ui/widgets/nowpickers.h"
 #include "ui/widgets/recipienttext.h"
-#include "ui/widgets/sectionclick.h"
 #include "ui/widgets/smssend.h"
 #include "ui/widgets/smstraffic.h"
 #include "ui/widgets/sortlistctrl.h"
@@ -75,7 +74,6 @@ CTransactionPage::CTransactionPage(QWidget *parent)
                                  m_ui->inboxToDate},
         std::vector<QTimeEdit *>{m_ui->outboxFromTime, m_ui->outboxToTime, m_ui->inboxFromTime,
                                  m_ui->inboxToTime});
-    vexa::ui::SelectSectionOnClick(this);
     SetupList(m_ui->outboxList, m_outboxModel);
     SetupList(m_ui->inboxList, m_inboxModel);
 

@@ -2,6 +2,7 @@
 
 #include "apptbkdlg.h"
 #include "appthistorydlg.h"
+#include "apptimport.h"
 #include "apptlist.h"
 #include "importapptdlg.h"
 #include "pageforms.h"
@@ -221,9 +222,15 @@ void CAppointmentPage::OnImportAppointment()
     if (!path.isEmpty()) {
         CImportApptDlg import(this);
         import.SetFilePath(path);
-        if (import.exec() == QDialog::Accepted)
-            QMessageBox::information(this, QStringLiteral("Import Appointment"),
-                                     QStringLiteral("Appointment imported successfully!"));
+        if (import.exec() == QDialog::Accepted) {
+            const QString text = vexa::ui::apptimport::ClosingMessage(import.ImportedCount(),
+                                                                      import.SkippedCount());
+            // Nothing stored is no success.
+            if (import.ImportedCount() > 0)
+                QMessageBox::information(this, QStringLiteral("Import Appointment"), text);
+            else
+                QMessageBox::warning(this, QStringLiteral("Import Appointment"), text);
+        }
     }
     RefreshView();
 }

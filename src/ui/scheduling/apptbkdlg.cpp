@@ -15,7 +15,6 @@
 #include "ui/widgets/extedit.h"
 #include "ui/widgets/messagetypes.h"
 #include "ui/widgets/recipienttext.h"
-#include "ui/widgets/sectionclick.h"
 #include "ui/widgets/shadebutton.h"
 #include "ui/widgets/smssend.h"
 
@@ -148,7 +147,6 @@ CApptBkDlg::CApptBkDlg(QWidget *parent)
     connect(m_response, &QPushButton::clicked, this, &CApptBkDlg::OnResponse);
     connect(m_dayView, &QPushButton::clicked, this, &CApptBkDlg::OnDayView);
     connect(m_reminderBox, &QGroupBox::toggled, this, &CApptBkDlg::OnSMSReminderCheck);
-    vexa::ui::SelectSectionOnClick(this);
 }
 
 CApptBkDlg::~CApptBkDlg() = default;

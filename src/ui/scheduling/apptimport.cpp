@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vexa::ui::apptimport {
 
@@ -248,16 +249,23 @@ int Importer::Run(const std::vector<QStringList> &rows, platform::IProgress &pro
 {
     imported.clear();
     m_skipped.clear();
+    m_skippedCount = 0;
     progress.SetRange(0, int(rows.size()) + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (progress.Cancelled())
             return -1;
         CApptItem appt;
         QString reason;
-        if (ConvertRow(rows[i], appt, &reason))
+        if (ConvertRow(rows[i], appt, &reason)) {
             imported.push_back(std::move(appt));
-        else if (!reason.isEmpty())
-            m_skipped << QStringLiteral("Row %1: %2").arg(i + 1).arg(reason);
+        } else {
+            // A blank line is no row anyone meant to import.
+            if (std::any_of(rows[i].begin(), rows[i].end(),
+                            [](const QString &cell) { return !cell.trimmed().isEmpty(); }))
+                ++m_skippedCount;
+            if (!reason.isEmpty())
+                m_skipped << QStringLiteral("Row %1: %2").arg(i + 1).arg(reason);
+        }
         progress.StepIt();
     }
     if (progress.Cancelled())
@@ -265,6 +273,22 @@ int Importer::Run(const std::vector<QStringList> &rows, platform::IProgress &pro
     const int result = m_appts.ImportAppointments(imported);
     progress.StepIt();
     return result;
+}
+
+QString ClosingMessage(int imported, int skipped)
+{
+    if (skipped == 0 && imported > 0)
+        return QStringLiteral("Appointment imported successfully!");
+    if (skipped == 0)
+        return QStringLiteral("The file holds no appointment: nothing was imported.");
+    return QStringLiteral("%1 %2 imported, %3 %4 skipped.\nA row is imported when its \"%5\" "
+                          "column holds a time such as 9:30 and the appointment ends on the "
+                          "same day.")
+        .arg(imported)
+        .arg(imported == 1 ? QStringLiteral("appointment") : QStringLiteral("appointments"))
+        .arg(skipped)
+        .arg(skipped == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+        .arg(ColumnNames()[StartTime]);
 }
 
 QStringList ReportLines(const QDateTime &now, const std::vector<CApptItem> &imported,

@@ -78,6 +78,8 @@ public:
             std::vector<CApptItem> &imported);
     // The report's line for each row the last Run skipped with a reason ("Row n: why").
     const QStringList &SkippedRows() const { return m_skipped; }
+    // How many rows with any text the last Run skipped, with a reason or without (no start time).
+    int SkippedCount() const { return m_skippedCount; }
 
 private:
     int BookID(const QString &name);
@@ -90,7 +92,13 @@ private:
     unsigned m_duration;
     int m_book = 0;
     QStringList m_skipped;
+    int m_skippedCount = 0;
 };
+
+// What the user is told when an import has stored its appointments: "Appointment imported
+// successfully!" only when every row with text became an appointment; otherwise how many were
+// imported and how many rows skipped, and what a row needs.
+QString ClosingMessage(int imported, int skipped);
 
 // The report's lines: the header with the generation time, one line per appointment (start,
 // name, book, subject), the rows skipped with their reasons (when any) and the total.

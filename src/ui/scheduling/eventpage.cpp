@@ -15,7 +15,6 @@
 #include "ui/widgets/messagetypes.h"
 #include "ui/widgets/nowpickers.h"
 #include "ui/widgets/recipienttext.h"
-#include "ui/widgets/sectionclick.h"
 #include "ui/widgets/smssend.h"
 
 #include <QMessageBox>
@@ -45,7 +44,6 @@ CEventPage::CEventPage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique
     m_pickers = std::make_unique<vexa::ui::NowPickers>(
         std::vector<QDateEdit *>{m_ui->specificDateEdit},
         std::vector<QTimeEdit *>{m_ui->specificTimeEdit, m_ui->addrBkTimeEdit});
-    vexa::ui::SelectSectionOnClick(this);
     vexa::ui::SetControlID(m_ui->counterLabel, CExtEdit::DefaultCounterID);
     vexa::ui::StyleEditButtons(
         {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton, m_ui->clearButton, nullptr});

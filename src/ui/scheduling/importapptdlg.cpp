@@ -320,6 +320,8 @@ void CImportApptDlg::OnImport()
                          vexa::ui::ApptBookName, importer.SkippedRows(), error))
             QMessageBox::warning(this, QStringLiteral("Import Appointment"), error);
     }
+    m_importedCount = int(imported.size());
+    m_skippedCount = importer.SkippedCount();
     accept();
 }
 

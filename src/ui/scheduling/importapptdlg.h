@@ -68,6 +68,10 @@ public:
     void OnBrowseLogPath();
     void OnSaveDefaultPath();
 
+    // After the dialog was accepted: the appointments stored and the rows with text skipped.
+    int ImportedCount() const { return m_importedCount; }
+    int SkippedCount() const { return m_skippedCount; }
+
     vexa::ui::ImportGridModel &Grid() { return m_grid; }
     QTableView *GridView() const { return m_gridView; }
 
@@ -77,6 +81,8 @@ protected:
 private:
     QString m_filePath;
     bool m_initialised = false;
+    int m_importedCount = 0;
+    int m_skippedCount = 0;
     vexa::ui::ImportGridModel m_grid;
     QDateEdit *m_date;
     CColorPickerCB *m_priority;

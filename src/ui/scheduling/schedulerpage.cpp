@@ -15,7 +15,6 @@
 #include "ui/widgets/messagetypes.h"
 #include "ui/widgets/nowpickers.h"
 #include "ui/widgets/recipienttext.h"
-#include "ui/widgets/sectionclick.h"
 #include "ui/widgets/smssend.h"
 
 #include <QLineEdit>
@@ -41,7 +40,6 @@ CSchedulerPage::CSchedulerPage(QWidget *parent)
     m_pickers = std::make_unique<vexa::ui::NowPickers>(
         std::vector<QDateEdit *>{m_ui->specificDateEdit, m_ui->startDateEdit, m_ui->endDateEdit},
         std::vector<QTimeEdit *>{m_ui->specificTimeEdit, m_ui->startTimeEdit, m_ui->endTimeEdit});
-    vexa::ui::SelectSectionOnClick(this);
     vexa::ui::SetControlID(m_ui->counterLabel, CExtEdit::DefaultCounterID);
     vexa::ui::StyleEditButtons(
         {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton, m_ui->clearButton, nullptr});

@@ -10,11 +10,44 @@ namespace vexa::ui {
 
 namespace {
 
+const char *const SetUpProperty = "vexaSelectsSectionOnClick";
+
+// A key that types nothing by itself and only changes what the next key types, or a lock: a
+// keyboard sends Shift (for ":" or "/" on many layouts), AltGr, Caps Lock and the like as key
+// presses of their own, between the keys that type. Qt names a fifth-level shift no key at all.
+bool ChangesOnlyTheNextKey(const QKeyEvent &key)
+{
+    if (!key.text().isEmpty())
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key:
+    case Qt::Key_unknown:
+    case 0:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Watches a field and its text box. A click (a press and release on one place, not a drag)
 // selects the section there once the field has handled it: the field may have moved the cursor
 // to its first section on taking the focus. A separator typed right after the field moved on to
 // the next section by itself ("14" fills the hour) is the one already passed: it is dropped, so
-// "14:05" gives 14:05 and not the seconds 05.
+// "14:05" gives 14:05 and not the seconds 05. Modifier keys pressed on the way to the separator
+// (Shift for ":") are the field's as ever but do not end that step.
 class SectionTyping : public QObject
 {
 public:
@@ -29,8 +62,10 @@ public:
             return OnText(event);
         if (watched != m_field)
             return false;
-        if (event->type() == QEvent::KeyPress && !m_forwarding)
-            return OnKey(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyPress && !m_forwarding) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            return ChangesOnlyTheNextKey(*key) ? false : OnKey(key);
+        }
         // Taking the focus after the click (a window made active by it) selects the first
         // section: the clicked one is selected again.
         if (event->type() == QEvent::FocusIn && m_clickedAt >= 0)
@@ -97,16 +132,39 @@ private:
     bool m_forwarding = false;
 };
 
+// Sets up each date and time field as it is polished, which every widget is once before it is
+// first shown.
+class EveryField : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *field = qobject_cast<QDateTimeEdit *>(watched))
+                SelectSectionOnClick(field);
+        return false;
+    }
+};
+
 } // namespace
 
-void SelectSectionOnClick(QWidget *root)
+void SelectSectionOnClick(QDateTimeEdit *field)
 {
-    for (QDateTimeEdit *field : root->findChildren<QDateTimeEdit *>())
-        if (auto *text = field->findChild<QLineEdit *>()) {
-            auto *typing = new SectionTyping(field, text);
-            text->installEventFilter(typing);
-            field->installEventFilter(typing);
-        }
+    if (field->property(SetUpProperty).toBool())
+        return;
+    auto *text = field->findChild<QLineEdit *>();
+    if (!text)
+        return;
+    field->setProperty(SetUpProperty, true);
+    auto *typing = new SectionTyping(field, text);
+    text->installEventFilter(typing);
+    field->installEventFilter(typing);
+}
+
+void SelectSectionOnClickInEveryField()
+{
+    static EveryField watch;
+    qApp->installEventFilter(&watch);
 }
 
 } // namespace vexa::ui

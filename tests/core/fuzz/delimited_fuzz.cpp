@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = DecodeText(bytes);
-    const QString found = DetectSeparator(text, ",");
-    if (found != "," && found != ";" && found != "\t")
+    const QString found = CsvSeparator(text);
+    if (found != "," && found != ";")
         std::abort();
     for (const QString separator : {",", "\t", ",;.?"}) {
         for (const QString &line : SplitRecords(text, separator)) {

@@ -334,6 +334,72 @@ TEST_F(ImportTest, ASemicolonCsvImportsItsColumns)
     EXPECT_EQ(Groups()[0].Name, "Staff");
 }
 
+// The type chosen in "File type: " decides the separator: a tab-delimited file is read at tabs
+// whatever its values hold (an address with commas in the first row used to split every row at
+// commas), and a CSV at semicolons only where its first line holds more of them than commas. A
+// first line that names no field ("Namn;Mobil") is a contact like the others.
+TEST_F(ImportTest, TheChosenFileTypeDecidesTheSeparator)
+{
+    const struct
+    {
+        const char *name;
+        int type;
+        QByteArray text;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"tabs, the first address with three commas",
+         vexa::ui::ImportTab,
+         "Tan Ah Kow\t91234567\tBlk 123, Ang Mo Kio Ave 3, #05-12, Singapore 560123\r\n"
+         "Lim Mei\t92345678\t10 Anson Road\r\n"
+         "Ong, Bee\t93456789\t\r\n",
+         {{"Tan Ah Kow", "91234567", "Blk 123, Ang Mo Kio Ave 3, #05-12, Singapore 560123"},
+          {"Lim Mei", "92345678", "10 Anson Road"},
+          {"Ong, Bee", "93456789", ""}}},
+        {"semicolons, a comma in a value of the first row",
+         vexa::ui::ImportCsv,
+         "Andersson, Eva;0701234567;Kunder\r\nBerg;0702345678;Kunder, VIP\r\n",
+         {{"Andersson, Eva", "0701234567", "Kunder"}, {"Berg", "0702345678", "Kunder, VIP"}}},
+        {"semicolons under a first line in another language",
+         vexa::ui::ImportCsv,
+         "Namn;Mobil\r\nEva;0701234567\r\n",
+         {{"Namn", "Mobil"}, {"Eva", "0701234567"}}},
+        {"commas in a CSV with a semicolon in a value",
+         vexa::ui::ImportCsv,
+         "Lee;Ann,91111111,Staff\r\n",
+         {{"Lee;Ann", "91111111", "Staff"}}},
+    };
+    for (const auto &c : cases) {
+        const ImportTable table = Read(Write("contacts.txt", c.text), c.type);
+        EXPECT_EQ(table.rows, c.rows) << c.name;
+        EXPECT_EQ(table.columns, int(c.rows.front().size())) << c.name;
+    }
+
+    // The whole command on the tab-delimited file: each address arrives whole.
+    Engine().SetDefImportDelimeter(vexa::ui::ImportTab);
+    SelectFile(Write("contacts.txt", cases[0].text));
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        EXPECT_EQ(preview.columnCount(), 3);
+        EXPECT_EQ(preview.rowCount(), 4) << "the mapping row and three contacts";
+        for (const auto &[column, field] :
+             {std::pair{0, "Full Name"}, std::pair{1, "Mobile Number"}, std::pair{2, "Address"}})
+            EXPECT_TRUE(preview.setData(preview.index(0, column), field, Qt::EditRole));
+        vexa::test::SavePicture(dialog, "import-tab-delimited.png");
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    m_driver.OnNextDialog<CImportReportDlg>(
+        [&](CImportReportDlg &dialog) { vexa::test::ClickOn(dialog, "proceedButton"); });
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+    ASSERT_EQ(Engine().GetContactCount(), 3);
+    int type = 0, address = 0;
+    Engine().ContactInfo->GetFieldTypeAndColumn("Address", type, address);
+    long tan = 0;
+    ASSERT_TRUE(Engine().FindUserIDByMobile(tan, "+6591234567"));
+    EXPECT_EQ(Stored(tan).ContactInfoStr[address],
+              "Blk 123, Ang Mo Kio Ave 3, #05-12, Singapore 560123");
+    EXPECT_EQ(Stored(tan).ContactInfoStr[0], "Tan Ah Kow");
+}
+
 // The file dialog lists the files of the type chosen in "File type: ", not always workbooks.
 TEST_F(ImportTest, TheFileDialogListsTheChosenTypesFiles)
 {

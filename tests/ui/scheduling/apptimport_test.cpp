@@ -259,7 +259,8 @@ TEST_F(ApptImportTest, ThePageImportsAFileAndWritesTheReportOnlyWhenAsked)
             ClickOn(import, "importButton");
         });
         page->OnImportAppointment();
-        EXPECT_TRUE(m_driver.MessageBoxTexts().contains("Appointment imported successfully!"));
+        EXPECT_EQ(m_driver.MessageBoxTexts().back(), ClosingMessage(2, 1))
+            << "the header line is a row skipped";
         EXPECT_EQ(QDir(logs).exists(), report) << "the report only with its box ticked";
     }
     std::vector<CApptItem> stored;
@@ -271,6 +272,71 @@ TEST_F(ApptImportTest, ThePageImportsAFileAndWritesTheReportOnlyWhenAsked)
     const QString text = ReadUtf16(QDir(logs).filePath(reports.front()), bom);
     EXPECT_TRUE(bom);
     EXPECT_TRUE(text.contains("Total Imported Appointment : 2"));
+}
+
+// The import's last word says what happened: success only where every row became an
+// appointment. A file whose every row was skipped used to end with "Appointment imported
+// successfully!" while nothing was stored.
+TEST_F(ApptImportTest, TheClosingMessageCountsTheRowsSkipped)
+{
+    const QString partly = "2 appointments imported, 1 row skipped.\nA row is imported when its "
+                           "\"Appt Start Time\" column holds a time such as 9:30 and the "
+                           "appointment ends on the same day.";
+    const QString none = "0 appointments imported, 3 rows skipped.\nA row is imported when its "
+                         "\"Appt Start Time\" column holds a time such as 9:30 and the "
+                         "appointment ends on the same day.";
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString message;
+        QMessageBox::Icon icon;
+        size_t stored;
+    } cases[] = {
+        {"every row imported, a blank line between",
+         "Dr Tan,Ann,9:00\r\n,,\r\nDr Tan,Bob,10:00\r\n", "Appointment imported successfully!",
+         QMessageBox::Information, 2},
+        {"a row without a start time", "Dr Tan,Ann,9:00\r\nDr Tan,Cat,soon\r\nDr Tan,Bob,10:00\r\n",
+         partly, QMessageBox::Information, 2},
+        {"every row skipped", "Dr Tan,Ann,9.00\r\nDr Tan,Bob,\r\nDr Tan,Cat,23:50\r\n", none,
+         QMessageBox::Warning, 0},
+        {"no row at all", "", "The file holds no appointment: nothing was imported.",
+         QMessageBox::Warning, 0},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("appointments.csv");
+    const auto page = vexa::test::Shown<CAppointmentPage>(1000, 640);
+    m_driver.PictureOfMessageBox("1 row skipped", "appointment-import-skipped.png");
+    size_t stored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.text.toUtf8());
+        }
+        m_driver.OnNextDialog<QFileDialog>(
+            [&](QFileDialog &chooser) { vexa::test::SaveAs(chooser, file); });
+        m_driver.OnNextDialog<CImportApptDlg>([&](CImportApptDlg &import) {
+            const char *names[] = {"Appt Book Name", "Recipient Name", "Appt Start Time"};
+            for (int column = 0; column < import.Grid().columnCount() && column < 3; ++column)
+                import.Grid().SetHeader(column, names[column]);
+            Find<QLineEdit>(import, "durationEdit")->setText("30");
+            Find<QPlainTextEdit>(import, "messageEdit")->setPlainText("See you");
+            Find<QCheckBox>(import, "saveReportCheck")->setChecked(false);
+            ClickOn(import, "importButton");
+        });
+        page->OnImportAppointment();
+        ASSERT_FALSE(m_driver.MessageBoxes().empty());
+        EXPECT_EQ(m_driver.MessageBoxes().back().text, c.message);
+        EXPECT_EQ(m_driver.MessageBoxes().back().caption, "Import Appointment");
+        EXPECT_EQ(m_driver.MessageBoxes().back().icon, c.icon);
+        std::vector<CApptItem> all;
+        m_appts.GetAllAppointments(all);
+        EXPECT_EQ(all.size() - stored, c.stored);
+        stored = all.size();
+    }
+    EXPECT_TRUE(ClosingMessage(1, 1).startsWith("1 appointment imported, 1 row skipped.\n"));
 }
 
 } // namespace
