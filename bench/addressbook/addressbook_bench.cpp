@@ -1,6 +1,6 @@
 // The local engine at 100,000 contacts: start-up load, the number lookup every SMS makes, the
-// recipients of a 10,000-member group, and the memory the loaded cache takes; and the rule that
-// writes a number in its international form.
+// recipients of a 10,000-member group, and the memory the loaded cache takes; and the rules that
+// write a number in its international form.
 #include "addressbook/addressbookmanager.h"
 #include "addressbook/numberform.h"
 #include "addressbook/userset.h"
@@ -166,6 +166,17 @@ void BM_InternationalNumber(benchmark::State &state)
         benchmark::DoNotOptimize(vexa::addressbook::InternationalNumber(typed, "+46"));
 }
 BENCHMARK(BM_InternationalNumber)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Every "+" number a contact is stored with now goes through the library too: one written with
+// the trunk prefix in brackets (read), and one of no country (kept as it stands).
+void BM_InternationalForm(benchmark::State &state)
+{
+    const QString written = state.range(0) == 1 ? QStringLiteral("+44 (0)7700 900123")
+                                                 : QStringLiteral("+999 123 456");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexa::addressbook::InternationalForm(written));
+}
+BENCHMARK(BM_InternationalForm)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -190,6 +190,9 @@ QString CBaseAddrBkManager::GetUserIDIni() const
 
 QString CBaseAddrBkManager::MobileWithAreaCode(const QString &mobile) const
 {
+    // The form the layouts store a "+" number in, so that it finds its contact.
+    if (mobile.startsWith(u'+'))
+        return vexa::addressbook::InternationalForm(mobile);
     return IncludeAreaCode ? vexa::addressbook::InternationalNumber(mobile, GetDefaultAreaCode())
                            : mobile;
 }

@@ -152,8 +152,9 @@ public:
     int GetAutoInsertUserID() const { return AutoInsertUserID; }
     int GetUserIDOffset() const { return UserIDOffset; }
     QString GetUserIDIni() const;
-    // A mobile as the address book writes it: with IncludeAreaCode on, a number without "+" in
-    // its international form for DefaultAreaCode (numberform.h); otherwise as it stands.
+    // A mobile as the address book writes it (numberform.h): a "+" number as the library reads
+    // it; with IncludeAreaCode on, a number without "+" in its international form for
+    // DefaultAreaCode; otherwise as it stands.
     QString MobileWithAreaCode(const QString &mobile) const;
     void SetDefaultAreaCode(const QString &value);
     void SetIncludeAreaCode(int value);

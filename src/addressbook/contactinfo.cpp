@@ -96,7 +96,9 @@ void CContactInfo::CleanMobileLeniently(QString &mobile) const
     if (mobile.startsWith(QLatin1Char('(')) && IncludeAreaCode()
         && vexa::addressbook::IsValidNationalNumber(cleaned.mid(1), DefaultAreaCode()))
         cleaned.remove(0, 1);
-    mobile = cleaned;
+    // A "+" number as the library reads it: "+44 (0)7700 900123" is printed by many businesses,
+    // and the trunk prefix written after the country code is no digit of the number.
+    mobile = vexa::addressbook::InternationalForm(cleaned);
     PrefixAreaCode(mobile);
 }
 

@@ -17,6 +17,12 @@ const PhoneNumberUtil &Library()
     return *PhoneNumberUtil::GetInstance();
 }
 
+bool AllDigits(QStringView text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // The calling code of an area code such as "+46" (blanks around it and the "+" optional), 0 when
 // the text is none.
 int CallingCode(const QString &areaCode)
@@ -24,9 +30,7 @@ int CallingCode(const QString &areaCode)
     QStringView digits = QStringView(areaCode).trimmed();
     if (digits.startsWith(u'+'))
         digits = digits.sliced(1);
-    if (digits.isEmpty() || digits.size() > 3
-        || !std::all_of(digits.begin(), digits.end(),
-                        [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (digits.size() > 3 || !AllDigits(digits))
         return 0;
     return digits.toInt();
 }
@@ -90,6 +94,43 @@ QString InternationalNumber(const QString &number, const QString &areaCode)
     std::string international;
     Library().Format(*parsed, PhoneNumberUtil::E164, &international);
     return QString::fromStdString(international);
+}
+
+QString InternationalForm(const QString &number)
+{
+    if (!number.startsWith(u'+'))
+        return number;
+    // The region is unused: the number names its country itself.
+    const auto parsed = Read(number, "ZZ");
+    if (!parsed)
+        return number;
+    std::string international;
+    Library().Format(*parsed, PhoneNumberUtil::E164, &international);
+    return QString::fromStdString(international);
+}
+
+bool IsPossibleDialledNumber(const QString &number, const QString &areaCode)
+{
+    const auto parsed = ReadNational(number, areaCode);
+    return parsed && Library().IsPossibleNumberWithReason(*parsed) == PhoneNumberUtil::IS_POSSIBLE;
+}
+
+QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode)
+{
+    QString packed;
+    for (const QChar c : typed)
+        if (!c.isSpace() && c != u'-' && c != u'.' && c != u'(' && c != u')')
+            packed += c;
+    // Only digits are read: the library takes letters for keypad digits and reads past stray
+    // text, which would send to a number nobody typed.
+    const bool international = packed.startsWith(u'+');
+    if (!AllDigits(QStringView(packed).sliced(international ? 1 : 0)))
+        return packed;
+    if (international)
+        return InternationalForm(packed);
+    if (includeAreaCode && IsPossibleDialledNumber(packed, areaCode))
+        return InternationalNumber(packed, areaCode);
+    return packed;
 }
 
 bool IsValidNationalNumber(const QString &number, const QString &areaCode)

@@ -14,6 +14,24 @@ namespace vexa::addressbook {
 // text as it stands. A number beginning with "+" is returned unchanged.
 QString InternationalNumber(const QString &number, const QString &areaCode);
 
+// A number beginning with "+" as the library writes it internationally, whether or not it holds
+// the number valid: what stands between the digits goes, and so does a trunk prefix written after
+// the country code ("+44 (0)7700 900123" -> "+447700900123"). What the library cannot read, and a
+// number without "+", is returned unchanged.
+QString InternationalForm(const QString &number);
+
+// Whether the library reads the text (no "+"), dialled in the code's country, as a number that can
+// exist: of a length its country's numbers have. A short code ("1234") is none, and neither is a
+// number that only reaches a subscriber from within its own area.
+bool IsPossibleDialledNumber(const QString &number, const QString &areaCode);
+
+// A recipient number typed to send to, in the one form the send, the subscription check and the
+// contact lookup take: the blanks, hyphens, dots and brackets people write between digits
+// dropped; a number beginning with "+" in its international form; and with `includeAreaCode`, a
+// number of digits that IsPossibleDialledNumber holds in its international form. Anything else (a
+// short code, text with letters) keeps its characters.
+QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode);
+
 // Whether the library holds the text a valid number of the code's country written the national
 // way (no "+"). "(212) 555-0100" is one in the United States; "(65) 91234567" is none there.
 bool IsValidNationalNumber(const QString &number, const QString &areaCode);

@@ -219,6 +219,12 @@ TEST_F(LayoutValidation, NationalNumbersOfTheAreaCodesCountry)
         {"+65", "(44) 7700 900123", "+447700900123", refused},
         {"+65", "(65) 9123 4567", "+6591234567", refused},
         {"+46", "0701ABC", "+460701", refused}, // letters are no digits, in either layout
+        // A "+" number loses the trunk prefix written after its code, as the library reads it;
+        // what the library cannot read keeps every digit.
+        {"+65", "+44 (0)7700 900123", "+447700900123", refused},
+        {"+65", "+49 (0)151 23456789", "+4915123456789", refused},
+        {"+46", "+46 70 123 45 67", "+46701234567", refused},
+        {"+65", "+999 (0)123", "+9990123", refused},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.areaCode) + " " + c.typed.toStdString());

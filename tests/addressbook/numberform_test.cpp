@@ -49,6 +49,66 @@ TEST(NumberForm, NationalNumbersBecomeInternational)
             << c.areaCode << " " << c.typed.toStdString();
 }
 
+TEST(NumberForm, PlusNumbersAreWrittenAsTheLibraryReadsThem)
+{
+    const struct
+    {
+        QString written;
+        QString international;
+    } cases[] = {
+        // Many businesses print the trunk prefix in brackets after the country code.
+        {"+44 (0)7700 900123", "+447700900123"}, // a range for fiction: read, though not valid
+        {"+49 (0)151 23456789", "+4915123456789"},
+        {"+46 70 123 45 67", "+46701234567"},
+        {"+460701234567", "+46701234567"},
+        {"+390612345678", "+390612345678"}, // Italy keeps its leading zero
+        // What the library cannot read keeps its text.
+        {"+999 123", "+999 123"}, // a code of no country
+        {"+46", "+46"},
+        {"+", "+"},
+        {"0701234567", "0701234567"}, // no "+"
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InternationalForm(c.written), c.international) << c.written.toStdString();
+}
+
+// What is typed into a send window goes out, is checked for its contact's subscription and
+// finds its contact in one form; a short code the library holds no number of the country, such
+// as a service's "1234", goes out as typed.
+TEST(NumberForm, TypedRecipientNumbers)
+{
+    const struct
+    {
+        const char *areaCode;
+        bool includeAreaCode;
+        QString typed;
+        QString sent;
+    } cases[] = {
+        {"+46", true, "0703334455", "+46703334455"},
+        {"+46", true, "070-333 44 55", "+46703334455"},
+        {"+46", true, " (070) 333.44.55 ", "+46703334455"},
+        {"+46", true, "0044 7700 900124", "+447700900124"}, // dialled abroad from Sweden
+        {"+44", true, "07700 900124", "+447700900124"},
+        {"+46", true, "+44 (0)7700 900123", "+447700900123"},
+        {"+46", false, "+44 (0)7700 900123", "+447700900123"},
+        {"+46", false, "070-333 44 55", "0703334455"}, // no area code wanted
+        {"+46", true, "1234", "1234"},                 // a short code
+        {"+46", true, "12 34", "1234"},
+        {"+44", true, "1234", "1234"}, // a number only within its own area
+        {"+65", true, "91234567", "+6591234567"},
+        {"", true, "0703334455", "0703334455"}, // no area code set
+        // Letters are no digits: the text goes as typed, less its separators, and the send
+        // says it is no number.
+        {"+46", true, "070-333 44 55 x", "0703334455x"},
+        {"+46", true, "+46 70 FLOWERS", "+4670FLOWERS"},
+        {"+46", true, " - ", ""},
+        {"+46", true, "+", "+"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TypedNumber(c.typed, c.areaCode, c.includeAreaCode), c.sent)
+            << c.areaCode << " " << c.includeAreaCode << " " << c.typed.toStdString();
+}
+
 TEST(NumberForm, AnyInputIsReadSafely)
 {
     // The library alone takes minutes over 100,000 digits.
@@ -57,6 +117,8 @@ TEST(NumberForm, AnyInputIsReadSafely)
     EXPECT_EQ(NationalNumber("+46" + digits, "+46"), digits);
     EXPECT_EQ(SubscriberNumber(digits, "+46"), digits);
     EXPECT_FALSE(IsValidNationalNumber(digits, "+46"));
+    EXPECT_EQ(InternationalForm("+46" + digits), "+46" + digits);
+    EXPECT_EQ(TypedNumber(digits, "+46", true), digits);
     const QString nasty[] = {QString(100000, QChar(0xD800)), QString(3, QChar(0)),
                              QString(20000, QLatin1Char('a')), QString(250, QLatin1Char('7')),
                              QStringLiteral("tel:;;;++--(("), QStringLiteral("٠٧٠١٢٣٤٥٦٧")};
@@ -65,6 +127,8 @@ TEST(NumberForm, AnyInputIsReadSafely)
         (void)NationalNumber("+" + text, "+46");
         (void)SubscriberNumber(text, "+46");
         (void)IsValidNationalNumber(text, "+46");
+        (void)InternationalForm("+" + text);
+        (void)TypedNumber(text, "+46", true);
     }
 }
 

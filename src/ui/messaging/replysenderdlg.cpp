@@ -108,7 +108,8 @@ void CReplySenderDlg::OnSend()
     // Nothing selected counts as a modem type and normal priority.
     const int messageType = std::max(m_messageType->currentIndex(), 0);
     const int priority = std::max(m_priority->currentIndex(), 0);
-    const QStringList numbers = vexa::ui::messaging::SplitReplyNumbers(m_replyNumbers);
+    const QStringList numbers
+        = vexa::ui::TypedRecipientNumbers(vexa::ui::messaging::SplitReplyNumbers(m_replyNumbers));
     if (!numbers.isEmpty()) {
         if (!vexa::ui::ConfirmSubscribedRecipients(this, numbers,
                                                    m_ignoreSubscription->isChecked()))

@@ -11,7 +11,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // "Send Message": a reply to the numbers the opener gives ("To", each followed by ";", as the
-// transaction log lists them). Send checks nothing: it hands one job for the numbers to the
+// transaction log lists them, or typed), each in the address book's form as "Send SMS" sends
+// typed numbers. Send checks nothing else: it hands one job for the numbers to the
 // interface manager (none when there are no numbers) and closes; a job no interface takes keeps
 // the dialog open and says which interface is missing.
 class CReplySenderDlg : public QDialog

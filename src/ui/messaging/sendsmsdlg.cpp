@@ -106,7 +106,8 @@ void CSendSMSDlg::OnRetrieveFromExcel()
 void CSendSMSDlg::OnOK()
 {
     const QString message = m_ui->messageEdit->toPlainText();
-    const QString typed = m_ui->numbersEdit->toPlainText();
+    const QStringList typed = vexa::ui::TypedRecipientNumbers(
+        vexa::ui::messaging::SplitTypedNumbers(m_ui->numbersEdit->toPlainText()));
     const int messageType = m_ui->messageTypeCombo->currentIndex();
     const int priority = m_ui->priorityCombo->currentIndex();
     if (const auto failed = vexa::ui::CheckSend(message, !typed.isEmpty() || !m_recipients.empty(),
@@ -117,10 +118,8 @@ void CSendSMSDlg::OnOK()
         return;
     }
     const bool ignoreSubscription = m_ui->ignoreSubscriptionCheck->isChecked();
-    if (!vexa::ui::ConfirmSubscribedRecipients(this,
-                                               vexa::ui::RecipientNumbers(m_recipients)
-                                                   + vexa::ui::messaging::SplitTypedNumbers(typed),
-                                               ignoreSubscription))
+    if (!vexa::ui::ConfirmSubscribedRecipients(
+            this, vexa::ui::RecipientNumbers(m_recipients) + typed, ignoreSubscription))
         return;
     JOB_HEADER header = vexa::ui::UserJobHeader(
         RecipientJobType, messageType, ignoreSubscription ? 1 : 0, m_ui->senderIDEdit->text());
@@ -145,7 +144,7 @@ void CSendSMSDlg::OnOK()
         job.Message = message;
         job.DCS = quint8(messageType);
         job.Priority = priority;
-        job.Numbers = vexa::ui::messaging::SplitTypedNumbers(typed);
+        job.Numbers = typed;
         if (!submit(job))
             return;
     }

@@ -13,8 +13,9 @@ class CSendSMSDlg;
 }
 
 // "Send SMS": one message to contacts and groups picked from the address book and to numbers
-// typed with commas between them (or read from a file of contacts). Send checks what was entered,
-// then hands the interface manager a job for the recipients and one for the typed numbers
+// typed with commas between them (or read from a file of contacts), each sent, checked for its
+// contact's subscription and named in the log in the address book's form. Send checks what was
+// entered, then hands the interface manager a job for the recipients and one for the typed numbers
 // (recipients first) and closes; a job no interface takes keeps the dialog open and says which
 // interface is missing.
 class CSendSMSDlg : public QDialog

@@ -60,7 +60,8 @@ void CTestSendDlg::OnSend()
     job.Message = m_message->toPlainText();
     job.DCS = NormalTextViaModem;
     job.Priority = NormalPriority;
-    job.Numbers = vexa::ui::messaging::RepeatedNumber(m_recipient->text(), times);
+    job.Numbers = vexa::ui::messaging::RepeatedNumber(
+        vexa::ui::TypedRecipientNumbers({m_recipient->text()}).value(0), times);
     if (const int code = vexa::ui::SubmitUserJob(header, job); code != 0) {
         vexa::ui::ShowSendFailure(this, code, header.InterfaceName);
         return;

@@ -6,7 +6,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // "Send to one number multiple times": a test tool that has the modems send one text to one
-// number as many times as asked, in a single job. A job the modems cannot take keeps the dialog
+// number (in the address book's form, as "Send SMS" sends typed numbers) as many times as asked,
+// in a single job. A job the modems cannot take keeps the dialog
 // open and says so.
 class CTestSendDlg : public QDialog
 {

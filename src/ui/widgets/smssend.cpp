@@ -2,6 +2,7 @@
 
 #include "addressbook/baseaddrbkmanager.h"
 #include "addressbook/notsubscribed.h"
+#include "addressbook/numberform.h"
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceroute.h"
@@ -89,6 +90,20 @@ void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *co
     };
     QObject::connect(message, &QPlainTextEdit::textChanged, counter, count);
     QObject::connect(messageType, &QComboBox::currentIndexChanged, counter, count);
+}
+
+QStringList TypedRecipientNumbers(const QStringList &typed)
+{
+    const CBaseAddrBkManager *book = CResourceHandler::GetInstance()->GetAddressBookManager();
+    const QString areaCode = book ? book->GetDefaultAreaCode() : QString();
+    const bool includeAreaCode = book && book->GetIncludeAreaCode() != 0;
+    QStringList numbers;
+    for (const QString &piece : typed) {
+        const QString number = vexa::addressbook::TypedNumber(piece, areaCode, includeAreaCode);
+        if (!number.isEmpty())
+            numbers << number;
+    }
+    return numbers;
 }
 
 QStringList RecipientNumbers(const std::vector<CRecipient> &recipients)

@@ -52,6 +52,12 @@ int SmsCount(const QString &text, int messageType);
 // and count again when the type changes (once the counter shows anything).
 void CountSmsByMessageType(CExtEdit *message, QComboBox *messageType, QLabel *counter);
 
+// The numbers typed into a send window, in order, each in the one form the send, the subscription
+// check and the contact lookup take under the address book's DefaultAreaCode and IncludeAreaCode
+// (vexa::addressbook::TypedNumber: "070-333 44 55" becomes "+46703334455" on a Swedish address
+// book, "1234" stays); a piece that holds nothing but blanks and separators is dropped.
+QStringList TypedRecipientNumbers(const QStringList &typed);
+
 // The mobile numbers the contacts and groups stand for, each once, whatever their subscription.
 QStringList RecipientNumbers(const std::vector<CRecipient> &recipients);
 QStringList RecipientNumbers(const std::list<CRecipient> &recipients);

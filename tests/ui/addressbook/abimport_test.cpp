@@ -452,8 +452,9 @@ TEST_F(ImportTest, ARefusedRowKeepsTheChunksBeforeItAndNamesTheFirstNotStored)
     ASSERT_EQ(Groups().size(), 1u) << "the group was created once, before the contacts";
 }
 
-// A British file writes its mobiles the national way: each is stored as the one international
-// number, and a mobile the address book already has, however written, merges into its contact.
+// A British file writes its mobiles the national way, and international ones with the trunk
+// prefix in brackets: each is stored as the one international number, and a mobile the address
+// book already has, however written, merges into its contact.
 TEST_F(ImportTest, NationalNumbersAreStoredInternationallyAndFindTheirContact)
 {
     SetAddressBookKey("DefaultAreaCode", "+44");
@@ -461,16 +462,23 @@ TEST_F(ImportTest, NationalNumbersAreStoredInternationallyAndFindTheirContact)
     StartEngine();
     const long kept = Add("Kim", "+447700900125");
     vexa::ui::ValidatedImport validated;
-    const vexa::ui::StoreOutcome outcome = Import(
-        {{"Ann", "07700 900123"}, {"Ben", "0044 7700 900124"}, {"Kim Lee", "07700-900125"}},
-        {"Full Name", "Mobile Number"}, validated);
+    const vexa::ui::StoreOutcome outcome
+        = Import({{"Ann", "07700 900123"},
+                  {"Ben", "0044 7700 900124"},
+                  {"Kim Lee", "07700-900125"},
+                  {"Dee", "+44 (0)7700 900126"},
+                  {"Eva", "+49 (0)151 23456789"},
+                  {"Fay", "+46 70 123 45 67"}},
+                 {"Full Name", "Mobile Number"}, validated);
     ASSERT_EQ(outcome.result, CBaseAddrBkManager::Ok);
-    EXPECT_EQ(Engine().GetContactCount(), 3) << "Kim merged, not added again";
+    EXPECT_EQ(Engine().GetContactCount(), 6) << "Kim merged, not added again";
     EXPECT_EQ(Stored(kept).ContactInfoStr[0], "Kim Lee");
-    for (const char *mobile : {"+447700900123", "+447700900124"}) {
+    for (const char *mobile : {"+447700900123", "+447700900124", "+447700900126",
+                               "+4915123456789", "+46701234567"}) {
         std::vector<CUser> found;
         Engine().FindContactsByMobile(found, mobile);
-        EXPECT_EQ(found.size(), 1u) << mobile;
+        ASSERT_EQ(found.size(), 1u) << mobile;
+        EXPECT_EQ(found[0].ContactInfoStr[1], mobile);
     }
 }
 

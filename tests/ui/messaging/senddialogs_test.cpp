@@ -2,24 +2,31 @@
 // skipped, a job handed to the wrong interface or a job no interface took while the dialog closed
 // as if sent would each send something other than the user meant, or nothing without saying so.
 #include "messagingfixture.h"
+#include "simulatedmodems.h"
+#include "support/waituntil.h"
 #include "ui/addressbook/contactchecklist.h"
 #include "ui/addressbook/recipientdlg.h"
 #include "ui/messaging/replysenderdlg.h"
 #include "ui/messaging/sendrules.h"
 #include "ui/messaging/sendsmsdlg.h"
 #include "ui/messaging/testsenddlg.h"
+#include "ui/messaging/transactionpage.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/extedit.h"
 #include "ui/widgets/mychecklistbox.h"
+#include "ui/widgets/sortlistctrl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
+using namespace std::chrono_literals;
 using vexa::test::ClickOn;
 using vexa::test::TypeInto;
+using vexa::test::WaitUntil;
 
 namespace {
 
@@ -169,7 +176,7 @@ TEST_F(SendDialogsTest, RecipientsAndTypedNumbersGoAsTwoJobsRecipientsFirst)
     EXPECT_EQ(Targets(jobs[0].body),
               QStringList({QStringLiteral("0:%1").arg(staff), QStringLiteral("1:%1").arg(ann)}));
     EXPECT_EQ(jobs[1].header.JobType, SMSJobType);
-    EXPECT_EQ(Targets(jobs[1].body), QStringList({"9123", " 9456"}));
+    EXPECT_EQ(Targets(jobs[1].body), QStringList({"9123", "9456"})) << "blanks are no digits";
     for (const auto &job : jobs) {
         EXPECT_EQ(job.interface, "GSMTerminalManager");
         EXPECT_EQ(job.header.InterfaceName, "GSMTerminalManager");
@@ -491,4 +498,143 @@ TEST_F(SendDialogsTest, TestSendRepeatsOneNumberThroughTheModems)
     EXPECT_TRUE(wrong.isVisible());
     EXPECT_EQ(m_driver.MessageBoxTexts(), QStringList{"Please enter an integer."});
     EXPECT_TRUE(Jobs().empty());
+}
+
+// A number typed the way the country writes it at home, with blanks, hyphens or brackets, is the
+// number the address book stores: the contact who does not want SMS is named before anything
+// goes, and the job carries the stored form, while a short code goes out as typed.
+TEST_F(SendDialogsTest, TypedNumbersFindTheirContactAndGoInTheStoredForm)
+{
+    StartInterfaces();
+    m_addressBook->SetDefaultAreaCode("+46");
+    ASSERT_EQ(m_addressBook->GetDefaultSMSSubscribe(), 1) << "shipped: an unset subscription is no";
+    AddContact("Ann", "+46703334455"); // subscription never set
+    AddContact("Bob", "+46701112233");
+    ASSERT_EQ(m_addressBook->SetSubscriptionByMobile("+46701112233", false), 0);
+    enum Window
+    {
+        Send,
+        Reply
+    };
+    struct Case
+    {
+        const char *name;
+        Window window;
+        QString typed;
+        QMessageBox::StandardButton answer;
+        QString named; // the contact the question names
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"national", Send, "0703334455, 1234", QMessageBox::No, "Ann", {}},
+        {"hyphens and blanks", Send, "070-333 44 55,1234", QMessageBox::Yes, "Ann",
+         {"+46703334455", "1234"}},
+        {"subscription NO", Send, "0701112233,1234", QMessageBox::No, "Bob", {}},
+        {"reply, national", Reply, "0703334455;1234;", QMessageBox::No, "Ann", {}},
+        {"reply, hyphens and blanks", Reply, "070-333 44 55; 1234", QMessageBox::Yes, "Ann",
+         {"+46703334455", "1234"}},
+        {"reply, brackets, subscription NO", Reply, "(070) 111 22 33;1234", QMessageBox::No, "Bob",
+         {}},
+    };
+    m_driver.PictureOfMessageBox("SMS: Ann", "send-sms-typed-number-not-subscribed.png");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_driver.SetDefaultAnswer(c.answer);
+        const size_t seen = m_driver.MessageBoxes().size();
+        std::unique_ptr<QDialog> dialog;
+        if (c.window == Send) {
+            dialog = std::make_unique<CSendSMSDlg>();
+            dialog->show();
+            Type(*dialog, "numbersEdit", c.typed);
+        } else {
+            dialog = std::make_unique<CReplySenderDlg>();
+            dialog->show();
+            Type(*dialog, "toEdit", c.typed);
+        }
+        Type(*dialog, "messageEdit", "Table for two at eight?");
+        ClickOn(*dialog, "sendButton");
+        ASSERT_EQ(m_driver.MessageBoxes().size(), seen + 1);
+        EXPECT_EQ(m_driver.MessageBoxes().back().caption, "Recipients not subscribed");
+        EXPECT_TRUE(m_driver.MessageBoxes().back().text.startsWith(
+            "1 of the 2 recipients will be left out as not subscribed to SMS: " + c.named + "."))
+            << m_driver.MessageBoxes().back().text.toStdString();
+        const auto jobs = Jobs();
+        if (c.sent.isEmpty()) {
+            EXPECT_TRUE(jobs.empty()) << "No sends nothing";
+            EXPECT_TRUE(dialog->isVisible());
+            continue;
+        }
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(Targets(jobs[0].body), c.sent);
+    }
+
+    // The test tool asks nothing, and sends to the stored form too.
+    CTestSendDlg test;
+    test.show();
+    TypeInto(test, "recipientEdit", "070-333 44 55");
+    TypeInto(test, "timesEdit", "2");
+    ClickOn(test, "sendButton");
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(Targets(jobs[0].body), QStringList({"+46703334455", "+46703334455"}));
+}
+
+// On a British SIM a mobile typed as the British write it leaves the modem as its contact's
+// international number, where the modem would refuse it as typed, and the OutBox names the
+// contact.
+TEST_F(SendDialogsTest, ATypedBritishNumberLeavesTheModemAsItsContactsNumber)
+{
+    vexa::test::SimulatedModems modems(1);
+    m_folder.WriteFile("EIM.ini", modems.EIMIni());
+    m_eim = modems.Interfaces();
+    CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
+    const auto stop = qScopeGuard([this] { // before the simulator goes
+        m_eim->CleanUp();
+        CResourceHandler::GetInstance()->SetEIManager(nullptr);
+        m_eim.reset();
+    });
+    ASSERT_EQ(m_eim->Init(), 0);
+    m_addressBook->SetDefaultAreaCode("+44");
+    AddContact("Kim", "+447700900124");
+    ASSERT_EQ(m_addressBook->SetSubscriptionByMobile("+447700900124", true), 0);
+
+    CSendSMSDlg dialog;
+    dialog.show();
+    Type(dialog, "messageEdit", "Your table is ready");
+    Type(dialog, "numbersEdit", "07700 900124");
+    ClickOn(dialog, "sendButton");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const vexa::modemsim::SentSms &sms : modems[0].SentMessages())
+                if (sms.number == "+447700900124" && sms.text == "Your table is ready")
+                    return sms.accepted;
+            return false;
+        },
+        30s));
+
+    CTransactionPage page;
+    page.resize(1000, 640);
+    page.show();
+    page.OnSetActive();
+    const QAbstractItemModel *outbox = page.OutboxList()->model();
+    const auto listed = [&]() -> QString {
+        for (int row = 0; row < outbox->rowCount(); ++row)
+            if (outbox->index(row, 1).data() == "Your table is ready")
+                return outbox->index(row, 0).data().toString() + "|"
+                       + outbox->index(row, 3).data().toString();
+        return QString();
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!listed().isEmpty())
+                return true;
+            if (!page.IsSearching())
+                ClickOn(page, "searchButton"); // again until the modem's row is written
+            return false;
+        },
+        30s));
+    EXPECT_EQ(listed(), "Kim|OK");
+    vexa::test::SavePicture(page, "transaction-page-typed-british-number.png");
 }

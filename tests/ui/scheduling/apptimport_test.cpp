@@ -147,8 +147,9 @@ TEST_F(ApptImportTest, RowsBecomeAppointmentsWithTheirBooksContactsAndTimes)
     EXPECT_EQ(stored.size(), 3u);
 }
 
-// A file written the national way names the contacts the address book stores internationally:
-// the reminders go to them, and no second contact is made for the same mobile.
+// A file written the national way, or with the trunk prefix after the country code, names the
+// contacts the address book stores internationally: the reminders go to them, and no second
+// contact is made for the same mobile.
 TEST_F(ApptImportTest, ANationalNumberFindsItsContact)
 {
     AddressBook().DefaultAreaCode = "+46";
@@ -164,6 +165,16 @@ TEST_F(ApptImportTest, ANationalNumberFindsItsContact)
     ASSERT_TRUE(AddressBook().GetMobileByUserID(second.Recipients.front().RecipientID, mobile));
     EXPECT_EQ(mobile, "+46707654321");
     EXPECT_EQ(AddressBook().GetContactCount(), 2);
+
+    // A "+" number written with the trunk prefix after its code is stored without it, and the
+    // next row that names it finds that contact.
+    CApptItem third, fourth;
+    ASSERT_TRUE(importer.ConvertRow({"", "Cat", "+44 (0)7700 900123", "10:00", "", ""}, third));
+    ASSERT_TRUE(importer.ConvertRow({"", "Cat", "+44 (0)7700 900123", "10:30", "", ""}, fourth));
+    ASSERT_EQ(third.Recipients.size(), 1u);
+    ASSERT_EQ(fourth.Recipients.size(), 1u);
+    EXPECT_EQ(fourth.Recipients.front().RecipientID, third.Recipients.front().RecipientID);
+    EXPECT_EQ(AddressBook().GetContactCount(), 3);
 }
 
 TEST_F(ApptImportTest, WithoutAnAddressBookTheReminderStaysOff)
