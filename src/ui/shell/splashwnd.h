@@ -26,6 +26,7 @@ protected:
 private:
     CSplashWnd(const QPixmap &first, const QPixmap &second, QWidget *parent);
     ~CSplashWnd() override;
+    const QPixmap &Picture() const;
 
     QPixmap m_first;
     QPixmap m_second;
