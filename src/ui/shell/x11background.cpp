@@ -43,10 +43,10 @@ bool TakesQImagePixels(const xcb_setup_t *setup, const xcb_visualtype_t *visual,
     const auto hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian
                                ? XCB_IMAGE_ORDER_LSB_FIRST
                                : XCB_IMAGE_ORDER_MSB_FIRST;
-    return visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR
-           && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00
-           && visual->blue_mask == 0xff && (depth == 24 || depth == 32)
-           && BitsPerPixel(setup, depth) == 32 && setup->image_byte_order == hostOrder;
+    return visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000
+           && visual->green_mask == 0xff00 && visual->blue_mask == 0xff
+           && (depth == 24 || depth == 32) && BitsPerPixel(setup, depth) == 32
+           && setup->image_byte_order == hostOrder;
 }
 
 } // namespace
@@ -92,8 +92,7 @@ bool SetX11Background(QWidget &window, const QImage &picture)
     for (int y = 0; y < size.height(); y += bandRows) {
         const int rows = std::min(bandRows, size.height() - y);
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, size.width(), rows, 0,
-                      int16_t(y), 0, depth, uint32_t(rows * bytesPerLine),
-                      pixels.constScanLine(y));
+                      int16_t(y), 0, depth, uint32_t(rows * bytesPerLine), pixels.constScanLine(y));
     }
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &pixmap);
     // The window holds the pixmap for as long as it uses it.

@@ -54,8 +54,7 @@ public:
     {
         CoveringDialog dialog;
         dialog.resize(640, 480);
-        dialog.move(QGuiApplication::primaryScreen()->geometry().center()
-                    - dialog.rect().center());
+        dialog.move(QGuiApplication::primaryScreen()->geometry().center() - dialog.rect().center());
         dialog.exec();
         // Back from the dialog, the thread is held as start-up holds it: no event is handled.
         const CSplashWnd *splash = CSplashWnd::Current();
@@ -99,8 +98,7 @@ int Grab(const QString &file, const QStringList &cover)
         QWidget window(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         window.setAutoFillBackground(true);
         window.setPalette(QPalette(QColor(0x20, 0xc0, 0x40)));
-        window.setGeometry(cover[1].toInt(), cover[2].toInt(), cover[3].toInt(),
-                           cover[4].toInt());
+        window.setGeometry(cover[1].toInt(), cover[2].toInt(), cover[3].toInt(), cover[4].toInt());
         window.show();
         QDeadlineTimer deadline(30000);
         while (!window.windowHandle()->isExposed() && !deadline.hasExpired())

@@ -97,16 +97,17 @@ QString XvfbDisplay::StartWindowManager()
                               nullptr),
         &std::free);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const bool managing = atom && WaitUntil([&] {
+    const auto named = [&] {
         const Reply<xcb_get_property_reply_t> property(
-            xcb_get_property_reply(connection,
-                                   xcb_get_property(connection, 0, root, atom->atom,
-                                                    XCB_ATOM_WINDOW, 0, 1),
-                                   nullptr),
+            xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
             &std::free);
-        return (property && xcb_get_property_value_length(property.get()) > 0)
-               || m_windowManager.state() == QProcess::NotRunning;
-    }, Generous) && m_windowManager.state() == QProcess::Running;
+        return property && xcb_get_property_value_length(property.get()) > 0;
+    };
+    const auto ended = [this] { return m_windowManager.state() == QProcess::NotRunning; };
+    const bool managing
+        = atom && WaitUntil([&] { return named() || ended(); }, Generous) && !ended();
     return managing ? QString() : QStringLiteral("openbox did not take over %1").arg(m_name);
 }
 
@@ -115,14 +116,15 @@ QRect XvfbDisplay::ViewableRect(quint32 window, std::chrono::milliseconds deadli
     xcb_connection_t *connection = Connection();
     if (!connection)
         return {};
-    const bool viewable = WaitUntil([&] {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection,
-                                            xcb_get_window_attributes(connection, window),
-                                            nullptr),
-            &std::free);
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }, deadline);
+    const bool viewable = WaitUntil(
+        [&] {
+            const Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(
+                    connection, xcb_get_window_attributes(connection, window), nullptr),
+                &std::free);
+            return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        },
+        deadline);
     if (!viewable)
         return {};
     const Reply<xcb_get_geometry_reply_t> geometry(
@@ -130,8 +132,8 @@ QRect XvfbDisplay::ViewableRect(quint32 window, std::chrono::milliseconds deadli
         &std::free);
     const Reply<xcb_translate_coordinates_reply_t> onRoot(
         xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, window, geometry ? geometry->root : 0,
-                                                  0, 0),
+            connection,
+            xcb_translate_coordinates(connection, window, geometry ? geometry->root : 0, 0, 0),
             nullptr),
         &std::free);
     if (!geometry || !onRoot)
