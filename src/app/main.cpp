@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     vexa::ui::SelectSectionOnClickInEveryField();
     vexa::ui::MessageBoxNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
-    QuitOnTerminationSignals();
+    const ScopedQuitOnSignals quitOnSignals;
     // A write past the file size limit must fail as a write to a full disk does (EFBIG there,
     // ENOSPC here) and be handled as a failed write; the signal's default would end the program
     // at once, without its shutdown.

@@ -461,10 +461,20 @@ TEST_F(StartupSequenceTest, AStopDuringStartUpEndsItBeforeTheNextManager)
     EXPECT_TRUE(Alive().isEmpty());
 }
 
+// The handling ends with its guard: a later start-up in the same process is not stopped, and
+// SIGTERM acts as it did before.
 TEST(QuitOnSignal, ASignalIsSeenBeforeAnyEventLoopRuns)
 {
-    QuitOnTerminationSignals();
-    ASSERT_FALSE(QuitRequested());
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_TRUE(QuitRequested());
+    struct sigaction before = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+    {
+        const ScopedQuitOnSignals quitOnSignals;
+        ASSERT_FALSE(QuitRequested());
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(QuitRequested());
+    }
+    EXPECT_FALSE(QuitRequested());
+    struct sigaction after = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

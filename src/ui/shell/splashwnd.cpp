@@ -2,6 +2,7 @@
 
 #include "mainframe.h"
 #include "shellpictures.h"
+#include "x11background.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -25,6 +27,9 @@ struct SplashState
     QPointer<QWidget> parent;
     // The dialogs that took the picture down and may still be on screen.
     QList<QPointer<QDialog>> covering;
+    // The window is being shown: a take-down asked meanwhile waits until show() has returned.
+    bool showing = false;
+    bool takeDownWhenShown = false;
 };
 
 SplashState &State()
@@ -41,6 +46,19 @@ bool AnyCoveringVisible(const QDialog *except = nullptr)
     return false;
 }
 
+void TakeDown()
+{
+    SplashState &state = State();
+    if (state.showing) {
+        state.takeDownWhenShown = true;
+        return;
+    }
+    if (CSplashWnd *splash = state.current) {
+        state.current = nullptr;
+        splash->close(); // deletes itself
+    }
+}
+
 // Creates and paints the window; nothing when it is up already or a picture is missing.
 void BringUp()
 {
@@ -51,17 +69,18 @@ void BringUp()
     const QPixmap second = vexa::ui::ShellPicture(state.secondId);
     if (first.isNull() || second.isNull())
         return; // no picture, no splash: start-up goes on
-    state.current = CSplashWnd::Create(first, second, state.parent);
-    state.current->show();
-    state.current->repaint();
-}
-
-void TakeDown()
-{
-    if (CSplashWnd *splash = State().current) {
-        State().current = nullptr;
-        splash->close(); // deletes itself
+    CSplashWnd *splash = CSplashWnd::Create(first, second, state.parent);
+    state.current = splash;
+    // Whatever reacts to the new window may open a dialog while it is being shown; the splash
+    // gives way to it once show() has returned, as closing a window inside its own show is unsafe.
+    state.showing = true;
+    splash->show();
+    state.showing = false;
+    if (std::exchange(state.takeDownWhenShown, false)) {
+        TakeDown();
+        return;
     }
+    splash->repaint();
 }
 
 // While start-up wants the splash, a dialog that shows (the modem detection window, the login, a
@@ -121,6 +140,14 @@ CSplashWnd::CSplashWnd(const QPixmap &first, const QPixmap &second, QWidget *par
     setFixedSize(m_first.size());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    // Start-up holds the user-interface thread while the splash is up, so Qt's own painting
+    // reaches the screen late or never: the display server paints the picture itself.
+    vexa::ui::SetX11Background(*this, Picture().toImage());
+}
+
+const QPixmap &CSplashWnd::Picture() const
+{
+    return State().useSecond ? m_second : m_first;
 }
 
 CSplashWnd::~CSplashWnd()
@@ -186,7 +213,7 @@ void CSplashWnd::HideSplashScreen()
 void CSplashWnd::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, State().useSecond ? m_second : m_first);
+    painter.drawPixmap(0, 0, Picture());
 }
 
 namespace vexa::ui {

@@ -7,7 +7,8 @@
 
 // The borderless picture shown in the middle of the screen while the managers start. Configured,
 // shown and hidden through static operations, so start-up holds no pointer to it. Between show
-// and hide it gives way to every dialog that opens and comes back when the last one closes.
+// and hide it gives way to every dialog that opens and comes back when the last one closes. On X
+// the display server paints the picture itself, so it shows while start-up holds the thread.
 class CSplashWnd : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ protected:
 private:
     CSplashWnd(const QPixmap &first, const QPixmap &second, QWidget *parent);
     ~CSplashWnd() override;
+    const QPixmap &Picture() const;
 
     QPixmap m_first;
     QPixmap m_second;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -219,6 +220,8 @@ TEST_F(DetectionWindowTest, StartUpSplashIsGoneWhenTheWindowShows)
 {
     vexa::ui::SplashScreen splash;
     splash.Show();
+    // The splash comes back when the window closes; later tests start without it.
+    const auto hideSplash = qScopeGuard([&] { splash.Hide(); });
     ASSERT_TRUE(CSplashWnd::Current());
     bool splashShown = true;
     m_driver.OnNextDialog<CAutoDetectModemDlg>(

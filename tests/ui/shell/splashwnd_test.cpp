@@ -5,11 +5,39 @@
 #include "ui/shell/splashwnd.h"
 #include "ui/support/picture.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Acts once, the moment the splash window shows: whatever reacts to a new window may open a
+// dialog right then.
+class OnSplashShown : public QObject
+{
+public:
+    explicit OnSplashShown(std::function<void()> action) : m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~OnSplashShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_action && event->type() == QEvent::Show && qobject_cast<CSplashWnd *>(watched))
+            std::exchange(m_action, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
 
 TEST(SplashWnd, ShowOnceHideAndMissingPicture)
 {
@@ -45,6 +73,23 @@ TEST(SplashWnd, FirstDialogShownTakesTheSplashDown)
     splash.Show();
     EXPECT_TRUE(CSplashWnd::Current()) << "the splash can come back after the dialog";
     splash.Hide();
+}
+
+TEST(SplashWnd, ADialogOpenedAsTheSplashComesBackStandsInFront)
+{
+    vexa::ui::SplashScreen splash;
+    splash.Show();
+    const auto hideSplash = qScopeGuard([&] { splash.Hide(); });
+    QDialog first;
+    first.show();
+    ASSERT_EQ(CSplashWnd::Current(), nullptr);
+    QDialog second;
+    const OnSplashShown opener([&] { second.show(); });
+    first.close(); // the splash comes back, and the second dialog opens as it shows
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(second.isVisible());
+    second.close();
+    EXPECT_TRUE(CSplashWnd::Current()) << "the splash is back once the last dialog went";
 }
 
 TEST(SplashDlg, ShowsPicture312AndClosesWithOkAfterTwoSeconds)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -220,7 +221,10 @@ TEST_F(ChooseDirTest, PickersStartAtTheLastFolderChosenElseAtHomeWithoutHiddenFo
     ASSERT_TRUE(QDir(m_root.path()).mkpath("Data/.config"));
     QFile hiddenFile(Path("Data/Reports/.lock"));
     ASSERT_TRUE(hiddenFile.open(QIODevice::WriteOnly));
-    const QByteArray home = qgetenv("HOME");
+    const auto restore = qScopeGuard([home = qgetenv("HOME")] {
+        qputenv("HOME", home);
+        vexa::ui::ForgetPickedFolder();
+    });
     qputenv("HOME", Path("Data").toUtf8());
     vexa::ui::ForgetPickedFolder();
 
@@ -262,7 +266,4 @@ TEST_F(ChooseDirTest, PickersStartAtTheLastFolderChosenElseAtHomeWithoutHiddenFo
     ASSERT_TRUE(QDir(Path("Other")).removeRecursively());
     CChooseDirDlg afterRemoval;
     EXPECT_EQ(afterRemoval.GetSelectedPath(), Path("Data"));
-
-    vexa::ui::ForgetPickedFolder();
-    qputenv("HOME", home);
 }

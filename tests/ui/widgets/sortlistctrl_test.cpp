@@ -6,6 +6,7 @@
 #include "ui/widgets/sortlistctrl.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStyleOptionHeader>
 #include <QTest>
@@ -132,6 +133,8 @@ TEST_F(SortList, ANumberColumnSortsByTheLeadingNumber)
 
 TEST_F(SortList, AnUnreadableDateComesFirstAscendingAndLastDescending)
 {
+    const auto restoreLocale
+        = qScopeGuard([previous = QLocale()] { QLocale::setDefault(previous); });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // Day first: as texts these would sort the other way round.
     Fill({{"01/02/2025"}, {"not a date"}, {"05/03/2024 10:00"}, {"05/03/2024 09:30"}});
@@ -142,7 +145,6 @@ TEST_F(SortList, AnUnreadableDateComesFirstAscendingAndLastDescending)
     ClickHeader(0);
     EXPECT_EQ(Shown(),
               QStringList({"not a date", "05/03/2024 09:30", "05/03/2024 10:00", "01/02/2025"}));
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(SortList, ADateColumnUsesTheModelsSortValueWhereItGivesOne)
@@ -247,13 +249,14 @@ TEST_F(SortList, Picture)
           {"Thank you for voting", "81112222", "17/11/2024 18:40"},
           {"Happy birthday!", "90001111", "not sent"}});
     m_model.setHorizontalHeaderLabels({"Message", "Mobile", "Date"});
+    const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     m_list.ColumnType[2] = SortAsDateTime;
     m_list.resize(560, 160);
     m_list.horizontalHeader()->resizeSection(0, 260);
     ClickHeader(2);
     ClickHeader(2);
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(previous);
     EXPECT_EQ(Shown(2).first(), "not sent");
     EXPECT_TRUE(vexa::test::SavePicture(m_list, "sort-list.png"));
 }
