@@ -87,12 +87,15 @@ bool ProgramLocks::TakeDatabase()
     m_database = std::make_unique<vexa::platform::DataSourceLockKeeper>(
         Database::MainSource, &m_reports,
         [this](const DataSourceLock::Report &report) { OnDatabaseLock(report); });
-    QEventLoop waiting;
-    m_waiting = &waiting;
-    // Until the take's report; a stop asked meanwhile ends the wait without one.
+    // Until the take's report, which the connect time-out bounds. Socket notifiers wait, the
+    // termination signal's among them: the signal itself is noted at once, and the start-up ends
+    // on it right after, before any manager starts.
+    m_waiting = true;
     if (m_database->Start())
-        waiting.exec();
-    m_waiting = nullptr;
+        while (!m_taken)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents
+                                            | QEventLoop::ExcludeSocketNotifiers);
+    m_waiting = false;
     if (m_taken && m_taken->state == DataSourceLock::State::Held)
         return true;
     if (m_taken)
@@ -113,7 +116,6 @@ void ProgramLocks::OnDatabaseLock(const DataSourceLock::Report &report)
     }
     if (m_waiting) {
         m_taken = report;
-        m_waiting->quit();
         return;
     }
     if (report.state != DataSourceLock::State::HeldElsewhere)

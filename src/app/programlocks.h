@@ -6,8 +6,6 @@
 #include <memory>
 #include <optional>
 
-class QEventLoop;
-
 namespace vexa::platform {
 class DataSourceLockKeeper;
 class LockFile;
@@ -26,8 +24,8 @@ public:
     ProgramLocks &operator=(const ProgramLocks &) = delete;
 
     // Takes both. False, with the reason shown, when another program runs on the folder or the
-    // database, when the database cannot be reached to tell, or when the program was asked to
-    // end meanwhile: nothing may load or send the queue before both are held.
+    // database, or when the database cannot be reached to tell: nothing may load or send the
+    // queue before both are held.
     bool Take();
     // Lets go of both, once nothing uses the database any more.
     void Release();
@@ -40,7 +38,7 @@ private:
     QObject m_reports; // the database lock's reports arrive through it; outlives the keeper
     std::unique_ptr<vexa::platform::LockFile> m_folder;
     std::unique_ptr<vexa::platform::DataSourceLockKeeper> m_database;
-    QEventLoop *m_waiting = nullptr; // while the start waits for the database's lock
+    bool m_waiting = false; // while the start waits for the database's lock
     std::optional<vexa::platform::DataSourceLock::Report> m_taken;
     bool m_released = false;
 };
