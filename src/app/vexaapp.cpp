@@ -8,7 +8,6 @@
 #include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/notifier.h"
-#include "platform/privatefiles.h"
 #include "platform/sqlitecopy.h"
 #include "quitonsignal.h"
 #include "simcountrycode.h"
@@ -19,13 +18,11 @@
 #include "ui/widgets/progresswnd.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
 using vexa::platform::Database;
 using vexa::platform::DataFolder;
-using vexa::platform::DataSourceLock;
 using vexa::platform::NoticeKind;
 using vexa::platform::Notifier;
 
@@ -144,25 +141,8 @@ bool CVexaApp::InitInstance()
         return false;
     }
 
-    // One copy per data folder: a second one would run its modems and databases twice. The lock
-    // goes with the process, so a crashed copy does not block the next start.
-    m_instanceLock = std::make_unique<QLockFile>(DataFolder::FilePath(QStringLiteral("Vexa.lock")));
-    m_instanceLock->setStaleLockTime(0);
-    const bool locked = m_instanceLock->tryLock(0);
-    if (locked)
-        QFile::setPermissions(DataFolder::FilePath(QStringLiteral("Vexa.lock")),
-                              vexa::platform::PrivateFiles::OwnerOnly);
-    if (!locked) {
-        // Only a lock another copy holds means that copy runs; any other failure is the folder.
-        const bool otherCopy = m_instanceLock->error() == QLockFile::LockFailedError;
-        m_instanceLock.reset();
-        Notifier::Post(otherCopy ? QStringLiteral("Vexa is already running!")
-                                 : DataFolder::NotWritable(DataFolder::Path()),
-                       QStringLiteral("Vexa"), otherCopy ? NoticeKind::Warning : NoticeKind::Error);
-        return false;
-    }
-
-    if (!LockMainDatabase())
+    // One copy per data folder and per main database, taken before anything loads the queue.
+    if (!m_locks.Take())
         return false;
 
     // A restore waits for this moment: no copy runs on the folder and no connection is open.
@@ -189,56 +169,6 @@ bool CVexaApp::InitInstance()
             Notifier::Post(notice, skippedactions::Caption, NoticeKind::Warning);
     handler->Log(CDebugTool::Note, QStringLiteral("Resource Handler Init Completed"));
     return StartMessageLoopWindow(mode);
-}
-
-namespace {
-
-// How often a lock held by a server connection is looked at: a lost connection takes the lock
-// with it, and another program could take it in the meantime.
-constexpr int kLockKeepingMs = 5000;
-
-} // namespace
-
-bool CVexaApp::LockMainDatabase()
-{
-    m_databaseLock = std::make_unique<DataSourceLock>(Database::MainSource);
-    QString error;
-    switch (m_databaseLock->Take(&error)) {
-    case DataSourceLock::State::Held:
-        break;
-    case DataSourceLock::State::HeldElsewhere:
-        Notifier::Post(QStringLiteral("Vexa is already running on the main database (%1)! "
-                                      "Several PCs work together through a Vexa server and its "
-                                      "agents.")
-                           .arg(m_databaseLock->Where()),
-                       QStringLiteral("Vexa"), NoticeKind::Warning);
-        m_databaseLock.reset();
-        m_instanceLock.reset();
-        return false;
-    case DataSourceLock::State::Unreachable:
-        // The managers report the database they cannot open; the lock is taken once it answers.
-        break;
-    }
-    if (m_databaseLock->NeedsKeeping()) {
-        QObject::connect(&m_databaseLockKeeper, &QTimer::timeout,
-                         [this] { KeepMainDatabaseLock(); });
-        m_databaseLockKeeper.start(kLockKeepingMs);
-    }
-    return true;
-}
-
-void CVexaApp::KeepMainDatabaseLock()
-{
-    if (m_databaseLock->Keep() != DataSourceLock::State::HeldElsewhere)
-        return;
-    // The server dropped this program's hold and another program took the database: two on one
-    // database would send each other's messages again, so this one stops.
-    m_databaseLockKeeper.stop();
-    Notifier::Post(QStringLiteral("The connection to the main database (%1) was lost and another "
-                                  "Vexa program now runs on it: this copy stops.")
-                       .arg(m_databaseLock->Where()),
-                   QStringLiteral("Vexa"), NoticeKind::Error);
-    QCoreApplication::exit(1);
 }
 
 bool CVexaApp::StartMessageLoopWindow(int mode)
@@ -278,7 +208,5 @@ void CVexaApp::ExitInstance()
     if (m_sequence)
         m_sequence->CleanUp(*CResourceHandler::GetInstance());
     CResourceHandler::Release();
-    m_databaseLockKeeper.stop();
-    m_databaseLock.reset();
-    m_instanceLock.reset();
+    m_locks.Release();
 }

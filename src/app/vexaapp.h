@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/datasourcelock.h"
+#include "programlocks.h"
 #include "startupsequence.h"
 #include "ui/shell/mainframe.h"
 #include "ui/shell/splashwnd.h"
 
-#include <QLockFile>
 #include <QStringList>
-#include <QTimer>
 #include <memory>
 
 namespace vexa::ui {
@@ -42,9 +40,6 @@ public:
 
 private:
     bool StartMessageLoopWindow(int mode);
-    // False when another program runs on the main database (the reason has been shown).
-    bool LockMainDatabase();
-    void KeepMainDatabaseLock();
 
     QStringList m_arguments;
     std::vector<std::unique_ptr<IManagerStep>> m_steps;
@@ -55,9 +50,7 @@ private:
     MainSheetPages m_pages;
     FrameQueries m_queries;
     std::unique_ptr<StartupSequence> m_sequence;
-    std::unique_ptr<QLockFile> m_instanceLock;
-    std::unique_ptr<vexa::platform::DataSourceLock> m_databaseLock;
-    QTimer m_databaseLockKeeper;
+    ProgramLocks m_locks;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exited = false;
     bool m_firstStart = false; // this start wrote the data folder's default settings

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "datafolder.h"
+#include "deadnetworklimits.h"
 #include "inifile.h"
 #include "notifier.h"
 #include "privatefiles.h"
@@ -216,11 +217,25 @@ QSqlDatabase Database::AddConnection(const QString &dataSource, const QString &c
         db.setUserName(config.user);
         db.setPassword(config.password);
     }
-    QString options = config.options;
-    if (sqlite && !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
-        options = (options.isEmpty() ? QString() : options + QLatin1Char(';'))
-                  + QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000");
-    db.setConnectOptions(options);
+    QStringList options = config.options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const auto add = [&options](const QString &name, int value) {
+        for (const QString &option : std::as_const(options))
+            if (option.section(QLatin1Char('='), 0, 0).trimmed() == name)
+                return; // the site's own value
+        options << name + QLatin1Char('=') + QString::number(value);
+    };
+    if (sqlite)
+        add(QStringLiteral("QSQLITE_BUSY_TIMEOUT"), 30000);
+    if (config.driver == QLatin1String("QPSQL")) {
+        using Limits = DeadNetworkLimits;
+        add(QStringLiteral("connect_timeout"), Limits::ConnectSeconds);
+        add(QStringLiteral("keepalives"), 1);
+        add(QStringLiteral("keepalives_idle"), Limits::KeepAliveIdleSeconds);
+        add(QStringLiteral("keepalives_interval"), Limits::KeepAliveIntervalSeconds);
+        add(QStringLiteral("keepalives_count"), Limits::KeepAliveCount);
+        add(QStringLiteral("tcp_user_timeout"), Limits::UnacknowledgedSeconds * 1000);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     return db;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QLockFile>
+#include "lockfile.h"
+
 #include <QString>
+#include <chrono>
 #include <memory>
+
+class QSqlDatabase;
 
 namespace vexa::platform {
 
@@ -13,6 +17,13 @@ namespace vexa::platform {
 // lock of a connection of its own, which the server gives up when that connection ends (a crashed
 // program blocks nobody). That also happens when the connection is lost while the program runs:
 // Keep() then takes the lock again on a new connection, or finds another program holding it.
+//
+// A PC that loses its power ends no connection: the server keeps its session, and the lock with
+// it, until the server's TCP keep-alive gives up (over two hours with a server's defaults). A
+// holder checks its lock every KeepPeriod, so its session's last activity keeps moving; a holder
+// whose session has been silent for far longer (General.ini [Database] StaleLockSeconds) is such
+// a leftover: Take() ends that session and takes the lock. So is this object's own earlier
+// session, found holding the lock after its connection was lost.
 //
 // Used on the thread that made it (its connection is that thread's).
 class DataSourceLock
@@ -25,27 +36,55 @@ public:
         Unreachable,   // the database could not be reached to take it (see the error)
     };
 
-    explicit DataSourceLock(QString dataSource);
+    struct Report
+    {
+        State state = State::Unreachable;
+        // Unreachable: why. HeldElsewhere: why a silent holder's session was not ended, if so.
+        QString error;
+        // HeldElsewhere on a server: where the holder's session connects from.
+        QString holder;
+        // Held: the silent session that was ended to take the lock, for the log.
+        QString endedSession;
+    };
+
+    // How often a holder on a server checks its lock.
+    static constexpr std::chrono::seconds KeepPeriod{5};
+    // How long a holder's session may be silent before a start takes it for a leftover: General.ini
+    // [Database] StaleLockSeconds, 120 by default, at least three checks' time.
+    static std::chrono::seconds SilenceLimit();
+
+    explicit DataSourceLock(QString dataSource, std::chrono::seconds silenceLimit = SilenceLimit());
     ~DataSourceLock();
     DataSourceLock(const DataSourceLock &) = delete;
     DataSourceLock &operator=(const DataSourceLock &) = delete;
 
-    State Take(QString *error = nullptr);
+    Report Take();
     // Whether it is still held, taking it again when the server dropped the connection holding it.
-    State Keep(QString *error = nullptr);
+    Report Keep();
     // A server's lock may be lost with its connection and needs Keep() now and then.
     bool NeedsKeeping() const;
     // The database as the user knows it: the file, or the database and its server.
-    QString Where() const;
+    static QString Where(const QString &dataSource);
 
 private:
-    State TakeOnServer(QString *error);
+    struct Holder;
+
+    Report TakeOnServer();
+    Report TakeOn(QSqlDatabase &db);
+    Report EndAndTake(QSqlDatabase &db, const Holder &holder);
+    bool IsLeftover(const Holder &holder) const;
+    void RememberSession(QSqlDatabase &db);
     void CloseConnection();
 
     QString m_dataSource;
+    std::chrono::seconds m_silenceLimit;
     QString m_connectionName;
-    std::unique_ptr<QLockFile> m_file;
+    std::unique_ptr<LockFile> m_file;
     bool m_held = false;
+    // The server session that last held the lock for this object: its process ID on the server
+    // and its start, which tell it from a later session that got the same ID.
+    qint64 m_sessionPid = 0;
+    QString m_sessionStart;
 };
 
 } // namespace vexa::platform

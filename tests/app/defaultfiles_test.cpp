@@ -3,6 +3,7 @@
 // would start differently from a missing file.
 #include "app/defaultfiles.h"
 #include "core/resourcehandler.h"
+#include "platform/datasourcelock.h"
 #include "platform/inifile.h"
 #include "support/tempdatafolder.h"
 
@@ -25,6 +26,7 @@ TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
         {"AccountTax", {"TaxPercent1", "TaxName1", "TaxPercent2", "TaxName2"}},
         {"Debug", {"DebugOn"}},
         {"RemoteSMSRequest", {"ServiceURL"}},
+        {"Database", {"StaleLockSeconds"}},
     };
     CResourceHandler &handler = *CResourceHandler::GetInstance();
     handler.LoadSettings(); // no file yet
@@ -36,7 +38,8 @@ TEST(DefaultGeneralIni, NamesEverySettingWithTheBuiltInDefaults)
                            QString::number(handler.GetDoNotSend()),
                            QString::number(handler.GetHasHTTPSMS()),
                            QString::number(handler.GetHTTPSMSUseTLS()),
-                           handler.GetTitle()};
+                           handler.GetTitle(),
+                           QString::number(vexa::platform::DataSourceLock::SilenceLimit().count())};
     };
     const QStringList withoutFile = snapshot();
 

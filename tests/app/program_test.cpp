@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 #include "platform/sqlitecopy.h"
 #include "support/backend.h"
+#include "support/qtlockfile.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 
@@ -230,6 +231,37 @@ TEST(Program, ASecondCopyOnTheSameDataFolderRefusesToRun)
     ASSERT_TRUE(StartedOn(data));
     EXPECT_EQ(third.Process().state(), QProcess::Running);
     EXPECT_EQ(third.Terminate(), 0);
+}
+
+// A program killed while it ran leaves its lock files naming its process ID, which another copy
+// of the program on another data folder may have now: files naming a live process of the same
+// name block no start, once no process holds them.
+TEST(Program, LockFilesNamingAnotherRunningCopyBlockNoStart)
+{
+    vexa::test::TempDataFolder folder;
+    const QString running = folder.File("running"), next = folder.File("next");
+    for (const char *name : {"running", "next"}) {
+        ASSERT_TRUE(QDir().mkpath(folder.File(name)));
+        folder.WriteFile(QString(name) + "/General.ini", "[Debug]\nDebugOn=1\n");
+    }
+    const auto started = [](const QString &data) {
+        return vexa::test::WaitUntil(
+            [&] { return DebugLog(data).contains("NOTE: Resource Handler Init Completed"); },
+            std::chrono::seconds(30));
+    };
+    Program first({"--data", running});
+    ASSERT_TRUE(started(running)) << first.Process().readAllStandardError().constData();
+    const QByteArray left = vexa::test::QtLockFileNaming(
+        first.Process().processId(), QFileInfo(VEXA_PROGRAM).fileName().toUtf8(), folder.Path());
+    ASSERT_TRUE(left.startsWith(QByteArray::number(first.Process().processId()).append('\n')));
+    for (const char *lock : {"Vexa.lock", "VexaMain.db.lock"})
+        folder.WriteFile("next/" + QString(lock), left);
+
+    Program second({"--data", next});
+    EXPECT_TRUE(started(next)) << second.Process().readAllStandardError().constData();
+    EXPECT_EQ(first.Process().state(), QProcess::Running);
+    EXPECT_EQ(second.Terminate(), 0);
+    EXPECT_EQ(first.Terminate(), 0);
 }
 
 TEST(Program, RefusesAnUnknownMode)

@@ -2,13 +2,17 @@
 // agents, not through one database: a second program on a main database another program runs on
 // ends at its start with its message, and the first sends each queued number and each schedule
 // once. A server drops the lock with its connection: the program takes it again, and stops when
-// another program took it in the meantime.
+// another program took it in the meantime. A PC that lost its power leaves its session holding
+// the lock on the server: the next start ends that session and sends. A start while the server
+// does not answer sends nothing, and a network that freezes for a while loses nothing.
 #include "oneoffschedules.h"
 #include "platform/datasourcelock.h"
 #include "platform/inifile.h"
 #include "programonmodem.h"
 #include "support/backend.h"
+#include "support/commitcutproxy.h"
 #include "support/pgserver.h"
+#include "support/serverlockholder.h"
 
 #include <QTemporaryDir>
 #include <csignal>
@@ -63,7 +67,29 @@ protected:
         EXPECT_NE(m_otherProgram.ExitCode(), 0);
         EXPECT_TRUE(m_otherProgram.StandardError().contains(kAlreadyRunning))
             << m_otherProgram.StandardError().toStdString();
+        // On a server the message names where the running program connects from.
+        if (GetParam() == Backend::PostgreSql) {
+            EXPECT_TRUE(m_otherProgram.StandardError().contains(", connected from 127.0.0.1:"))
+                << m_otherProgram.StandardError().toStdString();
+        }
         EXPECT_TRUE(m_otherModem.SentMessages().empty());
+    }
+
+    // A send queue of that many numbers, one SMS each.
+    static QStringList Queue(int count)
+    {
+        QStringList numbers;
+        std::vector<SMS_ITEM> items;
+        for (int i = 0; i < count; ++i) {
+            numbers << Number(i);
+            SMS_ITEM item;
+            item.Message = QStringLiteral("Offer %1").arg(i);
+            item.Numbers = {Number(i)};
+            items.push_back(item);
+        }
+        EXPECT_TRUE(CSendQueue::EnsureTable());
+        EXPECT_TRUE(CSendQueue::Add(QStringLiteral("GSMTerminalManager"), items));
+        return numbers;
     }
 
     QTemporaryDir m_otherFolder;
@@ -75,19 +101,9 @@ protected:
 
 TEST_P(SharedDatabaseTest, ASecondProgramEndsWithItsMessageAndTheFirstSendsEachNumberOnce)
 {
-    QStringList numbers, scheduled;
-    std::vector<SMS_ITEM> items;
-    for (int i = 0; i < JobSize + Schedules; ++i) {
-        (i < JobSize ? numbers : scheduled) << Number(i);
-        if (i < JobSize) {
-            SMS_ITEM item;
-            item.Message = QStringLiteral("Offer %1").arg(i);
-            item.Numbers = {Number(i)};
-            items.push_back(item);
-        }
-    }
-    ASSERT_TRUE(CSendQueue::EnsureTable());
-    ASSERT_TRUE(CSendQueue::Add(QStringLiteral("GSMTerminalManager"), items));
+    QStringList numbers = Queue(JobSize), scheduled;
+    for (int i = JobSize; i < JobSize + Schedules; ++i)
+        scheduled << Number(i);
     // Due while both programs would run.
     vexa::test::WriteOneOffSchedules(scheduled, QDateTime::currentDateTime().addSecs(10));
 
@@ -107,21 +123,7 @@ namespace {
 
 using LostLockTest = SharedDatabaseTest;
 
-// The server connection holding the program's lock, by its process ID on the server; 0 for none.
-qint64 LockHolder()
-{
-    qint64 pid = 0;
-    Database::Select(Database::MainSource,
-                     QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND "
-                                    "objsubid = 2 AND granted AND database = (SELECT oid FROM "
-                                    "pg_database WHERE datname = current_database())"),
-                     {}, [&](const QSqlQuery &row) {
-                         pid = row.value(0).toLongLong();
-                         return false;
-                     });
-    Database::CloseThreadConnections();
-    return pid;
-}
+using vexa::test::MainLockHolderPid;
 
 void EndSession(qint64 pid)
 {
@@ -139,19 +141,19 @@ void EndSession(qint64 pid)
 TEST_P(LostLockTest, TheProgramTakesItsLockAgainOrStopsWhenAnotherTookIt)
 {
     StartProgram();
-    const qint64 first = LockHolder();
+    const qint64 first = MainLockHolderPid();
     ASSERT_NE(first, 0);
     EndSession(first);
-    ASSERT_TRUE(
-        WaitUntil([&] { return LockHolder() != 0 && LockHolder() != first; }, ProgramDeadline));
+    ASSERT_TRUE(WaitUntil([&] { return MainLockHolderPid() != 0 && MainLockHolderPid() != first; },
+                          ProgramDeadline));
     ExpectTheOtherProgramRefused();
     ASSERT_TRUE(m_program.IsRunning());
 
     // Held still while its lock is taken, so it cannot take it back first.
     ASSERT_EQ(::kill(pid_t(m_program.Pid()), SIGSTOP), 0);
-    EndSession(LockHolder());
+    EndSession(MainLockHolderPid());
     DataSourceLock taker(Database::MainSource);
-    EXPECT_EQ(taker.Take(), DataSourceLock::State::Held);
+    EXPECT_EQ(taker.Take().state, DataSourceLock::State::Held);
     ASSERT_EQ(::kill(pid_t(m_program.Pid()), SIGCONT), 0);
     EXPECT_TRUE(m_program.WaitForEnd(ProgramDeadline)) << "it ran on beside another";
     EXPECT_EQ(m_program.ExitCode(), 1);
@@ -160,4 +162,97 @@ TEST_P(LostLockTest, TheProgramTakesItsLockAgainOrStopsWhenAnotherTookIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LostLockTest, ::testing::Values(Backend::PostgreSql),
+                         vexa::test::BackendName);
+
+namespace {
+
+// The program on a PostgreSQL server whose sessions a power cut or a network leaves behind, with
+// the silence that makes a lock's session a leftover shortened to its least.
+class ServerSessionTest : public SharedDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        SharedDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const QString &ini :
+             {m_folder.File("General.ini"), QDir(m_otherFolder.path()).filePath("General.ini")})
+            ASSERT_TRUE(vexa::platform::IniFile::Write(ini, "Database", "StaleLockSeconds", "15"));
+    }
+
+    // This program (and the test) reach the server through the proxy from now on.
+    void ThroughProxy()
+    {
+        ASSERT_GT(
+            m_proxy.StartInFrontOf(m_folder.Path(), {Database::MainSource, Database::ExtSource}),
+            0);
+    }
+
+    vexa::test::CommitCutProxy m_proxy{vexa::test::PgServer::Shared().Port()};
+};
+
+} // namespace
+
+// The program whose PC lost its power left its session open on the server, holding the lock and
+// silent since. The next start ends that session, says so in the log, and sends the queue; a
+// second program beside the running one is still refused, its message naming the holder.
+TEST_P(ServerSessionTest, ALeftoverSessionIsEndedAndTheQueueSent)
+{
+    const QStringList numbers = Queue(JobSize);
+    DataSourceLock leftover(Database::MainSource); // taken, never checked again
+    ASSERT_EQ(leftover.Take().state, DataSourceLock::State::Held);
+    const qint64 pid = MainLockHolderPid();
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(pid, std::chrono::seconds(15)));
+
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    const QByteArray log = m_folder.DebugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ended session %1 on database \"").arg(pid).toUtf8()))
+        << log.right(3000).toStdString();
+    EXPECT_NE(MainLockHolderPid(), pid);
+
+    ExpectTheOtherProgramRefused();
+    ExpectEachSettledOnce(numbers);
+}
+
+// The server does not answer (the network to it is frozen) as the program starts: it ends, saying
+// why, without sending or losing anything.
+TEST_P(ServerSessionTest, AStartWhileTheServerDoesNotAnswerSendsNothing)
+{
+    const QStringList numbers = Queue(5);
+    ThroughProxy();
+    m_proxy.Freeze(std::chrono::minutes(5));
+    LaunchProgram();
+    EXPECT_TRUE(m_program.WaitForEnd(ProgramDeadline)) << "it waited on the frozen network";
+    m_proxy.Thaw();
+    EXPECT_NE(m_program.ExitCode(), 0);
+    EXPECT_TRUE(m_program.StandardError().contains("The main database (database \""))
+        << m_program.StandardError().toStdString();
+    EXPECT_TRUE(m_program.StandardError().contains("Vexa sends nothing until"))
+        << m_program.StandardError().toStdString();
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(QueuedCount(), numbers.size());
+    Database::CloseThreadConnections();
+}
+
+// The network to the server freezes for 30 s while the queue goes out: nothing passes and
+// nothing closes. Once it thaws, sending goes on, and each number goes out once.
+TEST_P(ServerSessionTest, SendingGoesOnAfterAFrozenNetworkWithNothingLostOrSentTwice)
+{
+    const QStringList numbers = Queue(2 * JobSize);
+    ThroughProxy();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    m_proxy.Freeze(std::chrono::seconds(30));
+    EXPECT_TRUE(WaitUntil([&] { return !m_proxy.IsFrozen(); }, std::chrono::seconds(90)));
+    EXPECT_GT(m_proxy.HeldConnections(), 0) << "the freeze held nothing back";
+    EXPECT_TRUE(m_program.IsRunning()) << m_program.StandardError().toStdString();
+    ExpectEachSettledOnce(numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerSessionTest, ::testing::Values(Backend::PostgreSql),
                          vexa::test::BackendName);

@@ -1,6 +1,12 @@
 #include "commitcutproxy.h"
 
+#include "platform/database.h"
+#include "platform/inifile.h"
+
+#include <QDir>
+
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,6 +99,21 @@ int CommitCutProxy::Start()
     return ntohs(address.sin_port);
 }
 
+int CommitCutProxy::StartInFrontOf(const QString &dataFolder, const QStringList &dataSources)
+{
+    const int port = Start();
+    if (!port)
+        return 0;
+    const QString ini = QDir(dataFolder).filePath(QStringLiteral("General.ini"));
+    for (QString source : dataSources)
+        if (!platform::IniFile::Write(ini, QStringLiteral("Database"),
+                                      source.remove(QLatin1Char(' ')) + QStringLiteral("Port"),
+                                      QString::number(port)))
+            return 0;
+    platform::Database::ReloadConfig();
+    return port;
+}
+
 void CommitCutProxy::CutAfterCommitFollowing(const QByteArray &marker)
 {
     std::lock_guard lock(m_lock);
@@ -103,6 +124,40 @@ bool CommitCutProxy::MarkerSeen(const QByteArray &window)
 {
     std::lock_guard lock(m_lock);
     return !m_marker.isEmpty() && window.contains(m_marker);
+}
+
+void CommitCutProxy::Freeze(std::chrono::milliseconds atMost)
+{
+    std::lock_guard lock(m_lock);
+    m_frozenUntil = std::chrono::steady_clock::now() + atMost;
+    m_held = 0;
+    ++m_freezes;
+}
+
+void CommitCutProxy::Thaw()
+{
+    std::lock_guard lock(m_lock);
+    m_frozenUntil = {};
+}
+
+bool CommitCutProxy::IsFrozen() const
+{
+    std::lock_guard lock(m_lock);
+    return std::chrono::steady_clock::now() < m_frozenUntil;
+}
+
+void CommitCutProxy::LeaveSessionsBehind()
+{
+    ++m_leavings;
+}
+
+void CommitCutProxy::HoldWhileFrozen(int client, int &heldInFreeze)
+{
+    pollfd wait{client, POLLIN, 0};
+    if (heldInFreeze != m_freezes && ::poll(&wait, 1, 0) > 0) {
+        heldInFreeze = m_freezes;
+        ++m_held;
+    }
 }
 
 void CommitCutProxy::Accept()
@@ -120,13 +175,35 @@ void CommitCutProxy::Accept()
 void CommitCutProxy::Serve(int client)
 {
     const int server = ConnectTo(m_serverPort);
+    const int leavings = m_leavings;
     QByteArray sent;         // what the client sent since the last COMMIT or ROLLBACK
     bool markerSeen = false; // ... and whether it held the marker while a cut was pending
+    int heldInFreeze = 0;    // the freeze in which the client's bytes were last held back
     char buffer[65536];
+    // The waits are short so that a freeze, a thaw or a power cut takes effect at once.
+    constexpr int kLookAgainMs = 20;
     while (server >= 0) {
-        pollfd waits[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(waits, 3, -1) < 0 || waits[2].revents)
+        if (m_leavings != leavings) {
+            // The client's side goes; the server's stays open, unread, until the proxy's end.
+            ::shutdown(client, SHUT_RDWR);
+            pollfd wake{m_wake[0], POLLIN, 0};
+            while (::poll(&wake, 1, -1) < 0 && errno == EINTR) {
+            }
             break;
+        }
+        if (IsFrozen()) {
+            HoldWhileFrozen(client, heldInFreeze);
+            pollfd wake{m_wake[0], POLLIN, 0};
+            if (::poll(&wake, 1, kLookAgainMs) > 0)
+                break;
+            continue;
+        }
+        pollfd waits[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int ready = ::poll(waits, 3, kLookAgainMs);
+        if (ready < 0 || waits[2].revents)
+            break;
+        if (ready == 0)
+            continue;
         if (waits[1].revents) {
             const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
             if (got <= 0 || !SendAll(client, buffer, got))

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace vexa::test {
 
-// A TCP proxy on a free port of 127.0.0.1 in front of a PostgreSQL server, that can lose the
-// answer to one COMMIT as a network fault does: asked to, it forwards the first COMMIT a client
-// sends after a statement holding the marker text, reads the server's answer (the commit has then
-// landed), throws it away and cuts that connection on both sides. Every other byte passes through
+// A TCP proxy on a free port of 127.0.0.1 in front of a PostgreSQL server, that plays the faults
+// of a network. It can lose the answer to one COMMIT: asked to, it forwards the first COMMIT a
+// client sends after a statement holding the marker text, reads the server's answer (the commit
+// has then landed), throws it away and cuts that connection on both sides. It can freeze, as a
+// network whose traffic stops without any connection closing. And it can leave the sessions on
+// the server behind, as a PC that loses its power does. Every other byte passes through
 // unchanged, so a program pointed at the proxy's port sees the server.
 class CommitCutProxy
 {
@@ -23,10 +28,26 @@ public:
 
     // Listens and serves on its own threads; 0 when it cannot listen.
     int Start();
+    // Starts, and points the data folder's data sources (on the server, through General.ini
+    // [Database]) at the proxy: the program and the test reach the server through it from now on.
+    // 0 when it cannot listen or the settings cannot be written.
+    int StartInFrontOf(const QString &dataFolder,
+                       const QStringList &dataSources = {QStringLiteral("Vexa Main")});
     // Cuts the connection after the next COMMIT that follows a statement holding the marker.
     void CutAfterCommitFollowing(const QByteArray &marker);
     // COMMITs whose answer was thrown away so far.
     int Cuts() const { return m_cuts; }
+
+    // Forwards nothing either way, every connection kept open, until Thaw() or for at most the
+    // time given. New connections are taken and held as well.
+    void Freeze(std::chrono::milliseconds atMost);
+    void Thaw();
+    bool IsFrozen() const;
+    // Connections whose client sent something that the freeze holds back.
+    int HeldConnections() const { return m_held; }
+    // Closes the client side of every connection open now and keeps its server side open and
+    // silent: the sessions stay on the server as those of a PC that lost its power.
+    void LeaveSessionsBehind();
 
 private:
     void Accept();
@@ -34,13 +55,19 @@ private:
     // Whether the connection's client has sent the marker since the cut was asked for; false once
     // no cut is pending.
     bool MarkerSeen(const QByteArray &window);
+    // While frozen: notes once per freeze that the client sent something held back.
+    void HoldWhileFrozen(int client, int &heldInFreeze);
 
     int m_serverPort;
     int m_listener = -1;
     int m_wake[2] = {-1, -1}; // written on stop: ends every thread's poll
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     QByteArray m_marker; // empty: no cut pending
     std::atomic<int> m_cuts{0};
+    std::chrono::steady_clock::time_point m_frozenUntil; // guarded by m_lock
+    std::atomic<int> m_freezes{0};                       // freezes so far
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_leavings{0}; // LeaveSessionsBehind calls so far
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
 };

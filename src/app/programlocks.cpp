@@ -1,0 +1,140 @@
+#include "programlocks.h"
+
+#include "core/resourcehandler.h"
+#include "platform/database.h"
+#include "platform/datafolder.h"
+#include "platform/datasourcelockkeeper.h"
+#include "platform/lockfile.h"
+#include "platform/notifier.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+using vexa::platform::Database;
+using vexa::platform::DataFolder;
+using vexa::platform::DataSourceLock;
+using vexa::platform::LockFile;
+using vexa::platform::NoticeKind;
+using vexa::platform::Notifier;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Vexa");
+
+// Why the start ends: the database's lock could not be had.
+void TellNotTaken(const DataSourceLock::Report &report)
+{
+    const QString where = DataSourceLock::Where(Database::MainSource);
+    if (report.state == DataSourceLock::State::Unreachable) {
+        Notifier::Post(QStringLiteral("The main database (%1) cannot be reached:\n%2\n\nVexa "
+                                      "sends nothing until it can make sure that no other Vexa "
+                                      "program runs on that database: start it again once the "
+                                      "database answers.")
+                           .arg(where, report.error),
+                       kCaption, NoticeKind::Error);
+        return;
+    }
+    const QString from = report.holder.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", connected from %1").arg(report.holder);
+    if (!report.error.isEmpty()) {
+        Notifier::Post(QStringLiteral("Vexa is already running on the main database (%1)%2, or "
+                                      "that program's PC lost its power and left its database "
+                                      "session behind, which this program cannot end (%3). The "
+                                      "database's administrator can end it; the server ends it "
+                                      "by itself once it notices the lost connection.")
+                           .arg(where, from, report.error),
+                       kCaption, NoticeKind::Warning);
+        return;
+    }
+    Notifier::Post(QStringLiteral("Vexa is already running on the main database (%1)%2! Several "
+                                  "PCs work together through a Vexa server and its agents.")
+                       .arg(where, from),
+                   kCaption, NoticeKind::Warning);
+}
+
+} // namespace
+
+ProgramLocks::ProgramLocks() = default;
+
+ProgramLocks::~ProgramLocks()
+{
+    Release();
+}
+
+bool ProgramLocks::Take()
+{
+    return TakeFolder() && TakeDatabase();
+}
+
+bool ProgramLocks::TakeFolder()
+{
+    m_folder = std::make_unique<LockFile>(DataFolder::FilePath(QStringLiteral("Vexa.lock")));
+    const LockFile::Result result = m_folder->TryLock();
+    if (result == LockFile::Result::Held)
+        return true;
+    m_folder.reset();
+    // Only a lock another copy holds means that copy runs; any other failure is the folder.
+    if (result == LockFile::Result::HeldElsewhere)
+        Notifier::Post(QStringLiteral("Vexa is already running!"), kCaption, NoticeKind::Warning);
+    else
+        Notifier::Post(DataFolder::NotWritable(DataFolder::Path()), kCaption, NoticeKind::Error);
+    return false;
+}
+
+bool ProgramLocks::TakeDatabase()
+{
+    m_database = std::make_unique<vexa::platform::DataSourceLockKeeper>(
+        Database::MainSource, &m_reports,
+        [this](const DataSourceLock::Report &report) { OnDatabaseLock(report); });
+    // Until the take's report, which the connect time-out bounds. Socket notifiers wait, the
+    // termination signal's among them: the signal itself is noted at once, and the start-up ends
+    // on it right after, before any manager starts.
+    m_waiting = true;
+    if (m_database->Start())
+        while (!m_taken)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents
+                                            | QEventLoop::ExcludeSocketNotifiers);
+    m_waiting = false;
+    if (m_taken && m_taken->state == DataSourceLock::State::Held)
+        return true;
+    if (m_taken)
+        TellNotTaken(*m_taken);
+    Release();
+    return false;
+}
+
+void ProgramLocks::OnDatabaseLock(const DataSourceLock::Report &report)
+{
+    if (m_released)
+        return;
+    CResourceHandler *handler = CResourceHandler::GetInstance();
+    if (!report.endedSession.isEmpty()) {
+        if (m_waiting)
+            handler->GetDebugTool().LoadSettings(); // the start-up reads it later
+        handler->Log(CDebugTool::Attention, report.endedSession);
+    }
+    if (m_waiting) {
+        m_taken = report;
+        return;
+    }
+    if (report.state != DataSourceLock::State::HeldElsewhere)
+        return;
+    // The server dropped this program's hold and another program took the database: two on one
+    // database would send each other's messages again, so this one stops.
+    const QString from = report.holder.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", connected from %1").arg(report.holder);
+    Notifier::Post(QStringLiteral("The connection to the main database (%1) was lost and another "
+                                  "Vexa program now runs on it%2: this copy stops.")
+                       .arg(DataSourceLock::Where(Database::MainSource), from),
+                   kCaption, NoticeKind::Error);
+    QCoreApplication::exit(1);
+}
+
+void ProgramLocks::Release()
+{
+    m_released = true;
+    m_database.reset();
+    m_folder.reset();
+}

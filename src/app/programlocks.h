@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/datasourcelock.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace vexa::platform {
+class DataSourceLockKeeper;
+class LockFile;
+} // namespace vexa::platform
+
+// What keeps a second program off this program's data while it runs: the data folder's lock (one
+// program per folder, or the modems would run twice) and the main database's lock (one program per
+// database, whatever folders name it). The database's lock is taken and kept on a thread of its
+// own; what becomes of it reaches this object on the thread that made it (the window's).
+class ProgramLocks
+{
+public:
+    ProgramLocks();
+    ~ProgramLocks();
+    ProgramLocks(const ProgramLocks &) = delete;
+    ProgramLocks &operator=(const ProgramLocks &) = delete;
+
+    // Takes both. False, with the reason shown, when another program runs on the folder or the
+    // database, or when the database cannot be reached to tell: nothing may load or send the
+    // queue before both are held.
+    bool Take();
+    // Lets go of both, once nothing uses the database any more.
+    void Release();
+
+private:
+    bool TakeFolder();
+    bool TakeDatabase();
+    void OnDatabaseLock(const vexa::platform::DataSourceLock::Report &report);
+
+    QObject m_reports; // the database lock's reports arrive through it; outlives the keeper
+    std::unique_ptr<vexa::platform::LockFile> m_folder;
+    std::unique_ptr<vexa::platform::DataSourceLockKeeper> m_database;
+    bool m_waiting = false; // while the start waits for the database's lock
+    std::optional<vexa::platform::DataSourceLock::Report> m_taken;
+    bool m_released = false;
+};

@@ -1,0 +1,54 @@
+#include "datasourcelockkeeper.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace vexa::platform {
+
+DataSourceLockKeeper::DataSourceLockKeeper(QString dataSource, QObject *context, Listener listener)
+    : m_dataSource(std::move(dataSource)), m_context(context), m_listener(std::move(listener))
+{
+}
+
+DataSourceLockKeeper::~DataSourceLockKeeper()
+{
+    Stop();
+}
+
+bool DataSourceLockKeeper::Start()
+{
+    return m_thread.Start(
+        QStringLiteral("DataSourceLock"), [this] { return Pass(); },
+        [this] { m_lock.reset(); }); // its connection is the thread's, closed there
+}
+
+void DataSourceLockKeeper::Stop()
+{
+    m_thread.Stop();
+}
+
+std::chrono::milliseconds DataSourceLockKeeper::Pass()
+{
+    DataSourceLock::Report report;
+    if (!m_lock) {
+        m_lock = std::make_unique<DataSourceLock>(m_dataSource);
+        report = m_lock->Take();
+    } else {
+        report = m_lock->Keep();
+    }
+    if (report.state != m_told || !report.endedSession.isEmpty())
+        Tell(report);
+    // Held on a file, the lock holds by itself; any other state is the listener's to act on.
+    if (report.state == DataSourceLock::State::Held && !m_lock->NeedsKeeping())
+        return WorkerThread::Forever;
+    return DataSourceLock::KeepPeriod;
+}
+
+void DataSourceLockKeeper::Tell(const DataSourceLock::Report &report)
+{
+    m_told = report.state;
+    QMetaObject::invokeMethod(
+        m_context, [listener = m_listener, report] { listener(report); }, Qt::QueuedConnection);
+}
+
+} // namespace vexa::platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "datasourcelock.h"
+#include "workerthread.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace vexa::platform {
+
+// Takes a data source's lock and keeps it on a thread of its own, with its own connection, so that
+// a slow or frozen network holds up that thread only, never the caller's (the window's). The take's
+// report, and each later one that differs from the one before or ended a leftover session, reach
+// the listener on the thread of the context object.
+class DataSourceLockKeeper
+{
+public:
+    using Listener = std::function<void(const DataSourceLock::Report &)>;
+
+    // The context must outlive the keeper.
+    DataSourceLockKeeper(QString dataSource, QObject *context, Listener listener);
+    ~DataSourceLockKeeper(); // lets go of the lock
+    DataSourceLockKeeper(const DataSourceLockKeeper &) = delete;
+    DataSourceLockKeeper &operator=(const DataSourceLockKeeper &) = delete;
+
+    bool Start();
+    // Lets go of the lock; waits for a check under way.
+    void Stop();
+
+private:
+    std::chrono::milliseconds Pass();
+    void Tell(const DataSourceLock::Report &report);
+
+    QString m_dataSource;
+    QObject *m_context; // outlives this object
+    Listener m_listener;
+    // Made, used and let go of on the thread.
+    std::unique_ptr<DataSourceLock> m_lock;
+    std::optional<DataSourceLock::State> m_told;
+    WorkerThread m_thread;
+};
+
+} // namespace vexa::platform
