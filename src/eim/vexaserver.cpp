@@ -12,6 +12,7 @@
 #include "platform/notifier.h"
 #include "platform/serialisedwrite.h"
 #include "serverjobset.h"
+#include "serverrequestset.h"
 
 using vexa::platform::Clock;
 using vexa::platform::Database;
@@ -177,9 +178,11 @@ int CVexaServer::ReloadUndelivered()
         vexa::platform::Notifier::Post(error);
         return DatabaseNotOpened;
     }
-    if (!CServerJobSet(Main).EnsureTable(error) || !CServerReportSet(Main).EnsureTable(error)) {
+    if (!CServerJobSet(Main).EnsureTable(error) || !CServerReportSet(Main).EnsureTable(error)
+        || !CServerRequestSet(Main).EnsureTable(error)) {
         Log(CDebugTool::Critical,
-            QStringLiteral("[ServerJob] or [ServerReport] cannot be made: %1").arg(error));
+            QStringLiteral("[ServerJob], [ServerReport] or [ServerRequest] cannot be made: %1")
+                .arg(error));
         return ReloadFailed;
     }
     m_undelivered.clear();
@@ -202,14 +205,15 @@ bool CVexaServer::ReadNewRows()
                 .arg(readReports.error));
         return false;
     }
-    const auto left = [](const std::vector<qint64> &undeleted, qint64 id) {
-        return std::find(undeleted.begin(), undeleted.end(), id) != undeleted.end();
-    };
     for (INCOMING_SMS &row : sms)
-        if (!left(m_undeletedSms, row.ServerJobID))
+        if (std::find(m_undeletedSms.begin(), m_undeletedSms.end(), row.ServerJobID)
+            == m_undeletedSms.end())
             m_undelivered.push_back(std::move(row));
     for (HELD_SEND_REPORT &row : reports)
-        if (!left(m_undeletedReports, row.ServerReportID))
+        if (std::none_of(m_undeletedReports.begin(), m_undeletedReports.end(),
+                         [&row](const HELD_SEND_REPORT &left) {
+                             return left.ServerReportID == row.ServerReportID;
+                         }))
             m_reports.push_back(std::move(row));
     NoteLastRows();
     return true;
@@ -456,14 +460,18 @@ void CVexaServer::StoreRequests(std::vector<Command> frames)
         auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         Transaction transaction(Main);
         if (transaction.IsActive()) {
-            for (const Command &request : requests) {
+            stored = Done;
+            for (auto request = requests.begin(); stored && request != requests.end(); ++request) {
                 QString fields;
-                m_pollCodec.ParseMsg(request.frame, fields);
+                m_pollCodec.ParseMsg(request->frame, fields);
                 Log(CDebugTool::Routine,
                     QStringLiteral("Received send sms command from client: %1").arg(fields));
-                HandleSendRequest(fields.split(m_separator));
+                stored = HandleSendRequest(fields.split(m_separator));
             }
-            stored = transaction.Commit();
+            if (stored)
+                stored = transaction.Commit();
+            else
+                transaction.Rollback();
         } else {
             stored.error = transaction.Error();
         }
@@ -554,6 +562,24 @@ void CVexaServer::CheckMailBox()
     if (m_newRows.exchange(false) && !ReadNewRows())
         m_newRows = true; // read again at the next pass
     DeliverHeld();
+    PruneRequests();
+}
+
+void CVexaServer::PruneRequests()
+{
+    const QDateTime now = Clock::Now();
+    if (m_lastPrune.isValid() && m_lastPrune.addSecs(PruneEveryMinutes * 60) > now)
+        return;
+    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    if (const SqlResult pruned = CServerRequestSet(Main).Prune(now.addDays(-KeepRequestDays));
+        !pruned) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("Agents' requests older than %1 days not forgotten yet: %2")
+                .arg(KeepRequestDays)
+                .arg(pruned.error));
+        return;
+    }
+    m_lastPrune = now;
 }
 
 void CVexaServer::DeliverHeld()
@@ -561,7 +587,7 @@ void CVexaServer::DeliverHeld()
     // Delivered, expired and ownerless items leave memory; their rows go with them (and those
     // whose delete failed before).
     std::vector<qint64> doneSms = std::exchange(m_undeletedSms, {});
-    std::vector<qint64> doneReports = std::exchange(m_undeletedReports, {});
+    std::vector<HELD_SEND_REPORT> doneReports = std::exchange(m_undeletedReports, {});
     const QDateTime now = Clock::Now();
     const auto ownerOf = [&now](qint32 agentID, const QDateTime &expires) {
         return expires < now ? QString() : AgentName(agentID);
@@ -581,7 +607,7 @@ void CVexaServer::DeliverHeld()
         if (!name.isEmpty()
             && !SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message)))
             return false;
-        doneReports.push_back(report.ServerReportID);
+        doneReports.push_back(report);
         return true;
     });
     if (doneSms.empty() && doneReports.empty())
@@ -592,9 +618,16 @@ void CVexaServer::DeliverHeld()
               for (const qint64 id : doneSms)
                   if (SqlResult step = CServerJobSet(Main).Delete(id); !step)
                       return step;
-              for (const qint64 id : doneReports)
-                  if (SqlResult step = CServerReportSet(Main).Delete(id); !step)
+              // A result that leaves its row is kept with its request, so the agent offering the
+              // request again is answered with it.
+              for (const HELD_SEND_REPORT &report : doneReports) {
+                  if (SqlResult step = CServerReportSet(Main).Delete(report.ServerReportID); !step)
                       return step;
+                  if (SqlResult step = CServerRequestSet(Main).SetResult(
+                          report.AgentID, report.MsgID, report.Success);
+                      !step)
+                      return step;
+              }
               return Done;
           });
     NoteLastRows();
@@ -610,7 +643,7 @@ void CVexaServer::DeliverHeld()
     m_undeletedReports = std::move(doneReports);
 }
 
-void CVexaServer::HandleSendRequest(const QStringList &parts)
+SqlResult CVexaServer::HandleSendRequest(const QStringList &parts)
 {
     const QString &agentName = parts[1];
     CResourceHandler *handler = CResourceHandler::GetInstance();
@@ -629,11 +662,38 @@ void CVexaServer::HandleSendRequest(const QStringList &parts)
     job.DCS = dcs;
     job.Priority = parts[5].toInt();
     job.Numbers = QStringList{parts[3]};
+    // Taken once: the same request offered again (the same ID, number and text; an agent whose
+    // IDs come from a coarse clock may give one ID to several requests, each its own) is
+    // answered with its result, or by the report still to come.
+    const CServerRequestSet requests(Main);
+    if (job.JobID > 0 && !job.Requester.isEmpty()) {
+        KnownRequest known = KnownRequest::New;
+        if (SqlResult found
+            = requests.Find(job.JobID, job.Requester, job.Numbers[0], job.Message, known);
+            !found)
+            return found;
+        if (known != KnownRequest::New) {
+            Log(CDebugTool::Routine,
+                QStringLiteral("Send request %1 of %2 was taken before: %3")
+                    .arg(job.Requester, agentName,
+                         known == KnownRequest::Pending
+                             ? QStringLiteral("its report follows once it is sent")
+                             : QStringLiteral("answered with its result")));
+            return known == KnownRequest::Pending
+                       ? Done
+                       : HoldSendReport(job.JobID, job.Requester, known == KnownRequest::Sent);
+        }
+        if (SqlResult noted = requests.Insert(job.JobID, job.Requester, job.Numbers[0], job.Message,
+                                              header.SubmitTime);
+            !noted)
+            return noted;
+    }
     CEIManager *manager = handler->GetEIManager();
     // A request no interface takes is reported as not sent at once: the agent waits for no
     // report that would never come.
     if (!manager || manager->SubmitJob(header, job) != 0)
-        HoldSendReport(job.JobID, job.Requester, false);
+        return HoldSendReport(job.JobID, job.Requester, false);
+    return Done;
 }
 
 bool CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgent)

@@ -113,6 +113,10 @@ private:
     // A queued number's entry leaves the queue with that row.
     void Fail(const SMS_ITEM &item, const QString &number, const QString &why,
               qint64 queueID = 0) const;
+    // For an agent's request in server mode, its failure held for the agent, as work for the row
+    // that records it (so the agent learns of it, and knows it again when it asks); else none.
+    std::function<vexa::platform::SqlResult()> FailureForAgent(const SMS_ITEM &item,
+                                                               const QString &number) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
     void Log(int level, const QString &text) const;
