@@ -3,6 +3,7 @@
 #include "platform/schema.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using vexa::platform::ColumnKind;
 using vexa::platform::Database;
@@ -70,6 +71,10 @@ SqlResult CServerRequestSet::Insert(qint32 agentID, const QString &msgID, const 
 
 SqlResult CServerRequestSet::SetResult(qint32 agentID, const QString &msgID, bool success) const
 {
+    // A database the server side has not started on yet (a modem settling what an older version
+    // left in its queue, before the server side makes its tables) holds no request to settle.
+    if (Database::Connection(m_dataSource).record(Schema::Quote(Table)).isEmpty())
+        return SqlResult{true, {}, 0, false};
     return Database::Exec(
         m_dataSource,
         QStringLiteral("UPDATE \"ServerRequest\" SET \"Result\" = ? WHERE "

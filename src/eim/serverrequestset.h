@@ -16,10 +16,11 @@ enum class KnownRequest
 };
 
 // The table [ServerRequest]: every send request the server side took from an agent, known by the
-// agent, the agent's message ID, the number and the text, with its result once the agent has been
-// sent it. Written in the transaction that stores the request, so an agent that offers a request
-// again (after a lost link, a stop or a crash on either side) finds it taken once and is answered
-// with its result. Requests are forgotten some days after they were taken (Prune).
+// agent, the agent's message ID, the number and the text, with its result once a report holds it.
+// Written in the transaction that stores the request, and the result in the one that holds the
+// report, so an agent that offers a request again (after a lost link, a stop or a crash on either
+// side) finds it taken once and is answered with its result, or by the report still to come.
+// Requests are forgotten some days after they were taken (Prune).
 class CServerRequestSet
 {
 public:
@@ -34,7 +35,8 @@ public:
     // transaction.
     vexa::platform::SqlResult Insert(qint32 agentID, const QString &msgID, const QString &number,
                                      const QString &text, const QDateTime &taken) const;
-    // The result of the agent's requests of that ID that have none yet.
+    // The result of the agent's requests of that ID that have none yet; inside the caller's
+    // transaction. Nothing to do where the table does not exist yet.
     vexa::platform::SqlResult SetResult(qint32 agentID, const QString &msgID, bool success) const;
     // Forgets the requests taken before that time.
     vexa::platform::SqlResult Prune(const QDateTime &before) const;

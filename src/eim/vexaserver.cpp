@@ -205,15 +205,14 @@ bool CVexaServer::ReadNewRows()
                 .arg(readReports.error));
         return false;
     }
+    const auto left = [](const std::vector<qint64> &undeleted, qint64 id) {
+        return std::find(undeleted.begin(), undeleted.end(), id) != undeleted.end();
+    };
     for (INCOMING_SMS &row : sms)
-        if (std::find(m_undeletedSms.begin(), m_undeletedSms.end(), row.ServerJobID)
-            == m_undeletedSms.end())
+        if (!left(m_undeletedSms, row.ServerJobID))
             m_undelivered.push_back(std::move(row));
     for (HELD_SEND_REPORT &row : reports)
-        if (std::none_of(m_undeletedReports.begin(), m_undeletedReports.end(),
-                         [&row](const HELD_SEND_REPORT &left) {
-                             return left.ServerReportID == row.ServerReportID;
-                         }))
+        if (!left(m_undeletedReports, row.ServerReportID))
             m_reports.push_back(std::move(row));
     NoteLastRows();
     return true;
@@ -308,8 +307,12 @@ SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, 
     report.Success = success;
     report.ReportTime = Clock::Now();
     report.ExpiredTime = report.ReportTime.addDays(manager ? manager->GetValidityPeriod() : 1);
-    const SqlResult held = vexa::platform::SerialisedWrite::Run(
-        Main, HeldRowsLock, [&] { return CServerReportSet(Main).Insert(report); });
+    // The request's result is written with the report that carries it: a request still without
+    // one has its report still to come, which answers the agent whenever it offers it again.
+    const SqlResult held = vexa::platform::SerialisedWrite::Run(Main, HeldRowsLock, [&] {
+        const SqlResult inserted = CServerReportSet(Main).Insert(report);
+        return inserted ? CServerRequestSet(Main).SetResult(agentID, messageID, success) : inserted;
+    });
     if (!held) {
         Log(CDebugTool::Attention, QStringLiteral("Send report %1 for agent %2 not held: %3")
                                        .arg(messageID)
@@ -587,7 +590,7 @@ void CVexaServer::DeliverHeld()
     // Delivered, expired and ownerless items leave memory; their rows go with them (and those
     // whose delete failed before).
     std::vector<qint64> doneSms = std::exchange(m_undeletedSms, {});
-    std::vector<HELD_SEND_REPORT> doneReports = std::exchange(m_undeletedReports, {});
+    std::vector<qint64> doneReports = std::exchange(m_undeletedReports, {});
     const QDateTime now = Clock::Now();
     const auto ownerOf = [&now](qint32 agentID, const QDateTime &expires) {
         return expires < now ? QString() : AgentName(agentID);
@@ -607,7 +610,7 @@ void CVexaServer::DeliverHeld()
         if (!name.isEmpty()
             && !SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message)))
             return false;
-        doneReports.push_back(report);
+        doneReports.push_back(report.ServerReportID);
         return true;
     });
     if (doneSms.empty() && doneReports.empty())
@@ -618,16 +621,9 @@ void CVexaServer::DeliverHeld()
               for (const qint64 id : doneSms)
                   if (SqlResult step = CServerJobSet(Main).Delete(id); !step)
                       return step;
-              // A result that leaves its row is kept with its request, so the agent offering the
-              // request again is answered with it.
-              for (const HELD_SEND_REPORT &report : doneReports) {
-                  if (SqlResult step = CServerReportSet(Main).Delete(report.ServerReportID); !step)
+              for (const qint64 id : doneReports)
+                  if (SqlResult step = CServerReportSet(Main).Delete(id); !step)
                       return step;
-                  if (SqlResult step = CServerRequestSet(Main).SetResult(
-                          report.AgentID, report.MsgID, report.Success);
-                      !step)
-                      return step;
-              }
               return Done;
           });
     NoteLastRows();

@@ -89,7 +89,8 @@ public:
     // commit together; the running server side takes them up once committed.
     static vexa::platform::SqlResult HoldRoutedSMS(qint32 agentID, const QString &message,
                                                    const QString &sender);
-    // The result of an agent's send request, held in [ServerReport] in the same way.
+    // The result of an agent's send request, held in [ServerReport] in the same way, and noted
+    // with the request in [ServerRequest].
     static vexa::platform::SqlResult HoldSendReport(qint32 agentID, const QString &messageID,
                                                     bool success);
 
@@ -169,7 +170,7 @@ private:
     qint64 m_lastServerJobID = 0;
     qint64 m_lastServerReportID = 0;
     std::vector<qint64> m_undeletedSms;
-    std::vector<HELD_SEND_REPORT> m_undeletedReports;
+    std::vector<qint64> m_undeletedReports;
     QDateTime m_lastPrune; // mailbox thread
     std::atomic<bool> m_newRows{false};
     vexa::platform::WorkerThread m_mailboxThread;
