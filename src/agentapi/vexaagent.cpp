@@ -193,7 +193,8 @@ unsigned CVexaAgent::ComposeTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, C
     out = COMPOSED_TEXTS();
     unsigned code = Ok;
     for (SEND_TEXT_REQUEST &request : requests) {
-        request.messageId = NextMessageId();
+        if (request.messageId.isEmpty())
+            request.messageId = NextMessageId();
         const SEND_TEXT_MSG message{request.messageId,
                                     m_agentName,
                                     request.text,

@@ -12,7 +12,7 @@
 class CWinSockDirectClient;
 
 // One text of a batch for the server: what SendTextMsg takes, and the message ID the server's
-// report will carry, filled by ComposeTextMsgs.
+// report will carry, filled by ComposeTextMsgs where the sender gives none.
 struct SEND_TEXT_REQUEST
 {
     QString text;
@@ -67,7 +67,8 @@ public:
                          quint8 dataCoding, int priority);
     // A batch in two steps, so that the sender can note the batch as handed over between them
     // and nothing but one write follows: each text composed as its own "SendTextMsg" frame with
-    // its own message ID (219 when one cannot be composed), then the frames sent in one write
+    // its own message ID (219 when one cannot be composed; a request that brings an ID keeps it,
+    // so a text offered again carries the ID it had), then the frames sent in one write
     // with SendTextMsg's codes. `written` is how many frames, from the first, went wholly to the
     // connection: all of them on 0, those before the break when the write failed.
     unsigned ComposeTextMsgs(std::vector<SEND_TEXT_REQUEST> &requests, COMPOSED_TEXTS &out);

@@ -58,6 +58,9 @@ struct OUTGOING_JOB
     qint32 IgnoreDNC = 0;
     qint32 Origin = 0;
     qint64 QueueID = 0; // its entry in the send queue table
+    // The ID it was first offered to the server with, kept with its entry; empty until then.
+    // Once offered, the text is the personalised one that went, and goes again as it is.
+    QString MsgID;
 };
 
 // One routed SMS the server side holds for one agent.

@@ -167,6 +167,15 @@ SqlResult CSendQueue::MarkOnModem(const std::vector<qint64> &queueIDs, const QSt
     return SqlResult{true, {}, int(queueIDs.size()), false};
 }
 
+SqlResult CSendQueue::SetOffered(qint64 queueID, const QString &requester, const QString &message)
+{
+    return Database::Exec(
+        Main,
+        QStringLiteral("UPDATE \"SendQueue\" SET \"Requester\" = ?, \"Message\" = ? "
+                       "WHERE \"QueueID\" = ?"),
+        {requester, message, queueID});
+}
+
 SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &nextTry,
                                  int partsSent, int concatReference)
 {

@@ -52,6 +52,10 @@ public:
     static vexa::platform::SqlResult Remove(qint64 queueID);
     static vexa::platform::SqlResult MarkOnModem(const std::vector<qint64> &queueIDs,
                                                  const QString &imsi);
+    // The ID an entry was handed on with (as its Requester) and its text as it went, so that it
+    // can be offered again exactly as it was.
+    static vexa::platform::SqlResult SetOffered(qint64 queueID, const QString &requester,
+                                                const QString &message);
     // Back to waiting for its next try. A text cut into parts keeps how far it went: the parts
     // sent and the reference of the group under way (SMS_ITEM::PartsSent, ConcatReference).
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,

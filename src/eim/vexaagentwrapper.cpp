@@ -12,6 +12,7 @@
 #include "sendqueue.h"
 
 #include <QLocale>
+#include <algorithm>
 
 using vexa::platform::Clock;
 
@@ -159,8 +160,67 @@ void CVexaAgentWrapper::LoggedIn()
         std::lock_guard lock(m_heartBeatLock);
         m_loggedInAt = Clock::Now();
     }
-    ++m_link;
+    OfferPendingAgain();
     m_state = Connected;
+}
+
+void CVexaAgentWrapper::OfferPendingAgain()
+{
+    // A report of the old link that is still to come would be lost with it: the server answers
+    // the same ID again instead, whether it took the request or never saw it.
+    std::vector<SETTLING_ROW> unconfirmed;
+    {
+        std::lock_guard lock(m_pendingLock);
+        std::vector<OUTGOING_JOB> again;
+        for (const CPendingJob &job : m_pending) {
+            if (MayOfferAgain(job.MsgID))
+                again.push_back(job.Offered);
+            else
+                unconfirmed.push_back(Unconfirmed(job.Message, job.Mobile, job.QueueID));
+        }
+        m_pending.clear();
+        if (!again.empty())
+            m_outbox.WithLock([&again](std::vector<OUTGOING_JOB> &queued) {
+                queued.insert(queued.begin(), again.begin(), again.end());
+            });
+    }
+    if (!unconfirmed.empty())
+        m_host->AddSettlingTransactions(std::move(unconfirmed));
+}
+
+QString CVexaAgentWrapper::NewMessageID() const
+{
+    static std::atomic<quint32> sequence{0};
+    return m_agent.GetAgentName()
+           + QStringLiteral("%1%2")
+                 .arg(Clock::Now().toMSecsSinceEpoch(), 13, 10, QLatin1Char('0'))
+                 .arg(sequence.fetch_add(1) % 10000, 4, 10, QLatin1Char('0'));
+}
+
+bool CVexaAgentWrapper::MayOfferAgain(const QString &messageID)
+{
+    constexpr qsizetype TimeDigits = 13;
+    constexpr qsizetype Digits = TimeDigits + 4;
+    if (messageID.size() < Digits)
+        return false;
+    const QStringView digits = QStringView(messageID).right(Digits);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    const QDateTime made = QDateTime::fromMSecsSinceEpoch(digits.left(TimeDigits).toLongLong());
+    return made >= Clock::Now().addDays(-OfferAgainDays);
+}
+
+SETTLING_ROW CVexaAgentWrapper::Unconfirmed(const QString &message, const QString &mobile,
+                                            qint64 queueID)
+{
+    Log(CDebugTool::Attention,
+        QString("SMS to %1 unconfirmed: it was handed to the server and no report came, and it "
+                "cannot be offered again (first offered more than %2 days ago, or without an ID "
+                "kept); it may have gone out and is not sent again")
+            .arg(mobile)
+            .arg(OfferAgainDays));
+    return SETTLING_ROW{message, mobile, false, QStringLiteral("unconfirmed"),
+                        queueID != 0 ? CSendQueue::Removal(queueID) : nullptr};
 }
 
 bool CVexaAgentWrapper::Reconnect()
@@ -314,13 +374,6 @@ QString CVexaAgentWrapper::WithoutAgentName(const QString &text) const
     return text;
 }
 
-size_t CVexaAgentWrapper::InFlight() const
-{
-    const int link = m_link.load();
-    return size_t(std::count_if(m_pending.begin(), m_pending.end(),
-                                [link](const CPendingJob &job) { return job.Link == link; }));
-}
-
 void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
 {
     if (jobs.empty())
@@ -339,38 +392,52 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
         keep(jobs.begin(), jobs.end());
         return;
     }
-    const size_t inFlight = InFlight();
-    const size_t room = inFlight < HandOverWindow ? HandOverWindow - inFlight : 0;
+    const size_t room = m_pending.size() < HandOverWindow ? HandOverWindow - m_pending.size() : 0;
     CBaseAddrBkManager *book = AddressBook();
     std::vector<SEND_TEXT_REQUEST> batch;
-    std::vector<OUTGOING_JOB> batchJobs;
-    std::vector<qint64> handedOver; // entries of the batch
-    std::vector<qint64> leftOut;    // entries of numbers whose contact wants no SMS
+    std::vector<OUTGOING_JOB> batchJobs;   // as they go: personalised, each with its ID
+    std::vector<qint64> handedOver;        // entries of the batch
+    std::vector<OUTGOING_JOB> firstOffers; // entries of the batch offered for the first time
+    std::vector<qint64> leftOut;           // entries of numbers whose contact wants no SMS
     auto next = jobs.begin();
     for (; next != jobs.end() && batch.size() < room; ++next) {
-        if (next->IgnoreDNC != 1 && Unsubscribed(book, next->Mobile)) {
-            if (next->QueueID != 0)
-                leftOut.push_back(next->QueueID);
-            continue;
+        OUTGOING_JOB offer = *next;
+        // A message offered before goes again as it went, whatever the address book says now:
+        // the server may have it, and knows it by its ID, number and text.
+        if (offer.MsgID.isEmpty()) {
+            if (offer.IgnoreDNC != 1 && Unsubscribed(book, offer.Mobile)) {
+                if (offer.QueueID != 0)
+                    leftOut.push_back(offer.QueueID);
+                continue;
+            }
+            m_host->Personalise(offer.Message, offer.Mobile);
+            offer.MsgID = NewMessageID();
+            if (offer.QueueID != 0)
+                firstOffers.push_back(offer);
         }
-        QString text = next->Message;
-        m_host->Personalise(text, next->Mobile);
-        batch.push_back(SEND_TEXT_REQUEST{text, next->Mobile, next->DCS, next->Priority, {}});
-        batchJobs.push_back(*next);
-        if (next->QueueID != 0)
-            handedOver.push_back(next->QueueID);
+        batch.push_back(
+            SEND_TEXT_REQUEST{offer.Message, offer.Mobile, offer.DCS, offer.Priority, offer.MsgID});
+        if (offer.QueueID != 0)
+            handedOver.push_back(offer.QueueID);
+        batchJobs.push_back(std::move(offer));
     }
-    // Marked as handed over before they leave, in one write: after a stop none is sent twice.
-    // The frames are composed before and go in one write after, so between the two there is
-    // only that write for a kill to fall into.
+    // Marked as handed over, each with its ID and text, before they leave, in one write: after a
+    // stop or a kill each is offered again as it went, and the server takes it once. The frames
+    // are composed before and go in one write after, so between the two there is only that write
+    // for a kill to fall into.
     COMPOSED_TEXTS composed;
     const unsigned composing = batch.empty() ? 0u : m_agent.ComposeTextMsgs(batch, composed);
     if ((!handedOver.empty() || !leftOut.empty())
         && !QueueWork(
-            [handedOver, leftOut] {
+            [&handedOver, &firstOffers, &leftOut] {
                 for (const qint64 id : leftOut)
                     if (const auto removed = CSendQueue::Remove(id); !removed)
                         return removed;
+                for (const OUTGOING_JOB &offer : firstOffers)
+                    if (const auto kept
+                        = CSendQueue::SetOffered(offer.QueueID, offer.MsgID, offer.Message);
+                        !kept)
+                        return kept;
                 return CSendQueue::MarkOnModem(handedOver, QString());
             },
             QStringLiteral("(%1 SMS)").arg(batch.size() + leftOut.size()))) {
@@ -383,16 +450,17 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
                                           : m_agent.SendComposed(composed, written);
     for (size_t k = 0; k < written; ++k) {
         CPendingJob pending;
-        pending.MsgID = batch[k].messageId;
-        pending.Message = batch[k].text;
-        pending.Mobile = batch[k].number;
+        pending.MsgID = batchJobs[k].MsgID;
+        pending.Message = batchJobs[k].Message;
+        pending.Mobile = batchJobs[k].Mobile;
         pending.QueueID = batchJobs[k].QueueID;
-        pending.Link = m_link.load();
-        m_pending.push_back(pending);
+        pending.Offered = batchJobs[k];
+        m_pending.push_back(std::move(pending));
     }
     if (code == CVexaAgent::NotConnected || code == NETSPAN_SEND_FAILED) {
-        // The link broke: the frames that did not leave wait again, with the rest, and the
-        // heart-beat thread rebuilds the link. Those that left whole await their report.
+        // The link broke: the frames that did not leave wait again (with their IDs), with the
+        // rest, and the heart-beat thread rebuilds the link. Those that left whole await their
+        // report, and are offered again on the new link.
         std::vector<qint64> notSent;
         for (size_t k = written; k < batchJobs.size(); ++k)
             if (batchJobs[k].QueueID != 0)
@@ -421,8 +489,8 @@ void CVexaAgentWrapper::Unmark(const std::vector<qint64> &ids)
 {
     if (ids.empty())
         return;
-    // When this cannot be written the entries stay marked: the next pass marks them again, and
-    // after a stop they count as unconfirmed, never as sent twice.
+    // When this cannot be written the entries stay marked: they are offered with their IDs
+    // either way, and the server takes each once.
     QueueWork(
         [ids] {
             for (const qint64 id : ids)
@@ -459,27 +527,29 @@ bool CVexaAgentWrapper::LoadQueue()
         return false;
     }
     int waiting = 0;
+    int offeredAgain = 0;
+    std::vector<SETTLING_ROW> unconfirmed;
     for (const SEND_QUEUE_ENTRY &entry : entries) {
         const SMS_ITEM &item = entry.item;
         const QString mobile = item.Numbers.value(0);
-        if (entry.State == CSendQueue::OnModem) {
-            Log(CDebugTool::Attention,
-                QString("SMS to %1 unconfirmed: it was handed to the server before the last stop "
-                        "and no report came; it may have gone out and is not sent again")
-                    .arg(mobile));
-            m_host->AddSettlingTransaction(item.Message, mobile, false,
-                                           QStringLiteral("unconfirmed"),
-                                           CSendQueue::Removal(item.QueueID));
-        } else {
-            PutOutBox(OUTGOING_JOB{item.Message, mobile, item.DCS, item.Priority, item.IgnoreDNC,
-                                   item.Origin, item.QueueID});
-            ++waiting;
+        // One handed to the server before the stop whose report did not come is offered again
+        // with its ID: the server answers with its result, or takes it now if it never had it.
+        if (entry.State == CSendQueue::OnModem && !MayOfferAgain(item.Requester)) {
+            unconfirmed.push_back(Unconfirmed(item.Message, mobile, item.QueueID));
+            continue;
         }
+        PutOutBox(OUTGOING_JOB{item.Message, mobile, item.DCS, item.Priority, item.IgnoreDNC,
+                               item.Origin, item.QueueID, item.Requester});
+        ++(entry.State == CSendQueue::OnModem ? offeredAgain : waiting);
     }
-    if (waiting)
-        Log(CDebugTool::Note, QString("%1 SMS queued before the last stop go to the server once "
-                                      "the link is up")
-                                  .arg(waiting));
+    if (!unconfirmed.empty())
+        m_host->AddSettlingTransactions(std::move(unconfirmed));
+    if (waiting || offeredAgain)
+        Log(CDebugTool::Note,
+            QString("%1 SMS queued before the last stop go to the server once the link is up, and "
+                    "%2 handed over whose report did not come are offered again")
+                .arg(waiting)
+                .arg(offeredAgain));
     return true;
 }
 
@@ -574,7 +644,7 @@ int CVexaAgentWrapper::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
             continue;
         for (const QString &piece : pieces)
             jobs.push_back(
-                OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin});
+                OUTGOING_JOB{piece, number, dcs, priority, header.IgnoreDNC, header.Origin, 0, {}});
     }
     // The send queue holds what waits for the link; a job that would overfill it is refused
     // whole, and the interface manager records its numbers as failed. The bound is counted in the
@@ -632,8 +702,8 @@ void CVexaAgentWrapper::CleanUp()
     TakeReceived();
     m_agent.CleanUp();
     // What was received is recorded and handed on. Messages not sent yet wait in the send queue
-    // for the next start; those awaiting their report stay marked as handed over, and the next
-    // start records them as unconfirmed.
+    // for the next start; those awaiting their report stay marked as handed over, with their
+    // IDs, and the next start offers them again.
     HandleInbox();
     size_t awaiting = 0;
     {

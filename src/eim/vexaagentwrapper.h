@@ -25,7 +25,7 @@ public:
     QString Message; // as sent, personalised
     QString Mobile;
     qint64 QueueID = 0; // its send queue entry, settled with its row when the report comes
-    int Link = 0;       // the login it was handed over on
+    OUTGOING_JOB Offered; // as it went, to be offered again with its ID on a new link
 };
 
 // The agent end of the agent link ("VexaAgent"): a PC without modems hands every modem message
@@ -34,11 +34,14 @@ public:
 // passes the SMS the server routes to it to the transaction log and the auto-response rules.
 //
 // Every message it accepts is in the send queue table before SubmitJob returns, and leaves it in
-// the transaction of its row. A stop leaves unsent messages queued for the next start; a message
-// handed to the server whose report never came may have gone out, so the next start records it
-// "unconfirmed" and never sends it again. At most a window of messages is handed over on one link
-// and not yet reported, so a server that dies with requests unread leaves at most that many
-// "unconfirmed"; the rest wait in the queue.
+// the transaction of its row. A stop leaves unsent messages queued for the next start. A message
+// is handed to the server with a message ID kept with its queue entry; one whose report has not
+// come when the link is rebuilt or the program starts again is offered again with the same ID
+// and text, and the server, which knows every request it took by its ID, number and text, takes
+// it once and answers with its result. So neither a server that died before it stored a request
+// nor a stop of the agent leaves a message "unconfirmed"; only one first offered longer ago than
+// OfferAgainDays (the server may have forgotten its ID) is recorded so and not sent again. At
+// most a window of messages is handed over and not yet reported; the rest wait in the queue.
 class CVexaAgentWrapper : public CExtInterface, public IAgentLinkServices
 {
 public:
@@ -60,10 +63,12 @@ public:
     // awaiting their report.
     static constexpr int OutboxCapacity = 10000;
     static constexpr int MaxFramesTaken = 100000; // taken at once as a connection goes
-    // Messages handed to the server on the current link and not yet reported; the next ones wait
-    // until reports come. Those of an earlier link do not count: a server that lost them will
-    // never report them.
+    // Messages handed to the server and not yet reported; the next ones wait until reports come.
     static constexpr size_t HandOverWindow = 50;
+    // How long after its first offer a message whose report has not come is offered again. The
+    // server knows a request again for longer than this (CVexaServer::KeepRequestDays), so it
+    // never takes one twice; an older one is recorded "unconfirmed" and not sent again.
+    static constexpr int OfferAgainDays = 3;
 
     explicit CVexaAgentWrapper(std::shared_ptr<IAgentSideHost> host);
     ~CVexaAgentWrapper() override; // stops the threads if CleanUp did not
@@ -73,7 +78,8 @@ public:
     // heart-beat threads. QueueNotWritten when the send queue cannot be read.
     int Init(const QString &eimFileName) override;
     // Stops the threads and closes the link; what was received is still handed on. Messages not
-    // sent yet, and those awaiting their report, stay in the send queue.
+    // sent yet, and those awaiting their report (offered again at the next start), stay in the
+    // send queue.
     void CleanUp() override;
     // Types 1 and 3 go into the send queue and the outbox, one entry per number and text part, to
     // wait there while the link is down; 0. A number whose contact does not want SMS is left out.
@@ -117,8 +123,20 @@ private:
     QString WithoutAgentName(const QString &text) const;
     // Hands over what the window has room for, in one write to the server; the rest waits.
     void SendOutbox(std::vector<OUTGOING_JOB> jobs);
-    size_t InFlight() const; // pending lock held
     bool LoadQueue();
+    // The link is new: the messages awaiting their report go first, with their IDs, where they
+    // may be offered again; the others are recorded "unconfirmed".
+    void OfferPendingAgain();
+    // A message ID of this agent: its name, the time of the clock in milliseconds since 1970 (13
+    // digits) and a number counted in this process (4 digits), so that no ID comes twice across
+    // restarts and the ID tells when it was made.
+    QString NewMessageID() const;
+    // Whether a message first offered with this ID may be offered again: an ID made by
+    // NewMessageID no more than OfferAgainDays ago.
+    static bool MayOfferAgain(const QString &messageID);
+    // The row that records a message offered too long ago as "unconfirmed", with its entry's
+    // removal.
+    static SETTLING_ROW Unconfirmed(const QString &message, const QString &mobile, qint64 queueID);
     // Entries marked but not sent go back to waiting.
     void Unmark(const std::vector<qint64> &ids);
     // Work on the send queue in its own transaction; false (logged) when it cannot be written.
@@ -132,7 +150,6 @@ private:
     int m_heartBeatPeriod = DefaultHeartBeatPeriodMs;
     int m_expiredMultiplier = DefaultExpiredMultiplier;
     std::atomic<int> m_state{NotConnected};
-    std::atomic<int> m_link{0}; // counts the logins
     std::atomic<int> m_concat{0};
     mutable std::mutex m_heartBeatLock; // guards the last heart beat (read by the window)
     QDateTime m_lastHeartBeat;          // null: none answered yet

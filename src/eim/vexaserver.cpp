@@ -12,6 +12,7 @@
 #include "platform/notifier.h"
 #include "platform/serialisedwrite.h"
 #include "serverjobset.h"
+#include "serverrequestset.h"
 
 using vexa::platform::Clock;
 using vexa::platform::Database;
@@ -177,9 +178,11 @@ int CVexaServer::ReloadUndelivered()
         vexa::platform::Notifier::Post(error);
         return DatabaseNotOpened;
     }
-    if (!CServerJobSet(Main).EnsureTable(error) || !CServerReportSet(Main).EnsureTable(error)) {
+    if (!CServerJobSet(Main).EnsureTable(error) || !CServerReportSet(Main).EnsureTable(error)
+        || !CServerRequestSet(Main).EnsureTable(error)) {
         Log(CDebugTool::Critical,
-            QStringLiteral("[ServerJob] or [ServerReport] cannot be made: %1").arg(error));
+            QStringLiteral("[ServerJob], [ServerReport] or [ServerRequest] cannot be made: %1")
+                .arg(error));
         return ReloadFailed;
     }
     m_undelivered.clear();
@@ -304,8 +307,12 @@ SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, 
     report.Success = success;
     report.ReportTime = Clock::Now();
     report.ExpiredTime = report.ReportTime.addDays(manager ? manager->GetValidityPeriod() : 1);
-    const SqlResult held = vexa::platform::SerialisedWrite::Run(
-        Main, HeldRowsLock, [&] { return CServerReportSet(Main).Insert(report); });
+    // The request's result is written with the report that carries it: a request still without
+    // one has its report still to come, which answers the agent whenever it offers it again.
+    const SqlResult held = vexa::platform::SerialisedWrite::Run(Main, HeldRowsLock, [&] {
+        const SqlResult inserted = CServerReportSet(Main).Insert(report);
+        return inserted ? CServerRequestSet(Main).SetResult(agentID, messageID, success) : inserted;
+    });
     if (!held) {
         Log(CDebugTool::Attention, QStringLiteral("Send report %1 for agent %2 not held: %3")
                                        .arg(messageID)
@@ -456,14 +463,18 @@ void CVexaServer::StoreRequests(std::vector<Command> frames)
         auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
         Transaction transaction(Main);
         if (transaction.IsActive()) {
-            for (const Command &request : requests) {
+            stored = Done;
+            for (auto request = requests.begin(); stored && request != requests.end(); ++request) {
                 QString fields;
-                m_pollCodec.ParseMsg(request.frame, fields);
+                m_pollCodec.ParseMsg(request->frame, fields);
                 Log(CDebugTool::Routine,
                     QStringLiteral("Received send sms command from client: %1").arg(fields));
-                HandleSendRequest(fields.split(m_separator));
+                stored = HandleSendRequest(fields.split(m_separator));
             }
-            stored = transaction.Commit();
+            if (stored)
+                stored = transaction.Commit();
+            else
+                transaction.Rollback();
         } else {
             stored.error = transaction.Error();
         }
@@ -554,6 +565,24 @@ void CVexaServer::CheckMailBox()
     if (m_newRows.exchange(false) && !ReadNewRows())
         m_newRows = true; // read again at the next pass
     DeliverHeld();
+    PruneRequests();
+}
+
+void CVexaServer::PruneRequests()
+{
+    const QDateTime now = Clock::Now();
+    if (m_lastPrune.isValid() && m_lastPrune.addSecs(PruneEveryMinutes * 60) > now)
+        return;
+    auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    if (const SqlResult pruned = CServerRequestSet(Main).Prune(now.addDays(-KeepRequestDays));
+        !pruned) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("Agents' requests older than %1 days not forgotten yet: %2")
+                .arg(KeepRequestDays)
+                .arg(pruned.error));
+        return;
+    }
+    m_lastPrune = now;
 }
 
 void CVexaServer::DeliverHeld()
@@ -610,7 +639,7 @@ void CVexaServer::DeliverHeld()
     m_undeletedReports = std::move(doneReports);
 }
 
-void CVexaServer::HandleSendRequest(const QStringList &parts)
+SqlResult CVexaServer::HandleSendRequest(const QStringList &parts)
 {
     const QString &agentName = parts[1];
     CResourceHandler *handler = CResourceHandler::GetInstance();
@@ -629,11 +658,38 @@ void CVexaServer::HandleSendRequest(const QStringList &parts)
     job.DCS = dcs;
     job.Priority = parts[5].toInt();
     job.Numbers = QStringList{parts[3]};
+    // Taken once: the same request offered again (the same ID, number and text; an agent whose
+    // IDs come from a coarse clock may give one ID to several requests, each its own) is
+    // answered with its result, or by the report still to come.
+    const CServerRequestSet requests(Main);
+    if (job.JobID > 0 && !job.Requester.isEmpty()) {
+        KnownRequest known = KnownRequest::New;
+        if (SqlResult found
+            = requests.Find(job.JobID, job.Requester, job.Numbers[0], job.Message, known);
+            !found)
+            return found;
+        if (known != KnownRequest::New) {
+            Log(CDebugTool::Routine,
+                QStringLiteral("Send request %1 of %2 was taken before: %3")
+                    .arg(job.Requester, agentName,
+                         known == KnownRequest::Pending
+                             ? QStringLiteral("its report follows once it is sent")
+                             : QStringLiteral("answered with its result")));
+            return known == KnownRequest::Pending
+                       ? Done
+                       : HoldSendReport(job.JobID, job.Requester, known == KnownRequest::Sent);
+        }
+        if (SqlResult noted = requests.Insert(job.JobID, job.Requester, job.Numbers[0], job.Message,
+                                              header.SubmitTime);
+            !noted)
+            return noted;
+    }
     CEIManager *manager = handler->GetEIManager();
     // A request no interface takes is reported as not sent at once: the agent waits for no
     // report that would never come.
     if (!manager || manager->SubmitJob(header, job) != 0)
-        HoldSendReport(job.JobID, job.Requester, false);
+        return HoldSendReport(job.JobID, job.Requester, false);
+    return Done;
 }
 
 bool CVexaServer::HandleHeartBeat(const QString &fields, const QString &fromAgent)

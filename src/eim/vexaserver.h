@@ -35,9 +35,12 @@ struct AGENT_CONNECTION
 // Nothing an agent handed over, and nothing held for an agent, lives only in memory. Every
 // request that has arrived is read on each pass of the receiver, also from a connection that has
 // just ended, and stored (in the send queue of the interface that sends it) before anything else
-// is done with it. Routed SMS and send results wait for their agent in the tables [ServerJob] and
-// [ServerReport], each row written in the transaction that records its SMS, until the agent has
-// it or it expires; the mailbox thread delivers them from a copy in memory.
+// is done with it. Each request is noted in [ServerRequest] in the same transaction, so one that
+// an agent offers again with the same message ID, number and text is taken once: it is answered
+// with its result, or, while that is to come, by the report that follows. Routed SMS and send
+// results wait for their agent in the tables [ServerJob] and [ServerReport], each row written in
+// the transaction that records its SMS, until the agent has it or it expires; the mailbox thread
+// delivers them from a copy in memory.
 //
 // Heart beats pass through one queue that the mailbox thread alone works through; all writes to
 // agents happen under the server lock and then the slots lock, so two messages never interleave
@@ -54,6 +57,10 @@ public:
     static constexpr int AgentCapacity = 64;
     static constexpr int MailBoxPeriodMs = 50;
     static constexpr int DefaultPort = 1181;
+    // How long a request taken from an agent is known again by its ID, number and text. Agents
+    // offer a request again for a shorter time (CVexaAgentWrapper::OfferAgainDays).
+    static constexpr int KeepRequestDays = 7;
+    static constexpr int PruneEveryMinutes = 60;
 
     CVexaServer();
     ~CVexaServer() override; // cleans up whatever Init started
@@ -82,7 +89,8 @@ public:
     // commit together; the running server side takes them up once committed.
     static vexa::platform::SqlResult HoldRoutedSMS(qint32 agentID, const QString &message,
                                                    const QString &sender);
-    // The result of an agent's send request, held in [ServerReport] in the same way.
+    // The result of an agent's send request, held in [ServerReport] in the same way, and noted
+    // with the request in [ServerRequest].
     static vexa::platform::SqlResult HoldSendReport(qint32 agentID, const QString &messageID,
                                                     bool success);
 
@@ -128,8 +136,12 @@ private:
     // Stores the send requests among the frames in one transaction and queues the rest for the
     // mailbox thread. Requests that cannot be stored now are tried again at the next pass.
     void StoreRequests(std::vector<Command> frames);
-    // One request of the agent it names (its fields cut at the separators) as a job.
-    void HandleSendRequest(const QStringList &parts);
+    // One request of the agent it names (its fields cut at the separators) as a job, noted as
+    // taken; one taken before is answered with its result instead. Inside the pass's
+    // transaction; false when it cannot be written.
+    vexa::platform::SqlResult HandleSendRequest(const QStringList &parts);
+    // Forgets the requests taken more than KeepRequestDays ago, at most once in a while.
+    void PruneRequests();
     bool HandleHeartBeat(const QString &fields, const QString &fromAgent);
     // Logs a frame the connection may not send, the first time that connection sends one.
     void WarnOnce(const Connection &connection, const QString &agentName, const QString &frame);
@@ -159,6 +171,7 @@ private:
     qint64 m_lastServerReportID = 0;
     std::vector<qint64> m_undeletedSms;
     std::vector<qint64> m_undeletedReports;
+    QDateTime m_lastPrune; // mailbox thread
     std::atomic<bool> m_newRows{false};
     vexa::platform::WorkerThread m_mailboxThread;
     std::mutex m_warnedLock;

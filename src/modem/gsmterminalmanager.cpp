@@ -18,6 +18,18 @@
 
 namespace {
 
+// Two pieces of work for one row, in order; either may be none.
+std::function<vexa::platform::SqlResult()> Then(std::function<vexa::platform::SqlResult()> first,
+                                                std::function<vexa::platform::SqlResult()> second)
+{
+    if (!first || !second)
+        return first ? first : second;
+    return [first, second] {
+        const vexa::platform::SqlResult done = first();
+        return done ? second() : done;
+    };
+}
+
 int ConcatenationNow(int fallback)
 {
     const CEIManager *manager = CResourceHandler::GetInstance()->GetEIManager();
@@ -339,7 +351,8 @@ int CGSMTerminalManager::LoadQueue()
             way = Way::Unconfirmed;
             GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, entry.IMSI, QDateTime()};
             row.Reason = QStringLiteral("unconfirmed");
-            row.alongside = CSendQueue::Removal(item.QueueID);
+            row.alongside = Then(CSendQueue::Removal(item.QueueID),
+                                 FailureForAgent(item, number));
             rows.push_back(std::move(row));
             Log(CDebugTool::Attention,
                 QStringLiteral("SMS to %1 unconfirmed: a modem had taken it when the program "
@@ -533,26 +546,11 @@ void CGSMTerminalManager::Fail(const SMS_ITEM &item, const QString &number, cons
     Log(CDebugTool::Attention, QStringLiteral("SMS to %1 not sent: %2")
                                    .arg(number.isEmpty() ? "(no number)" : number, why));
     // An agent's request: the result is held for it with the failed row.
-    std::function<vexa::platform::SqlResult()> report;
-    const bool relayed = item.JobID != 0 && !item.Requester.isEmpty();
-    if (relayed && m_services.serverMode && m_services.serverMode()
-        && m_services.reportSendResult) {
-        SMS_ITEM failed = item;
-        failed.Numbers = QStringList{number};
-        report = [hold = m_services.reportSendResult, failed] { return hold(failed, false); };
-    }
+    const auto report = FailureForAgent(item, number);
     if (m_services.addTransaction) {
         GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, QString(), QDateTime()};
         row.Reason = why;
-        if (queueID != 0)
-            row.alongside = CSendQueue::Removal(queueID);
-        if (report && row.alongside)
-            row.alongside = [removal = row.alongside, report] {
-                const vexa::platform::SqlResult removed = removal();
-                return removed ? report() : removed;
-            };
-        else if (report)
-            row.alongside = report;
+        row.alongside = Then(queueID != 0 ? CSendQueue::Removal(queueID) : nullptr, report);
         m_services.addTransaction(row);
     } else if (report) {
         report();
@@ -588,6 +586,18 @@ void CGSMTerminalManager::DispatchToSim(const QString &imsi, const SMS_ITEM &ite
                                   .arg(settings.ComPort));
         Hand(terminal, item);
     });
+}
+
+std::function<vexa::platform::SqlResult()>
+CGSMTerminalManager::FailureForAgent(const SMS_ITEM &item, const QString &number) const
+{
+    const bool relayed = item.JobID != 0 && !item.Requester.isEmpty();
+    if (!relayed || !m_services.serverMode || !m_services.serverMode()
+        || !m_services.reportSendResult)
+        return nullptr;
+    SMS_ITEM failed = item;
+    failed.Numbers = QStringList{number};
+    return [hold = m_services.reportSendResult, failed] { return hold(failed, false); };
 }
 
 void CGSMTerminalManager::Dispatch(const SMS_ITEM &item, const std::vector<qint64> &ids)

@@ -118,6 +118,11 @@ private:
     // A queued number's entry leaves the queue with that row.
     void Fail(const SMS_ITEM &item, const QString &number, const QString &why,
               qint64 queueID = 0) const;
+    // For an agent's request in server mode, its failure held for the agent, as work for the row
+    // that records it, so that the agent is answered, also when it offers the request again;
+    // else none.
+    std::function<vexa::platform::SqlResult()> FailureForAgent(const SMS_ITEM &item,
+                                                               const QString &number) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
     // Runs f on the first driver whose SIM has that IMSI, under the read lock; false for none.

@@ -77,6 +77,70 @@ struct Received
     QString second;
 };
 
+// The outgoing rows of a program's database by number, each "success|reason".
+std::map<QString, QStringList> RowsByNumber(const QString &database)
+{
+    std::map<QString, QStringList> rows;
+    for (const QString &row : vexa::test::SqliteRows(
+             database, "SELECT \"PhoneNum\", \"Success\", \"Reason\" FROM "
+                       "\"TransactionRecord\" WHERE \"TransactionType\" = 0"))
+        rows[row.section('|', 0, 0)] << row.section('|', 1);
+    return rows;
+}
+
+// An agent PC holding a job of 3,000 numbers, taken while its server was away: the program in
+// agent mode on a data folder of its own, which becomes the test's current one.
+class AgentPC
+{
+public:
+    static constexpr int Numbers = 3000;
+    static QString Number(int i) { return QStringLiteral("+4670%1").arg(i, 7, 10, QChar('0')); }
+
+    AgentPC()
+    {
+        m_folder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
+        m_folder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=VexaAgent\n");
+        EXPECT_TRUE(CSendQueue::EnsureTable());
+        std::vector<SMS_ITEM> job;
+        for (int i = 0; i < Numbers; ++i) {
+            SMS_ITEM entry;
+            entry.Message = QStringLiteral("Your table is ready");
+            entry.Numbers = QStringList{Number(i)};
+            entry.IgnoreDNC = 1;
+            entry.Origin = UserOrigin;
+            job.push_back(entry);
+        }
+        EXPECT_TRUE(CSendQueue::Add(QStringLiteral("VexaAgent"), job));
+        Database::CloseThreadConnections();
+    }
+
+    QString Folder() const { return m_folder.Path(); }
+    vexa::test::ChildProgram &Program() { return m_program; }
+    QByteArray DebugLog() const { return m_folder.DebugLog(); }
+    std::map<QString, QStringList> Rows() const
+    {
+        return RowsByNumber(m_folder.File("VexaMain.db"));
+    }
+    int RowCount() const
+    {
+        int count = 0;
+        for (const auto &[number, rows] : Rows())
+            count += int(rows.size());
+        return count;
+    }
+    int Queued() const
+    {
+        return vexa::test::SqliteNumbers(m_folder.File("VexaMain.db"),
+                                         "SELECT COUNT(*) FROM \"SendQueue\"")
+            .value(0, -1);
+    }
+
+private:
+    vexa::test::TempDataFolder m_folder;
+    vexa::test::ChildProgram m_program{m_folder.Path(), QStringList{QStringLiteral("--mode"),
+                                                                    QStringLiteral("agent")}};
+};
+
 class AgentServerTest : public ::testing::Test
 {
 protected:
@@ -177,6 +241,25 @@ protected:
         return texts;
     }
 
+    int OnTheAir() const { return int(m_modem.SentMessages().size()); }
+    // Waits until the agent has a row for every number and an empty queue, then stops it.
+    void SettleAndStop(AgentPC &agent) const
+    {
+        const bool settled = WaitUntil(
+            [&] { return agent.RowCount() >= AgentPC::Numbers && agent.Queued() == 0; },
+            ProgramDeadline);
+        EXPECT_TRUE(agent.Program().Terminate(ProgramDeadline));
+        ASSERT_TRUE(settled) << agent.RowCount() << " rows, " << agent.Queued() << " queued, "
+                             << OnTheAir() << " on the air";
+    }
+    // How often the modem sent to each number.
+    std::map<QString, int> Sends() const
+    {
+        std::map<QString, int> sends;
+        for (const auto &sms : m_modem.SentMessages())
+            ++sends[sms.number];
+        return sends;
+    }
     // Takes frames from the library's agent until one matches; every frame taken is kept.
     static bool ReceiveUntil(const std::function<Received()> &receive,
                              const std::function<bool(const Received &)> &match,
@@ -399,80 +482,83 @@ TEST_F(AgentServerTest, AJobAcceptedWhileTheServerIsAwaySurvivesARestartAndGoesO
     vexa::platform::Notifier::Install(nullptr);
 }
 
-// An agent PC holds a job of 3,000 numbers (taken while its server was away) and hands it over to
-// the server; it is stopped during the hand-over, started again, killed outright, and started
-// again. Every number goes on the air once: what the agent handed over is read by the server
-// even from a link that ended, and what it did not hand over is neither taken for handed over
-// nor sent twice. Each number has one row on the agent: sent, or "unconfirmed" for a request the
-// server did take (its report came after the agent had gone).
+// The agent is stopped during the hand-over, started again, killed outright, and started again.
+// Every number goes on the air once and has one row on the agent, sent: what the agent handed
+// over is read by the server even from a link that ended, and whatever the agent had handed over
+// without its report (or marked and not yet written when it was killed) is offered again with its
+// ID at the next start and taken by the server once, so nothing is left "unconfirmed".
 TEST_F(AgentServerTest, AnAgentStoppedAndKilledDuringAHandOverSendsEachNumberOnce)
 {
-    constexpr int Numbers = 3000;
-    const auto number = [](int i) { return QStringLiteral("+4670%1").arg(i, 7, 10, QChar('0')); };
     StartServer();
-    vexa::test::TempDataFolder agentFolder; // the agent PC's data folder
-    WriteAgentIni(agentFolder.Path(), "Desk1");
-    agentFolder.WriteFile("General.ini", "[Debug]\nDebugOn=1\n");
-    agentFolder.WriteFile("EIM.ini", "[ExtInterface]\nNumOfEI=1\n[EINames]\nEI1=VexaAgent\n");
-    {
-        ASSERT_TRUE(CSendQueue::EnsureTable());
-        std::vector<SMS_ITEM> job;
-        for (int i = 0; i < Numbers; ++i) {
-            SMS_ITEM entry;
-            entry.Message = QStringLiteral("Your table is ready");
-            entry.Numbers = QStringList{number(i)};
-            entry.IgnoreDNC = 1;
-            entry.Origin = UserOrigin;
-            job.push_back(entry);
-        }
-        ASSERT_TRUE(CSendQueue::Add(QStringLiteral("VexaAgent"), job));
-        Database::CloseThreadConnections();
-    }
-    const QString agentDatabase = agentFolder.File("VexaMain.db");
-    const auto agentRows = [&] {
-        return vexa::test::SqliteRows(agentDatabase,
-                                      "SELECT \"PhoneNum\", \"Success\", \"Reason\" FROM "
-                                      "\"TransactionRecord\" WHERE \"TransactionType\" = 0");
-    };
-    const auto agentQueued = [&] {
-        return vexa::test::SqliteNumbers(agentDatabase, "SELECT COUNT(*) FROM \"SendQueue\"")
-            .value(0, -1);
-    };
-    const auto onTheAir = [this] { return int(m_modem.SentMessages().size()); };
-    vexa::test::ChildProgram agent(agentFolder.Path(),
-                                   QStringList{QStringLiteral("--mode"), QStringLiteral("agent")});
+    AgentPC agent;
+    WriteAgentIni(agent.Folder(), "Desk1");
     // Stopped once 300 are on the air, killed once 1,500 are: each time in mid-hand-over.
     for (const auto &[sent, kill] : {std::pair{300, false}, std::pair{1500, true}}) {
-        ASSERT_TRUE(agent.Start());
-        ASSERT_TRUE(WaitUntil([&] { return onTheAir() >= sent; }, ProgramDeadline))
-            << onTheAir() << " on the air; " << agentFolder.DebugLog().right(2000).toStdString();
-        ASSERT_TRUE(kill ? agent.Kill(ProgramDeadline) : agent.Terminate(ProgramDeadline));
-        ASSERT_LT(onTheAir(), Numbers) << "the hand-over was over before the agent went";
+        ASSERT_TRUE(agent.Program().Start());
+        ASSERT_TRUE(WaitUntil([&] { return OnTheAir() >= sent; }, ProgramDeadline))
+            << OnTheAir() << " on the air; " << agent.DebugLog().right(2000).toStdString();
+        ASSERT_TRUE(kill ? agent.Program().Kill(ProgramDeadline)
+                         : agent.Program().Terminate(ProgramDeadline));
+        ASSERT_LT(OnTheAir(), AgentPC::Numbers) << "the hand-over was over before the agent went";
     }
-    ASSERT_TRUE(agent.Start());
-    const bool settled = WaitUntil(
-        [&] { return agentRows().size() >= Numbers && agentQueued() == 0; }, ProgramDeadline);
-    EXPECT_TRUE(agent.Terminate(ProgramDeadline));
-    ASSERT_TRUE(settled) << agentRows().size() << " rows, " << agentQueued() << " queued, "
-                         << onTheAir() << " on the air";
+    ASSERT_TRUE(agent.Program().Start());
+    SettleAndStop(agent);
 
-    std::map<QString, int> sends;
-    for (const auto &sms : m_modem.SentMessages())
-        ++sends[sms.number];
-    std::map<QString, QStringList> rows;
-    for (const QString &row : agentRows())
-        rows[row.section('|', 0, 0)] << row.section('|', 1);
-    int unconfirmed = 0;
-    for (int i = 0; i < Numbers; ++i) {
-        const QString n = number(i);
+    std::map<QString, int> sends = Sends();
+    std::map<QString, QStringList> rows = agent.Rows();
+    for (int i = 0; i < AgentPC::Numbers; ++i) {
+        const QString n = AgentPC::Number(i);
         EXPECT_EQ(1, sends[n]) << n.toStdString() << " on the air " << sends[n] << " times";
-        ASSERT_EQ(1, rows[n].size()) << n.toStdString() << ": " << rows[n].join(", ").toStdString();
-        EXPECT_TRUE(rows[n].front() == "1|" || rows[n].front() == "0|unconfirmed")
-            << n.toStdString() << ": " << rows[n].front().toStdString();
-        unconfirmed += rows[n].front() == "0|unconfirmed" ? 1 : 0;
+        EXPECT_EQ(QStringList{"1|"}, rows[n])
+            << n.toStdString() << ": " << rows[n].join(", ").toStdString();
     }
-    EXPECT_LE(unconfirmed, 2 * int(CVexaAgentWrapper::HandOverWindow))
-        << "at most the window of each stop";
+}
+
+// The server is killed outright three times while the agent hands it the job. What the agent
+// handed over and the server had not stored is offered again on the next link and taken then;
+// what the server had stored is not taken twice. Each number goes on the air at most once, and
+// only those the server's own modem had taken at a kill (recorded "unconfirmed" on the server and
+// reported failed to the agent) may be missing. The agent has one row for each number, with the
+// server's result, and none "unconfirmed".
+TEST_F(AgentServerTest, AServerKilledDuringAHandOverSendsEachNumberAtMostOnceAndLosesNoneItDidNotTake)
+{
+    StartServer();
+    AgentPC agent;
+    WriteAgentIni(agent.Folder(), "Desk1");
+    ASSERT_TRUE(agent.Program().Start());
+    for (const int sent : {500, 1200, 2000}) {
+        ASSERT_TRUE(WaitUntil([&] { return OnTheAir() >= sent; }, ProgramDeadline))
+            << OnTheAir() << " on the air; " << m_folder.DebugLog().right(2000).toStdString();
+        StopServer(true);
+        ASSERT_LT(OnTheAir(), AgentPC::Numbers)
+            << "the hand-over was over before the server was killed";
+        StartServer();
+    }
+    SettleAndStop(agent);
+
+    std::map<QString, int> sends = Sends();
+    std::map<QString, QStringList> agentRows = agent.Rows();
+    std::map<QString, QStringList> serverRows = RowsByNumber(m_folder.File("VexaMain.db"));
+    int unconfirmedOnTheServer = 0;
+    for (int i = 0; i < AgentPC::Numbers; ++i) {
+        const QString n = AgentPC::Number(i);
+        const std::string shown = n.toStdString() + ": server "
+                                  + serverRows[n].join(", ").toStdString() + ", agent "
+                                  + agentRows[n].join(", ").toStdString();
+        EXPECT_LE(sends[n], 1) << shown;
+        ASSERT_EQ(1, serverRows[n].size()) << shown;
+        const bool sent = serverRows[n].front() == "1|";
+        if (sent) {
+            EXPECT_EQ(1, sends[n]) << shown;
+        } else {
+            EXPECT_EQ("0|unconfirmed", serverRows[n].front()) << shown;
+            ++unconfirmedOnTheServer;
+        }
+        EXPECT_EQ(QStringList{sent ? "1|" : "0|the server reported that it was not sent"},
+                  agentRows[n])
+            << shown;
+    }
+    RecordProperty("UnconfirmedOnTheServer", unconfirmedOnTheServer);
 }
 
 // A server killed outright during a burst of SMS for an agent that is away: the modem lets go of

@@ -7,12 +7,14 @@
 #include "agentlinkfixture.h"
 #include "eim/sendqueue.h"
 #include "eim/serverreportset.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
 #include "support/backend.h"
 #include "support/waituntil.h"
 
 #include <QSet>
+#include <map>
 #include <thread>
 
 using vexa::platform::Database;
@@ -65,21 +67,14 @@ TEST_F(AgentLinkTest, EveryRequestThatArrivedIsTakenAlsoFromALinkThatEnded)
 }
 
 // An agent hands over at most a window of requests whose reports have not come; the rest wait in
-// its queue and follow as reports come in. Requests of a link that ended do not hold the next
-// link back: a server that lost them will never report them.
+// its queue and follow as reports come in, also across a new link, on which the window is offered
+// again.
 TEST_F(AgentLinkTest, AtMostAWindowOfRequestsAwaitsItsReports)
 {
     constexpr int Queued = 200;
     constexpr int Window = int(CVexaAgentWrapper::HandOverWindow);
-    StartServer();
+    HandOverAWindow(SMS_JOB{0, {}, "window", 0, 0, Numbers(Queued)});
     const unsigned port = m_server->GetListeningPort();
-    WriteAgentIni("Desk1", nullptr);
-    StartAgent();
-    SMS_JOB body;
-    body.Message = "window";
-    body.Numbers = Numbers(Queued);
-    ASSERT_EQ(0, m_agent->SubmitJob(AgentJob, body));
-    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == Window; }));
     // More passes hand nothing more over: entries are marked before they leave.
     m_agent->CheckMailBox();
     m_agent->CheckMailBox();
@@ -93,12 +88,16 @@ TEST_F(AgentLinkTest, AtMostAWindowOfRequestsAwaitsItsReports)
     ASSERT_TRUE(WaitUntil([&] { return m_host->transactions.GetCount() == 10; }));
     ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == Window + 10; }));
 
-    // The server goes with a window unreported; the new link gets a window of its own.
+    // The server goes with a window unreported: the new link offers that window again, which
+    // the server took already and does not take again, and the rest waits for its reports.
     StopServer();
     StartServer({}, port);
-    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == Window; }));
+    ASSERT_TRUE(WaitUntil([&] { return DebugLog().count("was taken before") >= Window; }));
+    m_agent->CheckMailBox();
+    EXPECT_EQ(0, Modems().jobs.GetCount());
+    EXPECT_EQ(Window, DebugLog().count("was taken before"));
     StopAgent();
-    EXPECT_EQ(std::pair(Queued - 10 - 2 * Window, 2 * Window), QueueStates(QueuedForTheServer()));
+    EXPECT_EQ(std::pair(Queued - 10 - Window, Window), QueueStates(QueuedForTheServer()));
 }
 
 // A send result held for an agent that is away waits in [ServerReport], across a restart of the
@@ -183,4 +182,91 @@ TEST_P(AgentOutboxTest, AJobWaitingForTheDatabaseHoldsNoOtherJobUp)
     EXPECT_EQ(0, secondCode);
     EXPECT_EQ(3, QueuedForTheServer().size());
     vexa::platform::Notifier::Install(nullptr);
+}
+
+// An agent stopped while a window of its requests awaits reports (a shop closing for the night
+// while its server's modem works through them) records none of them "unconfirmed": at its next
+// start it offers them again with their IDs, and records each once with the result the server
+// reports, whether that came while it was away or after. The server sends none of them twice.
+using AgentStopTest = vexa::test::OnEachBackend<AgentLinkTest>;
+VEXA_INSTANTIATE_ON_BACKENDS(AgentStopTest);
+
+TEST_P(AgentStopTest, AStopDuringAHandOverRecordsEachRequestOnceWithItsResult)
+{
+    constexpr int Queued = 60;
+    constexpr int Window = int(CVexaAgentWrapper::HandOverWindow);
+    HandOverAWindow(SMS_JOB{0, {}, "closing time", 0, 0, Numbers(Queued)});
+    StopAgent();
+    const auto report = [this](int job, bool sent) {
+        const SMS_JOB &request = std::get<SMS_JOB>(Modems().jobs.GetAt(job)->body);
+        m_manager->SubmitJob({"VexaServer", {}, SendReportJobType, 0, 0, {}},
+                             SEND_REPORT_JOB{Desk1ID, request.Requester, sent ? 1 : 0});
+    };
+    // Half the window is sent while the agent is away (every fifth refused), the rest after.
+    for (int i = 0; i < Window / 2; ++i)
+        report(i, i % 5 != 0);
+    StartAgent();
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == Queued; }))
+        << Modems().jobs.GetCount() << " requests taken";
+    for (int i = Window / 2; i < Queued; ++i)
+        report(i, true);
+    ASSERT_TRUE(WaitUntil([&] { return m_host->transactions.GetCount() == Queued; }));
+    EXPECT_TRUE(WaitUntil([] { return QueuedForTheServer().isEmpty(); }));
+
+    std::map<QString, QStringList> rows;
+    for (const QString &row : m_host->transactions.TakeAll())
+        rows[row.section('|', 2, 2)] << row.section('|', 3);
+    for (int i = 0; i < Queued; ++i) {
+        const QString number = std::get<SMS_JOB>(Modems().jobs.GetAt(i)->body).Numbers.value(0);
+        const QString expected
+            = i < Window / 2 && i % 5 == 0 ? "0|the server reported that it was not sent" : "1";
+        EXPECT_EQ(QStringList{expected}, rows[number]) << number.toStdString();
+    }
+    EXPECT_EQ(Queued, int(rows.size()));
+    EXPECT_EQ(Queued, Modems().jobs.GetCount()) << "none taken twice";
+}
+
+// A request still without its report is offered again only while its server surely knows it
+// (OfferAgainDays after its first offer; the server keeps it longer). One older is recorded
+// "unconfirmed" and not offered: a server that had forgotten it would send it again.
+TEST_F(AgentLinkTest, ARequestIsOfferedAgainOnlyWhileItsServerKnowsIt)
+{
+    const QDateTime start(QDate(2026, 12, 12), QTime(9, 0));
+    constexpr qint64 Days = CVexaAgentWrapper::OfferAgainDays * 24 * 3600;
+    struct Case
+    {
+        const char *name;
+        qint64 awaySecs;
+        bool offeredAgain;
+    };
+    for (const Case &c :
+         {Case{"within the days", Days - 60, true}, Case{"past them", Days + 60, false}}) {
+        SCOPED_TRACE(c.name);
+        vexa::platform::FixedClock clock(start);
+        vexa::platform::ScopedClock useClock(&clock);
+        StartServer();
+        WriteAgentIni("Desk1", nullptr);
+        StartAgent();
+        ASSERT_EQ(0, m_agent->SubmitJob(AgentJob, SMS_JOB{0, {}, "see you", 0, 0, {"+15550001"}}));
+        ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 1; }));
+        StopAgent();
+        clock.AdvanceSecs(c.awaySecs);
+        const qsizetype before = DebugLog().count("was taken before");
+        StartAgent();
+        if (c.offeredAgain) {
+            EXPECT_TRUE(WaitUntil([&] { return DebugLog().count("was taken before") > before; }));
+            EXPECT_EQ(0, m_host->transactions.GetCount());
+            EXPECT_EQ(QStringList{"+15550001|see you|1"}, QueuedForTheServer());
+        } else {
+            const std::vector<QString> rows = m_host->transactions.TakeAll();
+            EXPECT_EQ(QStringList{"0|see you|+15550001|0|unconfirmed"},
+                      QStringList(rows.begin(), rows.end()));
+            EXPECT_TRUE(QueuedForTheServer().isEmpty());
+        }
+        EXPECT_EQ(1, Modems().jobs.GetCount());
+        StopAgent();
+        StopServer();
+        m_host->transactions.TakeAll();
+        Database::Exec(Database::MainSource, "DELETE FROM \"SendQueue\"");
+    }
 }

@@ -169,9 +169,9 @@ TEST_F(AgentLinkTest, ASendRequestBecomesAModemJobAndItsReportIsRecordedOnTheAge
 
     EXPECT_TRUE(QueuedForTheServer().isEmpty()) << "each left the queue with its row";
 
-    // One more handed to the server whose report has not come at the stop may have gone out:
-    // the stop records nothing, the next start records it as unconfirmed and never sends it
-    // again, so the next job is the next the server sees.
+    // One more handed to the server whose report has not come at the stop: the stop records
+    // nothing; the next start offers it again with its ID, and the server, which took it, does
+    // not send it again but reports it once its modem has sent it.
     body.Numbers = {"+15550003"};
     m_agent->SubmitJob(header, body);
     ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 3; }));
@@ -179,8 +179,14 @@ TEST_F(AgentLinkTest, ASendRequestBecomesAModemJobAndItsReportIsRecordedOnTheAge
     EXPECT_EQ(2, m_host->transactions.GetCount());
     EXPECT_EQ(QStringList{"+15550003|Your order is ready|1"}, QueuedForTheServer());
     StartAgent();
-    ASSERT_EQ(3, m_host->transactions.GetCount());
-    EXPECT_EQ("0|Your order is ready|+15550003|0|unconfirmed", *m_host->transactions.GetAt(2));
+    ASSERT_TRUE(
+        WaitUntil([&] { return DebugLog().contains("was taken before: its report follows"); }));
+    EXPECT_EQ(3, Modems().jobs.GetCount()) << "taken once";
+    m_manager->SubmitJob(
+        {"VexaServer", {}, SendReportJobType, 0, 0, {}},
+        SEND_REPORT_JOB{Desk1ID, std::get<SMS_JOB>(Modems().jobs.GetAt(2)->body).Requester, 1});
+    ASSERT_TRUE(WaitUntil([&] { return m_host->transactions.GetCount() == 3; }));
+    EXPECT_EQ("0|Your order is ready|+15550003|1", *m_host->transactions.GetAt(2));
     EXPECT_TRUE(QueuedForTheServer().isEmpty());
     body.Message = "Next one";
     body.Numbers = {"+15550004"};
@@ -449,7 +455,8 @@ TEST_F(AgentLinkTest, SendRequestsGoToTheInterfaceOfTheirMessageTypeAndMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", type " << c.dcs);
         CResourceHandler::GetInstance()->SetMode(c.mode);
         const int before = c.expected.jobs.GetCount();
-        desk1.Send({"SendTextMsg", "Desk1x", "Desk1", "hello", "+15550001", c.dcs, "1"});
+        desk1.Send({"SendTextMsg", QStringLiteral("Desk1x%1-%2").arg(c.mode).arg(c.dcs), "Desk1",
+                    "hello", "+15550001", c.dcs, "1"});
         ASSERT_TRUE(WaitUntil([&] { return c.expected.jobs.GetCount() == before + 1; }));
         const SMS_JOB job = std::get<SMS_JOB>(c.expected.jobs.GetAt(before)->body);
         EXPECT_EQ(QString(c.dcs).toInt(), job.DCS);

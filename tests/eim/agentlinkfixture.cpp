@@ -45,9 +45,8 @@ void RawAgent::Send(const QStringList &fields)
     EXPECT_EQ(0u, m_connection->SendToSocket(wire.constData(), int(wire.size())));
 }
 
-QString RawAgent::LogIn(const QString &code, const QString &name, std::chrono::milliseconds wait)
+QString RawAgent::NextFrame(std::chrono::milliseconds wait)
 {
-    Send({QStringLiteral("AuthenMsg"), code, name});
     QString frame;
     WaitUntil(
         [&] {
@@ -55,7 +54,14 @@ QString RawAgent::LogIn(const QString &code, const QString &name, std::chrono::m
             return !frame.isEmpty();
         },
         vexa::test::AnswerWithin(wait));
-    const QString key = QStringLiteral("AuthenResult") + QChar(0x10);
+    return frame.replace(QChar(0x10), QLatin1Char('|'));
+}
+
+QString RawAgent::LogIn(const QString &code, const QString &name, std::chrono::milliseconds wait)
+{
+    Send({QStringLiteral("AuthenMsg"), code, name});
+    const QString frame = NextFrame(wait);
+    const QString key = QStringLiteral("AuthenResult|");
     return frame.startsWith(key) ? frame.mid(key.size()) : QString();
 }
 
@@ -166,6 +172,16 @@ void AgentLinkTest::StopAgent()
         m_agent->CleanUp();
     m_agent.reset();
     m_stoppedManagers.clear();
+}
+
+void AgentLinkTest::HandOverAWindow(const SMS_JOB &job)
+{
+    StartServer();
+    WriteAgentIni(QStringLiteral("Desk1"), nullptr);
+    StartAgent();
+    ASSERT_EQ(0, m_agent->SubmitJob({"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}}, job));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Modems().jobs.GetCount() == int(CVexaAgentWrapper::HandOverWindow); }));
 }
 
 QByteArray AgentLinkTest::DebugLog() const

@@ -52,6 +52,9 @@ public:
     QString LogIn(const QString &code, const QString &name,
                   std::chrono::milliseconds wait = std::chrono::seconds(2));
     void Send(const QStringList &fields); // key first, the terminator added
+    // The next frame from the server, its fields joined by "|", waiting up to `wait`; empty when
+    // none came.
+    QString NextFrame(std::chrono::milliseconds wait = std::chrono::seconds(5));
     // The server closed the connection.
     bool Closed() const;
 
@@ -87,6 +90,9 @@ protected:
     // StartServer brings it back. The failed login is shown to the installed notifier.
     unsigned StartAgentWithTheServerAway();
     void StopAgent();
+    // The server and Desk1's agent side started and the job submitted to the agent side; waits
+    // until the agent has handed the server a window of its requests.
+    void HandOverAWindow(const SMS_JOB &job);
     QByteArray DebugLog() const;
     // The agent side's send queue entries, oldest first, as "number|text|state".
     static QStringList QueuedForTheServer();
