@@ -115,12 +115,18 @@ bool IsPossibleDialledNumber(const QString &number, const QString &areaCode)
     return parsed && Library().IsPossibleNumberWithReason(*parsed) == PhoneNumberUtil::IS_POSSIBLE;
 }
 
-QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode)
+QString WithoutSeparators(const QString &number)
 {
     QString packed;
-    for (const QChar c : typed)
+    for (const QChar c : number)
         if (!c.isSpace() && c != u'-' && c != u'.' && c != u'(' && c != u')')
             packed += c;
+    return packed;
+}
+
+QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode)
+{
+    const QString packed = WithoutSeparators(typed);
     // Only digits are read: the library takes letters for keypad digits and reads past stray
     // text, which would send to a number nobody typed.
     const bool international = packed.startsWith(u'+');

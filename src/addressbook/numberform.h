@@ -25,6 +25,9 @@ QString InternationalForm(const QString &number);
 // number that only reaches a subscriber from within its own area.
 bool IsPossibleDialledNumber(const QString &number, const QString &areaCode);
 
+// The text without the blanks, hyphens, dots and brackets people write between a number's digits.
+QString WithoutSeparators(const QString &number);
+
 // A recipient number typed to send to, in the one form the send, the subscription check and the
 // contact lookup take: the blanks, hyphens, dots and brackets people write between digits
 // dropped; a number beginning with "+" in its international form; and with `includeAreaCode`, a

@@ -3,6 +3,7 @@
 #include "apptrules.h"
 
 #include "addressbook/baseaddrbkmanager.h"
+#include "addressbook/numberform.h"
 #include "core/delimitedtext.h"
 #include "platform/filereplace.h"
 #include "platform/progress.h"
@@ -72,11 +73,7 @@ QStringList SplitFields(const QString &line)
 
 QString CleanMobile(const QString &mobile)
 {
-    QString packed;
-    for (const QChar c : mobile)
-        if (!c.isSpace() && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char('(')
-            && c != QLatin1Char(')'))
-            packed += c;
+    const QString packed = vexa::addressbook::WithoutSeparators(mobile);
     QString kept;
     for (qsizetype i = 0; i < packed.size(); ++i) {
         const QChar c = packed.at(i);
