@@ -16,5 +16,6 @@ template <class WriterRow> TransactionRow LoggedRow(const WriterRow &row)
     entry.record.DateTime = row.DateTime;
     entry.record.Reason = row.Reason;
     entry.alongside = row.alongside;
+    entry.claim = row.claim;
     return entry;
 }

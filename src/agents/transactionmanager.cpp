@@ -238,7 +238,7 @@ void CTransactionManager::LogLost(const TransactionRow &row) const
 {
     // A row that settles a send queue entry is not lost: the entry stays queued, and the next
     // start records it (as unconfirmed when it had gone to the line).
-    if (row.alongside) {
+    if (row.alongside || row.claim) {
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Attention,
             QStringLiteral("Transaction record not written: to %1, success %2; its SMS stays in "
@@ -256,6 +256,16 @@ void CTransactionManager::LogLost(const TransactionRow &row) const
             .arg(row.record.Message));
 }
 
+void CTransactionManager::LogClaimedElsewhere(const TransactionRow &row) const
+{
+    CResourceHandler::GetInstance()->Log(
+        CDebugTool::Attention,
+        QStringLiteral("Transaction record not written: to %1, success %2; another Vexa program "
+                       "on this database recorded that SMS first, and its record stands")
+            .arg(row.record.PhoneNum)
+            .arg(row.record.Success));
+}
+
 void CTransactionManager::SetSendRecordListener(ISendRecordListener *listener)
 {
     std::lock_guard lock(m_listenerLock);
@@ -266,7 +276,7 @@ void CTransactionManager::AnnounceSends(const std::vector<TransactionRow> &rows)
 {
     std::vector<CTransactionQueryResult> sends;
     for (const TransactionRow &row : rows)
-        if (row.TransactionType == Outgoing)
+        if (row.TransactionType == Outgoing && row.record.TransactionID != 0)
             sends.push_back(row.record);
     if (sends.empty())
         return;
@@ -331,6 +341,9 @@ int CTransactionManager::AddRecords(std::vector<TransactionRow> rows,
             };
         }
         if (WriteAll(batch, error)) {
+            for (const TransactionRow &row : batch)
+                if (row.record.TransactionID == 0)
+                    LogClaimedElsewhere(row);
             AnnounceSends(batch);
             return 0;
         }

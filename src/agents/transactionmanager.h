@@ -125,6 +125,8 @@ private:
     // left.
     void WriteWaiting();
     void LogLost(const TransactionRow &row) const;
+    // A row whose claim found its SMS recorded by another program: not written, only logged.
+    void LogClaimedElsewhere(const TransactionRow &row) const;
     // Hands the outgoing rows to the listener once the caller's transaction (if any) commits.
     void AnnounceSends(const std::vector<TransactionRow> &rows);
 

@@ -101,15 +101,36 @@ SqlResult CTransactionSet::InsertRow(const TransactionRow &row) const
          qlonglong(r.TransactionID)});
 }
 
+namespace {
+
+// The row's claim, when it has one: *skip is set when another writer recorded it already.
+SqlResult Claim(const TransactionRow &row, bool &skip)
+{
+    skip = false;
+    if (!row.claim)
+        return SqlResult{true, {}, 0, false};
+    SqlResult claimed = row.claim();
+    skip = claimed && claimed.rowsAffected == 0;
+    return claimed;
+}
+
+} // namespace
+
 bool CTransactionSet::Insert(const TransactionRow &row, QString *error) const
 {
     const SqlResult result
-        = row.alongside ? SerialisedWrite::Run(m_dataSource, QStringLiteral("TransactionRecord"),
-                                               [&] {
-                                                   SqlResult inserted = InsertRow(row);
-                                                   return inserted ? row.alongside() : inserted;
-                                               })
-                        : InsertRow(row);
+        = row.alongside || row.claim
+              ? SerialisedWrite::Run(m_dataSource, QStringLiteral("TransactionRecord"),
+                                     [&] {
+                                         bool skip = false;
+                                         SqlResult claimed = Claim(row, skip);
+                                         if (!claimed || skip)
+                                             return claimed;
+                                         SqlResult inserted = InsertRow(row);
+                                         return inserted && row.alongside ? row.alongside()
+                                                                          : inserted;
+                                     })
+              : InsertRow(row);
     if (!result && error)
         *error = result.error;
     return result.ok;
@@ -128,11 +149,15 @@ bool CTransactionSet::InsertNumberedWith(
     // after the other, so no two rows get one ID.
     TransactionRow numbered = row;
     qint64 id = 0;
+    bool skip = false;
     const SqlResult result = SerialisedWrite::InsertNumbered(
         m_dataSource, QStringLiteral("TransactionRecord"), QStringLiteral("TransactionID"), atLeast,
         [&](qint64 next) {
+            SqlResult inserted = Claim(numbered, skip);
+            if (!inserted || skip)
+                return inserted;
             numbered.record.TransactionID = long(next);
-            SqlResult inserted = InsertRow(numbered);
+            inserted = InsertRow(numbered);
             if (inserted && numbered.alongside)
                 inserted = numbered.alongside();
             return inserted && alongside ? alongside(long(next)) : inserted;
@@ -143,7 +168,7 @@ bool CTransactionSet::InsertNumberedWith(
             *error = result.error;
         return false;
     }
-    row.record.TransactionID = long(id);
+    row.record.TransactionID = skip ? 0 : long(id);
     return true;
 }
 
@@ -156,7 +181,13 @@ bool CTransactionSet::InsertNumbered(std::vector<TransactionRow> &rows, long atL
             qint64 last = atLeast;
             for (size_t i = 0; i < rows.size(); ++i) {
                 TransactionRow numbered = rows[i];
-                SqlResult step;
+                ids[i] = 0;
+                bool skip = false;
+                SqlResult step = Claim(numbered, skip);
+                if (!step)
+                    return step;
+                if (skip)
+                    continue;
                 if (numbered.record.TransactionID > 0) {
                     step = InsertRow(numbered); // numbered by an earlier try
                 } else {

@@ -16,6 +16,11 @@ struct TransactionRow
     // Work of the writer's own that must be committed with the row or not at all (the send
     // queue entry the row settles); empty for none.
     std::function<vexa::platform::SqlResult()> alongside;
+    // Run first, in the same transaction: the writer's claim that what the row records is still
+    // its own to record (the send queue entry it holds). When it changes no row, another writer
+    // has recorded it already, and neither the row nor its alongside work is written (the row
+    // keeps TransactionID 0). Empty: the row is always written.
+    std::function<vexa::platform::SqlResult()> claim;
 };
 
 // The [TransactionRecord] table of a data source. Every call reports false when the table cannot

@@ -4,11 +4,14 @@
 #include "platform/database.h"
 #include "platform/datafolder.h"
 #include "platform/datasourcelockkeeper.h"
+#include "platform/deadnetworklimits.h"
 #include "platform/lockfile.h"
 #include "platform/notifier.h"
+#include "platform/sendpermit.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 
 using vexa::platform::Database;
 using vexa::platform::DataFolder;
@@ -16,6 +19,7 @@ using vexa::platform::DataSourceLock;
 using vexa::platform::LockFile;
 using vexa::platform::NoticeKind;
 using vexa::platform::Notifier;
+using vexa::platform::SendPermit;
 
 namespace {
 
@@ -53,9 +57,46 @@ void TellNotTaken(const DataSourceLock::Report &report)
                    kCaption, NoticeKind::Warning);
 }
 
+// How long a check that found the server's lock held lets this program send: less than the
+// soonest another program can have the lock after this one fell silent, which is when the
+// server's keep-alive drops the silent session, or when a start finds it silent past the limit
+// and ends it. One check's period less, for the time between the permit and the modem.
+std::chrono::milliseconds SendingTerm()
+{
+    using Limits = vexa::platform::DeadNetworkLimits;
+    const std::chrono::seconds dropped{std::min(
+        Limits::KeepAliveIdleSeconds + Limits::KeepAliveIntervalSeconds * Limits::KeepAliveCount,
+        Limits::UnacknowledgedSeconds)};
+    return std::min(DataSourceLock::SilenceLimit(), dropped) - DataSourceLock::KeepPeriod;
+}
+
+// The sending permit follows the database lock's checks on the lock's own thread, so neither a
+// busy window nor a thread waiting on the database holds up a stop.
+vexa::platform::DataSourceLockKeeper::Watcher SendingFollowsTheLock()
+{
+    return [term = SendingTerm(), held = false](
+               const vexa::platform::DataSourceLockKeeper::Check &check) mutable {
+        switch (check.report.state) {
+        case DataSourceLock::State::Held:
+            held = true;
+            SendPermit::Renew(check.asked, check.losable ? term : std::chrono::milliseconds(0));
+            break;
+        case DataSourceLock::State::HeldElsewhere:
+            if (held)
+                SendPermit::End(); // lost to another program
+            break;
+        case DataSourceLock::State::Unreachable:
+            break; // the permit lapses by itself
+        }
+    };
+}
+
 } // namespace
 
-ProgramLocks::ProgramLocks() = default;
+ProgramLocks::ProgramLocks()
+{
+    SendPermit::Reset();
+}
 
 ProgramLocks::~ProgramLocks()
 {
@@ -87,6 +128,7 @@ bool ProgramLocks::TakeDatabase()
     m_database = std::make_unique<vexa::platform::DataSourceLockKeeper>(
         Database::MainSource, &m_reports,
         [this](const DataSourceLock::Report &report) { OnDatabaseLock(report); });
+    m_database->WatchChecks(SendingFollowsTheLock());
     // Until the take's report, which the connect time-out bounds. Socket notifiers wait, the
     // termination signal's among them: the signal itself is noted at once, and the start-up ends
     // on it right after, before any manager starts.
@@ -121,14 +163,18 @@ void ProgramLocks::OnDatabaseLock(const DataSourceLock::Report &report)
     if (report.state != DataSourceLock::State::HeldElsewhere)
         return;
     // The server dropped this program's hold and another program took the database: two on one
-    // database would send each other's messages again, so this one stops.
+    // database would send each other's messages again. Sending has stopped already (on the
+    // lock's thread, as it found the lock taken; here again for the case that it had not); only
+    // then is the user told, and the program ends.
+    SendPermit::End();
     const QString from = report.holder.isEmpty()
                              ? QString()
                              : QStringLiteral(", connected from %1").arg(report.holder);
-    Notifier::Post(QStringLiteral("The connection to the main database (%1) was lost and another "
-                                  "Vexa program now runs on it%2: this copy stops.")
-                       .arg(DataSourceLock::Where(Database::MainSource), from),
-                   kCaption, NoticeKind::Error);
+    const QString text = QStringLiteral("The connection to the main database (%1) was lost and "
+                                        "another Vexa program now runs on it%2: this copy stops.")
+                             .arg(DataSourceLock::Where(Database::MainSource), from);
+    handler->Log(CDebugTool::Critical, text + QStringLiteral(" Nothing is sent any more."));
+    Notifier::Post(text, kCaption, NoticeKind::Error);
     QCoreApplication::exit(1);
 }
 

@@ -1,6 +1,7 @@
 #include "resourcehandler.h"
 
 #include "configmanager.h"
+#include "platform/sendpermit.h"
 
 #include <utility>
 
@@ -116,7 +117,8 @@ void CResourceHandler::RemoveNewSMSTrayIcon()
 
 bool CResourceHandler::IsSendingHeld(const QTime &localTime) const
 {
-    if (IsLogHeld())
+    // Nor while this program may not send (its main database's lock is not known to be its own).
+    if (IsLogHeld() || !vexa::platform::SendPermit::Granted())
         return true;
     if (!m_doNotSend)
         return false;

@@ -3,6 +3,7 @@
 #include "agents/transactionmanager.h"
 #include "autoresponse/autoresponsemanager.h"
 #include "core/resourcehandler.h"
+#include "platform/sendpermit.h"
 #include "platform/clock.h"
 #include "sendqueue.h"
 
@@ -53,5 +54,5 @@ void CStandardAgentSideHost::Personalise(QString &text, const QString &mobile)
 
 bool CStandardAgentSideHost::IsSendingHeld()
 {
-    return CResourceHandler::GetInstance()->IsLogHeld();
+    return CResourceHandler::GetInstance()->IsLogHeld() || !vexa::platform::SendPermit::Granted();
 }

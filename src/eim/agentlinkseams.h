@@ -46,7 +46,8 @@ public:
     virtual void PostReceivedSms(const SMS_RCV_ITEM &item) = 0;
     // Replaces the name, number and contact-field tags for the contact holding that mobile.
     virtual void Personalise(QString &text, const QString &mobile) = 0;
-    // True while the transaction log cannot record what is sent: nothing is sent meanwhile.
+    // True while the transaction log cannot record what is sent, or while this program may not
+    // send (its main database's lock is not known to be held): nothing is sent meanwhile.
     virtual bool IsSendingHeld() { return false; }
 };
 

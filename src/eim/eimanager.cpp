@@ -5,6 +5,7 @@
 #include "core/resourcehandler.h"
 #include "interfaceservices.h"
 #include "netspan/winsockdirectclient.h"
+#include "platform/sendpermit.h"
 #include "recipientnumbers.h"
 #include "vexaserver.h"
 
@@ -22,10 +23,12 @@ void Log(int level, const QString &text)
 
 } // namespace
 
+// 0 too while this program may not send (SendPermit): the engines then keep their work for later,
+// or for the program that took the database over.
 int CResourceHandler::IsEIManagerStarted() const
 {
     const CEIManager *manager = m_eiManager;
-    return manager && manager->IsStarted() ? 1 : 0;
+    return manager && manager->IsStarted() && vexa::platform::SendPermit::Granted() ? 1 : 0;
 }
 
 CEIManager::CEIManager(CInterfaceRegistry registry, QString sleepInhibitorProgram)
@@ -227,6 +230,19 @@ int CEIManager::GetNumOfEI() const
 
 int CEIManager::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)
 {
+    // A program that may not send takes no SMS job: the sender keeps it as before a start, and
+    // no failed row is written for what another program may still send.
+    const bool sms = std::holds_alternative<SMS_JOB>(body)
+                     || std::holds_alternative<RECIPIENT_JOB>(body);
+    if (sms && !vexa::platform::SendPermit::Granted()) {
+        Log(CDebugTool::Attention,
+            QStringLiteral("Job of type %1 for \"%2\" not taken (code %3): this program may not "
+                           "send now")
+                .arg(header.JobType)
+                .arg(header.InterfaceName)
+                .arg(int(NotStarted)));
+        return NotStarted;
+    }
     if (!BodyFitsJobType(header.JobType, body)) {
         FailJob(header, body, QStringLiteral("its body is of another kind"),
                 CExtInterface::JobRefused);

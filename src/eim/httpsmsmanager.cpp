@@ -119,7 +119,7 @@ int CHTTPSMSManager::Init(const QString &eimFileName)
                 row.Message = entry.item.Message;
                 row.PhoneNum = entry.item.Numbers.value(0);
                 row.Reason = QStringLiteral("unconfirmed");
-                row.alongside = CSendQueue::Removal(entry.item.QueueID);
+                row.claim = [entry] { return CSendQueue::RemoveLeftOver(entry); };
                 m_services.addTransaction(row);
             } else {
                 PutOutBox(entry.item);
@@ -323,12 +323,20 @@ int CHTTPSMSManager::CheckOutBox()
             // meanwhile, it is recorded as unconfirmed rather than posted twice.
             // On a stop a queued SMS stays in the queue for the next start; one kept in memory
             // only is sent in this last pass, as it would be lost otherwise.
+            // Only a take that changed the entry lets it go: another program on the database
+            // may have taken it. The take may have waited on the database, so the hold is asked
+            // again after it.
             const bool stopping = item.QueueID != 0 && m_outboxThread.StopSignal().IsSet();
+            const bool taking = item.QueueID != 0 && !item.Numbers[n].trimmed().isEmpty();
+            std::vector<qint64> taken;
             if (held() || stopping
-                || (item.QueueID != 0 && !item.Numbers[n].trimmed().isEmpty()
+                || (taking
                     && !QueueWork(
-                        [&] { return CSendQueue::MarkOnModem({item.QueueID}, QString()); },
-                        "to " + item.Numbers[n]))) {
+                        [&] {
+                            return CSendQueue::MarkOnModem({item.QueueID}, QString(), &taken);
+                        },
+                        "to " + item.Numbers[n]))
+                || held()) {
                 std::vector<SMS_ITEM> rest{workList[i]};
                 rest.front().Numbers = workList[i].Numbers.mid(n);
                 rest.insert(rest.end(), workList.begin() + qsizetype(i) + 1, workList.end());
@@ -336,6 +344,12 @@ int CHTTPSMSManager::CheckOutBox()
                     items.insert(items.begin(), rest.begin(), rest.end());
                 });
                 return 0;
+            }
+            if (taking && taken.empty()) {
+                Log(QString("SMS via HTTP to %1 is not posted here: another Vexa program on this "
+                            "database has taken it")
+                        .arg(item.Numbers[n]));
+                continue;
             }
             SendToNumber(workList[i], workList[i].Numbers[n]);
         }
@@ -451,8 +465,10 @@ void CHTTPSMSManager::Record(const SMS_ITEM &item, const QString &text, const QS
     row.Success = success ? 1 : 0;
     row.IMSI = sender;
     row.Reason = reason;
-    if (item.QueueID != 0)
+    if (item.QueueID != 0) {
+        row.claim = CSendQueue::Claiming(item.QueueID);
         row.alongside = CSendQueue::Removal(item.QueueID);
+    }
     m_services.addTransaction(row);
 }
 

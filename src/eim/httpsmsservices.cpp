@@ -3,6 +3,7 @@
 #include "agents/loggedrow.h"
 #include "agents/transactionmanager.h"
 #include "core/resourcehandler.h"
+#include "platform/sendpermit.h"
 
 void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row)
 {
@@ -13,5 +14,5 @@ void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row)
 
 bool IsHTTPSMSSendingHeld()
 {
-    return CResourceHandler::GetInstance()->IsLogHeld();
+    return CResourceHandler::GetInstance()->IsLogHeld() || !vexa::platform::SendPermit::Granted();
 }

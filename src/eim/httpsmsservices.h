@@ -24,12 +24,16 @@ struct HTTPSMS_TRANSACTION
     QString Reason;     // why it failed
     // The send queue's work that belongs with the row (the entry it settles): committed with it.
     std::function<vexa::platform::SqlResult()> alongside;
+    // The writer's claim on that entry, run before the row: when it changes no row, another
+    // program recorded the entry already, and the row and its work are left out.
+    std::function<vexa::platform::SqlResult()> claim;
 };
 
 // The single place where the gateway's rows reach the transaction log: the resource handler's
 // transaction manager, when there is one.
 void AddHTTPSMSTransactionRecord(const HTTPSMS_TRANSACTION &row);
-// True while the transaction log cannot write its rows: the gateway then sends nothing. (The
+// True while the transaction log cannot write its rows, or while this program may not send (its
+// main database's lock is not known to be held): the gateway then sends nothing. (The
 // forbidden period that holds the modems does not apply to the gateway.)
 bool IsHTTPSMSSendingHeld();
 

@@ -3,7 +3,10 @@
 #include "platform/schema.h"
 #include "platform/serialisedwrite.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
+#include <QSysInfo>
+#include <QUuid>
 
 using vexa::platform::ColumnKind;
 using vexa::platform::Database;
@@ -20,7 +23,10 @@ const QString Table = QStringLiteral("SendQueue");
 const QString Columns = QStringLiteral(
     "\"QueueID\", \"PhoneNum\", \"Message\", \"DCS\", \"Priority\", \"IgnoreDNC\", \"Origin\", "
     "\"JobID\", \"Requester\", \"SenderID\", \"SubmitTime\", \"Attempts\", \"NextTry\", "
-    "\"State\", \"IMSI\", \"PartsSent\", \"ConcatRef\"");
+    "\"State\", \"IMSI\", \"PartsSent\", \"ConcatRef\", \"TakenBy\"");
+
+// Waiting, or held by this program: what this program may settle.
+const QString Settleable = QStringLiteral("(\"State\" = 0 OR \"TakenBy\" = ?)");
 
 } // namespace
 
@@ -44,7 +50,8 @@ bool CSendQueue::EnsureTable(QString *error)
                            {QStringLiteral("State"), ColumnKind::SmallInteger},
                            {QStringLiteral("IMSI"), ColumnKind::Text},
                            {QStringLiteral("PartsSent"), ColumnKind::Integer},
-                           {QStringLiteral("ConcatRef"), ColumnKind::Integer}},
+                           {QStringLiteral("ConcatRef"), ColumnKind::Integer},
+                           {QStringLiteral("TakenBy"), ColumnKind::Text}},
                           {}};
     QStringList statements{Schema::CreateTable(Main, table)};
     statements << Schema::AddMissingColumns(Main, table);
@@ -131,6 +138,7 @@ SqlResult CSendQueue::Load(const QString &interfaceName, std::vector<SEND_QUEUE_
             entry.IMSI = row.value(14).toString();
             item.PartsSent = row.value(15).toInt();
             item.ConcatReference = row.value(16).isNull() ? -1 : row.value(16).toInt();
+            entry.TakenBy = row.value(17).toString();
             entries.push_back(std::move(entry));
             return true;
         });
@@ -147,24 +155,76 @@ SqlResult CSendQueue::Count(const QString &interfaceName, int &count)
         });
 }
 
-SqlResult CSendQueue::Remove(qint64 queueID)
+QString CSendQueue::ProgramMark()
 {
-    return Database::Exec(Main, QStringLiteral("DELETE FROM \"SendQueue\" WHERE \"QueueID\" = ?"),
-                          {queueID});
+    static const QString mark
+        = QStringLiteral("%1:%2:%3")
+              .arg(QSysInfo::machineHostName())
+              .arg(QCoreApplication::applicationPid())
+              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
+    return mark;
 }
 
-SqlResult CSendQueue::MarkOnModem(const std::vector<qint64> &queueIDs, const QString &imsi)
+SqlResult CSendQueue::Remove(qint64 queueID)
 {
+    return Database::Exec(
+        Main, QStringLiteral("DELETE FROM \"SendQueue\" WHERE \"QueueID\" = ? AND ") + Settleable,
+        {queueID, ProgramMark()});
+}
+
+SqlResult CSendQueue::MarkOnModem(const std::vector<qint64> &queueIDs, const QString &imsi,
+                                  std::vector<qint64> *taken, const QString &mark)
+{
+    if (taken)
+        taken->clear();
     for (const qint64 id : queueIDs) {
         SqlResult step = Database::Exec(
             Main,
-            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"IMSI\" = ? WHERE "
-                           "\"QueueID\" = ?"),
-            {int(OnModem), imsi, id});
+            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"IMSI\" = ?, \"TakenBy\" = ? "
+                           "WHERE \"QueueID\" = ? AND (\"State\" = ? OR \"TakenBy\" = ?)"),
+            {int(OnModem), imsi, mark, id, int(Waiting), mark});
+        if (!step)
+            return step;
+        if (taken && step.rowsAffected > 0)
+            taken->push_back(id);
+    }
+    return SqlResult{true, {}, int(queueIDs.size()), false};
+}
+
+SqlResult CSendQueue::Claim(qint64 queueID)
+{
+    // Written to itself, so a server keeps the row locked for the caller's transaction.
+    return Database::Exec(
+        Main,
+        QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = \"State\" WHERE \"QueueID\" = ? AND ")
+            + Settleable,
+        {queueID, ProgramMark()});
+}
+
+SqlResult CSendQueue::RemoveLeftOver(const SEND_QUEUE_ENTRY &entry)
+{
+    return Database::Exec(Main,
+                          QStringLiteral("DELETE FROM \"SendQueue\" WHERE \"QueueID\" = ? AND "
+                                         "\"State\" = ? AND COALESCE(\"TakenBy\", '') = ?"),
+                          {entry.item.QueueID, int(OnModem),
+                           entry.TakenBy.isNull() ? QStringLiteral("") : entry.TakenBy});
+}
+
+SqlResult CSendQueue::Adopt(const std::vector<SEND_QUEUE_ENTRY> &entries)
+{
+    for (const SEND_QUEUE_ENTRY &entry : entries) {
+        if (entry.State != OnModem)
+            continue;
+        SqlResult step = Database::Exec(
+            Main,
+            QStringLiteral("UPDATE \"SendQueue\" SET \"TakenBy\" = ? WHERE \"QueueID\" = ? AND "
+                           "\"State\" = ? AND COALESCE(\"TakenBy\", '') = ?"),
+            {ProgramMark(), entry.item.QueueID, int(OnModem),
+             entry.TakenBy.isNull() ? QStringLiteral("") : entry.TakenBy});
         if (!step)
             return step;
     }
-    return SqlResult{true, {}, int(queueIDs.size()), false};
+    return SqlResult{true, {}, int(entries.size()), false};
 }
 
 SqlResult CSendQueue::SetOffered(qint64 queueID, const QString &requester, const QString &message)
@@ -182,9 +242,11 @@ SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &
     return Database::Exec(
         Main,
         QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"Attempts\" = ?, \"NextTry\" = "
-                       "?, \"PartsSent\" = ?, \"ConcatRef\" = ? WHERE \"QueueID\" = ?"),
+                       "?, \"PartsSent\" = ?, \"ConcatRef\" = ? WHERE \"QueueID\" = ? AND ")
+            + Settleable,
         {int(Waiting), attempts, Database::ToDb(nextTry), partsSent,
-         concatReference < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(concatReference), queueID});
+         concatReference < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(concatReference),
+         queueID, ProgramMark()});
 }
 
 SqlResult CSendQueue::StartAgain(qint64 queueID, const QString &lostImsi)
@@ -204,4 +266,9 @@ SqlResult CSendQueue::Write(const std::function<SqlResult()> &work)
 std::function<SqlResult()> CSendQueue::Removal(qint64 queueID)
 {
     return [queueID] { return Remove(queueID); };
+}
+
+std::function<SqlResult()> CSendQueue::Claiming(qint64 queueID)
+{
+    return [queueID] { return Claim(queueID); };
 }

@@ -17,6 +17,7 @@ struct SEND_QUEUE_ENTRY
     QDateTime NextTry; // null: at once
     int State = 0;     // CSendQueue::State
     QString IMSI;      // the SIM of the modem that took it, once one did
+    QString TakenBy;   // the program run that took it last (empty: none, or an older program)
 };
 
 // The durable send queue: table [SendQueue] of the main data source. Every number of every job
@@ -35,6 +36,11 @@ public:
         OnModem = 1  // handed to a modem: it may have gone out, so it is never sent again by itself
     };
 
+    // Who takes an entry is written with the take: this program run's mark, unique to it (its
+    // host, process and a random part). Two programs on one database (one that lost its lock and
+    // the one that took it over) then never both take, send or settle one entry.
+    static QString ProgramMark();
+
     static bool EnsureTable(QString *error = nullptr);
 
     // Stores the items (one number each) in one transaction and gives each its QueueID; on a
@@ -48,10 +54,28 @@ public:
                                           std::vector<SEND_QUEUE_ENTRY> &entries);
     static vexa::platform::SqlResult Count(const QString &interfaceName, int &count);
 
-    // Inside the caller's transaction.
+    // Inside the caller's transaction. An entry is removed, rescheduled or started again only
+    // while it waits or this program holds it: never one another program has taken.
     static vexa::platform::SqlResult Remove(qint64 queueID);
+    // Takes the entries for sending: those still waiting, and those this program holds already
+    // (a take whose answer was lost, a re-offer), never one another program has taken. `taken`
+    // (when given) lists the entries the take changed: only those may be sent. The mark is the
+    // taker's (this program's; tests play another).
     static vexa::platform::SqlResult MarkOnModem(const std::vector<qint64> &queueIDs,
-                                                 const QString &imsi);
+                                                 const QString &imsi,
+                                                 std::vector<qint64> *taken = nullptr,
+                                                 const QString &mark = ProgramMark());
+    // Claims the entry for the row about to record it: one changed row while the entry waits or
+    // this program holds it (the entry then stays so until the caller's transaction ends), none
+    // once another program has taken or settled it. A row recording the entry is written only
+    // after a claim that changed a row.
+    static vexa::platform::SqlResult Claim(qint64 queueID);
+    // Removes an entry that a program run which is no more had taken (found so at start): one
+    // changed row when it was still so, none when that run has settled it meanwhile.
+    static vexa::platform::SqlResult RemoveLeftOver(const SEND_QUEUE_ENTRY &entry);
+    // Makes the entries that earlier runs had taken this program's own, where they are still so:
+    // entries it goes on with (an agent's requests offered again).
+    static vexa::platform::SqlResult Adopt(const std::vector<SEND_QUEUE_ENTRY> &entries);
     // The ID an entry was handed on with (as its Requester) and its text as it went, so that it
     // can be offered again exactly as it was.
     static vexa::platform::SqlResult SetOffered(qint64 queueID, const QString &requester,
@@ -71,4 +95,5 @@ public:
 
     // The work above as a closure, for a transaction row to carry.
     static std::function<vexa::platform::SqlResult()> Removal(qint64 queueID);
+    static std::function<vexa::platform::SqlResult()> Claiming(qint64 queueID);
 };

@@ -13,6 +13,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <unordered_set>
 
 using vexa::platform::Clock;
 
@@ -426,10 +427,11 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
     // are composed before and go in one write after, so between the two there is only that write
     // for a kill to fall into.
     COMPOSED_TEXTS composed;
-    const unsigned composing = batch.empty() ? 0u : m_agent.ComposeTextMsgs(batch, composed);
+    unsigned composing = batch.empty() ? 0u : m_agent.ComposeTextMsgs(batch, composed);
+    std::vector<qint64> taken;
     if ((!handedOver.empty() || !leftOut.empty())
         && !QueueWork(
-            [&handedOver, &firstOffers, &leftOut] {
+            [&handedOver, &firstOffers, &leftOut, &taken] {
                 for (const qint64 id : leftOut)
                     if (const auto removed = CSendQueue::Remove(id); !removed)
                         return removed;
@@ -438,11 +440,34 @@ void CVexaAgentWrapper::SendOutbox(std::vector<OUTGOING_JOB> jobs)
                         = CSendQueue::SetOffered(offer.QueueID, offer.MsgID, offer.Message);
                         !kept)
                         return kept;
-                return CSendQueue::MarkOnModem(handedOver, QString());
+                return CSendQueue::MarkOnModem(handedOver, QString(), &taken);
             },
-            QStringLiteral("(%1 SMS)").arg(batch.size() + leftOut.size()))) {
+            QStringLiteral("(%1 SMS)").arg(batch.size() + leftOut.size()))
+        // The write may have waited on the database: asked again before anything leaves.
+        || m_host->IsSendingHeld()) {
         keep(jobs.begin(), jobs.end());
         return;
+    }
+    // Only what the write took goes: another program on the database may hold the rest.
+    if (taken.size() != handedOver.size()) {
+        const std::unordered_set<qint64> ours(taken.begin(), taken.end());
+        std::vector<SEND_TEXT_REQUEST> kept;
+        std::vector<OUTGOING_JOB> keptJobs;
+        for (size_t k = 0; k < batch.size(); ++k) {
+            if (batchJobs[k].QueueID != 0 && !ours.contains(batchJobs[k].QueueID)) {
+                Log(CDebugTool::Attention,
+                    QString("SMS to %1 is not handed to the server from here: another Vexa "
+                            "program on this database has taken it")
+                        .arg(batchJobs[k].Mobile));
+                continue;
+            }
+            kept.push_back(batch[k]);
+            keptJobs.push_back(batchJobs[k]);
+        }
+        batch = std::move(kept);
+        batchJobs = std::move(keptJobs);
+        composed = COMPOSED_TEXTS{};
+        composing = batch.empty() ? 0u : m_agent.ComposeTextMsgs(batch, composed);
     }
     size_t written = 0;
     const unsigned code = composing != 0  ? composing
@@ -524,6 +549,13 @@ bool CVexaAgentWrapper::LoadQueue()
     if (!read) {
         Log(CDebugTool::Critical,
             QString("The send queue of the agent side cannot be read: %1").arg(error));
+        return false;
+    }
+    // What earlier runs handed over is this run's to offer again or to record: made its own.
+    if (const auto adopted = CSendQueue::Write([&entries] { return CSendQueue::Adopt(entries); });
+        !adopted) {
+        Log(CDebugTool::Critical,
+            QString("The send queue of the agent side cannot be written: %1").arg(adopted.error));
         return false;
     }
     int waiting = 0;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/notifier.h"
+#include "platform/sendpermit.h"
 #include "platform/serialisedwrite.h"
 #include "serverjobset.h"
 #include "serverrequestset.h"
@@ -363,6 +364,10 @@ bool CVexaServer::IsNameConnected(const QString &name) const
 
 void CVexaServer::Poll()
 {
+    // While this program may not send, agents' requests wait unread where they are: one taken
+    // now would go into a queue that another program may be sending.
+    if (!vexa::platform::SendPermit::Granted())
+        return;
     std::vector<Command> frames = m_closedFrames.TakeAll();
     {
         std::lock_guard serverLock(m_serverLock);

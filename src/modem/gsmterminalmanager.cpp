@@ -351,8 +351,10 @@ int CGSMTerminalManager::LoadQueue()
             way = Way::Unconfirmed;
             GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, entry.IMSI, QDateTime()};
             row.Reason = QStringLiteral("unconfirmed");
-            row.alongside = Then(CSendQueue::Removal(item.QueueID),
-                                 FailureForAgent(item, number));
+            // Only while the run that took it has not settled it meanwhile: a program that lost
+            // the database may still be writing its own row for it, and one row stands.
+            row.claim = [entry] { return CSendQueue::RemoveLeftOver(entry); };
+            row.alongside = FailureForAgent(item, number);
             rows.push_back(std::move(row));
             Log(CDebugTool::Attention,
                 QStringLiteral("SMS to %1 unconfirmed: a modem had taken it when the program "

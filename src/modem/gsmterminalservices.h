@@ -35,6 +35,9 @@ struct GSM_TRANSACTION
     QString Reason;     // why an outgoing row failed
     // The send queue's work that belongs with the row (the entry it settles): committed with it.
     std::function<vexa::platform::SqlResult()> alongside;
+    // The writer's claim on that entry, run before the row: when it changes no row, another
+    // program recorded the entry already, and the row and its work are left out.
+    std::function<vexa::platform::SqlResult()> claim;
 };
 
 // What a modem family does in time: the pauses and waits of its AT dialogue, and how its line is

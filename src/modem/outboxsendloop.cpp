@@ -10,6 +10,7 @@
 #include "eim/sendqueue.h"
 #include "messageparts.h"
 #include "platform/clock.h"
+#include "platform/sendpermit.h"
 #include "refusals.h"
 #include "scheduling/template.h"
 #include "textmodereplies.h"
@@ -106,6 +107,10 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
                 giveBack(i, n);
                 return 0;
             }
+            if (item.QueueID != 0 && !m_onModem.contains(item.QueueID)) {
+                TakenElsewhere(number);
+                continue;
+            }
             PendingSend send = Prepare(item, number, codingLogged);
             const SendProgress progress = Continue(send);
             Settle(send, progress);
@@ -166,6 +171,11 @@ int CWcPDUGSMTerminal::SendDeferred(bool system)
         if (id != 0 && !m_onModem.contains(id) && !MarkOnModem({id})) {
             result = -1;
             break;
+        }
+        if (id != 0 && !m_onModem.contains(id)) {
+            TakenElsewhere(due[k].Number());
+            --m_deferredInFlight;
+            continue;
         }
         const SendProgress progress = Continue(due[k]);
         Settle(due[k], progress);
@@ -231,6 +241,14 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
         if (int(send.references.size()) <= group)
             send.references.push_back(m_concatReference++); // wraps from 255 to 0
         const int part = send.next;
+        // Asked right before the modem gets it: a take may have waited on the database for
+        // longer than this program knows its database's lock to be its own.
+        if (!vexa::platform::SendPermit::Granted()) {
+            Log(CDebugTool::Attention,
+                Which(send, part) + " waits: this program may not send now (its main database's "
+                                    "lock is not known to be its own)");
+            return SendProgress::Waiting;
+        }
         FinalResult refusal;
         const PartOutcome outcome
             = SendPart(send.parts[part], send.Number(), send.coding, send.groups[size_t(group)],
@@ -332,8 +350,10 @@ void CWcPDUGSMTerminal::Record(const PendingSend &send, int part, int success,
     GSM_TRANSACTION row{send.item.JobID, 0,      send.parts[part], send.Number(),
                         success,         m_imsi, QDateTime()};
     row.Reason = reason;
-    // A queued send's rows wait for the commit that settles its entry with them.
+    // A queued send's rows wait for the commit that settles its entry with them, each written
+    // only while the entry is still this program's to record.
     if (send.item.QueueID != 0) {
+        row.claim = CSendQueue::Claiming(send.item.QueueID);
         m_unsettled.push_back(std::move(row));
         m_unsettledIDs.push_back(send.item.QueueID);
     } else if (m_services.addTransaction) {
@@ -385,7 +405,7 @@ void CWcPDUGSMTerminal::WithLastRow(qint64 queueID, std::function<vexa::platform
     }
 }
 
-bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem)
+bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem, std::vector<qint64> *taken)
 {
     if (m_unsettled.empty() && m_unsettledWork.empty() && onModem.empty())
         return true;
@@ -393,7 +413,9 @@ bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem)
         = std::exchange(m_unsettledWork, {});
     if (!onModem.empty()) {
         const QString imsi = m_imsi;
-        work.push_back([onModem, imsi] { return CSendQueue::MarkOnModem(onModem, imsi); });
+        work.push_back([onModem, imsi, taken] {
+            return CSendQueue::MarkOnModem(onModem, imsi, taken);
+        });
     }
     const std::vector<GSM_TRANSACTION> rows = std::exchange(m_unsettled, {});
     m_unsettledIDs.clear();
@@ -417,10 +439,19 @@ bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem)
 
 bool CWcPDUGSMTerminal::MarkOnModem(const std::vector<qint64> &ids)
 {
-    if (!Commit(ids))
+    // Without a queue to write (tests of the loop alone) every entry counts as taken.
+    std::vector<qint64> taken = ids;
+    if (!Commit(ids, m_services.commitSends ? &taken : nullptr))
         return false;
-    m_onModem.insert(ids.begin(), ids.end());
+    m_onModem.insert(taken.begin(), taken.end());
     return true;
+}
+
+void CWcPDUGSMTerminal::TakenElsewhere(const QString &number)
+{
+    Log(CDebugTool::Attention, QString("SMS to %1 is not sent from here: another Vexa program on "
+                                       "this database has taken it")
+                                   .arg(number));
 }
 
 bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)

@@ -153,8 +153,13 @@ private:
     void WithLastRow(qint64 queueID, std::function<vexa::platform::SqlResult()> work);
     // Writes the rows and queue work gathered so far, and marks the entries taken by this modem,
     // in one transaction. False when it could not be written now.
-    bool Commit(const std::vector<qint64> &onModem = {});
+    // `taken` (when given) lists the entries of onModem the take changed.
+    bool Commit(const std::vector<qint64> &onModem = {}, std::vector<qint64> *taken = nullptr);
+    // Marks the entries taken; those the queue gave to this modem join m_onModem (another
+    // program may hold the rest). False when it could not be written now.
     bool MarkOnModem(const std::vector<qint64> &ids);
+    // A recipient whose entry another program took: logged and passed over.
+    void TakenElsewhere(const QString &number);
     // Before item i of the batch goes to the modem: its entry (and a few after it) marked taken.
     bool TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i);
     void Finish(const PendingSend &send, bool server);

@@ -30,12 +30,15 @@ void DataSourceLockKeeper::Stop()
 std::chrono::milliseconds DataSourceLockKeeper::Pass()
 {
     DataSourceLock::Report report;
+    const SendPermit::Clock::time_point asked = SendPermit::Clock::now();
     if (!m_lock) {
         m_lock = std::make_unique<DataSourceLock>(m_dataSource);
         report = m_lock->Take();
     } else {
         report = m_lock->Keep();
     }
+    if (m_watcher)
+        m_watcher(Check{report, asked, m_lock->NeedsKeeping()});
     if (report.state != m_told || !report.endedSession.isEmpty())
         Tell(report);
     // Held on a file, the lock holds by itself; any other state is the listener's to act on.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datasourcelock.h"
+#include "sendpermit.h"
 #include "workerthread.h"
 
 #include <functional>
@@ -19,6 +20,16 @@ class DataSourceLockKeeper
 {
 public:
     using Listener = std::function<void(const DataSourceLock::Report &)>;
+    // Every check as it ends, on the keeper's own thread: what it found, when it began (the
+    // moment up to which the lock is known to have been held when it found it held), and whether
+    // the lock can be lost (a server's) or holds by itself (a file's).
+    struct Check
+    {
+        DataSourceLock::Report report;
+        SendPermit::Clock::time_point asked;
+        bool losable = false;
+    };
+    using Watcher = std::function<void(const Check &)>;
 
     // The context must outlive the keeper.
     DataSourceLockKeeper(QString dataSource, QObject *context, Listener listener);
@@ -26,6 +37,8 @@ public:
     DataSourceLockKeeper(const DataSourceLockKeeper &) = delete;
     DataSourceLockKeeper &operator=(const DataSourceLockKeeper &) = delete;
 
+    // Set before Start(). The watcher must not wait on anything: it runs between two checks.
+    void WatchChecks(Watcher watcher) { m_watcher = std::move(watcher); }
     bool Start();
     // Lets go of the lock; waits for a check under way.
     void Stop();
@@ -37,6 +50,7 @@ private:
     QString m_dataSource;
     QObject *m_context; // outlives this object
     Listener m_listener;
+    Watcher m_watcher;
     // Made, used and let go of on the thread.
     std::unique_ptr<DataSourceLock> m_lock;
     std::optional<DataSourceLock::State> m_told;

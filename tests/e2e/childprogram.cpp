@@ -19,8 +19,11 @@ ChildProgram::~ChildProgram()
 bool ChildProgram::Start()
 {
     m_process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = m_environment;
+    if (environment.isEmpty()) {
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     m_process->setProcessEnvironment(environment);
     m_process->setWorkingDirectory(QDir::tempPath());
     m_process->start(QStringLiteral(VEXA_PROGRAM),

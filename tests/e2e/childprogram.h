@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -21,6 +22,10 @@ public:
     ChildProgram(const ChildProgram &) = delete;
     ChildProgram &operator=(const ChildProgram &) = delete;
 
+    // The environment the program starts in from now on: an X display's, so that its message
+    // boxes wait for a click as on a screen. Without one, the test's own on the offscreen
+    // platform.
+    void SetEnvironment(QProcessEnvironment environment) { m_environment = std::move(environment); }
     bool Start();
     bool IsRunning() const;
     qint64 Pid() const;
@@ -36,6 +41,7 @@ public:
 private:
     QString m_dataFolder;
     QStringList m_extraArguments;
+    QProcessEnvironment m_environment;
     std::unique_ptr<QProcess> m_process;
     int m_exitCode = 0;
     QByteArray m_standardError;

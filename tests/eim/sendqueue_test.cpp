@@ -1,6 +1,7 @@
 // The send queue keeps every accepted SMS until its row is written. A long text cut into parts
 // that a stop caught part-way must come back as far as it went, or the next start sends the
 // parts already on the air again or never sends the rest.
+#include "agents/transactionset.h"
 #include "eim/sendqueue.h"
 #include "support/backend.h"
 
@@ -78,4 +79,102 @@ TEST_P(SendQueueTest, AnEntryStartedAgainForgetsTheLostSimUnlessAnotherTookIt)
     EXPECT_EQ(entries[1].item.PartsSent, 1);
     EXPECT_EQ(entries[1].item.ConcatReference, 7);
     EXPECT_EQ(entries[1].IMSI, QStringLiteral("240079876543210"));
+}
+
+// Two programs on one database (one that lost the database's lock while away and the one that
+// took it over) never both take, send or record one entry. A take changes only an entry that
+// waits or that this program holds already; a program settles only those; a row recording an
+// entry is written only while that entry is still the writer's; a left-over taken by a run that
+// is no more is settled once, by whoever comes first.
+TEST_P(SendQueueTest, OnlyTheProgramHoldingAnEntrySendsAndRecordsIt)
+{
+    ASSERT_TRUE(CSendQueue::EnsureTable());
+    const CTransactionSet log(QString::fromLatin1(vexa::platform::Database::MainSource));
+    ASSERT_TRUE(log.EnsureTable());
+    std::vector<SMS_ITEM> items(4);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].Message = QStringLiteral("Offer %1").arg(i);
+        items[i].Numbers = {QStringLiteral("+4530000%1").arg(i)};
+    }
+    ASSERT_TRUE(CSendQueue::Add("GSMTerminalManager", items));
+    const qint64 theirs = items[0].QueueID, mine = items[1].QueueID, leftOver = items[2].QueueID,
+                 waiting = items[3].QueueID;
+    const QString other = QStringLiteral("other-pc:4242:0badcafe");
+    std::vector<qint64> taken;
+    ASSERT_TRUE(CSendQueue::MarkOnModem({theirs, leftOver}, "240070000000002", &taken, other));
+    EXPECT_EQ(taken, (std::vector<qint64>{theirs, leftOver}));
+
+    // This program takes only what waits; its own take again (an answer lost) still counts.
+    ASSERT_TRUE(CSendQueue::MarkOnModem({theirs, mine}, "240070000000001", &taken));
+    EXPECT_EQ(taken, std::vector<qint64>{mine});
+    ASSERT_TRUE(CSendQueue::MarkOnModem({mine}, "240070000000001", &taken));
+    EXPECT_EQ(taken, std::vector<qint64>{mine});
+
+    // It settles only what waits or is its own.
+    EXPECT_EQ(CSendQueue::Remove(theirs).rowsAffected, 0);
+    EXPECT_EQ(CSendQueue::Reschedule(theirs, 1, QDateTime()).rowsAffected, 0);
+    EXPECT_EQ(CSendQueue::Claim(theirs).rowsAffected, 0);
+    EXPECT_EQ(CSendQueue::Claim(mine).rowsAffected, 1);
+    EXPECT_EQ(CSendQueue::Claim(waiting).rowsAffected, 1);
+
+    // The other run is gone (its left-over found at a start): settled once, by the first to come.
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    ASSERT_TRUE(CSendQueue::Load("GSMTerminalManager", entries));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].TakenBy, other);
+    EXPECT_EQ(CSendQueue::RemoveLeftOver(entries[2]).rowsAffected, 1);
+    EXPECT_EQ(CSendQueue::RemoveLeftOver(entries[2]).rowsAffected, 0);
+    // One this program settled meanwhile is not a left-over any more.
+    ASSERT_TRUE(CSendQueue::Remove(mine));
+    EXPECT_EQ(CSendQueue::RemoveLeftOver(entries[1]).rowsAffected, 0);
+
+    // A row is written with its work only while its claim holds.
+    std::vector<TransactionRow> rows(2);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].record.PhoneNum = QStringLiteral("+4530000%1").arg(i);
+        rows[i].record.Success = 1;
+    }
+    rows[0].claim = CSendQueue::Claiming(theirs);
+    rows[0].alongside = CSendQueue::Removal(theirs);
+    rows[1].claim = CSendQueue::Claiming(waiting);
+    rows[1].alongside = CSendQueue::Removal(waiting);
+    ASSERT_TRUE(log.InsertNumbered(rows, 0));
+    EXPECT_EQ(rows[0].record.TransactionID, 0);
+    EXPECT_GT(rows[1].record.TransactionID, 0);
+    QStringList numbers;
+    ASSERT_TRUE(log.PhoneNumbers({1, 2, 3}, numbers));
+    EXPECT_EQ(numbers, QStringList{"+45300001"});
+    entries.clear();
+    ASSERT_TRUE(CSendQueue::Load("GSMTerminalManager", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].item.QueueID, theirs);
+}
+
+// What an older program left taken carries no mark: no take passes it, and a start settles it.
+TEST_P(SendQueueTest, AnEntryAnOlderProgramTookIsALeftOver)
+{
+    ASSERT_TRUE(CSendQueue::EnsureTable());
+    std::vector<SMS_ITEM> items(2);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].Message = QStringLiteral("Offer %1").arg(i);
+        items[i].Numbers = {QStringLiteral("+4540000%1").arg(i)};
+    }
+    ASSERT_TRUE(CSendQueue::Add("VexaAgent", items));
+    for (const SMS_ITEM &item : items)
+        ASSERT_TRUE(vexa::platform::Database::Exec(
+            vexa::platform::Database::MainSource,
+            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = 1, \"TakenBy\" = NULL WHERE "
+                           "\"QueueID\" = ?"),
+            {item.QueueID}));
+    std::vector<qint64> taken;
+    ASSERT_TRUE(CSendQueue::MarkOnModem({items[0].QueueID}, QString(), &taken));
+    EXPECT_TRUE(taken.empty());
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    ASSERT_TRUE(CSendQueue::Load("VexaAgent", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(CSendQueue::RemoveLeftOver(entries[0]).rowsAffected, 1);
+    // An agent goes on with what earlier runs handed over: made its own, it is taken again.
+    ASSERT_TRUE(CSendQueue::Adopt(entries));
+    ASSERT_TRUE(CSendQueue::MarkOnModem({items[1].QueueID}, QString(), &taken));
+    EXPECT_EQ(taken, std::vector<qint64>{items[1].QueueID});
 }
