@@ -316,6 +316,7 @@ int CTransactionManager::AddRecords(std::vector<TransactionRow> rows,
                                     given.record.Success, given.record.IMSI, given.record.DateTime);
         row.record.Reason = given.record.Reason;
         row.alongside = std::move(given.alongside);
+        row.claim = std::move(given.claim);
         given = std::move(row);
     }
     QString error;
