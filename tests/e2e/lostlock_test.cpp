@@ -35,14 +35,14 @@ struct Row
     bool onScreen; // its notices are message boxes on a display, which nobody clicks
 };
 
-class LostLockTest : public vexa::test::ProgramOnModem, public ::testing::WithParamInterface<Row>
+class TakenOverTest : public vexa::test::ProgramOnModem, public ::testing::WithParamInterface<Row>
 {
 protected:
     // This fixture's own program (m_program, on the test's data folder) is the second one, which
     // takes over; the first has a folder and a modem of its own and reaches the server through a
     // proxy, so the test itself still reads the database while the first's network is frozen.
-    LostLockTest() : ProgramOnModem(SendTime) {}
-    ~LostLockTest() override
+    TakenOverTest() : ProgramOnModem(SendTime) {}
+    ~TakenOverTest() override
     {
         if (m_stopped && m_first.IsRunning())
             ::kill(pid_t(m_first.Pid()), SIGCONT);
@@ -114,6 +114,18 @@ protected:
         return taken;
     }
 
+    QByteArray FirstLog() const
+    {
+        QByteArray log;
+        const QDir folder(m_firstFolder.path());
+        for (const QString &name : folder.entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                log += file.readAll();
+        }
+        return log;
+    }
+
     void Pause()
     {
         if (GetParam().stopped) {
@@ -148,7 +160,7 @@ protected:
 
 } // namespace
 
-TEST_P(LostLockTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDatabase)
+TEST_P(TakenOverTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDatabase)
 {
     const QStringList numbers = Queue(JobSize);
     ASSERT_TRUE(m_first.Start());
@@ -170,7 +182,8 @@ TEST_P(LostLockTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDataba
     Resume();
 
     if (!GetParam().onScreen) {
-        EXPECT_TRUE(m_first.WaitForEnd(ProgramDeadline)) << "it ran on beside the other";
+        EXPECT_TRUE(m_first.WaitForEnd(ProgramDeadline))
+            << "it ran on beside the other: " << FirstLog().right(3000).toStdString();
         EXPECT_EQ(m_first.ExitCode(), 1);
         EXPECT_TRUE(m_first.StandardError().contains(kStops))
             << m_first.StandardError().toStdString();
@@ -197,13 +210,7 @@ TEST_P(LostLockTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDataba
     if (GetParam().onScreen) {
         // Its notice waits for a click; nothing was sent or taken meanwhile.
         EXPECT_TRUE(m_first.IsRunning());
-        QByteArray log;
-        const QDir folder(m_firstFolder.path());
-        for (const QString &name : folder.entryList({"VexaDebug*.txt"}, QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                log += file.readAll();
-        }
+        const QByteArray log = FirstLog();
         EXPECT_TRUE(log.contains(kStops)) << log.right(3000).toStdString();
     }
 
@@ -229,7 +236,7 @@ TEST_P(LostLockTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDataba
     EndProgram();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pauses, LostLockTest,
+INSTANTIATE_TEST_SUITE_P(Pauses, TakenOverTest,
                          ::testing::Values(Row{"FrozenNetwork", false, false},
                                            Row{"FrozenNetworkOnScreen", false, true},
                                            Row{"Stopped", true, false},

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -49,9 +50,11 @@ void Keep(QByteArray &window, const char *data, ssize_t size)
         window.remove(0, window.size() - kWindow);
 }
 
+// Every descriptor is close-on-exec: a program the test starts must not inherit the proxy's ends
+// of its connections, or a connection the proxy closes would stay open to its client.
 int ConnectTo(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
@@ -84,9 +87,9 @@ CommitCutProxy::~CommitCutProxy()
 
 int CommitCutProxy::Start()
 {
-    if (::pipe(m_wake) != 0)
+    if (::pipe2(m_wake, O_CLOEXEC) != 0)
         return 0;
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -166,7 +169,7 @@ void CommitCutProxy::Accept()
         pollfd waits[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0 || waits[1].revents)
             return;
-        const int client = ::accept(m_listener, nullptr, nullptr);
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0)
             m_threads.emplace_back([this, client] { Serve(client); });
     }
