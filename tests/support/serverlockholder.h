@@ -27,6 +27,14 @@ inline qint64 MainLockHolderPid()
     return pid;
 }
 
+// Takes the program's lock on the connection, as another program would: the advisory lock of the
+// two-number key ("Vexa" in ASCII, 1).
+inline bool HoldMainLock(QSqlDatabase &db)
+{
+    QSqlQuery take(db);
+    return take.exec(QStringLiteral("SELECT pg_advisory_lock(%1, 1)").arg(0x56657861));
+}
+
 // Waits until the server has had no statement from the session for the time.
 inline bool WaitUntilSessionSilent(qint64 pid, std::chrono::seconds silence)
 {
