@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -269,11 +270,11 @@ void Database::PrepareServerSession(QSqlDatabase &db)
     // wall-clock time of the session's zone, and reads the stored wall-clock time back as local
     // time. With the session in this PC's zone the two agree, and the table holds the local times
     // SQLite holds; otherwise every date would move by the zones' difference.
-    for (const QString &value :
-         {QString::number(Limits::KeepAliveIdleSeconds),
-          QString::number(Limits::KeepAliveIntervalSeconds), QString::number(Limits::KeepAliveCount),
-          QString::number(Limits::UnacknowledgedSeconds * 1000),
-          QString::fromLatin1(QTimeZone::systemTimeZoneId())})
+    for (const QString &value : {QString::number(Limits::KeepAliveIdleSeconds),
+                                 QString::number(Limits::KeepAliveIntervalSeconds),
+                                 QString::number(Limits::KeepAliveCount),
+                                 QString::number(Limits::UnacknowledgedSeconds * 1000),
+                                 QString::fromLatin1(QTimeZone::systemTimeZoneId())})
         set.addBindValue(value);
     set.exec();
 }
@@ -434,8 +435,9 @@ void SetLockTimeout(QSqlDatabase &db, const QString &dataSource, bool waitsRepor
         return;
     const bool inTransaction = mine.inTransaction.contains(dataSource);
     const QString scope = inTransaction ? QStringLiteral("LOCAL ") : QString();
-    const QString value = waitsReported ? QStringLiteral("'%1s'").arg(ScopedLockWaits::TryFor.count())
-                                        : QStringLiteral("DEFAULT");
+    const QString value = waitsReported
+                              ? QStringLiteral("'%1s'").arg(ScopedLockWaits::TryFor.count())
+                              : QStringLiteral("DEFAULT");
     QSqlQuery(db).exec(QStringLiteral("SET %1lock_timeout TO %2").arg(scope, value));
     if (inTransaction)
         return;
@@ -474,7 +476,9 @@ bool RunReportingLockWaits(QSqlDatabase &db, const QString &dataSource, const QS
             if (inTransaction)
                 savepoint(QStringLiteral("RELEASE SAVEPOINT"));
             if (told) {
-                waits.Tell({dataSource, StatementHead(sql), {},
+                waits.Tell({dataSource,
+                            StatementHead(sql),
+                            {},
                             std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - began),
                             true});
@@ -492,9 +496,16 @@ bool RunReportingLockWaits(QSqlDatabase &db, const QString &dataSource, const QS
             watch = std::make_unique<LockHolderWatch>(dataSource, own.value(0).toLongLong());
             continue;
         }
+        // This program's own threads hold locks for a moment now and then: only a wait on
+        // another program's session is told.
+        const std::vector<ServerSession> holders = watch->Holders();
+        if (!holders.empty()
+            && std::all_of(holders.begin(), holders.end(), [](const ServerSession &holder) {
+                   return holder.program == Database::SessionMark();
+               }))
+            continue;
         told = true;
-        const LockWait wait{dataSource, StatementHead(sql),
-                            ServerSessions::DescribeAll(watch->Holders()),
+        const LockWait wait{dataSource, StatementHead(sql), ServerSessions::DescribeAll(holders),
                             std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - began),
                             false};
@@ -526,8 +537,10 @@ bool RunBound(const QString &dataSource, const QString &sql, const QVariantList 
     if (prepared && !values.isEmpty())
         for (int i = 0; i < values.size(); ++i)
             query->bindValue(i, values[i]);
-    const auto run = [&] { return values.isEmpty() ? query->exec(sql) : prepared && query->exec(); };
-    const bool ran = waits ? RunReportingLockWaits(db, dataSource, sql, *query, run, *waits) : run();
+    const auto run
+        = [&] { return values.isEmpty() ? query->exec(sql) : prepared && query->exec(); };
+    const bool ran
+        = waits ? RunReportingLockWaits(db, dataSource, sql, *query, run, *waits) : run();
     if (!ran) {
         const QSqlError error = query->lastError();
         query.reset();

@@ -223,13 +223,12 @@ DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Server
     if (!taken)
         return Outcome(State::HeldElsewhere);
     RememberSession(db);
-    const QString silence
-        = holder.silentSeconds && holder.silentSince.isValid()
-              ? QStringLiteral("silent since %1 (%2 s)")
-                    .arg(holder.silentSince.toLocalTime().toString(
-                        QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                    .arg(*holder.silentSeconds)
-              : QStringLiteral("of unknown activity");
+    const QString silence = holder.silentSeconds && holder.silentSince.isValid()
+                                ? QStringLiteral("silent since %1 (%2 s)")
+                                      .arg(holder.silentSince.toLocalTime().toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                      .arg(*holder.silentSeconds)
+                                : QStringLiteral("of unknown activity");
     Report report = Outcome(State::Held);
     report.endedSession
         = own ? QStringLiteral("Ended this program's earlier session %1 on %2, from %3 and %4: "

@@ -40,8 +40,9 @@ QString ServerSession::Describe() const
     const QString who
         = hidden ? QStringLiteral("session %1 of the database user %2").arg(pid).arg(user)
                  : QStringLiteral("session %1 from %2").arg(pid).arg(address);
-    return details.isEmpty() ? who
-                             : QStringLiteral("%1 (%2)").arg(who, details.join(QStringLiteral(", ")));
+    return details.isEmpty()
+               ? who
+               : QStringLiteral("%1 (%2)").arg(who, details.join(QStringLiteral(", ")));
 }
 
 std::optional<std::vector<ServerSession>> ServerSessions::Find(QSqlDatabase &db,
@@ -73,8 +74,8 @@ std::optional<std::vector<ServerSession>> ServerSessions::Find(QSqlDatabase &db,
         // unless this user may read all activity; a local socket has port -1.
         session.hidden = query.value(3).isNull();
         if (session.hidden)
-            session.address
-                = QStringLiteral("a session of the database user %1").arg(query.value(5).toString());
+            session.address = QStringLiteral("a session of the database user %1")
+                                  .arg(query.value(5).toString());
         else if (query.value(3).toInt() < 0)
             session.address = QStringLiteral("the database server's own computer");
         else
@@ -115,8 +116,7 @@ QString ServerSessions::DescribeAll(const std::vector<ServerSession> &sessions)
 
 LockHolderWatch::LockHolderWatch(const QString &dataSource, qint64 waitingPid)
     : m_dataSource(dataSource), m_waitingPid(waitingPid),
-      m_connectionName(dataSource + QStringLiteral("#watch")
-                       + QString::number(++g_watchCounter))
+      m_connectionName(dataSource + QStringLiteral("#watch") + QString::number(++g_watchCounter))
 {
     m_thread.Start(
         QStringLiteral("LockHolderWatch"), std::chrono::milliseconds(200), [this] { Look(); },
@@ -149,8 +149,8 @@ void LockHolderWatch::Look()
     if (!db.isOpen() && !db.open())
         return;
     const auto holders = ServerSessions::Find(
-        db, QStringLiteral("WHERE a.pid = ANY(pg_blocking_pids(?)) ORDER BY a.pid"),
-        {m_waitingPid}, nullptr);
+        db, QStringLiteral("WHERE a.pid = ANY(pg_blocking_pids(?)) ORDER BY a.pid"), {m_waitingPid},
+        nullptr);
     if (!holders || holders->empty())
         return; // not waiting at this moment: the last holders seen stand
     std::lock_guard lock(m_lock);

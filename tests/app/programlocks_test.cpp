@@ -17,9 +17,9 @@
 #include "support/serverlockholder.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
+#include "ui/shell/startwaitnotice.h"
 #include "ui/support/faketray.h"
 #include "ui/support/picture.h"
-#include "ui/shell/startwaitnotice.h"
 #include "ui/widgets/messageboxnotifier.h"
 
 #include <QMessageBox>
@@ -168,8 +168,8 @@ private:
     std::function<bool()> m_answer; // false: Quit
 };
 
-StartupUi WithWaitNotice(QStringList &texts, const QString &picture,
-                         std::function<bool()> answer = [] { return false; })
+StartupUi WithWaitNotice(
+    QStringList &texts, const QString &picture, std::function<bool()> answer = [] { return false; })
 {
     StartupUi ui;
     ui.makeWaitNotice = [&texts, picture, answer] {
@@ -279,7 +279,7 @@ TEST_F(ProgramLocksTest, AStartUpStatementWaitingOnAnotherSessionSaysWhichAndGoe
     VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
     ASSERT_TRUE(Database::Exec(Database::MainSource, "CREATE TABLE \"Thing\" (\"ID\" INTEGER)"));
     Database::CloseThreadConnections();
-    QSqlDatabase other = Database::AddConnection(Database::MainSource, "other session");
+    QSqlDatabase other = vexa::test::OtherProgramsConnection(Database::MainSource, "other session");
     ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
     QSqlQuery write(other);
     ASSERT_TRUE(write.exec("SELECT pg_backend_pid()") && write.next());
@@ -307,8 +307,8 @@ TEST_F(ProgramLocksTest, AStartUpStatementWaitingOnAnotherSessionSaysWhichAndGoe
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.front().startsWith("Vexa's start-up waits on the database \""))
             << shown.front().toStdString();
-        EXPECT_TRUE(shown.front().contains(
-            QStringLiteral("session %1 from 127.0.0.1:").arg(otherPid)))
+        EXPECT_TRUE(
+            shown.front().contains(QStringLiteral("session %1 from 127.0.0.1:").arg(otherPid)))
             << shown.front().toStdString();
         EXPECT_TRUE(shown.front().contains("idle in transaction since"))
             << shown.front().toStdString();

@@ -335,7 +335,8 @@ TEST_P(ServerSessionTest, ASigtermEndsAWaitingStartAtOnce)
     };
     ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
                                                "StaleLockSeconds", "600"));
-    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(MainLockHolderPid(), DataSourceLock::LiveSilence));
+    ASSERT_TRUE(
+        vexa::test::WaitUntilSessionSilent(MainLockHolderPid(), DataSourceLock::LiveSilence));
     for (const auto &[port, wait, message] : cases) {
         SCOPED_TRACE(wait);
         ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(
@@ -370,9 +371,9 @@ TEST_P(ServerSessionTest, APowerCutInsideAWriteHoldsUpNoStart)
     const auto cut = std::chrono::steady_clock::now();
     const int sentBefore = SentCount();
     // Power is back: the PC reaches the server itself.
-    ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(
-        m_folder.Path(), {Database::MainSource, Database::ExtSource},
-        vexa::test::PgServer::Shared().Port()));
+    ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(m_folder.Path(),
+                                                    {Database::MainSource, Database::ExtSource},
+                                                    vexa::test::PgServer::Shared().Port()));
 
     const qint64 holder = MainLockHolderPid();
     ASSERT_NE(holder, 0);

@@ -55,6 +55,7 @@ TEST_P(DataSourceLockTest, IsHeldByOneHolderAtATime)
 VEXA_INSTANTIATE_ON_BACKENDS(DataSourceLockTest);
 
 using vexa::test::MainLockHolderPid;
+using vexa::test::OtherProgramsConnection;
 using vexa::test::WaitUntil;
 using vexa::test::WaitUntilSessionSilent;
 
@@ -203,14 +204,6 @@ TEST_F(DataSourceLockOnServer, ItsOwnSessionLeftOnTheServerIsEndedAtOnce)
 
 namespace {
 
-// A connection of another program on this database: its own mark as its application name.
-QSqlDatabase OtherProgramsConnection(const QString &name, const QString &mark)
-{
-    QSqlDatabase db = Database::AddConnection(kMain, name);
-    db.setConnectOptions(db.connectOptions().replace(Database::SessionMark(), mark));
-    return db;
-}
-
 qint64 SessionPid(QSqlDatabase &db)
 {
     QSqlQuery query(db);
@@ -237,9 +230,9 @@ TEST_F(DataSourceLockOnServer, ATakeOverEndsEverySessionOfTheProgramItReplacesAn
 {
     ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE \"Thing\" (\"ID\" INTEGER)"));
     const QString goneMark = "Vexa-00000000000000aa";
-    QSqlDatabase holder = OtherProgramsConnection("gone lock", goneMark);
-    QSqlDatabase writer = OtherProgramsConnection("gone write", goneMark);
-    QSqlDatabase other = OtherProgramsConnection("another program", "Vexa-00000000000000bb");
+    QSqlDatabase holder = OtherProgramsConnection(kMain, "gone lock", goneMark);
+    QSqlDatabase writer = OtherProgramsConnection(kMain, "gone write", goneMark);
+    QSqlDatabase other = OtherProgramsConnection(kMain, "another program", "Vexa-00000000000000bb");
     for (QSqlDatabase *db : {&holder, &writer, &other})
         ASSERT_TRUE(db->open()) << db->lastError().text().toStdString();
     ASSERT_TRUE(vexa::test::HoldMainLock(holder));
@@ -263,8 +256,8 @@ TEST_F(DataSourceLockOnServer, ATakeOverEndsEverySessionOfTheProgramItReplacesAn
     const std::string told = taken.endedSession.toStdString();
     EXPECT_TRUE(taken.endedSession.contains(QStringLiteral("Ended session %1 ").arg(holderPid)))
         << told;
-    EXPECT_TRUE(taken.endedSession.contains(
-        QStringLiteral("session %1 from 127.0.0.1:").arg(writerPid)))
+    EXPECT_TRUE(
+        taken.endedSession.contains(QStringLiteral("session %1 from 127.0.0.1:").arg(writerPid)))
         << told;
     EXPECT_TRUE(taken.endedSession.contains("idle in transaction since")) << told;
     EXPECT_FALSE(taken.endedSession.contains(QStringLiteral("session %1 ").arg(otherPid))) << told;

@@ -1,10 +1,12 @@
 // A statement that waits on a lock another server session holds (a PC that lost its power in the
 // middle of a write leaves that session in its transaction, its locks held): under
 // ScopedLockWaits it says which session holds it up and runs again, alone or inside a
-// transaction, until it goes through or the listener ends the wait.
+// transaction, until it goes through or the listener ends the wait. A wait on a session of this
+// same program (its own threads) is not told.
 #include "platform/database.h"
 #include "platform/schema.h"
 #include "support/backend.h"
+#include "support/serverlockholder.h"
 
 #include <QSqlError>
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ protected:
     {
         VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
         ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE \"Thing\" (\"ID\" INTEGER)"));
-        m_other = Database::AddConnection(kMain, "other session");
+        m_other = vexa::test::OtherProgramsConnection(kMain, "other session");
         ASSERT_TRUE(m_other.open()) << m_other.lastError().text().toStdString();
         QSqlQuery pid(m_other);
         ASSERT_TRUE(pid.exec("SELECT pg_backend_pid()") && pid.next());
@@ -65,7 +67,9 @@ TEST_F(LockWaitsTest, AWaitingStatementSaysWhichSessionHoldsItUpAndGoesOnOnceItL
     } cases[] = {
         {"alone", [&] { return Database::Exec(kMain, m_index); }},
         {"in a transaction",
-         [&] { return Database::EnsureSchema(kMain, {"SELECT 1", m_index, "SELECT 2"}); }},
+         [&] {
+             return Database::EnsureSchema(kMain, {"SELECT 1", m_index, "SELECT 2"});
+         }},
     };
     for (const auto &[name, run] : cases) {
         SCOPED_TRACE(name);

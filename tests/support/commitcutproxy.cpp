@@ -216,8 +216,8 @@ void CommitCutProxy::Serve(int client)
     bool markerSeen = false; // ... and whether it held the marker while a cut was pending
     // ... whether it held the power cut's marker, and whether the client sent more after it
     bool powerCutMarkerSeen = false, sentAfterPowerCutMarker = false;
-    QByteArray answered; // what the server answered since the client last sent something
-    int heldInFreeze = 0;    // the freeze in which the client's bytes were last held back
+    QByteArray answered;  // what the server answered since the client last sent something
+    int heldInFreeze = 0; // the freeze in which the client's bytes were last held back
     char buffer[65536];
     // The waits are short so that a freeze, a thaw or a power cut takes effect at once.
     constexpr int kLookAgainMs = 20;
