@@ -282,9 +282,10 @@ void Database::PrepareServerSession(QSqlDatabase &db)
 QString Database::SessionMark()
 {
     static const QString mark = [] {
-        const quint64 random = QRandomGenerator::system()->generate64();
-        return QLatin1String(SessionMarkPrefix)
-               + QStringLiteral("%1").arg(random, 16, 16, QLatin1Char('0'));
+        QString made = QString::fromLatin1(SessionMarkPrefix);
+        made += QString::number(QRandomGenerator::system()->generate64(), 16)
+                    .rightJustified(16, QLatin1Char('0'));
+        return made;
     }();
     return mark;
 }

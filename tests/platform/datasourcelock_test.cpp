@@ -264,8 +264,11 @@ TEST_F(DataSourceLockOnServer, ATakeOverEndsEverySessionOfTheProgramItReplacesAn
     EXPECT_TRUE(WaitUntil([&] { return !SessionExists(writerPid); }));
     EXPECT_TRUE(SessionExists(otherPid));
     EXPECT_TRUE(SessionExists(ownPid));
-    for (QSqlDatabase *db : {&holder, &writer, &other})
+    write = QSqlQuery();
+    for (QSqlDatabase *db : {&holder, &writer, &other}) {
         db->close();
+        *db = QSqlDatabase();
+    }
     for (const QString name : {"gone lock", "gone write", "another program"})
         QSqlDatabase::removeDatabase(name);
 }

@@ -15,7 +15,6 @@ namespace vexa::ui {
 // dialog, so that the splash gives way to it. Closing it is Quit as well.
 class StartWaitNotice : public QDialog, public platform::IWaitNotice
 {
-    Q_OBJECT
 public:
     explicit StartWaitNotice(QWidget *parent = nullptr);
 
