@@ -10,8 +10,11 @@
 #include "platform/sendpermit.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <algorithm>
+#include <QTimer>
+#include <chrono>
 
 using vexa::platform::Database;
 using vexa::platform::DataFolder;
@@ -91,6 +94,42 @@ vexa::platform::DataSourceLockKeeper::Watcher SendingFollowsTheLock()
     };
 }
 
+// A start waits for a server that cannot be reached yet (a PC that boots before its database
+// server), and for a holder whose session is silent longer than a live program's ever is (a PC
+// that lost its power): it runs once the server answers, or once that session counts as a
+// leftover, which the take then ends. A live holder, or a lock file, ends the start at once.
+bool Waits(const DataSourceLock::Report &report)
+{
+    if (report.state == DataSourceLock::State::Unreachable)
+        return !Database::IsSqlite(Database::MainSource);
+    return report.state == DataSourceLock::State::HeldElsewhere && report.leftoverAt.isValid();
+}
+
+QString Time(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString WaitText(const DataSourceLock::Report &report)
+{
+    const QString where = DataSourceLock::Where(Database::MainSource);
+    if (report.state == DataSourceLock::State::Unreachable)
+        return QStringLiteral("The main database (%1) cannot be reached:\n%2\n\nVexa waits for it "
+                              "and tries again every %3 seconds: it starts as soon as the "
+                              "database answers. Quit ends the start.")
+            .arg(where, report.error)
+            .arg(DataSourceLock::KeepPeriod.count());
+    return QStringLiteral("The main database (%1) is held by a Vexa program connected from %2, "
+                          "silent since %3: its PC may have lost its power or its network. Vexa "
+                          "waits until %4, when that program's session counts as left behind "
+                          "(General.ini [Database] StaleLockSeconds), then ends it and starts. "
+                          "Quit ends the start.")
+        .arg(where, report.holder, Time(report.silentSince), Time(report.leftoverAt));
+}
+
+// How often a waiting start looks whether it was asked to stop.
+constexpr std::chrono::milliseconds kLookForStop{100};
+
 } // namespace
 
 ProgramLocks::ProgramLocks()
@@ -103,9 +142,9 @@ ProgramLocks::~ProgramLocks()
     Release();
 }
 
-bool ProgramLocks::Take()
+bool ProgramLocks::Take(StartWait &wait)
 {
-    return TakeFolder() && TakeDatabase();
+    return TakeFolder() && TakeDatabase(wait);
 }
 
 bool ProgramLocks::TakeFolder()
@@ -123,25 +162,52 @@ bool ProgramLocks::TakeFolder()
     return false;
 }
 
-bool ProgramLocks::TakeDatabase()
+bool ProgramLocks::TakeDatabase(StartWait &wait)
 {
     m_database = std::make_unique<vexa::platform::DataSourceLockKeeper>(
         Database::MainSource, &m_reports,
         [this](const DataSourceLock::Report &report) { OnDatabaseLock(report); });
     m_database->WatchChecks(SendingFollowsTheLock());
-    // Until the take's report, which the connect time-out bounds. Socket notifiers wait, the
-    // termination signal's among them: the signal itself is noted at once, and the start-up ends
-    // on it right after, before any manager starts.
+    // Until the take's report, which the connect time-out bounds, and for as long as the start
+    // waits: the keeper tries again on its thread while this one handles events. Socket
+    // notifiers wait, the termination signal's among them: the signal itself is noted at once
+    // and the timer wakes this loop to look for it.
+    std::optional<DataSourceLock::Report> last;
+    const auto began = std::chrono::steady_clock::now();
+    bool waited = false;
     m_waiting = true;
-    if (m_database->Start())
-        while (!m_taken)
+    if (m_database->Start()) {
+        QTimer look;
+        look.start(kLookForStop);
+        for (;;) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents
                                             | QEventLoop::ExcludeSocketNotifiers);
+            if (m_taken) {
+                last = std::exchange(m_taken, std::nullopt);
+                if (last->state == DataSourceLock::State::Held || !Waits(*last))
+                    break;
+                waited = true;
+                if (!wait.Tell(WaitText(*last)))
+                    break;
+            } else if (wait.EndAsked()) {
+                break;
+            }
+        }
+    }
     m_waiting = false;
-    if (m_taken && m_taken->state == DataSourceLock::State::Held)
+    if (last && last->state == DataSourceLock::State::Held) {
+        if (waited) {
+            wait.Over(QStringLiteral("The main database (%1) is this program's after a wait of "
+                                     "%2 s")
+                          .arg(DataSourceLock::Where(Database::MainSource))
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::chrono::steady_clock::now() - began)
+                                   .count()));
+        }
         return true;
-    if (m_taken)
-        TellNotTaken(*m_taken);
+    }
+    if (last)
+        TellNotTaken(*last);
     Release();
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/datasourcelock.h"
+#include "startwait.h"
 
 #include <QObject>
 #include <memory>
@@ -23,16 +24,18 @@ public:
     ProgramLocks(const ProgramLocks &) = delete;
     ProgramLocks &operator=(const ProgramLocks &) = delete;
 
-    // Takes both. False, with the reason shown, when another program runs on the folder or the
-    // database, or when the database cannot be reached to tell: nothing may load or send the
-    // queue before both are held.
-    bool Take();
+    // Takes both: nothing may load or send the queue before both are held. A database server
+    // that cannot be reached, or whose lock is held by a session silent for longer than a live
+    // program's ever is, is waited for (the wait says what for and until when) and tried again.
+    // False, with the reason shown, when another program runs on the folder or the database, or
+    // when the wait was ended (a stop, or Quit in its notice).
+    bool Take(StartWait &wait);
     // Lets go of both, once nothing uses the database any more.
     void Release();
 
 private:
     bool TakeFolder();
-    bool TakeDatabase();
+    bool TakeDatabase(StartWait &wait);
     void OnDatabaseLock(const vexa::platform::DataSourceLock::Report &report);
 
     QObject m_reports; // the database lock's reports arrive through it; outlives the keeper

@@ -144,8 +144,9 @@ int StartupSequence::Init(CResourceHandler &handler, int mode)
         if (info.slot == ManagerSlot::Agents && handler.GetAccessControlStartup() == 1
             && !(m_ui.login && m_ui.login()))
             return LoginCancelled;
+        // The splash stays up until the program ends.
         if (const int code = Start(handler, info.slot))
-            return code; // the splash stays up until the program ends
+            return m_ui.stopRequested && m_ui.stopRequested() ? Stopped : code;
     }
     return 0; // the splash stays up until the main window shows (HideSplash)
 }

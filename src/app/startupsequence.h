@@ -3,6 +3,7 @@
 #include "managerstep.h"
 #include "platform/progress.h"
 #include "platform/splash.h"
+#include "platform/waitnotice.h"
 
 #include <QString>
 #include <functional>
@@ -20,6 +21,10 @@ struct StartupUi
     // True once the program has been asked to end (SIGTERM): start-up stops before the next
     // manager instead of starting every one first.
     std::function<bool()> stopRequested;
+    // The notice a start shows while it waits for something it needs (the database, a lock
+    // another session holds); empty, or one that gives none: the wait is told on standard error
+    // and in the log only.
+    std::function<std::unique_ptr<vexa::platform::IWaitNotice>()> makeWaitNotice;
 };
 
 // The resource handler's start-up and shutdown: creates every manager in order, stopping at the
@@ -32,7 +37,8 @@ public:
 
     StartupSequence(std::vector<std::unique_ptr<IManagerStep>> steps, StartupUi ui);
 
-    // 0 when every manager started, else the first creation or initialisation code, or Stopped.
+    // 0 when every manager started, else the first creation or initialisation code, or Stopped
+    // (also when a manager failed because the stop ended a wait of its start).
     // A manager that failed its initialisation stays in the handler for CleanUp. The splash
     // shown at the start stays up either way: a program window is on screen until the main
     // window shows, and a failed start-up keeps it until the program ends.

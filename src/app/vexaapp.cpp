@@ -13,6 +13,7 @@
 #include "simcountrycode.h"
 #include "startuperrors.h"
 #include "ui/shell/passworddlg.h"
+#include "ui/shell/startwaitnotice.h"
 #include "ui/shell/systemtray.h"
 #include "ui/widgets/messageboxnotifier.h"
 #include "ui/widgets/progresswnd.h"
@@ -74,6 +75,11 @@ CVexaApp::CVexaApp(const QStringList &arguments)
         return login.exec() == QDialog::Accepted;
     };
     m_ui.stopRequested = [] { return QuitRequested(); };
+    m_ui.makeWaitNotice = []() -> std::unique_ptr<vexa::platform::IWaitNotice> {
+        if (!vexa::ui::MessageBoxNotifier::HasDisplay())
+            return nullptr;
+        return std::make_unique<vexa::ui::StartWaitNotice>();
+    };
 }
 
 void CVexaApp::SetManagerSteps(std::vector<std::unique_ptr<IManagerStep>> steps)
@@ -120,7 +126,11 @@ int CVexaApp::ModeFromArguments(const QStringList &arguments)
 
 bool CVexaApp::InitInstance()
 {
-    m_sequence = std::make_unique<StartupSequence>(std::move(m_steps), std::move(m_ui));
+    // A wait of the start ends on a stop or on Quit in its notice, and so does the start-up.
+    m_wait = std::make_unique<StartWait>(m_ui.makeWaitNotice, m_ui.stopRequested);
+    StartupUi ui = std::move(m_ui);
+    ui.stopRequested = [wait = m_wait.get()] { return wait->EndAsked(); };
+    m_sequence = std::make_unique<StartupSequence>(std::move(m_steps), std::move(ui));
 
     const int mode = ModeFromArguments(m_arguments);
     if (!mode) {
@@ -142,7 +152,7 @@ bool CVexaApp::InitInstance()
     }
 
     // One copy per data folder and per main database, taken before anything loads the queue.
-    if (!m_locks.Take())
+    if (!m_locks.Take(*m_wait))
         return false;
 
     // A restore waits for this moment: no copy runs on the folder and no connection is open.
@@ -154,7 +164,17 @@ bool CVexaApp::InitInstance()
 
     CConfigManager::StoreAppFolder();
     CResourceHandler *handler = CResourceHandler::GetInstance();
-    if (const int code = m_sequence->Init(*handler, mode)) {
+    int code = 0;
+    {
+        // A start-up statement that waits on a lock another session holds (a PC that lost its
+        // power in the middle of a write) says which session and tries again.
+        const vexa::platform::ScopedLockWaits lockWaits(
+            [wait = m_wait.get()](const vexa::platform::LockWait &lockWait) {
+                return wait->OnLockWait(lockWait);
+            });
+        code = m_sequence->Init(*handler, mode);
+    }
+    if (code) {
         if (code != StartupSequence::Stopped)
             Notifier::Post(StartupErrorText(code));
         return false;

@@ -50,6 +50,7 @@ private:
     MainSheetPages m_pages;
     FrameQueries m_queries;
     std::unique_ptr<StartupSequence> m_sequence;
+    std::unique_ptr<StartWait> m_wait; // what a start that waits shows, and what ends the wait
     ProgramLocks m_locks;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exited = false;

@@ -6,16 +6,19 @@
 #include "notifier.h"
 #include "privatefiles.h"
 #include "serialisedwrite.h"
+#include "serversessions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -70,6 +73,10 @@ struct ThreadConnections
     QSet<QString> stale;               // ... and whose connection is still to be closed
     // Per data source, work waiting for the commit, each with the nesting depth it was given at.
     QHash<QString, std::vector<std::pair<int, std::function<void()>>>> afterCommit;
+    // The ScopedLockWaits in force on this thread, and the server connections whose session's
+    // lock_timeout has been set for one.
+    const ScopedLockWaits *lockWaits = nullptr;
+    QSet<QString> lockTimeoutSet;
 
     ~ThreadConnections() { CloseAll(); }
     void Close(const QString &connectionName)
@@ -89,6 +96,7 @@ struct ThreadConnections
         openedFor.clear();
         lost.clear();
         stale.clear();
+        lockTimeoutSet.clear();
     }
     // Drops the data source's connection so that its next statement opens a new one.
     void Drop(const QString &dataSource)
@@ -98,6 +106,7 @@ struct ThreadConnections
             return;
         Close(name);
         openedFor.remove(name);
+        lockTimeoutSet.remove(dataSource);
     }
 };
 
@@ -218,9 +227,12 @@ QSqlDatabase Database::AddConnection(const QString &dataSource, const QString &c
         db.setPassword(config.password);
     }
     QStringList options = config.options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const auto add = [&options](const QString &name, int value) {
+    const auto named = [](const QString &option, const QString &name) {
+        return option.section(QLatin1Char('='), 0, 0).trimmed() == name;
+    };
+    const auto add = [&](const QString &name, int value) {
         for (const QString &option : std::as_const(options))
-            if (option.section(QLatin1Char('='), 0, 0).trimmed() == name)
+            if (named(option, name))
                 return; // the site's own value
         options << name + QLatin1Char('=') + QString::number(value);
     };
@@ -234,9 +246,48 @@ QSqlDatabase Database::AddConnection(const QString &dataSource, const QString &c
         add(QStringLiteral("keepalives_interval"), Limits::KeepAliveIntervalSeconds);
         add(QStringLiteral("keepalives_count"), Limits::KeepAliveCount);
         add(QStringLiteral("tcp_user_timeout"), Limits::UnacknowledgedSeconds * 1000);
+        // The program's mark wins over a name the site gives: a later program finds this one's
+        // sessions by it.
+        const QString mark = QStringLiteral("application_name");
+        options.removeIf([&](const QString &option) { return named(option, mark); });
+        options << mark + QLatin1Char('=') + SessionMark();
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     return db;
+}
+
+void Database::PrepareServerSession(QSqlDatabase &db)
+{
+    // A server without one of these settings keeps its own: only those it knows are set.
+    using Limits = DeadNetworkLimits;
+    QSqlQuery set(db);
+    set.prepare(QStringLiteral(
+        "SELECT set_config(wanted.name, wanted.setting, false) FROM (VALUES "
+        "('tcp_keepalives_idle', ?), ('tcp_keepalives_interval', ?), ('tcp_keepalives_count', ?), "
+        "('tcp_user_timeout', ?), ('TimeZone', ?)) AS wanted(name, setting) WHERE wanted.name IN "
+        "(SELECT name FROM pg_settings)"));
+    // The driver hands the server every date-time as an instant, which the server turns into the
+    // wall-clock time of the session's zone, and reads the stored wall-clock time back as local
+    // time. With the session in this PC's zone the two agree, and the table holds the local times
+    // SQLite holds; otherwise every date would move by the zones' difference.
+    for (const QString &value : {QString::number(Limits::KeepAliveIdleSeconds),
+                                 QString::number(Limits::KeepAliveIntervalSeconds),
+                                 QString::number(Limits::KeepAliveCount),
+                                 QString::number(Limits::UnacknowledgedSeconds * 1000),
+                                 QString::fromLatin1(QTimeZone::systemTimeZoneId())})
+        set.addBindValue(value);
+    set.exec();
+}
+
+QString Database::SessionMark()
+{
+    static const QString mark = [] {
+        QString made = QString::fromLatin1(SessionMarkPrefix);
+        made += QString::number(QRandomGenerator::system()->generate64(), 16)
+                    .rightJustified(16, QLatin1Char('0'));
+        return made;
+    }();
+    return mark;
 }
 
 QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
@@ -303,15 +354,9 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
         // and the received SMS must survive a power cut, not only a crash of the program.
         pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else if (config.driver == QLatin1String("QPSQL")) {
-        // The driver hands the server every date-time as an instant, which the server turns into
-        // the wall-clock time of the session's zone, and reads the stored wall-clock time back as
-        // local time. With the session in this PC's zone the two agree, and the table holds the
-        // local times SQLite holds; otherwise every date would move by the zones' difference.
-        QSqlQuery zone(db);
-        zone.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
-        zone.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
-        zone.exec();
+        PrepareServerSession(db);
     }
+    mine.lockTimeoutSet.remove(dataSource); // a new session has the server's own
     return db;
 }
 
@@ -369,26 +414,134 @@ void Failed(const QString &dataSource, const QSqlDatabase &db, const QSqlError &
     }
 }
 
+// Whether a statement may wait on another session's lock: the transaction's own statements
+// (BEGIN, COMMIT, savepoints) never do, and must not run under a savepoint of their own.
+enum class Statement
+{
+    Work,
+    Control,
+};
+
+// The server's SQLSTATE for a statement that gave up waiting for a lock (lock_timeout).
+const QLatin1String kLockNotAvailable("55P03");
+const QLatin1String kLockWaitSavepoint("vexa_lock_wait");
+
+// Sets the session's lock_timeout for a ScopedLockWaits, or back to the server's own: for the
+// session where no transaction is open, else for the rest of the transaction only (a setting
+// made inside a transaction would go with its rollback).
+void SetLockTimeout(QSqlDatabase &db, const QString &dataSource, bool waitsReported)
+{
+    ThreadConnections &mine = t_connections;
+    if (mine.lockTimeoutSet.contains(dataSource) == waitsReported)
+        return;
+    const bool inTransaction = mine.inTransaction.contains(dataSource);
+    const QString scope = inTransaction ? QStringLiteral("LOCAL ") : QString();
+    const QString value = waitsReported
+                              ? QStringLiteral("'%1s'").arg(ScopedLockWaits::TryFor.count())
+                              : QStringLiteral("DEFAULT");
+    QSqlQuery(db).exec(QStringLiteral("SET %1lock_timeout TO %2").arg(scope, value));
+    if (inTransaction)
+        return;
+    if (waitsReported)
+        mine.lockTimeoutSet.insert(dataSource);
+    else
+        mine.lockTimeoutSet.remove(dataSource);
+}
+
+QString StatementHead(const QString &sql)
+{
+    constexpr int kLongest = 100;
+    const QString line = sql.simplified();
+    return line.size() > kLongest ? line.left(kLongest) + QStringLiteral("...") : line;
+}
+
+// Runs the statement until it goes through, each time for at most the lock_timeout, and tells
+// the thread's listener after each time it gave up waiting which sessions hold it up; stops when
+// the listener says so or the statement fails otherwise. The first give-up only starts the watch
+// that sees the holders while the statement waits again.
+bool RunReportingLockWaits(QSqlDatabase &db, const QString &dataSource, const QString &sql,
+                           QSqlQuery &query, const std::function<bool()> &run,
+                           const ScopedLockWaits &waits)
+{
+    const bool inTransaction = t_connections.inTransaction.contains(dataSource);
+    const auto began = std::chrono::steady_clock::now();
+    std::unique_ptr<LockHolderWatch> watch;
+    bool told = false;
+    const auto savepoint = [&db](const QString &command) {
+        return QSqlQuery(db).exec(command + QLatin1Char(' ') + kLockWaitSavepoint);
+    };
+    for (;;) {
+        if (inTransaction && !savepoint(QStringLiteral("SAVEPOINT")))
+            return run(); // the transaction failed already, or the connection did
+        if (run()) {
+            if (inTransaction)
+                savepoint(QStringLiteral("RELEASE SAVEPOINT"));
+            if (told) {
+                waits.Tell({dataSource,
+                            StatementHead(sql),
+                            {},
+                            std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - began),
+                            true});
+            }
+            return true;
+        }
+        if (query.lastError().nativeErrorCode() != kLockNotAvailable)
+            return false;
+        if (inTransaction && !savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT")))
+            return false;
+        if (!watch) {
+            QSqlQuery own(db);
+            if (!own.exec(QStringLiteral("SELECT pg_backend_pid()")) || !own.next())
+                return false;
+            watch = std::make_unique<LockHolderWatch>(dataSource, own.value(0).toLongLong());
+            continue;
+        }
+        // This program's own threads hold locks for a moment now and then: only a wait on
+        // another program's session is told.
+        const std::vector<ServerSession> holders = watch->Holders();
+        if (!holders.empty()
+            && std::all_of(holders.begin(), holders.end(), [](const ServerSession &holder) {
+                   return holder.program == Database::SessionMark();
+               }))
+            continue;
+        told = true;
+        const LockWait wait{dataSource, StatementHead(sql), ServerSessions::DescribeAll(holders),
+                            std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - began),
+                            false};
+        if (!waits.Tell(wait))
+            return false;
+    }
+}
+
 // Prepares the statement on the thread's connection, binds the values in order and runs it.
 bool RunBound(const QString &dataSource, const QString &sql, const QVariantList &values,
-              bool forwardOnly, std::optional<QSqlQuery> &query, SqlResult &result)
+              bool forwardOnly, std::optional<QSqlQuery> &query, SqlResult &result,
+              Statement kind = Statement::Work)
 {
     QSqlDatabase db = Database::Connection(dataSource, &result.error);
     if (!db.isOpen()) {
         result.transient = t_connections.lostInTransaction.contains(dataSource);
         return false;
     }
+    const bool server = !Database::IsSqlite(dataSource);
+    const ScopedLockWaits *waits = t_connections.lockWaits;
+    if (server)
+        SetLockTimeout(db, dataSource, waits != nullptr);
+    if (!server || kind == Statement::Control)
+        waits = nullptr;
     query.emplace(db);
     query->setForwardOnly(forwardOnly);
     // Statements without values (DDL, PRAGMA) run unprepared: PostgreSQL cannot prepare DDL.
-    bool ran = false;
-    if (values.isEmpty()) {
-        ran = query->exec(sql);
-    } else if (query->prepare(sql)) {
+    const bool prepared = values.isEmpty() || query->prepare(sql);
+    if (prepared && !values.isEmpty())
         for (int i = 0; i < values.size(); ++i)
             query->bindValue(i, values[i]);
-        ran = query->exec();
-    }
+    const auto run
+        = [&] { return values.isEmpty() ? query->exec(sql) : prepared && query->exec(); };
+    const bool ran
+        = waits ? RunReportingLockWaits(db, dataSource, sql, *query, run, *waits) : run();
     if (!ran) {
         const QSqlError error = query->lastError();
         query.reset();
@@ -397,7 +550,28 @@ bool RunBound(const QString &dataSource, const QString &sql, const QVariantList 
     return ran;
 }
 
+// A statement of the transaction's own.
+SqlResult ExecControl(const QString &dataSource, const QString &sql)
+{
+    SqlResult result;
+    std::optional<QSqlQuery> query;
+    if (RunBound(dataSource, sql, {}, false, query, result, Statement::Control))
+        result.ok = true;
+    return result;
+}
+
 } // namespace
+
+ScopedLockWaits::ScopedLockWaits(Listener listener)
+    : m_listener(std::move(listener)), m_outer(t_connections.lockWaits)
+{
+    t_connections.lockWaits = this;
+}
+
+ScopedLockWaits::~ScopedLockWaits()
+{
+    t_connections.lockWaits = m_outer;
+}
 
 SqlResult Database::Exec(const QString &dataSource, const QString &sql, const QVariantList &values)
 {
@@ -489,7 +663,7 @@ Transaction::Transaction(const QString &dataSource, const QString &lockName)
     }
     if (Database::IsSqlite(dataSource)) {
         // The whole file is the lock: every write transaction on it waits for the one before.
-        SqlResult begin = Database::Exec(dataSource, QStringLiteral("BEGIN IMMEDIATE"));
+        SqlResult begin = ExecControl(dataSource, QStringLiteral("BEGIN IMMEDIATE"));
         m_active = begin.ok;
         m_error = begin.error;
         t_connections.inTransaction.insert(dataSource);
@@ -499,9 +673,9 @@ Transaction::Transaction(const QString &dataSource, const QString &lockName)
     }
     // A connection that was lost while idle fails at BEGIN: nothing is done yet, so the
     // transaction begins once more on a new connection.
-    SqlResult begin = Database::Exec(dataSource, QStringLiteral("BEGIN"));
+    SqlResult begin = ExecControl(dataSource, QStringLiteral("BEGIN"));
     if (!begin && begin.transient)
-        begin = Database::Exec(dataSource, QStringLiteral("BEGIN"));
+        begin = ExecControl(dataSource, QStringLiteral("BEGIN"));
     if (!begin) {
         m_error = begin.error;
         m_transient = begin.transient;
@@ -531,7 +705,7 @@ void Transaction::BeginNested(const QString &lockName)
     const int depth = mine.nestedDepth.value(m_dataSource) + 1;
     m_savepoint = QStringLiteral("nested_%1").arg(depth);
     m_outerFailed = mine.failedInTransaction.contains(m_dataSource);
-    SqlResult begin = Database::Exec(m_dataSource, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    SqlResult begin = ExecControl(m_dataSource, QStringLiteral("SAVEPOINT ") + m_savepoint);
     if (begin && !lockName.isEmpty() && !Database::IsSqlite(m_dataSource))
         begin = Database::Exec(m_dataSource, QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
                                {LockKey(lockName)});
@@ -539,8 +713,8 @@ void Transaction::BeginNested(const QString &lockName)
         // A savepoint that was made is undone; one that failed leaves nothing to undo.
         m_error = begin.error;
         m_transient = begin.transient;
-        if (Database::Exec(m_dataSource, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
-            Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        if (ExecControl(m_dataSource, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
+            ExecControl(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
             if (!m_outerFailed)
                 mine.failedInTransaction.remove(m_dataSource);
         }
@@ -559,7 +733,7 @@ SqlResult Transaction::CommitNested()
         result.error = QStringLiteral("A statement of the transaction failed; nothing of the "
                                       "transaction was written");
     else
-        result = Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        result = ExecControl(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     if (!result) {
         RollbackNested();
         return result;
@@ -583,8 +757,8 @@ void Transaction::RollbackNested()
     // A lost connection took the whole transaction with it: the outer one finds it lost.
     if (mine.lostInTransaction.contains(m_dataSource))
         return;
-    if (Database::Exec(m_dataSource, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
-        Database::Exec(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    if (ExecControl(m_dataSource, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint)) {
+        ExecControl(m_dataSource, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         if (!m_outerFailed)
             mine.failedInTransaction.remove(m_dataSource);
     }
@@ -625,7 +799,7 @@ SqlResult Transaction::Commit()
                                       return false;
                                   });
         if (result)
-            result = Database::Exec(m_dataSource, QStringLiteral("COMMIT"));
+            result = ExecControl(m_dataSource, QStringLiteral("COMMIT"));
         if (!result && serverId != 0 && t_connections.lostInTransaction.contains(m_dataSource))
             return SettleLostCommit(serverId, result);
     }

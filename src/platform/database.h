@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 
 namespace vexa::platform {
@@ -63,6 +64,16 @@ public:
     // A connection of the caller's own to the data source under that name, set up as the
     // threads' connections are and not yet opened (a lock that must outlive any one thread's).
     static QSqlDatabase AddConnection(const QString &dataSource, const QString &connectionName);
+    // On a server, sets up an open connection's session as every connection of the program has
+    // it: the server notices the session's end as soon as the client does (DeadNetworkLimits),
+    // so a PC that loses its power leaves its sessions, their transactions and their locks behind
+    // for a minute, not for hours; and date-times are read and written in this PC's zone.
+    static void PrepareServerSession(QSqlDatabase &db);
+    // The application name every server connection of this program run carries: the same on
+    // each of its connections, another in every other run. A program that takes over the
+    // database from one whose PC lost its power ends that program's sessions by it.
+    static QString SessionMark();
+    static constexpr const char *SessionMarkPrefix = "Vexa-";
     // Closes the calling thread's connections (done automatically when a thread ends).
     static void CloseThreadConnections();
     static bool IsSqlite(const QString &dataSource);
@@ -84,6 +95,42 @@ public:
     // Date-times: a null QDateTime is NULL in the table.
     static QVariant ToDb(const QDateTime &value);
     static QDateTime DateFromDb(const QVariant &value);
+};
+
+// A statement of the calling thread that waits on a lock another server session holds.
+struct LockWait
+{
+    QString dataSource;
+    QString statement; // its first words
+    // The sessions it waits on, described (ServerSession::Describe); empty while not yet seen.
+    QString holders;
+    std::chrono::milliseconds waited{0};
+    bool over = false; // it went through: the wait's last report
+};
+
+// While it lives, a statement of the calling thread on a database server that waits on a lock
+// another session holds gives up after TryFor, tells the listener which sessions hold it up and
+// runs again, for as long as the listener answers true; answered false, the statement fails. In a
+// transaction each statement runs under a savepoint meanwhile, so that one that gave up can run
+// again where it was. The start-up runs under it: a session that a PC which lost its power left
+// in the middle of a transaction, its locks held, cannot hold up the start without a word. On
+// SQLite a writer waits with the busy time-out as always.
+class ScopedLockWaits
+{
+public:
+    static constexpr std::chrono::seconds TryFor{1};
+    using Listener = std::function<bool(const LockWait &)>;
+
+    explicit ScopedLockWaits(Listener listener);
+    ~ScopedLockWaits();
+    ScopedLockWaits(const ScopedLockWaits &) = delete;
+    ScopedLockWaits &operator=(const ScopedLockWaits &) = delete;
+
+    bool Tell(const LockWait &wait) const { return m_listener(wait); }
+
+private:
+    Listener m_listener;
+    const ScopedLockWaits *m_outer; // the thread's scope before this one
 };
 
 // A write transaction on the calling thread's connection; rolled back unless committed. On SQLite

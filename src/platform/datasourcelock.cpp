@@ -2,7 +2,6 @@
 
 #include "database.h"
 #include "datafolder.h"
-#include "deadnetworklimits.h"
 #include "inifile.h"
 
 #include <QDateTime>
@@ -10,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
-#include <optional>
 
 namespace vexa::platform {
 
@@ -44,14 +42,6 @@ DataSourceLock::Report Outcome(DataSourceLock::State state, const QString &error
     return report;
 }
 
-// The server's or client library's own words, on one line; the driver's ("Unable to connect")
-// only where there are none.
-QString Reason(const QSqlError &error)
-{
-    const QString words = error.databaseText().simplified();
-    return words.isEmpty() ? error.text() : words;
-}
-
 QSqlQuery Run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery query(db);
@@ -64,15 +54,6 @@ QSqlQuery Run(QSqlDatabase &db, const QString &sql, const QVariantList &values =
 }
 
 } // namespace
-
-// The session holding the lock on the server, as the server's activity view shows it.
-struct DataSourceLock::Holder
-{
-    qint64 pid = 0;
-    QString start;                       // the session's start, as the server writes it
-    QString address;                     // where it connects from
-    std::optional<qint64> silentSeconds; // unknown where this user may not see the session
-};
 
 std::chrono::seconds DataSourceLock::SilenceLimit()
 {
@@ -158,7 +139,7 @@ DataSourceLock::Report DataSourceLock::TakeOnServer()
         if (db.open())
             report = TakeOn(db);
         else
-            report.error = Reason(db.lastError());
+            report.error = ServerWords(db.lastError());
     }
     m_held = report.state == State::Held;
     if (!m_held)
@@ -168,87 +149,70 @@ DataSourceLock::Report DataSourceLock::TakeOnServer()
 
 DataSourceLock::Report DataSourceLock::TakeOn(QSqlDatabase &db)
 {
-    // The server notices this session's end as soon as the client does (DeadNetworkLimits):
-    // a PC that loses its power then leaves its lock behind for a minute, not for hours. A server
-    // without one of these settings keeps its own.
-    using Limits = DeadNetworkLimits;
-    for (const auto &[name, value] :
-         {std::pair{"tcp_keepalives_idle", Limits::KeepAliveIdleSeconds},
-          std::pair{"tcp_keepalives_interval", Limits::KeepAliveIntervalSeconds},
-          std::pair{"tcp_keepalives_count", Limits::KeepAliveCount},
-          std::pair{"tcp_user_timeout", Limits::UnacknowledgedSeconds * 1000}})
-        Run(db, QStringLiteral("SELECT set_config(?, ?, false)"),
-            {QString::fromLatin1(name), QString::number(value)});
+    // The server notices this session's end as soon as the client does: a PC that loses its
+    // power then leaves its lock behind for a minute, not for hours.
+    Database::PrepareServerSession(db);
 
     // The holder may let go between the look at the lock and the look at its holder.
     for (int attempt = 0; attempt < 3; ++attempt) {
         QSqlQuery take = Run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
                              {kLockClass, kProgramLock});
         if (!take.next())
-            return Outcome(State::Unreachable, Reason(take.lastError()));
+            return Outcome(State::Unreachable, ServerWords(take.lastError()));
         if (take.value(0).toBool()) {
             RememberSession(db);
             return Outcome(State::Held);
         }
-        QSqlQuery find = Run(
+        QString error;
+        const auto holders = ServerSessions::Find(
             db,
-            QStringLiteral(
-                "SELECT a.pid, a.backend_start::text, host(a.client_addr), a.client_port, "
-                "floor(EXTRACT(EPOCH FROM now() - a.state_change)), a.usename FROM pg_locks l JOIN "
-                "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND "
-                "l.granted AND l.classid::bigint = ? AND l.objid::bigint = ? AND l.objsubid = 2 "
-                "AND l.database = (SELECT oid FROM pg_database WHERE datname = "
-                "current_database())"),
-            {kLockClass, kProgramLock});
-        if (!find.isActive())
-            return Outcome(State::Unreachable, Reason(find.lastError()));
-        if (!find.next())
+            QStringLiteral("JOIN pg_locks l ON l.pid = a.pid WHERE l.locktype = 'advisory' AND "
+                           "l.granted AND l.classid::bigint = ? AND l.objid::bigint = ? AND "
+                           "l.objsubid = 2 AND l.database = (SELECT oid FROM pg_database WHERE "
+                           "datname = current_database())"),
+            {kLockClass, kProgramLock}, &error);
+        if (!holders)
+            return Outcome(State::Unreachable, error);
+        if (holders->empty())
             continue;
-        Holder holder;
-        holder.pid = find.value(0).toLongLong();
-        holder.start = find.value(1).toString();
-        // The server hides where another database user's session comes from and when it was
-        // last active, unless this user may read all activity; a local socket has port -1.
-        const bool hidden = find.value(3).isNull();
-        if (hidden)
-            holder.address
-                = QStringLiteral("a session of the database user %1").arg(find.value(5).toString());
-        else if (find.value(3).toInt() < 0)
-            holder.address = QStringLiteral("the database server's own computer");
-        else
-            holder.address = find.value(2).toString() + QLatin1Char(':') + find.value(3).toString();
-        if (!find.value(4).isNull())
-            holder.silentSeconds = find.value(4).toLongLong();
+        const ServerSession &holder = holders->front();
         if (IsLeftover(holder))
             return EndAndTake(db, holder);
         Report elsewhere = Outcome(State::HeldElsewhere, {}, holder.address);
-        if (hidden)
+        if (holder.hidden) {
             elsewhere.error = QStringLiteral("this database user may not see how long the "
                                              "session has been silent");
+        } else if (holder.silentSeconds && *holder.silentSeconds >= LiveSilence.count()
+                   && holder.silentSince.isValid()) {
+            elsewhere.silentSince = holder.silentSince;
+            elsewhere.leftoverAt = holder.silentSince.addSecs(m_silenceLimit.count());
+        }
         return elsewhere;
     }
     return Outcome(State::HeldElsewhere);
 }
 
-bool DataSourceLock::IsLeftover(const Holder &holder) const
+bool DataSourceLock::IsOwn(const ServerSession &holder) const
 {
-    if (holder.pid == m_sessionPid && holder.start == m_sessionStart)
-        return true;
-    return holder.silentSeconds && *holder.silentSeconds >= m_silenceLimit.count();
+    return holder.pid == m_sessionPid && holder.start == m_sessionStart;
 }
 
-DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Holder &holder)
+bool DataSourceLock::IsLeftover(const ServerSession &holder) const
 {
-    const bool own = holder.pid == m_sessionPid && holder.start == m_sessionStart;
-    // The same user may end its own sessions; another user's needs a superuser or a member of
-    // pg_signal_backend. The server answers false for a session that has ended meanwhile.
-    QSqlQuery end = Run(db, QStringLiteral("SELECT pg_terminate_backend(?)"), {holder.pid});
-    if (!end.isActive()) {
-        return Outcome(
-            State::HeldElsewhere,
-            QStringLiteral("the server refused to end it: %1").arg(Reason(end.lastError())),
-            holder.address);
+    return IsOwn(holder)
+           || (holder.silentSeconds && *holder.silentSeconds >= m_silenceLimit.count());
+}
+
+DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const ServerSession &holder)
+{
+    const bool own = IsOwn(holder);
+    if (const QString refused = ServerSessions::End(db, holder.pid); !refused.isEmpty()) {
+        return Outcome(State::HeldElsewhere,
+                       QStringLiteral("the server refused to end it: %1").arg(refused),
+                       holder.address);
     }
+    // A program's other sessions are its own live ones; another program's went down with it.
+    const QString others = own ? QString() : EndProgramSessions(db, holder);
     // The server ends the session at once and its lock with it. The wait for the lock is bounded:
     // another start may have taken it first.
     Run(db, QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QStringLiteral("10s")});
@@ -259,11 +223,10 @@ DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Holder
     if (!taken)
         return Outcome(State::HeldElsewhere);
     RememberSession(db);
-    const QString silence = holder.silentSeconds
+    const QString silence = holder.silentSeconds && holder.silentSince.isValid()
                                 ? QStringLiteral("silent since %1 (%2 s)")
-                                      .arg(QDateTime::currentDateTime()
-                                               .addSecs(-*holder.silentSeconds)
-                                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                      .arg(holder.silentSince.toLocalTime().toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                       .arg(*holder.silentSeconds)
                                 : QStringLiteral("of unknown activity");
     Report report = Outcome(State::Held);
@@ -276,9 +239,43 @@ DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Holder
               : QStringLiteral("Ended session %1 on %2, from %3 and %4: it held the lock of a "
                                "Vexa program that stopped checking it (a PC that lost its power "
                                "or its network), and this program holds the lock now")
-                    .arg(holder.pid)
-                    .arg(Where(m_dataSource), holder.address, silence);
+                        .arg(holder.pid)
+                        .arg(Where(m_dataSource), holder.address, silence)
+                    + others;
     return report;
+}
+
+QString DataSourceLock::EndProgramSessions(QSqlDatabase &db, const ServerSession &holder)
+{
+    // Only a program's own mark names its sessions; an older program's sessions carry none.
+    if (!holder.program.startsWith(QLatin1String(Database::SessionMarkPrefix))
+        || holder.program == Database::SessionMark())
+        return {};
+    QString error;
+    const auto sessions = ServerSessions::Find(
+        db,
+        QStringLiteral("WHERE a.application_name = ? AND a.pid <> ? AND a.pid <> "
+                       "pg_backend_pid() ORDER BY a.pid"),
+        {holder.program, holder.pid}, &error);
+    if (!sessions)
+        return QStringLiteral(". Its program's other sessions could not be looked up: %1")
+            .arg(error);
+    std::vector<ServerSession> ended;
+    QStringList refused;
+    for (const ServerSession &session : *sessions) {
+        if (const QString words = ServerSessions::End(db, session.pid); words.isEmpty())
+            ended.push_back(session);
+        else
+            refused << QStringLiteral("%1, which the server refused to end: %2")
+                           .arg(session.Describe(), words);
+    }
+    QString told;
+    if (!ended.empty())
+        told += QStringLiteral(". Ended that program's other sessions as well: %1")
+                    .arg(ServerSessions::DescribeAll(ended));
+    if (!refused.isEmpty())
+        told += QStringLiteral(". Left that program's %1").arg(refused.join(QStringLiteral("; ")));
+    return told;
 }
 
 void DataSourceLock::RememberSession(QSqlDatabase &db)

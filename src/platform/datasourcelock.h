@@ -1,7 +1,9 @@
 #pragma once
 
 #include "lockfile.h"
+#include "serversessions.h"
 
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -22,8 +24,10 @@ namespace vexa::platform {
 // it, until the server's TCP keep-alive gives up (over two hours with a server's defaults). A
 // holder checks its lock every KeepPeriod, so its session's last activity keeps moving; a holder
 // whose session has been silent for far longer (General.ini [Database] StaleLockSeconds) is such
-// a leftover: Take() ends that session and takes the lock. So is this object's own earlier
-// session, found holding the lock after its connection was lost.
+// a leftover: Take() ends that session, and every other session of the same program (by its
+// Database::SessionMark), whose transactions a power cut may have left open with their locks, and
+// takes the lock. So is this object's own earlier session, found holding the lock after its
+// connection was lost (only that one is ended: the program's others are its own live ones).
 //
 // Used on the thread that made it (its connection is that thread's).
 class DataSourceLock
@@ -43,12 +47,21 @@ public:
         QString error;
         // HeldElsewhere on a server: where the holder's session connects from.
         QString holder;
-        // Held: the silent session that was ended to take the lock, for the log.
+        // Held: the silent session that was ended to take the lock, and the other sessions of
+        // its program that were ended with it, for the log.
         QString endedSession;
+        // HeldElsewhere on a server: the holder's session has been silent since then (by the
+        // server's clock), longer than a live holder's ever is, but not yet for the silence
+        // limit. From leftoverAt on a take ends it. Both invalid for a live holder.
+        QDateTime silentSince;
+        QDateTime leftoverAt;
     };
 
     // How often a holder on a server checks its lock.
     static constexpr std::chrono::seconds KeepPeriod{5};
+    // The longest a live holder's session is silent: a check's period, and one more for a check
+    // that the network slowed down.
+    static constexpr std::chrono::seconds LiveSilence = 2 * KeepPeriod;
     // How long a holder's session may be silent before a start takes it for a leftover: General.ini
     // [Database] StaleLockSeconds, 120 by default, at least three checks' time.
     static std::chrono::seconds SilenceLimit();
@@ -67,12 +80,13 @@ public:
     static QString Where(const QString &dataSource);
 
 private:
-    struct Holder;
-
     Report TakeOnServer();
     Report TakeOn(QSqlDatabase &db);
-    Report EndAndTake(QSqlDatabase &db, const Holder &holder);
-    bool IsLeftover(const Holder &holder) const;
+    Report EndAndTake(QSqlDatabase &db, const ServerSession &holder);
+    // Ends the holder's program's other sessions; what was ended and what was not, for the log.
+    QString EndProgramSessions(QSqlDatabase &db, const ServerSession &holder);
+    bool IsOwn(const ServerSession &holder) const;
+    bool IsLeftover(const ServerSession &holder) const;
     void RememberSession(QSqlDatabase &db);
     void CloseConnection();
 

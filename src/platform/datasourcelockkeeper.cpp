@@ -39,8 +39,10 @@ std::chrono::milliseconds DataSourceLockKeeper::Pass()
     }
     if (m_watcher)
         m_watcher(Check{report, asked, m_lock->NeedsKeeping()});
-    if (report.state != m_told || !report.endedSession.isEmpty())
+    // Until the lock is first held, each report: a start waits on them and says what for.
+    if (!m_heldOnce || report.state != m_told || !report.endedSession.isEmpty())
         Tell(report);
+    m_heldOnce = m_heldOnce || report.state == DataSourceLock::State::Held;
     // Held on a file, the lock holds by itself; any other state is the listener's to act on.
     if (report.state == DataSourceLock::State::Held && !m_lock->NeedsKeeping())
         return WorkerThread::Forever;

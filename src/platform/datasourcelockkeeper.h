@@ -13,9 +13,10 @@ class QObject;
 namespace vexa::platform {
 
 // Takes a data source's lock and keeps it on a thread of its own, with its own connection, so that
-// a slow or frozen network holds up that thread only, never the caller's (the window's). The take's
-// report, and each later one that differs from the one before or ended a leftover session, reach
-// the listener on the thread of the context object.
+// a slow or frozen network holds up that thread only, never the caller's (the window's). A take
+// that does not get the lock is tried again every KeepPeriod. Each report until the lock is first
+// held, and after that each one that differs from the one before or ended a leftover session,
+// reaches the listener on the thread of the context object.
 class DataSourceLockKeeper
 {
 public:
@@ -54,6 +55,7 @@ private:
     // Made, used and let go of on the thread.
     std::unique_ptr<DataSourceLock> m_lock;
     std::optional<DataSourceLock::State> m_told;
+    bool m_heldOnce = false;
     WorkerThread m_thread;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "platform/lockfile.h"
 #include "platform/notifier.h"
+#include "platform/schema.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
@@ -16,11 +17,14 @@
 #include "support/serverlockholder.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
+#include "ui/shell/startwaitnotice.h"
 #include "ui/support/faketray.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/messageboxnotifier.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,12 +48,12 @@ protected:
             m_app->ExitInstance();
     }
 
-    // The program on the data folder, with no managers and an empty work sheet.
-    bool Start()
+    // The program on the data folder, with no managers (or those given) and an empty work sheet.
+    bool Start(StartupUi ui = {}, std::vector<std::unique_ptr<IManagerStep>> steps = {})
     {
         m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
-        m_app->SetManagerSteps({});
-        m_app->SetStartupUi({});
+        m_app->SetManagerSteps(std::move(steps));
+        m_app->SetStartupUi(std::move(ui));
         m_app->SetTray(&m_tray);
         m_app->SetMainSheetPages({});
         m_app->SetFrameQueries({[] { return 0L; }, [] { return 0; }, [] { return QString(); }});
@@ -112,53 +116,208 @@ TEST_F(ProgramLocksTest, AFrozenNetworkHoldsUpTheLocksThreadNotTheWindows)
               DataSourceLock::State::HeldElsewhere);
 }
 
-// On a server, a start that finds the database's lock held by a live program, or that cannot
-// reach the server, ends with a message that says which: the running program's address, or the
-// server's error.
+// On a server, a start that finds the database's lock held by a live program ends at once with a
+// message that names the running program's address.
 TEST_F(ProgramLocksTest, AStartThatCannotHaveTheDatabaseSaysWhy)
 {
     VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
     DataSourceLock running(Database::MainSource);
     ASSERT_EQ(running.Take().state, DataSourceLock::State::Held);
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    const bool started = Start();
+    vexa::platform::Notifier::Install(nullptr);
+    EXPECT_FALSE(started);
+    m_app->ExitInstance();
+    m_app.reset();
+    ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
+    const vexa::platform::Notice told = notices.Notices().front();
+    EXPECT_TRUE(told.text.startsWith("Vexa is already running on the main database (database \""))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(", connected from 127.0.0.1:")) << told.text.toStdString();
+    const auto box = vexa::ui::MessageBoxNotifier::Box(told);
+    box->show();
+    vexa::test::SavePicture(*box, "lock_held_notice.png");
+    // Nothing of the program stays behind: the data folder is free again.
+    EXPECT_EQ(LockFile(m_folder.File("Vexa.lock")).TryLock(), LockFile::Result::Held);
+}
+
+namespace {
+
+// The start's wait notice, as a person answers it: each text it is shown is kept and its picture
+// written; then the person either chooses Quit or does what the wait is for (the test's answer).
+class AnsweredWaitNotice : public vexa::ui::StartWaitNotice
+{
+public:
+    AnsweredWaitNotice(QStringList &texts, QString picture, std::function<bool()> answer)
+        : m_texts(texts), m_picture(std::move(picture)), m_answer(std::move(answer))
+    {
+    }
+    void Show(const QString &text) override
+    {
+        StartWaitNotice::Show(text);
+        m_texts << text;
+        vexa::test::SavePicture(*this, m_picture);
+        if (!m_answer())
+            QuitButton()->click();
+    }
+
+private:
+    QStringList &m_texts;
+    QString m_picture;
+    std::function<bool()> m_answer; // false: Quit
+};
+
+StartupUi WithWaitNotice(
+    QStringList &texts, const QString &picture, std::function<bool()> answer = [] { return false; })
+{
+    StartupUi ui;
+    ui.makeWaitNotice = [&texts, picture, answer] {
+        return std::make_unique<AnsweredWaitNotice>(texts, picture, answer);
+    };
+    return ui;
+}
+
+} // namespace
+
+// On a server, a start that cannot reach the server, or that finds the lock held by a session
+// silent for longer than a live program's ever is (but not yet for StaleLockSeconds), waits: its
+// notice says what for and until when. Quit in it ends the start at once, with the message the
+// start gives when it cannot have the database.
+TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithTheStartsMessage)
+{
+    VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
+    ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                               "StaleLockSeconds", "600"));
     int closedPort = 0;
     {
         vexa::test::CommitCutProxy gone(vexa::test::PgServer::Shared().Port());
         closedPort = gone.Start();
     }
+    const int serverPort = vexa::platform::Database::Config(Database::MainSource).port;
+    DataSourceLock silent(Database::MainSource);
+    ASSERT_EQ(silent.Take().state, DataSourceLock::State::Held);
+    const qint64 holder = vexa::test::MainLockHolderPid();
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(holder, DataSourceLock::LiveSilence));
     const struct
     {
-        int port; // 0: the server's own
-        const char *text;
-        const char *detail;
+        int port;
+        QStringList waitTexts;
+        const char *message;
         const char *picture;
+        const char *messagePicture;
     } cases[] = {
-        {0, "Vexa is already running on the main database (database \"",
-         ", connected from 127.0.0.1:", "lock_held_notice.png"},
-        {closedPort, "The main database (database \"", "Vexa sends nothing until",
+        {closedPort,
+         {"The main database (database \"", ") cannot be reached:\n",
+          "Vexa waits for it and tries again every 5 seconds"},
+         "Vexa sends nothing until",
+         "start_wait_unreachable.png",
          "lock_unreachable_notice.png"},
+        {serverPort,
+         {"is held by a Vexa program connected from 127.0.0.1:", ", silent since ",
+          "Vexa waits until ", "StaleLockSeconds"},
+         "Vexa is already running on the main database",
+         "start_wait_silent_holder.png",
+         "lock_silent_holder_notice.png"},
     };
-    for (const auto &[port, text, detail, picture] : cases) {
+    for (const auto &[port, waitTexts, message, picture, messagePicture] : cases) {
         SCOPED_TRACE(picture);
-        if (port) {
-            ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
-                                                       "VexaMainPort", QString::number(port)));
-        }
+        ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                                   "VexaMainPort", QString::number(port)));
         Database::ReloadConfig();
         vexa::platform::RecordingNotifier notices;
         vexa::platform::Notifier::Install(&notices);
-        const bool started = Start();
+        QStringList shown;
+        const bool started = Start(WithWaitNotice(shown, picture));
         vexa::platform::Notifier::Install(nullptr);
         EXPECT_FALSE(started);
         m_app->ExitInstance();
         m_app.reset();
+        ASSERT_EQ(shown.size(), 1);
+        for (const QString &part : waitTexts)
+            EXPECT_TRUE(shown.front().contains(part)) << shown.front().toStdString();
         ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
-        const vexa::platform::Notice told = notices.Notices().front();
-        EXPECT_TRUE(told.text.startsWith(text)) << told.text.toStdString();
-        EXPECT_TRUE(told.text.contains(detail)) << told.text.toStdString();
-        const auto box = vexa::ui::MessageBoxNotifier::Box(told);
+        EXPECT_TRUE(notices.Texts().front().contains(message))
+            << notices.Texts().front().toStdString();
+        const auto box = vexa::ui::MessageBoxNotifier::Box(notices.Notices().front());
         box->show();
-        vexa::test::SavePicture(*box, picture);
+        vexa::test::SavePicture(*box, messagePicture);
         // Nothing of the program stays behind: the data folder is free again.
         EXPECT_EQ(LockFile(m_folder.File("Vexa.lock")).TryLock(), LockFile::Result::Held);
     }
+    EXPECT_EQ(vexa::test::MainLockHolderPid(), holder);
+}
+
+namespace {
+
+// A manager whose start-up builds an index on a table.
+class IndexingStep : public IManagerStep
+{
+public:
+    explicit IndexingStep(QString index) : m_index(std::move(index)) {}
+    ManagerSlot Slot() const override { return ManagerSlot::AddressBook; }
+    bool Create(CResourceHandler &) override { return true; }
+    int Init(CResourceHandler &) override
+    {
+        return Database::EnsureSchema(Database::MainSource, {m_index}) ? 0 : 102;
+    }
+    bool Exists(const CResourceHandler &) const override { return false; }
+    void Stop(CResourceHandler &) override {}
+    void Destroy(CResourceHandler &) override {}
+
+private:
+    QString m_index;
+};
+
+} // namespace
+
+// A session left in the middle of a write holds a lock that a start-up statement needs: the
+// start-up says which session and tries again, and goes on once that session lets go; Quit in
+// its notice ends the start without a start-up error.
+TEST_F(ProgramLocksTest, AStartUpStatementWaitingOnAnotherSessionSaysWhichAndGoesOn)
+{
+    VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
+    ASSERT_TRUE(Database::Exec(Database::MainSource, "CREATE TABLE \"Thing\" (\"ID\" INTEGER)"));
+    Database::CloseThreadConnections();
+    QSqlDatabase other = vexa::test::OtherProgramsConnection(Database::MainSource, "other session");
+    ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+    QSqlQuery write(other);
+    ASSERT_TRUE(write.exec("SELECT pg_backend_pid()") && write.next());
+    const qint64 otherPid = write.value(0).toLongLong();
+    const QString index = vexa::platform::Schema::CreateIndex("Thing", "ThingByID", {"ID"});
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "the session lets go" : "Quit");
+        ASSERT_TRUE(write.exec("BEGIN") && write.exec("INSERT INTO \"Thing\" VALUES (1)"));
+        vexa::platform::RecordingNotifier notices;
+        vexa::platform::Notifier::Install(&notices);
+        QStringList shown;
+        std::vector<std::unique_ptr<IManagerStep>> steps;
+        steps.push_back(std::make_unique<IndexingStep>(index));
+        const bool started = Start(WithWaitNotice(shown, "start_wait_statement.png",
+                                                  [&] {
+                                                      if (letGo)
+                                                          QSqlQuery(other).exec("COMMIT");
+                                                      return letGo;
+                                                  }),
+                                   std::move(steps));
+        vexa::platform::Notifier::Install(nullptr);
+        EXPECT_EQ(started, letGo);
+        m_app->ExitInstance();
+        m_app.reset();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().startsWith("Vexa's start-up waits on the database \""))
+            << shown.front().toStdString();
+        EXPECT_TRUE(
+            shown.front().contains(QStringLiteral("session %1 from 127.0.0.1:").arg(otherPid)))
+            << shown.front().toStdString();
+        EXPECT_TRUE(shown.front().contains("idle in transaction since"))
+            << shown.front().toStdString();
+        EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('\n').toStdString();
+        if (!letGo)
+            write.exec("ROLLBACK");
+    }
+    write = QSqlQuery();
+    other.close();
+    other = {};
+    QSqlDatabase::removeDatabase("other session");
 }

@@ -3,8 +3,10 @@
 // ends at its start with its message, and the first sends each queued number and each schedule
 // once. A server drops the lock with its connection: the program takes it again, and stops when
 // another program took it in the meantime. A PC that lost its power leaves its session holding
-// the lock on the server: the next start ends that session and sends. A start while the server
-// does not answer sends nothing, and a network that freezes for a while loses nothing.
+// the lock on the server, and maybe a session in the middle of a write: the next start ends every
+// session of that program and sends. A start while the server is down or does not answer, or
+// while the holder is silent but not yet for the limit, waits and runs once it can; a stop ends
+// the wait. A network that freezes for a while loses nothing.
 #include "oneoffschedules.h"
 #include "platform/datasourcelock.h"
 #include "platform/inifile.h"
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+using namespace std::chrono_literals;
+
 using vexa::platform::Database;
 using vexa::platform::DataSourceLock;
 using vexa::test::Backend;
@@ -27,6 +31,9 @@ namespace {
 constexpr int JobSize = 60;
 constexpr int Schedules = 10;
 const QByteArray kAlreadyRunning = "Vexa is already running on the main database";
+// What a start that waits writes to the log.
+const char *const kWaitsForTheServer = "Vexa waits for it and tries again";
+const char *const kWaitsForTheHolder = "Vexa waits until ";
 
 class SharedDatabaseTest : public vexa::test::ProgramOnModem,
                            public ::testing::WithParamInterface<Backend>
@@ -178,7 +185,8 @@ protected:
             return;
         for (const QString &ini :
              {m_folder.File("General.ini"), QDir(m_otherFolder.path()).filePath("General.ini")})
-            ASSERT_TRUE(vexa::platform::IniFile::Write(ini, "Database", "StaleLockSeconds", "15"));
+            ASSERT_TRUE(vexa::platform::IniFile::Write(ini, "Database", "StaleLockSeconds",
+                                                       QString::number(kLimit.count())));
     }
 
     // This program (and the test) reach the server through the proxy from now on.
@@ -188,6 +196,18 @@ protected:
             m_proxy.StartInFrontOf(m_folder.Path(), {Database::MainSource, Database::ExtSource}),
             0);
     }
+    // A port of 127.0.0.1 nothing listens on.
+    static int ClosedPort()
+    {
+        vexa::test::CommitCutProxy gone(vexa::test::PgServer::Shared().Port());
+        return gone.Start();
+    }
+    void StartWhileTheServerIsAway(const std::function<void()> &goAway,
+                                   const std::function<void()> &comeBack);
+    void StartAfterALeftoverSilentFor(std::chrono::seconds silence);
+
+    // StaleLockSeconds here.
+    static constexpr std::chrono::seconds kLimit{15};
 
     vexa::test::CommitCutProxy m_proxy{vexa::test::PgServer::Shared().Port()};
 };
@@ -195,47 +215,196 @@ protected:
 } // namespace
 
 // The program whose PC lost its power left its session open on the server, holding the lock and
-// silent since. The next start ends that session, says so in the log, and sends the queue; a
-// second program beside the running one is still refused, its message naming the holder.
-TEST_P(ServerSessionTest, ALeftoverSessionIsEndedAndTheQueueSent)
+// silent since, for that long when the next start is made. That start ends the session (at once
+// past StaleLockSeconds; before it, once the limit has passed, having waited and said until
+// when), says so in the log, and sends the queue; a second program beside the running one (a
+// live holder) is still refused, its message naming the holder.
+void ServerSessionTest::StartAfterALeftoverSilentFor(std::chrono::seconds silence)
 {
     const QStringList numbers = Queue(JobSize);
     DataSourceLock leftover(Database::MainSource); // taken, never checked again
     ASSERT_EQ(leftover.Take().state, DataSourceLock::State::Held);
     const qint64 pid = MainLockHolderPid();
     ASSERT_NE(pid, 0);
-    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(pid, std::chrono::seconds(15)));
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(pid, silence));
+    const auto limitPassed = std::chrono::steady_clock::now() + std::max(kLimit - silence, 0s);
 
     LaunchProgram();
+    if (silence < kLimit) {
+        ASSERT_TRUE(WaitUntil([&] { return m_folder.DebugLog().contains(kWaitsForTheHolder); },
+                              ProgramDeadline))
+            << m_program.StandardError().toStdString() << m_folder.DebugLog().toStdString();
+    }
+    // The single start runs: it holds the lock.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const qint64 holder = MainLockHolderPid();
+            return holder != 0 && holder != pid;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(limitPassed + 15s
+                                                              - std::chrono::steady_clock::now())))
+        << m_folder.DebugLog().right(3000).toStdString();
     ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
         << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
     const QByteArray log = m_folder.DebugLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Ended session %1 on database \"").arg(pid).toUtf8()))
         << log.right(3000).toStdString();
-    EXPECT_NE(MainLockHolderPid(), pid);
 
     ExpectTheOtherProgramRefused();
     ExpectEachSettledOnce(numbers);
 }
 
-// The server does not answer (the network to it is frozen) as the program starts: it ends, saying
-// why, without sending or losing anything.
-TEST_P(ServerSessionTest, AStartWhileTheServerDoesNotAnswerSendsNothing)
+TEST_P(ServerSessionTest, ALeftoverSessionIsEndedAndTheQueueSent)
+{
+    StartAfterALeftoverSilentFor(kLimit);
+}
+
+// Silent longer than a live program's session ever is, but not yet for StaleLockSeconds: the start
+// waits and runs within 15 s after the limit passes, without a second start.
+TEST_P(ServerSessionTest, AStartWaitsForASilentHolderAndRunsOnceItsLimitHasPassed)
+{
+    StartAfterALeftoverSilentFor(DataSourceLock::LiveSilence);
+}
+
+// A start while the database server is away waits, saying so and sending nothing; the server
+// comes back 5 s later and the same start runs, holds the lock and sends its queue, each number
+// once.
+void ServerSessionTest::StartWhileTheServerIsAway(const std::function<void()> &goAway,
+                                                  const std::function<void()> &comeBack)
 {
     const QStringList numbers = Queue(5);
-    ThroughProxy();
-    m_proxy.Freeze(std::chrono::minutes(5));
-    LaunchProgram();
-    EXPECT_TRUE(m_program.WaitForEnd(ProgramDeadline)) << "it waited on the frozen network";
-    m_proxy.Thaw();
-    EXPECT_NE(m_program.ExitCode(), 0);
-    EXPECT_TRUE(m_program.StandardError().contains("The main database (database \""))
-        << m_program.StandardError().toStdString();
-    EXPECT_TRUE(m_program.StandardError().contains("Vexa sends nothing until"))
-        << m_program.StandardError().toStdString();
-    EXPECT_EQ(SentCount(), 0);
-    EXPECT_EQ(QueuedCount(), numbers.size());
     Database::CloseThreadConnections();
+    goAway();
+    LaunchProgram();
+    const auto launched = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return m_folder.DebugLog().contains(kWaitsForTheServer); },
+                          ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().toStdString();
+    WaitUntil([&] { return std::chrono::steady_clock::now() >= launched + 5s; }, 10s);
+    EXPECT_TRUE(m_program.IsRunning()) << m_program.StandardError().toStdString();
+    EXPECT_EQ(SentCount(), 0);
+    comeBack();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() > 0; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    EXPECT_NE(MainLockHolderPid(), 0);
+    ExpectTheOtherProgramRefused();
+    ExpectEachSettledOnce(numbers);
+}
+
+// Nothing listens on the server's port (a PC that boots before its database server).
+TEST_P(ServerSessionTest, AStartWhileTheServerIsDownWaitsAndSendsOnceItIsUp)
+{
+    const int port = ClosedPort();
+    StartWhileTheServerIsAway(
+        [&] {
+            ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(
+                m_folder.Path(), {Database::MainSource, Database::ExtSource}, port));
+        },
+        [&] { ASSERT_EQ(m_proxy.Start(port), port); });
+}
+
+// The server does not answer (the network to it is frozen): each try gives up after the connect
+// time-out.
+TEST_P(ServerSessionTest, AStartWhileTheServerDoesNotAnswerWaitsAndSendsOnceItDoes)
+{
+    StartWhileTheServerIsAway(
+        [&] {
+            ThroughProxy();
+            m_proxy.Freeze(std::chrono::minutes(5));
+        },
+        [&] { m_proxy.Thaw(); });
+}
+
+// SIGTERM while a start waits, for a server that is down or for a silent holder, ends the program
+// at once with the message the start gives when it cannot have the database, having sent nothing.
+TEST_P(ServerSessionTest, ASigtermEndsAWaitingStartAtOnce)
+{
+    Queue(5);
+    DataSourceLock silent(Database::MainSource);
+    ASSERT_EQ(silent.Take().state, DataSourceLock::State::Held);
+    const int serverPort = vexa::test::PgServer::Shared().Port();
+    const int closedPort = ClosedPort();
+    const struct
+    {
+        int port;
+        const char *wait;
+        const char *message;
+    } cases[] = {
+        {closedPort, kWaitsForTheServer, "The main database (database \""},
+        {serverPort, kWaitsForTheHolder, "Vexa is already running on the main database"},
+    };
+    ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                               "StaleLockSeconds", "600"));
+    ASSERT_TRUE(
+        vexa::test::WaitUntilSessionSilent(MainLockHolderPid(), DataSourceLock::LiveSilence));
+    for (const auto &[port, wait, message] : cases) {
+        SCOPED_TRACE(wait);
+        ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(
+            m_folder.Path(), {Database::MainSource, Database::ExtSource}, port));
+        const qsizetype waitsBefore = m_folder.DebugLog().count(wait);
+        LaunchProgram();
+        ASSERT_TRUE(WaitUntil([&] { return m_folder.DebugLog().count(wait) > waitsBefore; },
+                              ProgramDeadline))
+            << m_program.StandardError().toStdString() << m_folder.DebugLog().toStdString();
+        EXPECT_TRUE(m_program.Terminate(vexa::test::AnswerWithin(2s)))
+            << "the waiting start did not end within 2 s";
+        EXPECT_EQ(m_program.ExitCode(), 0);
+        EXPECT_TRUE(m_program.StandardError().contains(message))
+            << m_program.StandardError().toStdString();
+    }
+    EXPECT_EQ(SentCount(), 0);
+}
+
+// A power cut of the first program's PC in the middle of a write (the proxy leaves its sessions on
+// the server, one of them in its transaction, holding its lock on the transaction log, which the
+// start-up indexes). The next start ends every session of that program, names each in the log,
+// runs within StaleLockSeconds plus 30 s of the cut and sends the queue, each number once.
+TEST_P(ServerSessionTest, APowerCutInsideAWriteHoldsUpNoStart)
+{
+    const QStringList numbers = Queue(JobSize);
+    ThroughProxy();
+    m_proxy.CutPowerInsideTransactionAfter("INSERT INTO \"TransactionRecord\"");
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return m_proxy.Cuts() > 0; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    KillProgram();
+    const auto cut = std::chrono::steady_clock::now();
+    const int sentBefore = SentCount();
+    // Power is back: the PC reaches the server itself.
+    ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(m_folder.Path(),
+                                                    {Database::MainSource, Database::ExtSource},
+                                                    vexa::test::PgServer::Shared().Port()));
+
+    const qint64 holder = MainLockHolderPid();
+    ASSERT_NE(holder, 0);
+    bool writeLeftOpen = false;
+    std::vector<qint64> left;
+    ASSERT_TRUE(Database::Select(
+        Database::MainSource,
+        "SELECT a.pid, a.state = 'idle in transaction' AND EXISTS (SELECT 1 FROM pg_locks l "
+        "WHERE l.pid = a.pid AND l.granted AND l.relation = '\"TransactionRecord\"'::regclass) "
+        "FROM pg_stat_activity a WHERE a.application_name = (SELECT application_name FROM "
+        "pg_stat_activity WHERE pid = ?)",
+        {holder}, [&](const QSqlQuery &row) {
+            left.push_back(row.value(0).toLongLong());
+            writeLeftOpen = writeLeftOpen || row.value(1).toBool();
+            return true;
+        }));
+    Database::CloseThreadConnections();
+    ASSERT_TRUE(writeLeftOpen) << "the cut left no write open";
+    ASSERT_GE(left.size(), 2u);
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(holder, kLimit));
+
+    LaunchProgram();
+    EXPECT_TRUE(WaitUntil([&] { return SentCount() > sentBefore; },
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              cut + kLimit + 30s - std::chrono::steady_clock::now())))
+        << m_folder.DebugLog().right(3000).toStdString();
+    const QByteArray log = m_folder.DebugLog();
+    for (const qint64 pid : left)
+        EXPECT_TRUE(log.contains(QStringLiteral("session %1 ").arg(pid).toUtf8()))
+            << pid << " not named: " << log.right(3000).toStdString();
+    ExpectEachSettledOnce(numbers);
 }
 
 // The network to the server freezes for 30 s while the queue goes out: nothing passes and

@@ -3,13 +3,16 @@
 // session a PC that lost its power leaves holding it on the server.
 #include "platform/database.h"
 #include "platform/datasourcelock.h"
+#include "platform/deadnetworklimits.h"
 #include "platform/inifile.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
 #include "support/serverlockholder.h"
 
+#include <QSqlError>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 using namespace vexa::platform;
@@ -52,6 +55,8 @@ TEST_P(DataSourceLockTest, IsHeldByOneHolderAtATime)
 VEXA_INSTANTIATE_ON_BACKENDS(DataSourceLockTest);
 
 using vexa::test::MainLockHolderPid;
+using vexa::test::OtherProgramsConnection;
+using vexa::test::WaitUntil;
 using vexa::test::WaitUntilSessionSilent;
 
 class DataSourceLockOnServer : public ::testing::Test
@@ -97,8 +102,10 @@ TEST_F(DataSourceLockOnServer, ALockLostWithItsConnectionIsTakenAgainOrFoundTake
 }
 
 // A holder that checks its lock is named by where it connects from. One whose session has been
-// silent past the limit (a PC that lost its power keeps its session open on the server) has its
-// session ended, and the lock is taken.
+// silent for longer than a live holder's ever is, but not for the limit, is named with the time
+// from which it counts as a leftover. One whose session has been silent past the limit (a PC that
+// lost its power keeps its session open on the server) has its session ended, and the lock is
+// taken.
 TEST_F(DataSourceLockOnServer, ASessionSilentPastTheLimitIsEndedAndALiveOneNamed)
 {
     DataSourceLock gone(kMain);
@@ -110,8 +117,15 @@ TEST_F(DataSourceLockOnServer, ASessionSilentPastTheLimitIsEndedAndALiveOneNamed
     EXPECT_EQ(refused.state, State::HeldElsewhere);
     EXPECT_TRUE(refused.holder.startsWith("127.0.0.1:")) << refused.holder.toStdString();
     EXPECT_TRUE(refused.error.isEmpty()) << refused.error.toStdString();
+    EXPECT_FALSE(refused.leftoverAt.isValid()) << "a live holder was taken for a silent one";
 
-    ASSERT_TRUE(WaitUntilSessionSilent(pid, 2s));
+    ASSERT_TRUE(WaitUntilSessionSilent(pid, DataSourceLock::LiveSilence));
+    const DataSourceLock::Report silent = DataSourceLock(kMain, 60s).Take();
+    EXPECT_EQ(silent.state, State::HeldElsewhere);
+    ASSERT_TRUE(silent.silentSince.isValid());
+    EXPECT_LE(silent.silentSince, QDateTime::currentDateTime().addSecs(-10));
+    EXPECT_EQ(silent.leftoverAt, silent.silentSince.addSecs(60));
+
     DataSourceLock taker(kMain, 2s);
     const DataSourceLock::Report taken = taker.Take();
     ASSERT_EQ(taken.state, State::Held) << taken.error.toStdString();
@@ -187,3 +201,99 @@ TEST_F(DataSourceLockOnServer, ItsOwnSessionLeftOnTheServerIsEndedAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+qint64 SessionPid(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec("SELECT pg_backend_pid()") && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+bool SessionExists(qint64 pid)
+{
+    bool exists = false;
+    Database::Select(kMain, "SELECT 1 FROM pg_stat_activity WHERE pid = ?", {pid},
+                     [&](const QSqlQuery &) {
+                         exists = true;
+                         return false;
+                     });
+    return exists;
+}
+
+} // namespace
+
+// A PC that lost its power in the middle of a write leaves, beside its lock's session, a session
+// in its transaction, holding its locks. Taking over from that program ends each of its sessions
+// (found by the program's mark) and names them, and no session of another program or of this one.
+TEST_F(DataSourceLockOnServer, ATakeOverEndsEverySessionOfTheProgramItReplacesAndNoOther)
+{
+    ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE \"Thing\" (\"ID\" INTEGER)"));
+    const QString goneMark = "Vexa-00000000000000aa";
+    QSqlDatabase holder = OtherProgramsConnection(kMain, "gone lock", goneMark);
+    QSqlDatabase writer = OtherProgramsConnection(kMain, "gone write", goneMark);
+    QSqlDatabase other = OtherProgramsConnection(kMain, "another program", "Vexa-00000000000000bb");
+    for (QSqlDatabase *db : {&holder, &writer, &other})
+        ASSERT_TRUE(db->open()) << db->lastError().text().toStdString();
+    ASSERT_TRUE(vexa::test::HoldMainLock(holder));
+    QSqlQuery write(writer);
+    ASSERT_TRUE(write.exec("BEGIN") && write.exec("INSERT INTO \"Thing\" VALUES (1)"));
+    const qint64 holderPid = SessionPid(holder), writerPid = SessionPid(writer),
+                 otherPid = SessionPid(other);
+    ASSERT_TRUE(WaitUntilSessionSilent(holderPid, 1s));
+    const qint64 ownPid = [] {
+        qint64 pid = 0;
+        Database::Select(kMain, "SELECT pg_backend_pid()", {}, [&](const QSqlQuery &row) {
+            pid = row.value(0).toLongLong();
+            return false;
+        });
+        return pid;
+    }();
+
+    DataSourceLock taker(kMain, 1s);
+    const DataSourceLock::Report taken = taker.Take();
+    ASSERT_EQ(taken.state, State::Held) << taken.error.toStdString();
+    const std::string told = taken.endedSession.toStdString();
+    EXPECT_TRUE(taken.endedSession.contains(QStringLiteral("Ended session %1 ").arg(holderPid)))
+        << told;
+    EXPECT_TRUE(
+        taken.endedSession.contains(QStringLiteral("session %1 from 127.0.0.1:").arg(writerPid)))
+        << told;
+    EXPECT_TRUE(taken.endedSession.contains("idle in transaction since")) << told;
+    EXPECT_FALSE(taken.endedSession.contains(QStringLiteral("session %1 ").arg(otherPid))) << told;
+    EXPECT_TRUE(WaitUntil([&] { return !SessionExists(writerPid); }));
+    EXPECT_TRUE(SessionExists(otherPid));
+    EXPECT_TRUE(SessionExists(ownPid));
+    write = QSqlQuery();
+    for (QSqlDatabase *db : {&holder, &writer, &other}) {
+        db->close();
+        *db = QSqlDatabase();
+    }
+    for (const QString name : {"gone lock", "gone write", "another program"})
+        QSqlDatabase::removeDatabase(name);
+}
+
+// Every connection to a server carries the program's mark and the server-side keep-alive the
+// lock's own session has, so a server drops the sessions of a PC that lost its power within about
+// a minute, transactions and locks with them.
+TEST_F(DataSourceLockOnServer, EveryConnectionCarriesTheMarkAndTheServersKeepAlive)
+{
+    std::map<QString, QString> settings;
+    ASSERT_TRUE(Database::Select(kMain,
+                                 "SELECT name, setting FROM pg_settings WHERE name IN "
+                                 "('application_name', 'tcp_keepalives_idle', "
+                                 "'tcp_keepalives_interval', 'tcp_keepalives_count', "
+                                 "'tcp_user_timeout')",
+                                 {}, [&](const QSqlQuery &row) {
+                                     settings[row.value(0).toString()] = row.value(1).toString();
+                                     return true;
+                                 }));
+    using Limits = DeadNetworkLimits;
+    EXPECT_EQ(settings["application_name"], Database::SessionMark());
+    EXPECT_TRUE(Database::SessionMark().startsWith(Database::SessionMarkPrefix));
+    EXPECT_EQ(settings["tcp_keepalives_idle"], QString::number(Limits::KeepAliveIdleSeconds));
+    EXPECT_EQ(settings["tcp_keepalives_interval"],
+              QString::number(Limits::KeepAliveIntervalSeconds));
+    EXPECT_EQ(settings["tcp_keepalives_count"], QString::number(Limits::KeepAliveCount));
+    EXPECT_EQ(settings["tcp_user_timeout"], QString::number(Limits::UnacknowledgedSeconds * 1000));
+}

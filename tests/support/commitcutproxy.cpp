@@ -26,8 +26,9 @@ const QByteArray kCommit("Q\0\0\0\x0b"
 const QByteArray kRollback("Q\0\0\0\x0d"
                            "ROLLBACK\0",
                            14);
-// ReadyForQuery: the server has answered the last query.
+// ReadyForQuery: the server has answered the last query; with "T", its transaction is open.
 const QByteArray kReady("Z\0\0\0\x05", 5);
+const QByteArray kReadyInTransaction("Z\0\0\0\x05T", 6);
 // The last bytes kept of each direction, so a text split between two reads is still found.
 constexpr int kWindow = 4096;
 
@@ -85,13 +86,17 @@ CommitCutProxy::~CommitCutProxy()
             ::close(fd);
 }
 
-int CommitCutProxy::Start()
+int CommitCutProxy::Start(int port)
 {
     if (::pipe2(m_wake, O_CLOEXEC) != 0)
         return 0;
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    if (m_listener >= 0)
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
@@ -105,16 +110,19 @@ int CommitCutProxy::Start()
 int CommitCutProxy::StartInFrontOf(const QString &dataFolder, const QStringList &dataSources)
 {
     const int port = Start();
-    if (!port)
-        return 0;
+    return port && PointAt(dataFolder, dataSources, port) ? port : 0;
+}
+
+bool CommitCutProxy::PointAt(const QString &dataFolder, const QStringList &dataSources, int port)
+{
     const QString ini = QDir(dataFolder).filePath(QStringLiteral("General.ini"));
     for (QString source : dataSources)
         if (!platform::IniFile::Write(ini, QStringLiteral("Database"),
                                       source.remove(QLatin1Char(' ')) + QStringLiteral("Port"),
                                       QString::number(port)))
-            return 0;
+            return false;
     platform::Database::ReloadConfig();
-    return port;
+    return true;
 }
 
 void CommitCutProxy::CutAfterCommitFollowing(const QByteArray &marker)
@@ -154,6 +162,32 @@ void CommitCutProxy::LeaveSessionsBehind()
     ++m_leavings;
 }
 
+void CommitCutProxy::CutPowerInsideTransactionAfter(const QByteArray &marker)
+{
+    std::lock_guard lock(m_lock);
+    m_powerCutMarker = marker;
+}
+
+bool CommitCutProxy::PowerCutMarkerSeen(const QByteArray &window)
+{
+    std::lock_guard lock(m_lock);
+    return !m_powerCutMarker.isEmpty() && window.contains(m_powerCutMarker);
+}
+
+bool CommitCutProxy::CutPowerOn(const QByteArray &answer)
+{
+    if (!answer.contains(kReadyInTransaction))
+        return false;
+    std::lock_guard lock(m_lock);
+    if (m_powerCutMarker.isEmpty())
+        return false;
+    m_powerCutMarker.clear();
+    m_poweredOff = true;
+    ++m_leavings;
+    ++m_cuts;
+    return true;
+}
+
 void CommitCutProxy::HoldWhileFrozen(int client, int &heldInFreeze)
 {
     pollfd wait{client, POLLIN, 0};
@@ -170,7 +204,9 @@ void CommitCutProxy::Accept()
         if (::poll(waits, 2, -1) < 0 || waits[1].revents)
             return;
         const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0)
+        if (client >= 0 && m_poweredOff)
+            ::close(client);
+        else if (client >= 0)
             m_threads.emplace_back([this, client] { Serve(client); });
     }
 }
@@ -181,7 +217,10 @@ void CommitCutProxy::Serve(int client)
     const int leavings = m_leavings;
     QByteArray sent;         // what the client sent since the last COMMIT or ROLLBACK
     bool markerSeen = false; // ... and whether it held the marker while a cut was pending
-    int heldInFreeze = 0;    // the freeze in which the client's bytes were last held back
+    // ... whether it held the power cut's marker, and whether the client sent more after it
+    bool powerCutMarkerSeen = false, sentAfterPowerCutMarker = false;
+    QByteArray answered;  // what the server answered since the client last sent something
+    int heldInFreeze = 0; // the freeze in which the client's bytes were last held back
     char buffer[65536];
     // The waits are short so that a freeze, a thaw or a power cut takes effect at once.
     constexpr int kLookAgainMs = 20;
@@ -209,7 +248,12 @@ void CommitCutProxy::Serve(int client)
             continue;
         if (waits[1].revents) {
             const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
-            if (got <= 0 || !SendAll(client, buffer, got))
+            if (got <= 0)
+                break;
+            Keep(answered, buffer, got);
+            if (sentAfterPowerCutMarker && CutPowerOn(answered))
+                continue; // the answer is lost with the power, the session left behind
+            if (!SendAll(client, buffer, got))
                 break;
         }
         if (!waits[0].revents)
@@ -218,13 +262,17 @@ void CommitCutProxy::Serve(int client)
         if (got <= 0)
             break;
         Keep(sent, buffer, got);
+        answered.clear();
         markerSeen = markerSeen || MarkerSeen(sent);
+        sentAfterPowerCutMarker = sentAfterPowerCutMarker || powerCutMarkerSeen;
+        powerCutMarkerSeen = powerCutMarkerSeen || PowerCutMarkerSeen(sent);
         const QByteArray read(buffer, got);
         const bool commit = read.contains(kCommit);
         if (!SendAll(server, buffer, got))
             break;
         if (commit || read.contains(kRollback)) {
             sent.clear();
+            powerCutMarkerSeen = sentAfterPowerCutMarker = false;
             if (commit && markerSeen) {
                 // Wait for the answer (the server has committed), then lose it with the line.
                 QByteArray answer;

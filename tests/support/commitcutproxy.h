@@ -11,13 +11,13 @@
 
 namespace vexa::test {
 
-// A TCP proxy on a free port of 127.0.0.1 in front of a PostgreSQL server, that plays the faults
-// of a network. It can lose the answer to one COMMIT: asked to, it forwards the first COMMIT a
-// client sends after a statement holding the marker text, reads the server's answer (the commit
-// has then landed), throws it away and cuts that connection on both sides. It can freeze, as a
-// network whose traffic stops without any connection closing. And it can leave the sessions on
-// the server behind, as a PC that loses its power does. Every other byte passes through
-// unchanged, so a program pointed at the proxy's port sees the server.
+// A TCP proxy on a port of 127.0.0.1 in front of a PostgreSQL server, that plays the faults of a
+// network. It can lose the answer to one COMMIT: asked to, it forwards the first COMMIT a client
+// sends after a statement holding the marker text, reads the server's answer (the commit has then
+// landed), throws it away and cuts that connection on both sides. It can freeze, as a network
+// whose traffic stops without any connection closing. And it can leave the sessions on the server
+// behind, as a PC that loses its power does, also in the middle of a write. Every other byte
+// passes through unchanged, so a program pointed at the proxy's port sees the server.
 class CommitCutProxy
 {
 public:
@@ -26,13 +26,17 @@ public:
     CommitCutProxy(const CommitCutProxy &) = delete;
     CommitCutProxy &operator=(const CommitCutProxy &) = delete;
 
-    // Listens and serves on its own threads; 0 when it cannot listen.
-    int Start();
+    // Listens on the port (0: a free one) and serves on its own threads; the port, or 0 when it
+    // cannot listen.
+    int Start(int port = 0);
     // Starts, and points the data folder's data sources (on the server, through General.ini
     // [Database]) at the proxy: the program and the test reach the server through it from now on.
     // 0 when it cannot listen or the settings cannot be written.
     int StartInFrontOf(const QString &dataFolder,
                        const QStringList &dataSources = {QStringLiteral("Vexa Main")});
+    // Points the data folder's data sources at that port of 127.0.0.1 (a server that is down
+    // while nothing listens there).
+    static bool PointAt(const QString &dataFolder, const QStringList &dataSources, int port);
     // Cuts the connection after the next COMMIT that follows a statement holding the marker.
     void CutAfterCommitFollowing(const QByteArray &marker);
     // COMMITs whose answer was thrown away so far.
@@ -48,6 +52,12 @@ public:
     // Closes the client side of every connection open now and keeps its server side open and
     // silent: the sessions stay on the server as those of a PC that lost its power.
     void LeaveSessionsBehind();
+    // A power cut in the middle of a write: once a client has sent a statement holding the marker
+    // and then another, whose answer says its transaction is still open, every connection is left
+    // behind as LeaveSessionsBehind does, that answer with it, and every later connection is
+    // closed at once (the PC is off). That transaction stays open on the server, its locks held.
+    // Counted in Cuts().
+    void CutPowerInsideTransactionAfter(const QByteArray &marker);
 
 private:
     void Accept();
@@ -55,6 +65,10 @@ private:
     // Whether the connection's client has sent the marker since the cut was asked for; false once
     // no cut is pending.
     bool MarkerSeen(const QByteArray &window);
+    bool PowerCutMarkerSeen(const QByteArray &window);
+    // The server's answer ends with its transaction open, after the client's statement that
+    // followed the power cut's marker: the power goes.
+    bool CutPowerOn(const QByteArray &answer);
     // While frozen: notes once per freeze that the client sent something held back.
     void HoldWhileFrozen(int client, int &heldInFreeze);
 
@@ -68,6 +82,8 @@ private:
     std::atomic<int> m_freezes{0};                       // freezes so far
     std::atomic<int> m_held{0};
     std::atomic<int> m_leavings{0}; // LeaveSessionsBehind calls so far
+    QByteArray m_powerCutMarker;    // guarded by m_lock; empty: no power cut pending
+    std::atomic<bool> m_poweredOff{false};
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
 };

@@ -27,6 +27,25 @@ inline qint64 MainLockHolderPid()
     return pid;
 }
 
+// A connection, not yet opened, of another program on the data source: its own mark as its
+// application name, where this process's connections carry Database::SessionMark().
+inline QSqlDatabase OtherProgramsConnection(const QString &dataSource, const QString &name,
+                                            const QString &mark
+                                            = QStringLiteral("Vexa-00000000000000aa"))
+{
+    QSqlDatabase db = platform::Database::AddConnection(dataSource, name);
+    db.setConnectOptions(db.connectOptions().replace(platform::Database::SessionMark(), mark));
+    return db;
+}
+
+// Takes the program's lock on the connection, as another program would: the advisory lock of the
+// two-number key ("Vexa" in ASCII, 1).
+inline bool HoldMainLock(QSqlDatabase &db)
+{
+    QSqlQuery take(db);
+    return take.exec(QStringLiteral("SELECT pg_advisory_lock(%1, 1)").arg(0x56657861));
+}
+
 // Waits until the server has had no statement from the session for the time.
 inline bool WaitUntilSessionSilent(qint64 pid, std::chrono::seconds silence)
 {
