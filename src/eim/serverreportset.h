@@ -12,9 +12,9 @@ struct HELD_SEND_REPORT
     qint32 AgentID = 0;
     QString MsgID; // the agent's ID of the send request
     bool Success = false;
-    bool Unconfirmed = false; // failed as far as the server knows, but it may have gone out
     QDateTime ReportTime;
     QDateTime ExpiredTime;     // dropped after this
+    bool Unconfirmed = false;  // failed as far as the server knows, but it may have gone out
     qint64 ServerReportID = 0; // its row; 0 while it has none
 };
 

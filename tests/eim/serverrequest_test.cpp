@@ -143,8 +143,9 @@ TEST_P(ServerRequestTest, LibraryIdsAreAlwaysNewAndTheirCallersReadOnlyOKOrERR)
     for (const QString &id : {library, library, older, older, own, own})
         desk1.Send(Request(id, "Desk1", "+15550001"));
     ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 5; }));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return DebugLog().contains("Send request " + own + " of Desk1 was taken before"); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return DebugLog().contains(("Send request " + own + " of Desk1 was taken before").toUtf8());
+    }));
     EXPECT_EQ(5, Modems().jobs.GetCount());
 
     // The server's modem had the SMS when the server stopped: they may be on the air.

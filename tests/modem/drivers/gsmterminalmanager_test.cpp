@@ -648,20 +648,16 @@ protected:
         ASSERT_EQ(eim.SubmitJob(Header(SMSJobType), job), 0);
         eim.ResumeTerminal(1);
     }
-    // Moves the clock past each next try until the first SIM has refused part 2 that often.
-    void LetTheFirstSimTry(int refusals)
+    // Moves the clock past each next try until the SIM has refused part 2 that often (its row
+    // is written once the next try is set).
+    void LetTry(const QString &imsi, int refusals)
     {
         for (int seen = 1; seen <= refusals; ++seen) {
-            ASSERT_TRUE(vexa::test::WaitUntil([&] { return Refused(modem) >= seen; }))
+            ASSERT_TRUE(vexa::test::WaitUntil(
+                [&] { return RowsShown().filter(imsi + "|0|part 2|").size() >= seen; }))
                 << Logged().join('\n').toStdString();
             clock.AdvanceSecs(600);
         }
-    }
-    static int Refused(const vexa::modemsim::ModemSimulator &sim)
-    {
-        const auto sent = sim.SentMessages();
-        return int(
-            std::count_if(sent.begin(), sent.end(), [](const auto &sms) { return !sms.accepted; }));
     }
     // "IMSI|success|text|reason" of the number's rows, oldest first; the parts by name.
     QStringList RowsShown() const
@@ -695,7 +691,7 @@ protected:
 TEST_F(RefusingSimTest, ATextItsFirstSimStillRefusesGoesWholeOnceFromTheOther)
 {
     ASSERT_NO_FATAL_FAILURE(SendTheTextFromTheFirstSim());
-    ASSERT_NO_FATAL_FAILURE(LetTheFirstSimTry(4)); // the first try and its 3 retries
+    ASSERT_NO_FATAL_FAILURE(LetTry(FirstIMSI, 4)); // the first try and its 3 retries
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return secondModem.SentMessages().size() == 2; }))
         << RowsShown().join('\n').toStdString();
 
@@ -724,14 +720,8 @@ TEST_F(RefusingSimTest, ATextStartedAgainIsNotHandedBackWhenTheOtherSimRefusesTo
 {
     secondModem.SetSendRefusal("+CMS ERROR: 38", -1, 1);
     ASSERT_NO_FATAL_FAILURE(SendTheTextFromTheFirstSim());
-    ASSERT_NO_FATAL_FAILURE(LetTheFirstSimTry(4));
-    for (int seen = 1; seen <= 4; ++seen) {
-        ASSERT_TRUE(vexa::test::WaitUntil([&] { return Refused(secondModem) >= seen; }))
-            << RowsShown().join('\n').toStdString();
-        clock.AdvanceSecs(600);
-    }
-    ASSERT_TRUE(vexa::test::WaitUntil(
-        [&] { return RowsShown().filter(QString(SecondIMSI) + "|0|part 2|").size() == 4; }));
+    ASSERT_NO_FATAL_FAILURE(LetTry(FirstIMSI, 4));
+    ASSERT_NO_FATAL_FAILURE(LetTry(SecondIMSI, 4));
     clock.AdvanceSecs(3600);
     EXPECT_FALSE(vexa::test::WaitUntil(
         [&] { return modem.SentMessages().size() > 5 || secondModem.SentMessages().size() > 5; },
