@@ -233,7 +233,7 @@ TEST_F(AgentTest, MessageIdsDoNotRepeatWhateverTheirClockDoes)
         }
         return ids.back().toLongLong();
     };
-    // The agent has no name here: an ID is its digits.
+    // The agent has no name here: an ID is its digits. First where the process's numbers stand.
     setDigits(42);
     qint64 last = send();
     // Up to three steps before the wrap, each move ahead by less than half a cycle.
@@ -242,6 +242,9 @@ TEST_F(AgentTest, MessageIdsDoNotRepeatWhateverTheirClockDoes)
         setDigits(target % Cycle);
         EXPECT_EQ(send(), target % Cycle) << "an ID follows a clock that moved ahead";
     }
+    // From here the numbers go less than a cycle on, whatever the clock reads: none may repeat.
+    // (Getting here took the clock nearly a cycle on from the first ID.)
+    ids.clear();
     send(20'000); // within one step, and on across the wrap
     setDigits(1);
     send(3); // the clock wrapped, behind the numbers taken

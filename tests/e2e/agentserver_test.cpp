@@ -410,10 +410,11 @@ TEST_F(AgentServerTest, TwoOneShotProgramsWhoseClockReadsAlikeSendTheSameTextTwi
         EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
         reports << output;
     }
-    EXPECT_EQ(reports[0], reports[1]) << "the two runs made the same ID, and both got \"OK\"";
+    EXPECT_EQ(reports[0].toStdString(), reports[1].toStdString())
+        << "the two runs made the same ID, and both got \"OK\"";
     EXPECT_TRUE(reports[0].endsWith(" OK")) << reports[0].toStdString();
-    EXPECT_EQ(SentTexts(),
-              QStringList({"+6591110007:Your order is ready", "+6591110007:Your order is ready"}));
+    EXPECT_EQ(SentTexts().join('\n').toStdString(),
+              "+6591110007:Your order is ready\n+6591110007:Your order is ready");
 }
 
 // An agent PC keeps what its users send while the server is away; once the server is back the
@@ -628,7 +629,7 @@ TEST_F(AgentServerTest, AnSmsTheServersModemHeldAtAKillIsUnconfirmedOnTheAgentTo
     StartServer();
     ASSERT_TRUE(WaitUntil([&] { return host->Rows().size() == 1; }, ProgramDeadline))
         << m_folder.DebugLog().right(2000).toStdString();
-    EXPECT_EQ(QStringList{"0|Table ready|+6591110011|0|unconfirmed"}, host->Rows());
+    EXPECT_EQ(host->Rows().join('\n').toStdString(), "0|Table ready|+6591110011|0|unconfirmed");
     EXPECT_EQ(RowsByNumber(m_folder.File("VexaMain.db"))["+6591110011"],
               QStringList{"0|unconfirmed"});
     side.poller.Stop();
