@@ -56,6 +56,8 @@ const QString &CIPCMsgHandler::ComposeMsg(unsigned type, const void *record)
         AppendField(msg.agentName);
         AppendField(msg.messageId);
         AppendField(msg.success ? QStringLiteral("OK") : QStringLiteral("ERR"));
+        if (!msg.detail.isEmpty())
+            AppendField(msg.detail);
         break;
     }
     case HeartBeatMsg: {

@@ -33,6 +33,10 @@ struct SMS_SEND_REPORT
     QString agentName;
     QString messageId;
     qint32 success = 0;
+    // More about the result, as a fourth field after "OK" or "ERR" when not empty ("unconfirmed":
+    // it may have gone out). Only for an agent that made the ID itself: the library's own
+    // callers get the result alone.
+    QString detail;
 };
 
 struct HEART_BEAT_MSG

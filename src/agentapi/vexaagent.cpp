@@ -29,11 +29,15 @@ WorkingDirectory &RecordedDirectory()
     return directory;
 }
 
-// Milliseconds since the system started, as the message IDs carry it.
-quint64 TickCount()
+std::atomic<CVexaAgent::IdClock> g_idClock{nullptr};
+
+// Microseconds since the epoch, by the installed ID clock or the system's.
+qint64 IdClockNow()
 {
+    if (const CVexaAgent::IdClock clock = g_idClock.load())
+        return clock();
     using namespace std::chrono;
-    return quint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -160,18 +164,31 @@ int CVexaAgent::SendAuthenticationMsg()
     }
 }
 
+void CVexaAgent::SetIdClock(IdClock clock)
+{
+    g_idClock = clock;
+}
+
 QString CVexaAgent::NextMessageId()
 {
-    // The agent name, then digits: the tick count (7 low decimal digits) and a per-process
-    // sequence number (4 digits), so IDs made within one millisecond still differ and the ID
-    // keeps within the agent name plus 11 characters.
-    static std::atomic<quint32> sequence{0};
-    const quint64 tick = TickCount() % 10000000;
-    const quint32 number = sequence.fetch_add(1) % 10000;
-    return m_agentName
-           + QStringLiteral("%1%2")
-                 .arg(tick, 7, 10, QLatin1Char('0'))
-                 .arg(number, 4, 10, QLatin1Char('0'));
+    constexpr qint64 StepMicroseconds = 10;
+    constexpr qint64 Cycle = 100'000'000'000;
+    static_assert(MessageIdDigits == 11, "the cycle is 10^MessageIdDigits");
+    static std::mutex lock;
+    static qint64 last = -1;
+    const qint64 now = IdClockNow() / StepMicroseconds % Cycle;
+    const qint64 clock = now < 0 ? now + Cycle : now;
+    qint64 next = clock;
+    {
+        std::lock_guard guard(lock);
+        // The clock counts only where it is ahead of the last number (by less than half a cycle:
+        // more is a clock gone back); otherwise the number after the last.
+        const qint64 ahead = ((clock - last) % Cycle + Cycle) % Cycle;
+        if (last >= 0 && (ahead == 0 || ahead >= Cycle / 2))
+            next = (last + 1) % Cycle;
+        last = next;
+    }
+    return m_agentName + QStringLiteral("%1").arg(next, MessageIdDigits, 10, QLatin1Char('0'));
 }
 
 unsigned CVexaAgent::SendTextMsg(const QString &text, const QString &number, QString &messageId,
@@ -243,6 +260,13 @@ unsigned CVexaAgent::SendHeartBeatMsg()
 
 unsigned CVexaAgent::RcvMsg(QString &first, QString &second)
 {
+    QString detail;
+    return RcvMsg(first, second, detail);
+}
+
+unsigned CVexaAgent::RcvMsg(QString &first, QString &second, QString &detail)
+{
+    detail.clear();
     QString frame;
     {
         std::lock_guard lock(m_lock);
@@ -274,6 +298,12 @@ unsigned CVexaAgent::RcvMsg(QString &first, QString &second)
         if (secondSeparator >= 0) {
             first = fields.mid(firstSeparator + 1, secondSeparator - firstSeparator - 1);
             second = fields.mid(secondSeparator + 1);
+            // A report's result stays "OK" or "ERR" whatever the server says after it.
+            const qsizetype more = second.indexOf(m_codec.m_separator);
+            if (code == ReceivedSendReport && more >= 0) {
+                detail = second.mid(more + 1);
+                second.truncate(more);
+            }
         }
     }
     return code;

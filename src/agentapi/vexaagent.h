@@ -50,6 +50,12 @@ public:
     };
     // Polls for the authentication answer when AuthenTime is 0 or less.
     static constexpr int DefaultAuthenPolls = 5;
+    // A message ID this class makes is the agent name and this many decimal digits.
+    static constexpr int MessageIdDigits = 11;
+    // The clock of those digits: microseconds since the epoch. A test installs one that stands
+    // still or wraps; nullptr restores the system clock. Library-wide.
+    using IdClock = qint64 (*)();
+    static void SetIdClock(IdClock clock);
 
     CVexaAgent();
     // Closes the connection if the owner did not: its workers must not outlive it.
@@ -60,9 +66,10 @@ public:
     unsigned Init();
     unsigned InitConfig();
     int SendAuthenticationMsg();
-    // Sends one text; the message ID the server's report will carry goes to messageId. 0 when it
-    // was written to the connection; 220 without a connection (never opened, or closed by the
-    // server), a socket code when the write failed, 219 for a frame that cannot be composed.
+    // Sends one text; the message ID the server's report will carry goes to messageId (the agent
+    // name and MessageIdDigits digits, see NextMessageId). 0 when it was written to the
+    // connection; 220 without a connection (never opened, or closed by the server), a socket code
+    // when the write failed, 219 for a frame that cannot be composed.
     unsigned SendTextMsg(const QString &text, const QString &number, QString &messageId,
                          quint8 dataCoding, int priority);
     // A batch in two steps, so that the sender can note the batch as handed over between them
@@ -75,6 +82,10 @@ public:
     unsigned SendComposed(const COMPOSED_TEXTS &texts, size_t &written);
     unsigned SendHeartBeatMsg();
     unsigned RcvMsg(QString &first, QString &second);
+    // The same, and for a send report what its server says more about the result after "OK" or
+    // "ERR" ("unconfirmed"; empty for other frames), which `second` then leaves out: a server
+    // says it only where the agent made the message ID itself (ComposeTextMsgs).
+    unsigned RcvMsg(QString &first, QString &second, QString &detail);
     void CleanUp();
 
     QString GetAgentName() const;
@@ -89,6 +100,12 @@ public:
     void SetSettingsFolder(const QString &folder);
 
 private:
+    // The digits follow the clock in steps of 10 microseconds, modulo 10^11 (a cycle of 11.6
+    // days, longer than a server remembers a request), and never repeat within the process: two
+    // IDs within one step, or after the clock went back or wrapped, take the next number after
+    // the last. Two processes repeat an ID only where the clock read alike in both (set back
+    // between them), or where one made IDs faster than one a step and the next began within
+    // the lead it took; so a server takes every request of this form as new, dropping none.
     QString NextMessageId();
 
     std::unique_ptr<CWinSockDirectClient> m_connection;

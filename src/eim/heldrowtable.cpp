@@ -1,6 +1,7 @@
 #include "heldrowtable.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 using vexa::platform::Database;
@@ -14,8 +15,10 @@ CHeldRowTable::CHeldRowTable(QString dataSource, vexa::platform::TableSpec layou
 
 bool CHeldRowTable::EnsureTable(QString &error) const
 {
-    const SqlResult made
-        = Database::EnsureSchema(m_dataSource, {Schema::CreateTable(m_dataSource, m_layout)});
+    // A table an earlier version made gains the columns added since.
+    const SqlResult made = Database::EnsureSchema(
+        m_dataSource, QStringList{Schema::CreateTable(m_dataSource, m_layout)}
+                          + Schema::AddMissingColumns(m_dataSource, m_layout));
     if (!made)
         error = made.error;
     return bool(made);
@@ -23,11 +26,20 @@ bool CHeldRowTable::EnsureTable(QString &error) const
 
 SqlResult CHeldRowTable::Insert(const QVariantList &values, qint64 &id) const
 {
+    // A table an earlier version made lacks the columns added since until the server side adds
+    // them at its start, and a modem may hold a row for it before that (the queue it settles at
+    // its own start): those columns are left out then.
+    const QSqlRecord existing
+        = Database::Connection(m_dataSource).record(Schema::Quote(m_layout.name));
     QStringList columns;
     QStringList marks;
+    QVariantList given;
     for (size_t i = 1; i < m_layout.columns.size(); ++i) {
+        if (!existing.isEmpty() && !existing.contains(m_layout.columns[i].name))
+            continue;
         columns << Schema::Quote(m_layout.columns[i].name);
         marks << QStringLiteral("?");
+        given << values.value(qsizetype(i - 1));
     }
     id = 0;
     SqlResult done = Database::Select(
@@ -35,7 +47,7 @@ SqlResult CHeldRowTable::Insert(const QVariantList &values, qint64 &id) const
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
             .arg(Schema::Quote(m_layout.name), columns.join(QStringLiteral(", ")),
                  marks.join(QStringLiteral(", ")), Schema::Quote(m_layout.columns[0].name)),
-        values, [&id](const QSqlQuery &row) {
+        given, [&id](const QSqlQuery &row) {
             id = row.value(0).toLongLong();
             return false;
         });

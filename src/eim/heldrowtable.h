@@ -12,14 +12,14 @@
 class CHeldRowTable
 {
 public:
-    // Creates the table when missing; false with the driver's text.
+    // Creates the table when missing, or adds the columns it lacks; false with the driver's text.
     bool EnsureTable(QString &error) const;
     vexa::platform::SqlResult Delete(qint64 id) const;
 
 protected:
     CHeldRowTable(QString dataSource, vexa::platform::TableSpec layout);
     // Writes a row of the other columns' values, in the layout's order, and gives its number;
-    // inside the caller's transaction.
+    // inside the caller's transaction. Columns an earlier version's table lacks are left out.
     vexa::platform::SqlResult Insert(const QVariantList &values, qint64 &id) const;
     // Every row numbered above afterID, lowest first, with every column in the layout's order.
     vexa::platform::SqlResult ReadAfter(qint64 afterID,

@@ -28,6 +28,9 @@ struct SMS_ITEM
     // begun). The rest goes out as the same message; the parts sent never go again.
     int PartsSent = 0;
     int ConcatReference = -1;
+    // A text begun from a SIM that then refused the rest, started again whole from another SIM:
+    // the IMSI of the SIM that gave it up (it is started again only once); empty otherwise.
+    QString StartedAgainFrom;
 };
 
 // One received message (or incoming call) in a modem's inbox or the auto-response inbox.
@@ -46,6 +49,7 @@ struct INCOMING_JOB
     QString Param1;
     QString Param2;
     QDateTime RcvTime;
+    QString Detail; // a send report's word after its result: "unconfirmed", or empty
 };
 
 // One text for one number on the agent side's outbox.

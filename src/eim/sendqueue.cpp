@@ -253,9 +253,10 @@ SqlResult CSendQueue::StartAgain(qint64 queueID, const QString &lostImsi)
 {
     return Database::Exec(
         Main,
-        QStringLiteral("UPDATE \"SendQueue\" SET \"PartsSent\" = 0, \"ConcatRef\" = NULL, "
-                       "\"IMSI\" = NULL WHERE \"QueueID\" = ? AND COALESCE(\"IMSI\", '') = ?"),
-        {queueID, lostImsi.isNull() ? QStringLiteral("") : lostImsi});
+        QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"PartsSent\" = 0, "
+                       "\"ConcatRef\" = NULL, \"IMSI\" = NULL WHERE \"QueueID\" = ? AND "
+                       "COALESCE(\"IMSI\", '') = ?"),
+        {int(Waiting), queueID, lostImsi.isNull() ? QStringLiteral("") : lostImsi});
 }
 
 SqlResult CSendQueue::Write(const std::function<SqlResult()> &work)

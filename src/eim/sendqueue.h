@@ -85,9 +85,10 @@ public:
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,
                                                 const QDateTime &nextTry, int partsSent = 0,
                                                 int concatReference = -1);
-    // A text begun from a SIM that is gone: back to its first part, with no reference and no
-    // SIM, so it goes out again whole as a new message. Nothing changes when another SIM has
-    // taken the entry meanwhile (its IMSI is no longer lostImsi).
+    // A text begun from a SIM that is gone, or that refused the rest: waiting again from its
+    // first part, with no reference and no SIM, so it goes out again whole as a new message.
+    // Nothing changes when another SIM has taken the entry meanwhile (its IMSI is no longer
+    // lostImsi).
     static vexa::platform::SqlResult StartAgain(qint64 queueID, const QString &lostImsi);
 
     // Runs work on the queue (the calls above) in a transaction of its own.

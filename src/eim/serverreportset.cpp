@@ -14,7 +14,8 @@ CServerReportSet::CServerReportSet(QString dataSource)
                       {QStringLiteral("MsgID"), ColumnKind::Text, 255},
                       {QStringLiteral("Success"), ColumnKind::SmallInteger},
                       {QStringLiteral("ReportTime"), ColumnKind::DateTime},
-                      {QStringLiteral("ExpiredTime"), ColumnKind::DateTime}},
+                      {QStringLiteral("ExpiredTime"), ColumnKind::DateTime},
+                      {QStringLiteral("Unconfirmed"), ColumnKind::SmallInteger}},
                      {}})
 {
 }
@@ -29,6 +30,7 @@ SqlResult CServerReportSet::ReadAll(std::vector<HELD_SEND_REPORT> &rows, qint64 
         report.Success = row.value(3).toInt() != 0;
         report.ReportTime = Database::DateFromDb(row.value(4));
         report.ExpiredTime = Database::DateFromDb(row.value(5));
+        report.Unconfirmed = row.value(6).toInt() != 0; // NULL in an earlier version's rows
         rows.push_back(std::move(report));
     });
 }
@@ -37,6 +39,6 @@ SqlResult CServerReportSet::Insert(HELD_SEND_REPORT &report) const
 {
     return CHeldRowTable::Insert({report.AgentID, report.MsgID, report.Success ? 1 : 0,
                                   Database::ToDb(report.ReportTime),
-                                  Database::ToDb(report.ExpiredTime)},
+                                  Database::ToDb(report.ExpiredTime), report.Unconfirmed ? 1 : 0},
                                  report.ServerReportID);
 }

@@ -14,6 +14,7 @@ struct HELD_SEND_REPORT
     bool Success = false;
     QDateTime ReportTime;
     QDateTime ExpiredTime;     // dropped after this
+    bool Unconfirmed = false;  // failed as far as the server knows, but it may have gone out
     qint64 ServerReportID = 0; // its row; 0 while it has none
 };
 

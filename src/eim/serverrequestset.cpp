@@ -24,20 +24,24 @@ CServerRequestSet::CServerRequestSet(QString dataSource) : m_dataSource(std::mov
 
 bool CServerRequestSet::EnsureTable(QString &error) const
 {
-    const vexa::platform::TableSpec table{Table,
-                                          {{QStringLiteral("AgentID"), ColumnKind::Integer},
-                                           {QStringLiteral("MsgID"), ColumnKind::Text, 255},
-                                           {QStringLiteral("PhoneNum"), ColumnKind::Text, 255},
-                                           {QStringLiteral("Message"), ColumnKind::LongText},
-                                           {QStringLiteral("TakenTime"), ColumnKind::DateTime},
-                                           {QStringLiteral("Result"), ColumnKind::SmallInteger}},
-                                          {}};
+    const vexa::platform::TableSpec table{
+        Table,
+        {{QStringLiteral("AgentID"), ColumnKind::Integer},
+         {QStringLiteral("MsgID"), ColumnKind::Text, 255},
+         {QStringLiteral("PhoneNum"), ColumnKind::Text, 255},
+         {QStringLiteral("Message"), ColumnKind::LongText},
+         {QStringLiteral("TakenTime"), ColumnKind::DateTime},
+         {QStringLiteral("Result"), ColumnKind::SmallInteger},
+         {QStringLiteral("Unconfirmed"), ColumnKind::SmallInteger}},
+        {}};
     const SqlResult made = Database::EnsureSchema(
-        m_dataSource, {Schema::CreateTable(m_dataSource, table),
-                       Schema::CreateIndex(Table, QStringLiteral("ServerRequestByID"),
-                                           {QStringLiteral("AgentID"), QStringLiteral("MsgID")}),
-                       Schema::CreateIndex(Table, QStringLiteral("ServerRequestByTime"),
-                                           {QStringLiteral("TakenTime")})});
+        m_dataSource,
+        QStringList{Schema::CreateTable(m_dataSource, table)}
+            + Schema::AddMissingColumns(m_dataSource, table)
+            + QStringList{Schema::CreateIndex(Table, QStringLiteral("ServerRequestByID"),
+                                              {QStringLiteral("AgentID"), QStringLiteral("MsgID")}),
+                          Schema::CreateIndex(Table, QStringLiteral("ServerRequestByTime"),
+                                              {QStringLiteral("TakenTime")})});
     if (!made)
         error = made.error;
     return bool(made);
@@ -49,12 +53,14 @@ SqlResult CServerRequestSet::Find(qint32 agentID, const QString &msgID, const QS
     known = KnownRequest::New;
     return Database::Select(
         m_dataSource,
-        QStringLiteral("SELECT \"Result\" FROM \"ServerRequest\" WHERE \"AgentID\" = ? AND "
-                       "\"MsgID\" = ? AND \"PhoneNum\" = ? AND \"Message\" = ?"),
+        QStringLiteral("SELECT \"Result\", \"Unconfirmed\" FROM \"ServerRequest\" WHERE "
+                       "\"AgentID\" = ? AND \"MsgID\" = ? AND \"PhoneNum\" = ? AND "
+                       "\"Message\" = ?"),
         {agentID, msgID, number, text}, [&known](const QSqlQuery &row) {
             known = row.value(0).isNull()            ? KnownRequest::Pending
-                    : row.value(0).toInt() == Failed ? KnownRequest::Failed
-                                                     : KnownRequest::Sent;
+                    : row.value(0).toInt() != Failed ? KnownRequest::Sent
+                    : row.value(1).toInt() != 0      ? KnownRequest::Unconfirmed
+                                                     : KnownRequest::Failed;
             return false;
         });
 }
@@ -69,17 +75,26 @@ SqlResult CServerRequestSet::Insert(qint32 agentID, const QString &msgID, const 
                           {agentID, msgID, number, text, Database::ToDb(taken)});
 }
 
-SqlResult CServerRequestSet::SetResult(qint32 agentID, const QString &msgID, bool success) const
+SqlResult CServerRequestSet::SetResult(qint32 agentID, const QString &msgID, bool success,
+                                       bool unconfirmed) const
 {
     // A database the server side has not started on yet (a modem settling what an older version
     // left in its queue, before the server side makes its tables) holds no request to settle.
-    if (Database::Connection(m_dataSource).record(Schema::Quote(Table)).isEmpty())
+    // One an earlier version made lacks the column "Unconfirmed" until the server side adds it:
+    // the result alone then.
+    const QSqlRecord existing = Database::Connection(m_dataSource).record(Schema::Quote(Table));
+    if (existing.isEmpty())
         return SqlResult{true, {}, 0, false};
-    return Database::Exec(
-        m_dataSource,
-        QStringLiteral("UPDATE \"ServerRequest\" SET \"Result\" = ? WHERE "
-                       "\"AgentID\" = ? AND \"MsgID\" = ? AND \"Result\" IS NULL"),
-        {success ? Sent : Failed, agentID, msgID});
+    const bool noted = existing.contains(QStringLiteral("Unconfirmed"));
+    QVariantList values{success ? Sent : Failed};
+    if (noted)
+        values << (!success && unconfirmed ? 1 : 0);
+    values << agentID << msgID;
+    return Database::Exec(m_dataSource,
+                          QStringLiteral("UPDATE \"ServerRequest\" SET \"Result\" = ?%1 WHERE "
+                                         "\"AgentID\" = ? AND \"MsgID\" = ? AND \"Result\" IS NULL")
+                              .arg(noted ? QStringLiteral(", \"Unconfirmed\" = ?") : QString()),
+                          values);
 }
 
 SqlResult CServerRequestSet::Prune(const QDateTime &before) const

@@ -12,7 +12,8 @@ enum class KnownRequest
     New,
     Pending,
     Sent,
-    Failed
+    Failed,
+    Unconfirmed // failed as far as the server knows, but it may have gone out
 };
 
 // The table [ServerRequest]: every send request the server side took from an agent, known by the
@@ -26,7 +27,8 @@ class CServerRequestSet
 public:
     explicit CServerRequestSet(QString dataSource);
 
-    // Creates the table and its indexes when missing; false with the driver's text.
+    // Creates the table and its indexes when missing, or adds the columns it lacks; false with
+    // the driver's text.
     bool EnsureTable(QString &error) const;
     // Whether that request was taken, and its result when known.
     vexa::platform::SqlResult Find(qint32 agentID, const QString &msgID, const QString &number,
@@ -37,7 +39,8 @@ public:
                                      const QString &text, const QDateTime &taken) const;
     // The result of the agent's requests of that ID that have none yet; inside the caller's
     // transaction. Nothing to do where the table does not exist yet.
-    vexa::platform::SqlResult SetResult(qint32 agentID, const QString &msgID, bool success) const;
+    vexa::platform::SqlResult SetResult(qint32 agentID, const QString &msgID, bool success,
+                                        bool unconfirmed = false) const;
     // Forgets the requests taken before that time.
     vexa::platform::SqlResult Prune(const QDateTime &before) const;
 

@@ -274,10 +274,11 @@ std::optional<unsigned> CVexaAgentWrapper::ReceiveOne()
 {
     QString first;
     QString second;
-    const unsigned code = m_agent.RcvMsg(first, second);
+    QString detail;
+    const unsigned code = m_agent.RcvMsg(first, second, detail);
     if (code == CVexaAgent::ReceivedIncomingMsg || code == CVexaAgent::ReceivedSendReport
         || code == CVexaAgent::ReceivedHeartBeatResponse)
-        PutInBox(INCOMING_JOB{qint32(code), first, second, Clock::Now()});
+        PutInBox(INCOMING_JOB{qint32(code), first, second, Clock::Now(), detail});
     if (code == 0 && first.isEmpty() && second.isEmpty())
         return std::nullopt;
     return code;
@@ -333,7 +334,7 @@ void CVexaAgentWrapper::HandleInbox()
             ++received;
             break;
         case CVexaAgent::ReceivedSendReport:
-            if (std::optional<SETTLING_ROW> row = TakeReport(job.Param1, job.Param2))
+            if (std::optional<SETTLING_ROW> row = TakeReport(job.Param1, job.Param2, job.Detail))
                 settled.push_back(std::move(*row));
             break;
         case CVexaAgent::ReceivedHeartBeatResponse:
@@ -592,7 +593,8 @@ int CVexaAgentWrapper::GetPendingCount(std::vector<int> &)
 }
 
 std::optional<SETTLING_ROW> CVexaAgentWrapper::TakeReport(const QString &messageId,
-                                                          const QString &result)
+                                                          const QString &result,
+                                                          const QString &detail)
 {
     std::lock_guard lock(m_pendingLock);
     const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const CPendingJob &job) {
@@ -601,9 +603,18 @@ std::optional<SETTLING_ROW> CVexaAgentWrapper::TakeReport(const QString &message
     if (it == m_pending.end())
         return std::nullopt;
     const bool success = result.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
+    // A failure the server's own row calls "unconfirmed" (its modem had taken the SMS when it
+    // was stopped, or never answered) may be on the air: the agent's row says so too.
+    const bool unconfirmed = !success && detail == QLatin1String("unconfirmed");
+    if (unconfirmed)
+        Log(CDebugTool::Attention,
+            QString("SMS to %1 unconfirmed: the server's modem had taken it and never confirmed "
+                    "it; it may have gone out and is not sent again")
+                .arg(it->Mobile));
     SETTLING_ROW row{it->Message, it->Mobile, success,
-                     success ? QString()
-                             : QStringLiteral("the server reported that it was not sent"),
+                     success       ? QString()
+                     : unconfirmed ? QStringLiteral("unconfirmed")
+                                   : QStringLiteral("the server reported that it was not sent"),
                      it->QueueID != 0 ? CSendQueue::Removal(it->QueueID) : nullptr};
     m_pending.erase(it);
     return row;

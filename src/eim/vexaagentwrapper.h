@@ -118,7 +118,9 @@ private:
     void TakeReceived(); // every frame still waiting, before the connection goes
     void HandleIncomingSMS(const INCOMING_JOB &job);
     // The row that settles the pending message the report names; none for an unknown ID.
-    std::optional<SETTLING_ROW> TakeReport(const QString &messageId, const QString &result);
+    // Detail: what the server said after the result ("unconfirmed").
+    std::optional<SETTLING_ROW> TakeReport(const QString &messageId, const QString &result,
+                                           const QString &detail);
     void HandleHeartBeatResponse(const QString &echoedTime);
     QString WithoutAgentName(const QString &text) const;
     // Hands over what the window has room for, in one write to the server; the rest waits.

@@ -1,5 +1,6 @@
 #include "vexaserver.h"
 
+#include "agentapi/vexaagent.h"
 #include "agents/agentmanager.h"
 #include "core/configmanager.h"
 #include "core/debugtool.h"
@@ -14,6 +15,8 @@
 #include "platform/serialisedwrite.h"
 #include "serverjobset.h"
 #include "serverrequestset.h"
+
+#include <algorithm>
 
 using vexa::platform::Clock;
 using vexa::platform::Database;
@@ -53,6 +56,26 @@ bool IsAgentName(const QString &name)
 {
     const CAgentManager *agents = Agents();
     return agents && agents->IsAgentName(name) != 0;
+}
+
+// An ID the agent library makes for its callers: the agent name and a signed decimal of at most
+// CVexaAgent::MessageIdDigits characters (a tick count in older libraries). Such IDs can repeat
+// (a count wraps or starts again in each process, a clock is set back), and the library never
+// offers a request again, so a request with one is always new: taken once by its ID, an intended
+// repeat of the same text to the same number would be dropped. Any other ID is the agent's own
+// (this program's agent side offers a request again with the one it kept).
+bool IsLibraryMessageId(const QString &id, const QString &agentName)
+{
+    if (!id.startsWith(agentName, Qt::CaseInsensitive))
+        return false;
+    QStringView digits = QStringView(id).mid(agentName.size());
+    if (digits.isEmpty() || digits.size() > CVexaAgent::MessageIdDigits)
+        return false;
+    if (digits.front() == QLatin1Char('-'))
+        digits = digits.mid(1);
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 long AgentID(const QString &name)
@@ -296,7 +319,8 @@ SqlResult CVexaServer::HoldRoutedSMS(qint32 agentID, const QString &message, con
     return held;
 }
 
-SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, bool success)
+SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, bool success,
+                                      bool unconfirmed)
 {
     // A request of an agent the list does not know gets no report, as it has no ID.
     if (agentID <= 0 || messageID.isEmpty())
@@ -306,13 +330,16 @@ SqlResult CVexaServer::HoldSendReport(qint32 agentID, const QString &messageID, 
     report.AgentID = agentID;
     report.MsgID = messageID;
     report.Success = success;
+    report.Unconfirmed = !success && unconfirmed;
     report.ReportTime = Clock::Now();
     report.ExpiredTime = report.ReportTime.addDays(manager ? manager->GetValidityPeriod() : 1);
     // The request's result is written with the report that carries it: a request still without
     // one has its report still to come, which answers the agent whenever it offers it again.
     const SqlResult held = vexa::platform::SerialisedWrite::Run(Main, HeldRowsLock, [&] {
         const SqlResult inserted = CServerReportSet(Main).Insert(report);
-        return inserted ? CServerRequestSet(Main).SetResult(agentID, messageID, success) : inserted;
+        return inserted ? CServerRequestSet(Main).SetResult(agentID, messageID, success,
+                                                            report.Unconfirmed)
+                        : inserted;
     });
     if (!held) {
         Log(CDebugTool::Attention, QStringLiteral("Send report %1 for agent %2 not held: %3")
@@ -611,7 +638,11 @@ void CVexaServer::DeliverHeld()
     });
     std::erase_if(m_reports, [&](const HELD_SEND_REPORT &report) {
         const QString name = ownerOf(report.AgentID, report.ExpiredTime);
-        const SMS_SEND_REPORT message{name, report.MsgID, report.Success ? 1 : 0};
+        // The library's own callers get "OK" or "ERR" alone, as they always did.
+        const QString detail = report.Unconfirmed && !IsLibraryMessageId(report.MsgID, name)
+                                   ? QStringLiteral("unconfirmed")
+                                   : QString();
+        const SMS_SEND_REPORT message{name, report.MsgID, report.Success ? 1 : 0, detail};
         if (!name.isEmpty()
             && !SendToAgent(name, m_codec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &message)))
             return false;
@@ -665,9 +696,11 @@ SqlResult CVexaServer::HandleSendRequest(const QStringList &parts)
     job.Numbers = QStringList{parts[3]};
     // Taken once: the same request offered again (the same ID, number and text; an agent whose
     // IDs come from a coarse clock may give one ID to several requests, each its own) is
-    // answered with its result, or by the report still to come.
+    // answered with its result, or by the report still to come. An ID the agent library made may
+    // repeat, and is never offered again: each such request is new.
     const CServerRequestSet requests(Main);
-    if (job.JobID > 0 && !job.Requester.isEmpty()) {
+    if (job.JobID > 0 && !job.Requester.isEmpty()
+        && !IsLibraryMessageId(job.Requester, agentName)) {
         KnownRequest known = KnownRequest::New;
         if (SqlResult found
             = requests.Find(job.JobID, job.Requester, job.Numbers[0], job.Message, known);
@@ -682,7 +715,8 @@ SqlResult CVexaServer::HandleSendRequest(const QStringList &parts)
                              : QStringLiteral("answered with its result")));
             return known == KnownRequest::Pending
                        ? Done
-                       : HoldSendReport(job.JobID, job.Requester, known == KnownRequest::Sent);
+                       : HoldSendReport(job.JobID, job.Requester, known == KnownRequest::Sent,
+                                        known == KnownRequest::Unconfirmed);
         }
         if (SqlResult noted = requests.Insert(job.JobID, job.Requester, job.Numbers[0], job.Message,
                                               header.SubmitTime);

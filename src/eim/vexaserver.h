@@ -90,9 +90,11 @@ public:
     static vexa::platform::SqlResult HoldRoutedSMS(qint32 agentID, const QString &message,
                                                    const QString &sender);
     // The result of an agent's send request, held in [ServerReport] in the same way, and noted
-    // with the request in [ServerRequest].
+    // with the request in [ServerRequest]. Unconfirmed: not known to be sent, but it may have
+    // gone out (a modem had taken it when the server stopped, or never answered); an agent that
+    // made the request's ID itself is told so after its "ERR".
     static vexa::platform::SqlResult HoldSendReport(qint32 agentID, const QString &messageID,
-                                                    bool success);
+                                                    bool success, bool unconfirmed = false);
 
 private:
     // One agent connection: its slot and since when the slot holds it (a new connection in the

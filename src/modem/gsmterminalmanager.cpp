@@ -7,6 +7,7 @@
 #include "eim/sendqueue.h"
 #include "iwow3800gsmterminal.h"
 #include "jobtextparts.h"
+#include "messageparts.h"
 #include "modemdetection.h"
 #include "teltonterminal.h"
 #include "wcgsmterminal.h"
@@ -136,6 +137,7 @@ int CGSMTerminalManager::OpenTerminals(const QString &eimFileName,
 
 void CGSMTerminalManager::CleanUp()
 {
+    m_closing = true;
     {
         std::unique_lock lock(m_tableLock);
         // Every modem is told to stop before any waits for its port, and they close side by
@@ -150,6 +152,7 @@ void CGSMTerminalManager::CleanUp()
         m_terminals.clear();
     }
     m_balanceLoad.Stop();
+    m_closing = false;
 }
 
 namespace {
@@ -354,7 +357,7 @@ int CGSMTerminalManager::LoadQueue()
             // Only while the run that took it has not settled it meanwhile: a program that lost
             // the database may still be writing its own row for it, and one row stands.
             row.claim = [entry] { return CSendQueue::RemoveLeftOver(entry); };
-            row.alongside = FailureForAgent(item, number);
+            row.alongside = FailureForAgent(item, number, true);
             rows.push_back(std::move(row));
             Log(CDebugTool::Attention,
                 QStringLiteral("SMS to %1 unconfirmed: a modem had taken it when the program "
@@ -364,21 +367,18 @@ int CGSMTerminalManager::LoadQueue()
             way = Way::OwnSim;
         } else if (item.PartsSent > 0) {
             way = Way::Again;
-            const QString sent = item.PartsSent == 1
-                                     ? QStringLiteral("its first part")
-                                     : QStringLiteral("its first %1 parts").arg(item.PartsSent);
+            const QString begun = vexa::modem::BegunFrom(entry.IMSI, item.PartsSent);
             GSM_TRANSACTION row{item.JobID, 0, item.Message, number, 0, entry.IMSI, QDateTime()};
-            row.Reason = QStringLiteral("not finished: SIM %1, which sent %2, was not found at "
-                                        "start; the whole message is sent again from another SIM")
-                             .arg(entry.IMSI, sent);
+            row.Reason
+                = vexa::modem::NotFinishedReason(begun, QStringLiteral("was not found at start"));
             row.alongside = [id = item.QueueID, imsi = entry.IMSI] {
                 return CSendQueue::StartAgain(id, imsi);
             };
             rows.push_back(std::move(row));
             Log(CDebugTool::Attention,
-                QStringLiteral("SMS to %1 is sent again whole as a new message: SIM %2, which "
-                               "sent %3, was not found at start")
-                    .arg(number, entry.IMSI, sent));
+                QStringLiteral("SMS to %1 is sent again whole as a new message: %2, was not "
+                               "found at start")
+                    .arg(number, begun));
         }
         ways.push_back(way);
     }
@@ -590,8 +590,37 @@ void CGSMTerminalManager::DispatchToSim(const QString &imsi, const SMS_ITEM &ite
     });
 }
 
+bool CGSMTerminalManager::SendElsewhere(const SMS_ITEM &item, const QString &imsi)
+{
+    // Called from a modem's own send thread, which CleanUp waits for while it holds the table.
+    std::shared_lock lock(m_tableLock, std::defer_lock);
+    while (!lock.try_lock()) {
+        if (m_closing)
+            return false;
+        std::this_thread::yield();
+    }
+    CGSMTerminal *chosen = nullptr;
+    std::pair<bool, int> best; // not running, waiting: the least wins
+    for (auto &terminal : m_terminals) {
+        if (terminal->GetIMSI() == imsi)
+            continue;
+        const std::pair<bool, int> load{terminal->IsRunning() == 0, terminal->GetPendingCount()};
+        if (!chosen || load < best) {
+            chosen = terminal.get();
+            best = load;
+        }
+    }
+    if (!chosen)
+        return false;
+    Log(CDebugTool::Note, QStringLiteral("SMS to %1 goes again whole from SIM %2")
+                              .arg(item.Numbers.value(0), chosen->GetIMSI()));
+    Hand(*chosen, item);
+    return true;
+}
+
 std::function<vexa::platform::SqlResult()>
-CGSMTerminalManager::FailureForAgent(const SMS_ITEM &item, const QString &number) const
+CGSMTerminalManager::FailureForAgent(const SMS_ITEM &item, const QString &number,
+                                     bool unconfirmed) const
 {
     const bool relayed = item.JobID != 0 && !item.Requester.isEmpty();
     if (!relayed || !m_services.serverMode || !m_services.serverMode()
@@ -599,7 +628,9 @@ CGSMTerminalManager::FailureForAgent(const SMS_ITEM &item, const QString &number
         return nullptr;
     SMS_ITEM failed = item;
     failed.Numbers = QStringList{number};
-    return [hold = m_services.reportSendResult, failed] { return hold(failed, false); };
+    return [hold = m_services.reportSendResult, failed, unconfirmed] {
+        return hold(failed, false, unconfirmed);
+    };
 }
 
 void CGSMTerminalManager::Dispatch(const SMS_ITEM &item, const std::vector<qint64> &ids)

@@ -86,6 +86,12 @@ public:
 
     CBalanceLoadManager &BalanceLoad() { return m_balanceLoad; }
 
+    // Hands a whole text (one number) to the modem least busy of those whose SIM is not `imsi`,
+    // a running one first; false, with nothing handed, when there is none or the manager is
+    // closing. For a text that SIM began and could not finish: a phone joins the parts of one
+    // message only when they come from one sender.
+    bool SendElsewhere(const SMS_ITEM &item, const QString &imsi);
+
 private:
     // Makes the drivers in order up to the first model without one, opens them all at once and
     // registers the SIMs of those that opened, in order up to the first that did not. The first
@@ -120,9 +126,9 @@ private:
               qint64 queueID = 0) const;
     // For an agent's request in server mode, its failure held for the agent, as work for the row
     // that records it, so that the agent is answered, also when it offers the request again;
-    // else none.
-    std::function<vexa::platform::SqlResult()> FailureForAgent(const SMS_ITEM &item,
-                                                               const QString &number) const;
+    // else none. Unconfirmed: it may have gone out all the same.
+    std::function<vexa::platform::SqlResult()>
+    FailureForAgent(const SMS_ITEM &item, const QString &number, bool unconfirmed = false) const;
     // Runs f on the driver at index under the table's read lock; false for an empty entry.
     template <typename F> bool WithTerminal(int index, F &&f);
     // Runs f on the first driver whose SIM has that IMSI, under the read lock; false for none.
@@ -142,4 +148,7 @@ private:
     // give their own neighbours keep the jobs in memory).
     bool m_durable = false;
     std::atomic<int> m_supportConcat{1};
+    // Set while CleanUp holds the table to close the modems: a modem's own thread that hands a
+    // text on then gives up instead of waiting for the table.
+    std::atomic<bool> m_closing{false};
 };

@@ -7,6 +7,7 @@
 #include "eim/eimanager.h"
 #include "eim/jobs.h"
 #include "eim/vexaserver.h"
+#include "gsmterminalmanager.h"
 #include "platform/clock.h"
 
 namespace {
@@ -85,8 +86,16 @@ GSMTerminalServices GSMTerminalServices::Standard()
     s.forwardIncoming = [](const SMS_RCV_ITEM &item) {
         return CVexaServer::HoldRoutedSMS(item.AgentID, item.Message, item.Sender);
     };
-    s.reportSendResult = [](const SMS_ITEM &item, bool success) {
-        return CVexaServer::HoldSendReport(item.JobID, item.Requester, success);
+    s.reportSendResult = [](const SMS_ITEM &item, bool success, bool unconfirmed) {
+        return CVexaServer::HoldSendReport(item.JobID, item.Requester, success, unconfirmed);
+    };
+    s.sendElsewhere = [](const SMS_ITEM &item, const QString &imsi) {
+        const CEIManager *manager = Handler()->GetEIManager();
+        const auto modems
+            = manager ? std::dynamic_pointer_cast<CGSMTerminalManager>(
+                  manager->GetExtInterface(QString(ExtInterfaceName::GSMTerminalManager)))
+                      : nullptr;
+        return modems && modems->SendElsewhere(item, imsi);
     };
     s.numOfRetry = [] {
         const CEIManager *manager = Handler()->GetEIManager();

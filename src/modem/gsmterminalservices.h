@@ -91,9 +91,9 @@ struct GSMTerminalServices
     std::function<void(const GSM_TRANSACTION &)> addTransaction;
     // Records a received message for good, then hands it to the rules: its incoming row, the
     // writes of `alongside` (its entry in the handed-on ledger) and, in the program, its mark for
-    // the rules in one transaction. False when nothing was written: the caller keeps what it needs to try again
-    // (the modem's copy), or hands the message on through addTransaction and postReceived.
-    // Unset: those two alone.
+    // the rules in one transaction. False when nothing was written: the caller keeps what it needs
+    // to try again (the modem's copy), or hands the message on through addTransaction and
+    // postReceived. Unset: those two alone.
     std::function<bool(const GSM_TRANSACTION &row, const SMS_RCV_ITEM &item,
                        const std::function<vexa::platform::SqlResult()> &alongside)>
         recordReceived;
@@ -114,7 +114,12 @@ struct GSMTerminalServices
     // row), so neither lives only in memory; a failed result fails that transaction.
     std::function<bool()> serverMode;
     std::function<vexa::platform::SqlResult(const SMS_RCV_ITEM &)> forwardIncoming;
-    std::function<vexa::platform::SqlResult(const SMS_ITEM &, bool success)> reportSendResult;
+    // Unconfirmed: a failure that may have gone out all the same.
+    std::function<vexa::platform::SqlResult(const SMS_ITEM &, bool success, bool unconfirmed)>
+        reportSendResult;
+    // Hands a whole text (one number) to a modem whose SIM is not `imsi`; false, with nothing
+    // handed, when there is none. The terminal manager's, reached at the moment of the call.
+    std::function<bool(const SMS_ITEM &, const QString &imsi)> sendElsewhere;
     // EIM.ini [General] as the external interface manager holds it.
     std::function<int()> numOfRetry;
     std::function<bool()> supportConcat;

@@ -41,4 +41,17 @@ std::vector<int> GroupSizes(int partCount, int maxPerGroup)
     return sizes;
 }
 
+QString BegunFrom(const QString &imsi, int partsSent)
+{
+    return QStringLiteral("SIM %1, which sent %2")
+        .arg(imsi, partsSent == 1 ? QStringLiteral("its first part")
+                                  : QStringLiteral("its first %1 parts").arg(partsSent));
+}
+
+QString NotFinishedReason(const QString &begun, const QString &why)
+{
+    return QStringLiteral("not finished: %1, %2; the whole message is sent again from another SIM")
+        .arg(begun, why);
+}
+
 } // namespace vexa::modem

@@ -21,4 +21,10 @@ QStringList SplitIntoParts(const QString &text, int coding, bool supportConcat);
 // below 1 counts as 1.
 std::vector<int> GroupSizes(int partCount, int maxPerGroup);
 
+// A text begun from a SIM and sent again whole from another: "SIM 240071234567890, which sent
+// its first part" ("its first 2 parts"), and the reason its failed row on that SIM gives,
+// "not finished: <begun>, <why>; the whole message is sent again from another SIM".
+QString BegunFrom(const QString &imsi, int partsSent);
+QString NotFinishedReason(const QString &begun, const QString &why);
+
 } // namespace vexa::modem

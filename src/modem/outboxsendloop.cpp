@@ -303,7 +303,8 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
                               .arg(send.retries)
                               .arg(vexa::modem::FinalLine(refusal)));
                 Record(send, part, 0, vexa::modem::RefusalReason(refusal));
-                FailRest(send, part + 1, "refused");
+                if (!StartAgainElsewhere(send, part))
+                    FailRest(send, part + 1, "refused");
                 return SendProgress::Done;
             }
             const auto delay = vexa::modem::RetryDelay(send.retries);
@@ -328,13 +329,41 @@ void CWcPDUGSMTerminal::Unanswered(PendingSend &send, int part, const QString &w
     Log(CDebugTool::Attention, Which(send, part) + what);
     Record(send, part, 0, QStringLiteral("unconfirmed"));
     send.success = false;
+    send.unconfirmed = true;
     send.retries = 0;
     ++send.next;
+}
+
+bool CWcPDUGSMTerminal::StartAgainElsewhere(PendingSend &send, int part)
+{
+    if (part == 0 || !send.item.StartedAgainFrom.isEmpty() || !m_services.sendElsewhere)
+        return false;
+    SMS_ITEM whole = send.item;
+    whole.PartsSent = 0;
+    whole.ConcatReference = -1;
+    whole.StartedAgainFrom = m_imsi;
+    // Handed on before its row is written: the entry's reset, written with the row, leaves alone
+    // an entry the other SIM has taken meanwhile.
+    if (!m_services.sendElsewhere(whole, m_imsi))
+        return false;
+    const QString begun = vexa::modem::BegunFrom(m_imsi, part);
+    const QString why
+        = QString("still refused part %1 after %2 tries").arg(part + 1).arg(send.retries);
+    Log(CDebugTool::Attention, QString("SMS to %1 is sent again whole as a new message: %2, %3")
+                                   .arg(send.Number(), begun, why));
+    GSM_TRANSACTION row{send.item.JobID, 0,          send.item.Message, send.Number(), 0,
+                        m_imsi,          QDateTime()};
+    row.Reason = vexa::modem::NotFinishedReason(begun, why);
+    Keep(send, std::move(row));
+    send.handedOn = true;
+    send.next = int(send.parts.size());
+    return true;
 }
 
 void CWcPDUGSMTerminal::FailRest(PendingSend &send, int from, const QString &why)
 {
     send.success = false;
+    send.unconfirmed = false; // a part surely did not go
     for (int part = from; part < int(send.parts.size()); ++part) {
         Log(CDebugTool::Attention,
             Which(send, part)
@@ -350,6 +379,11 @@ void CWcPDUGSMTerminal::Record(const PendingSend &send, int part, int success,
     GSM_TRANSACTION row{send.item.JobID, 0,      send.parts[part], send.Number(),
                         success,         m_imsi, QDateTime()};
     row.Reason = reason;
+    Keep(send, std::move(row));
+}
+
+void CWcPDUGSMTerminal::Keep(const PendingSend &send, GSM_TRANSACTION row)
+{
     // A queued send's rows wait for the commit that settles its entry with them, each written
     // only while the entry is still this program's to record.
     if (send.item.QueueID != 0) {
@@ -367,7 +401,10 @@ void CWcPDUGSMTerminal::Settle(const PendingSend &send, SendProgress progress)
     if (id == 0)
         return;
     std::function<vexa::platform::SqlResult()> work;
-    if (send.Finished()) {
+    if (send.handedOn) {
+        // Another SIM sends it whole from its first part; the entry forgets this SIM.
+        work = [id, imsi = m_imsi] { return CSendQueue::StartAgain(id, imsi); };
+    } else if (send.Finished()) {
         work = CSendQueue::Removal(id);
     } else if (progress == SendProgress::Deferred) {
         // Refused for now, so that part surely did not go: it waits for its next try, also over
@@ -480,14 +517,14 @@ bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)
 
 void CWcPDUGSMTerminal::Finish(const PendingSend &send, bool server)
 {
+    // A text handed on has its result from the SIM that sends it now.
     if (!server || !m_services.reportSendResult || send.item.JobID == 0
-        || send.item.Requester.isEmpty())
+        || send.item.Requester.isEmpty() || send.handedOn)
         return;
     // A queued send's result for its agent is held by the commit of its row.
     std::function<vexa::platform::SqlResult()> report
-        = [hold = m_services.reportSendResult, item = send.item, success = send.success] {
-              return hold(item, success);
-          };
+        = [hold = m_services.reportSendResult, item = send.item, success = send.success,
+           unconfirmed = send.unconfirmed] { return hold(item, success, unconfirmed); };
     if (send.item.QueueID != 0 && m_services.commitSends)
         WithLastRow(send.item.QueueID, std::move(report));
     else

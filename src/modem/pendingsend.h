@@ -22,6 +22,8 @@ struct PendingSend
     int retries = 0;             // temporary refusals of that part so far
     QDateTime due;               // not tried before this; null: at once
     bool success = true;         // no part failed
+    bool unconfirmed = false;    // every part that failed was written and never answered
+    bool handedOn = false;       // started again whole from another SIM: not this modem's now
 
     const QString &Number() const { return item.Numbers.front(); }
     bool Finished() const { return next >= int(parts.size()); }

@@ -144,9 +144,16 @@ private:
     void Unanswered(PendingSend &send, int part, const QString &what);
     // The parts from `from` on are not sent: a failed row and a log line each.
     void FailRest(PendingSend &send, int from, const QString &why);
+    // A text this SIM began and whose part `part` it still refuses after its tries: handed whole
+    // to another SIM, once, as a new message, with a failed row of the whole text on this SIM
+    // saying why. False when it was started again before or no other SIM is there.
+    bool StartAgainElsewhere(PendingSend &send, int part);
     void Record(const PendingSend &send, int part, int success, const QString &reason);
-    // A queued send's entry after a go: removed with its last row when it is done, back to
-    // waiting when refused for now before any part went; else it stays taken.
+    // The row of a send: with its entry's commit when queued, else to the log at once.
+    void Keep(const PendingSend &send, GSM_TRANSACTION row);
+    // A queued send's entry after a go: removed with its last row when it is done, started again
+    // from its first part when handed to another SIM, back to waiting when refused for now
+    // before any part went; else it stays taken.
     void Settle(const PendingSend &send, SendProgress progress);
     // Work for the commit of a queued send: alongside its last row when that is still to be
     // written, else in the commit's own work.

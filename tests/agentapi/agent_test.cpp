@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -194,6 +195,70 @@ TEST_F(AgentTest, ABurstOfSendsCarriesDistinctMessageIds)
     EXPECT_TRUE(
         WaitUntil([&] { return server.CountFrames("SendTextMsg") == Threads * PerThread; }));
     agent.CleanUp();
+}
+
+namespace {
+
+// The clock of the message IDs, moved by the test; microseconds since the epoch.
+std::atomic<qint64> g_idMicros{0};
+
+qint64 TestIdClock()
+{
+    return g_idMicros.load();
+}
+
+} // namespace
+
+// A program that sends the same text to the same number twice means two SMS; if the IDs of the
+// two requests were alike, a server that takes a request once by its ID would drop one. The IDs
+// follow a clock of 10-microsecond steps and its cycle of 10^11 steps: they must not repeat while
+// the clock stands still, crosses its wrap, goes back or comes round to the same reading again.
+TEST_F(AgentTest, MessageIdsDoNotRepeatWhateverTheirClockDoes)
+{
+    struct UseTestClock
+    {
+        UseTestClock() { CVexaAgent::SetIdClock(TestIdClock); }
+        ~UseTestClock() { CVexaAgent::SetIdClock(nullptr); }
+    } useTestClock;
+    constexpr qint64 Cycle = 100'000'000'000;    // steps
+    constexpr qint64 Epoch = 1'800 * Cycle * 10; // a reading in the 2020s, at a wrap
+    const auto setDigits = [](qint64 digits) { g_idMicros = Epoch + digits * 10; };
+    CVexaAgent agent; // not connected: each send still makes an ID
+    QStringList ids;
+    const auto send = [&](int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            QString id;
+            agent.SendTextMsg(QStringLiteral("Same text"), QStringLiteral("+4512345678"), id, 0, 0);
+            ids << id;
+        }
+        return ids.back().toLongLong();
+    };
+    // The agent has no name here: an ID is its digits. First where the process's numbers stand.
+    setDigits(42);
+    qint64 last = send();
+    // Up to three steps before the wrap, each move ahead by less than half a cycle.
+    const qint64 gap = ((Cycle - 3 - last) % Cycle + Cycle) % Cycle;
+    for (const qint64 target : {last + gap / 2, Cycle - 3}) {
+        setDigits(target % Cycle);
+        EXPECT_EQ(send(), target % Cycle) << "an ID follows a clock that moved ahead";
+    }
+    // From here the numbers go less than a cycle on, whatever the clock reads: none may repeat.
+    // (Getting here took the clock nearly a cycle on from the first ID.)
+    ids.clear();
+    send(20'000); // within one step, and on across the wrap
+    setDigits(1);
+    send(3); // the clock wrapped, behind the numbers taken
+    setDigits(5'000'000);
+    EXPECT_EQ(send(), 5'000'000);
+    g_idMicros -= 1'000'000; // set back a second
+    send(3);
+    g_idMicros += Cycle * 10; // a whole cycle on: the same readings again
+    send(3);
+
+    const QRegularExpression shape(QStringLiteral("^\\d{11}$"));
+    for (const QString &id : ids)
+        ASSERT_TRUE(shape.match(id).hasMatch()) << id.toStdString();
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
 }
 
 TEST_F(AgentTest, SendsTextsAndHeartBeatsAsFrames)

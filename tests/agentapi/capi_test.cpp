@@ -1,5 +1,6 @@
 // Programs outside Vexa drive one library-wide agent through five plain C functions and their
 // own fixed-size buffers: the functions must work from C and never write past those buffers.
+#include "agentapi/vexaagent.h"
 #include "agentapi/vexaagentapi.h"
 #include "scriptedserver.h"
 #include "support/tempdatafolder.h"
@@ -12,6 +13,19 @@
 
 using agenttest::ScriptedServer;
 using vexa::test::WaitUntil;
+
+namespace {
+
+// VexaAgent_Init with Agent.ini from the folder, as a program that changes to it first.
+void InitFrom(const QString &folder)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    ASSERT_EQ(VexaAgent_Init(), 0);
+    QDir::setCurrent(previous);
+}
+
+} // namespace
 
 TEST(CApi, BeforeInitNothingIsSentAndOutsAreEmptied)
 {
@@ -32,10 +46,7 @@ TEST(CApi, LongIncomingTextsAreCutToTheBuffers)
     vexa::test::TempDataFolder folder;
     ScriptedServer server({});
     server.WriteAgentIni(folder.Path(), QString());
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.Path()));
-    ASSERT_EQ(VexaAgent_Init(), 0);
-    QDir::setCurrent(previous);
+    ASSERT_NO_FATAL_FAILURE(InitFrom(folder.Path()));
 
     const QChar sep(0x10);
     server.SendToAgent({"IncomingMsg" + QString(sep) + "1" + sep + QString(3000, QChar('x')) + sep
@@ -58,6 +69,47 @@ TEST(CApi, LongIncomingTextsAreCutToTheBuffers)
     EXPECT_EQ(buffers.firstCanary[0], u'#');
     EXPECT_EQ(buffers.secondCanary[0], u'#');
     VexaAgent_CleanUp();
+}
+
+// A server may say more about a failure after "ERR" (that the SMS may have gone out): a program
+// on the C functions or on SendTextMsg reads "OK" or "ERR" alone, as it always did; the class
+// gives the rest to a caller that asks for it.
+TEST(CApi, AReportsResultIsOKOrERRWhateverTheServerSaysAfterIt)
+{
+    vexa::test::TempDataFolder folder;
+    ScriptedServer server({});
+    server.WriteAgentIni(folder.Path(), QString());
+    ASSERT_NO_FATAL_FAILURE(InitFrom(folder.Path()));
+    const QString sep(QChar(0x10));
+    const QString report = "SMSSendReport" + sep + "Desk1" + sep + "Desk100000000042" + sep;
+    server.SendToAgent({report + "ERR" + sep + "unconfirmed", report + "OK"});
+    char16_t first[VEXAAGENT_TEXT_SIZE];
+    char16_t second[VEXAAGENT_NUMBER_SIZE];
+    QStringList results;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (VexaAgent_ReceiveMsg(first, second) == VEXAAGENT_SEND_REPORT)
+            results << QString::fromUtf16(first) + "|" + QString::fromUtf16(second);
+        return results.size() == 2;
+    }));
+    EXPECT_EQ(results, QStringList({"Desk100000000042|ERR", "Desk100000000042|OK"}));
+    VexaAgent_CleanUp();
+
+    vexa::test::TempDataFolder classFolder;
+    ScriptedServer classServer({});
+    classServer.WriteAgentIni(classFolder.Path(), QString());
+    CVexaAgent agent;
+    agent.SetSettingsFolder(classFolder.Path());
+    ASSERT_EQ(agent.Init(), 0u);
+    classServer.SendToAgent({report + "ERR" + sep + "unconfirmed", report + "ERR"});
+    QStringList details;
+    ASSERT_TRUE(WaitUntil([&] {
+        QString id, result, detail = "old";
+        if (agent.RcvMsg(id, result, detail) == VEXAAGENT_SEND_REPORT)
+            details << result + "|" + detail;
+        return details.size() == 2;
+    }));
+    EXPECT_EQ(details, QStringList({"ERR|unconfirmed", "ERR|"}));
+    agent.CleanUp();
 }
 
 // The C program starts in another folder and changes to Agent.ini's folder before VexaAgent_Init.

@@ -37,9 +37,10 @@ TEST(Codec, ComposesEveryMessageType)
     const QString ok = QStringLiteral("OK");
     const SEND_TEXT_MSG send{"Desk10012345", "Desk1", "Hello", "+6591234567", "0", "1"};
     const INCOMING_MSG incoming{-7, QString::fromUtf8("Grüße"), "+6598765432"};
-    const SMS_SEND_REPORT reportOk{"Desk1", "Desk10012345", 1};
-    const SMS_SEND_REPORT reportOther{"Desk1", "Desk10012345", 5};
-    const SMS_SEND_REPORT reportErr{"Desk1", "Desk10012345", 0};
+    const SMS_SEND_REPORT reportOk{"Desk1", "Desk10012345", 1, {}};
+    const SMS_SEND_REPORT reportOther{"Desk1", "Desk10012345", 5, {}};
+    const SMS_SEND_REPORT reportErr{"Desk1", "Desk10012345", 0, {}};
+    const SMS_SEND_REPORT reportUnconfirmed{"Desk1", "Desk10012345", 0, "unconfirmed"};
     const HEART_BEAT_MSG beat{"March 01, 2026 09:05:07", "Desk1"};
     const HEART_BEAT_RESPONSE response{"Desk1", "March 01, 2026 09:05:07",
                                        "March 01, 2026 09:05:08"};
@@ -61,6 +62,8 @@ TEST(Codec, ComposesEveryMessageType)
         {"report non-zero", 5, &reportOther,
          Frame({"SMSSendReport", "Desk1", "Desk10012345", "OK"})},
         {"report ERR", 5, &reportErr, Frame({"SMSSendReport", "Desk1", "Desk10012345", "ERR"})},
+        {"report with more", 5, &reportUnconfirmed,
+         Frame({"SMSSendReport", "Desk1", "Desk10012345", "ERR", "unconfirmed"})},
         {"heart beat", 6, &beat, Frame({"HeartBeatMsg", "March 01, 2026 09:05:07", "Desk1"})},
         {"response", 7, &response,
          Frame(

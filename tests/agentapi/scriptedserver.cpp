@@ -52,7 +52,7 @@ void ScriptedServer::Answer(CWinSockDirectClient &slot, const QString &frame)
     } else if (type == CIPCMsgHandler::SendTextMsg && m_script.answerSends && field.size() == 6) {
         const INCOMING_MSG incoming{1, QStringLiteral("Re: ") + field[2], field[3]};
         reply = m_codec.ComposeMsg(CIPCMsgHandler::IncomingMsg, &incoming);
-        const SMS_SEND_REPORT report{field[1], field[0], 1};
+        const SMS_SEND_REPORT report{field[1], field[0], 1, {}};
         reply += m_codec.ComposeMsg(CIPCMsgHandler::SMSSendReport, &report);
     } else if (type == CIPCMsgHandler::HeartBeatMsg && m_script.answerHeartBeats
                && field.size() == 2) {

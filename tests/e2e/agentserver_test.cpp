@@ -20,6 +20,7 @@
 #include "support/waituntil.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -221,6 +222,23 @@ protected:
                    + "\nHeartBeatPeriod=200\nExpiredMultiplier=100\n");
     }
 
+    // The program's agent side as Desk1 on the test's data folder, polled as the interface
+    // manager's receiver polls it.
+    struct AgentSide
+    {
+        std::shared_ptr<Host> host = std::make_shared<Host>();
+        CVexaAgentWrapper agent{host};
+        vexa::platform::WorkerThread poller;
+    };
+    void ConnectAgentSide(AgentSide &side) const
+    {
+        WriteAgentIni(m_folder.Path(), "Desk1");
+        ASSERT_EQ(0, side.agent.Init(QStringLiteral("EIM.ini")));
+        side.poller.Start(QStringLiteral("AgentPoller"), std::chrono::milliseconds(20),
+                          [&side] { side.agent.Poll(); });
+        ASSERT_EQ(CVexaAgentWrapper::Connected, side.agent.GetState());
+    }
+
     int ServerJobRows() const
     {
         int rows = -1;
@@ -371,6 +389,34 @@ TEST_F(AgentServerTest, AgentsSendThroughTheServersModemAndEachGetsOnlyItsOwnRep
     desk2.CleanUp();
 }
 
+// A one-shot program on the agent library, run twice, sends the same text to the same number:
+// two SMS are meant. Its message IDs come from a clock that two runs can read alike (the clock
+// set back between them, or a cycle of the clock apart): the server must take both requests,
+// not drop the second as a repeat of the first.
+TEST_F(AgentServerTest, TwoOneShotProgramsWhoseClockReadsAlikeSendTheSameTextTwice)
+{
+    StartServer();
+    const QString desk1Folder = m_folder.File("desk1");
+    ASSERT_TRUE(QDir().mkpath(desk1Folder));
+    WriteAgentIni(desk1Folder, "Desk1");
+    QStringList reports;
+    for (int run = 0; run < 2; ++run) {
+        QProcess program;
+        program.start(QStringLiteral(ONESHOT_AGENT),
+                      {desk1Folder, QStringLiteral("1781234567890120"),
+                       QStringLiteral("+6591110007"), QStringLiteral("Your order is ready")});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+        reports << output;
+    }
+    EXPECT_EQ(reports[0].toStdString(), reports[1].toStdString())
+        << "the two runs made the same ID, and both got \"OK\"";
+    EXPECT_TRUE(reports[0].endsWith(" OK")) << reports[0].toStdString();
+    EXPECT_EQ(SentTexts().join('\n').toStdString(),
+              "+6591110007:Your order is ready\n+6591110007:Your order is ready");
+}
+
 // An agent PC keeps what its users send while the server is away; once the server is back the
 // queued texts leave through its modem, each once, and their reports are recorded.
 TEST_F(AgentServerTest, TheServerRestartsAndTheAgentsQueuedJobsGoOutOnce)
@@ -378,14 +424,10 @@ TEST_F(AgentServerTest, TheServerRestartsAndTheAgentsQueuedJobsGoOutOnce)
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
     StartServer();
-    WriteAgentIni(m_folder.Path(), "Desk1");
-    auto host = std::make_shared<Host>();
-    CVexaAgentWrapper agent(host);
-    ASSERT_EQ(0, agent.Init(QStringLiteral("EIM.ini")));
-    vexa::platform::WorkerThread poller;
-    poller.Start(QStringLiteral("AgentPoller"), std::chrono::milliseconds(20),
-                 [&agent] { agent.Poll(); });
-    ASSERT_EQ(CVexaAgentWrapper::Connected, agent.GetState());
+    AgentSide side;
+    ASSERT_NO_FATAL_FAILURE(ConnectAgentSide(side));
+    const std::shared_ptr<Host> &host = side.host;
+    CVexaAgentWrapper &agent = side.agent;
 
     StopServer();
     ASSERT_TRUE(WaitUntil([&] { return agent.GetState() != CVexaAgentWrapper::Connected; }));
@@ -401,7 +443,7 @@ TEST_F(AgentServerTest, TheServerRestartsAndTheAgentsQueuedJobsGoOutOnce)
               host->Rows());
     EXPECT_EQ((QStringList{"+6591110001:queued one", "+6591110002:queued two"}), SentTexts())
         << "each once, in order";
-    poller.Stop();
+    side.poller.Stop();
     agent.CleanUp();
     EXPECT_EQ(2, host->Rows().size()) << "nothing left to fail at shutdown";
     vexa::platform::Notifier::Install(nullptr);
@@ -518,9 +560,10 @@ TEST_F(AgentServerTest, AnAgentStoppedAndKilledDuringAHandOverSendsEachNumberOnc
 // handed over and the server had not stored is offered again on the next link and taken then;
 // what the server had stored is not taken twice. Each number goes on the air at most once, and
 // only those the server's own modem had taken at a kill (recorded "unconfirmed" on the server and
-// reported failed to the agent) may be missing. The agent has one row for each number, with the
-// server's result, and none "unconfirmed".
-TEST_F(AgentServerTest, AServerKilledDuringAHandOverSendsEachNumberAtMostOnceAndLosesNoneItDidNotTake)
+// so reported to the agent) may be missing. The agent has one row for each number, with the
+// server's result.
+TEST_F(AgentServerTest,
+       AServerKilledDuringAHandOverSendsEachNumberAtMostOnceAndLosesNoneItDidNotTake)
 {
     StartServer();
     AgentPC agent;
@@ -554,11 +597,44 @@ TEST_F(AgentServerTest, AServerKilledDuringAHandOverSendsEachNumberAtMostOnceAnd
             EXPECT_EQ("0|unconfirmed", serverRows[n].front()) << shown;
             ++unconfirmedOnTheServer;
         }
-        EXPECT_EQ(QStringList{sent ? "1|" : "0|the server reported that it was not sent"},
-                  agentRows[n])
-            << shown;
+        EXPECT_EQ(QStringList{sent ? "1|" : "0|unconfirmed"}, agentRows[n]) << shown;
     }
     RecordProperty("UnconfirmedOnTheServer", unconfirmedOnTheServer);
+}
+
+// The server is killed while its modem holds an agent's SMS unanswered: it may be on the air.
+// After the restart the server records it "unconfirmed", and the agent's row says so too, not
+// that the server reported it not sent; it is not sent again.
+TEST_F(AgentServerTest, AnSmsTheServersModemHeldAtAKillIsUnconfirmedOnTheAgentToo)
+{
+    StartServer();
+    AgentSide side;
+    ASSERT_NO_FATAL_FAILURE(ConnectAgentSide(side));
+    const std::shared_ptr<Host> &host = side.host;
+    CVexaAgentWrapper &agent = side.agent;
+
+    m_modem.SetDeafTo({"AT+CMGS"});
+    const JOB_HEADER header{"VexaAgent", {}, SMSJobType, 1, UserOrigin, {}};
+    ASSERT_EQ(0, agent.SubmitJob(header, SMS_JOB{0, {}, "Table ready", 0, 0, {"+6591110011"}}));
+    const auto sending = [&] {
+        const QList<QByteArray> lines = m_modem.CommandLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const QByteArray &line) { return line.startsWith("AT+CMGS"); });
+    };
+    ASSERT_TRUE(WaitUntil(sending, ProgramDeadline))
+        << m_folder.DebugLog().right(2000).toStdString();
+    StopServer(true);
+    m_modem.SetDeafTo({});
+
+    StartServer();
+    ASSERT_TRUE(WaitUntil([&] { return host->Rows().size() == 1; }, ProgramDeadline))
+        << m_folder.DebugLog().right(2000).toStdString();
+    EXPECT_EQ(host->Rows().join('\n').toStdString(), "0|Table ready|+6591110011|0|unconfirmed");
+    EXPECT_EQ(RowsByNumber(m_folder.File("VexaMain.db"))["+6591110011"],
+              QStringList{"0|unconfirmed"});
+    side.poller.Stop();
+    agent.CleanUp();
+    EXPECT_EQ(1, host->Rows().size());
 }
 
 // A server killed outright during a burst of SMS for an agent that is away: the modem lets go of

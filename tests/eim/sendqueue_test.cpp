@@ -45,9 +45,10 @@ TEST_P(SendQueueTest, AnEntryRescheduledPartWayComesBackAsFarAsItWent)
     }
 }
 
-// A text begun from a SIM that is not found at start goes again whole as a new message: its entry
-// forgets the parts sent, their reference and the SIM, so a later start (the SIM back, say) never
-// resumes the old message. An entry another SIM has taken since is left to that SIM.
+// A text begun from a SIM that is not found at start, or that refuses the rest, goes again whole
+// as a new message: its entry waits again and forgets the parts sent, their reference and the
+// SIM, so a later start (the SIM back, say) never resumes the old message, nor counts it taken.
+// An entry another SIM has taken since is left to that SIM.
 TEST_P(SendQueueTest, AnEntryStartedAgainForgetsTheLostSimUnlessAnotherTookIt)
 {
     ASSERT_TRUE(CSendQueue::EnsureTable());
@@ -62,6 +63,8 @@ TEST_P(SendQueueTest, AnEntryStartedAgainForgetsTheLostSimUnlessAnotherTookIt)
         ASSERT_TRUE(CSendQueue::MarkOnModem({item.QueueID}, lost));
         ASSERT_TRUE(CSendQueue::Reschedule(item.QueueID, 1, QDateTime(), 1, 42));
     }
+    // The first is taken for a try by its SIM, which still refuses it.
+    ASSERT_TRUE(CSendQueue::MarkOnModem({items[0].QueueID}, lost));
     // The second was handed to another SIM before its row was written.
     ASSERT_TRUE(CSendQueue::MarkOnModem({items[1].QueueID}, QStringLiteral("240079876543210")));
     ASSERT_TRUE(CSendQueue::Reschedule(items[1].QueueID, 0, QDateTime(), 1, 7));

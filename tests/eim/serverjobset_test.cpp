@@ -6,6 +6,7 @@
 #include "eim/serverjobset.h"
 #include "eim/serverreportset.h"
 #include "platform/database.h"
+#include "platform/schema.h"
 #include "support/backend.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,12 @@ TEST_P(ServerJobSetTest, ReportsAreReadOnFromTheLastRowSeenAndLeaveAlone)
                           QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15))};
     HELD_SEND_REPORT failed = sent;
     failed.Success = false;
+    failed.Unconfirmed = true;
     ASSERT_TRUE(table.Insert(sent));
     std::vector<HELD_SEND_REPORT> seen;
     ASSERT_TRUE(table.ReadAll(seen));
     ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].Unconfirmed);
     ASSERT_TRUE(table.Insert(failed));
     EXPECT_GT(failed.ServerReportID, sent.ServerReportID);
 
@@ -95,6 +98,7 @@ TEST_P(ServerJobSetTest, ReportsAreReadOnFromTheLastRowSeenAndLeaveAlone)
     EXPECT_EQ(since[0].AgentID, 3);
     EXPECT_EQ(since[0].MsgID, "Desk112345670001");
     EXPECT_FALSE(since[0].Success);
+    EXPECT_TRUE(since[0].Unconfirmed);
     EXPECT_EQ(since[0].ReportTime, sent.ReportTime);
     EXPECT_EQ(since[0].ExpiredTime, sent.ExpiredTime);
 
@@ -103,4 +107,41 @@ TEST_P(ServerJobSetTest, ReportsAreReadOnFromTheLastRowSeenAndLeaveAlone)
     ASSERT_TRUE(table.ReadAll(left));
     ASSERT_EQ(left.size(), 1u) << "its twin stays";
     EXPECT_TRUE(left[0].Success == false && left[0].ServerReportID == failed.ServerReportID);
+}
+
+// A database of an earlier version holds [ServerReport] without the column "Unconfirmed", and a
+// modem settling its queue at start may hold a result before the server side adds it: the row is
+// written without it, and the server side's start adds the column, keeping the rows.
+TEST_P(ServerJobSetTest, AnEarlierVersionsReportTableTakesRowsAndGainsTheNewColumn)
+{
+    using vexa::platform::ColumnKind;
+    const QString main = QString::fromLatin1(Database::MainSource);
+    const vexa::platform::TableSpec earlier{
+        QStringLiteral("ServerReport"),
+        {{QStringLiteral("ServerReportID"), ColumnKind::AutoKey},
+         {QStringLiteral("AgentID"), ColumnKind::Integer},
+         {QStringLiteral("MsgID"), ColumnKind::Text, 255},
+         {QStringLiteral("Success"), ColumnKind::SmallInteger},
+         {QStringLiteral("ReportTime"), ColumnKind::DateTime},
+         {QStringLiteral("ExpiredTime"), ColumnKind::DateTime}},
+        {}};
+    ASSERT_TRUE(Database::Exec(main, vexa::platform::Schema::CreateTable(main, earlier)));
+    const CServerReportSet table(main);
+    HELD_SEND_REPORT report;
+    report.AgentID = 3;
+    report.MsgID = QStringLiteral("Desk112345670001");
+    report.ReportTime = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 15));
+    report.ExpiredTime = report.ReportTime.addDays(1);
+    report.Unconfirmed = true;
+    ASSERT_TRUE(table.Insert(report));
+
+    QString error;
+    ASSERT_TRUE(table.EnsureTable(error)) << error.toStdString();
+    HELD_SEND_REPORT later = report;
+    ASSERT_TRUE(table.Insert(later));
+    std::vector<HELD_SEND_REPORT> rows;
+    ASSERT_TRUE(table.ReadAll(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].Unconfirmed) << "written before the column was there";
+    EXPECT_TRUE(rows[1].Unconfirmed);
 }

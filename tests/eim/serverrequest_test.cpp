@@ -125,3 +125,36 @@ TEST_P(ServerRequestTest, ARequestIsKnownForItsDaysThenForgotten)
     desk1.Send(Request("Desk1x1", "Desk1", "+15550001"));
     EXPECT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 2; }));
 }
+
+// The agent library's C functions make IDs of the agent name and at most 11 digits (a tick count
+// in older libraries, signed): they may repeat, and the library never offers a request again, so
+// each request with such an ID is new, also the same text to the same number again. An ID of any
+// other form (this program's agent side keeps its own, of 17 digits, with each entry) is taken
+// once. A failure that may have gone out is answered "ERR" and "unconfirmed" where the agent made
+// the ID itself, and "ERR" alone to the library's callers, as they have always read it.
+TEST_P(ServerRequestTest, LibraryIdsAreAlwaysNewAndTheirCallersReadOnlyOKOrERR)
+{
+    StartServer();
+    RawAgent desk1(m_server->GetListeningPort());
+    ASSERT_EQ("OK", desk1.LogIn("VexaAgent", "Desk1"));
+    const QString library = QStringLiteral("Desk178123456789");   // 11 digits
+    const QString older = QStringLiteral("Desk1-12345");          // a signed tick count
+    const QString own = QStringLiteral("Desk117812345678900001"); // 17 digits
+    for (const QString &id : {library, library, older, older, own, own})
+        desk1.Send(Request(id, "Desk1", "+15550001"));
+    ASSERT_TRUE(WaitUntil([&] { return Modems().jobs.GetCount() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return DebugLog().contains(("Send request " + own + " of Desk1 was taken before").toUtf8());
+    }));
+    EXPECT_EQ(5, Modems().jobs.GetCount());
+
+    // The server's modem had the SMS when the server stopped: they may be on the air.
+    for (const QString &id : {library, own})
+        ASSERT_TRUE(CVexaServer::HoldSendReport(Desk1ID, id, false, true));
+    EXPECT_EQ("SMSSendReport|Desk1|" + library + "|ERR", desk1.NextFrame());
+    EXPECT_EQ("SMSSendReport|Desk1|" + own + "|ERR|unconfirmed", desk1.NextFrame());
+    // Offered again, the agent's own request is answered so again.
+    desk1.Send(Request(own, "Desk1", "+15550001"));
+    EXPECT_EQ("SMSSendReport|Desk1|" + own + "|ERR|unconfirmed", desk1.NextFrame());
+    EXPECT_EQ(5, Modems().jobs.GetCount());
+}

@@ -9,6 +9,7 @@
 #include "modem/gsmterminalmanager.h"
 #include "modem/jobtextparts.h"
 #include "modem/wcpdugsmterminal.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
@@ -17,6 +18,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <map>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -617,3 +620,115 @@ TEST_F(GSMTerminalManagerTest, ANumberOutsideEveryRangeFailsWithARow)
 }
 
 } // namespace
+
+namespace {
+
+// Two modems with the process clock in the test's hands, so the tries of a refused part (30 s,
+// 2 min, 10 min on) come when the test moves it.
+class RefusingSimTest : public GSMTerminalManagerTest
+{
+protected:
+    RefusingSimTest() { services.sendElsewhere = GSMTerminalServices::Standard().sendElsewhere; }
+    // The modems read the clock: they close before it goes.
+    ~RefusingSimTest() override { eim.CleanUp(); }
+
+    // A text of two concatenated parts to one number, given to the first SIM (the second modem
+    // paused while it is dealt), whose modem takes part 1 and refuses every send after it.
+    void SendTheTextFromTheFirstSim()
+    {
+        ASSERT_EQ(StartManager({vexa::test::FixedDetector::Modem(1, FirstIMSI),
+                                vexa::test::FixedDetector::Modem(2, SecondIMSI)},
+                               "SupportPDU=1\nSupportConcat=1\n"),
+                  0);
+        modem.SetSendRefusal("+CMS ERROR: 38", -1, 1);
+        eim.PauseTerminal(1);
+        SMS_JOB job;
+        job.Message = Text;
+        job.Numbers = QStringList{Number};
+        ASSERT_EQ(eim.SubmitJob(Header(SMSJobType), job), 0);
+        eim.ResumeTerminal(1);
+    }
+    // Moves the clock past each next try until the SIM has refused part 2 that often (its row
+    // is written once the next try is set).
+    void LetTry(const QString &imsi, int refusals)
+    {
+        for (int seen = 1; seen <= refusals; ++seen) {
+            ASSERT_TRUE(vexa::test::WaitUntil(
+                [&] { return RowsShown().filter(imsi + "|0|part 2|").size() >= seen; }))
+                << Logged().join('\n').toStdString();
+            clock.AdvanceSecs(600);
+        }
+    }
+    // "IMSI|success|text|reason" of the number's rows, oldest first; the parts by name.
+    QStringList RowsShown() const
+    {
+        QStringList shown;
+        for (const GSM_TRANSACTION &row : Rows())
+            if (row.PhoneNum == Number)
+                shown << QStringList{row.IMSI, QString::number(row.Success),
+                                     row.Message == Text             ? "whole text"
+                                     : row.Message == Text.left(153) ? "part 1"
+                                     : row.Message == Text.mid(153)  ? "part 2"
+                                                                     : row.Message,
+                                     row.Reason}
+                             .join('|');
+        return shown;
+    }
+
+    static inline const QString Number = QStringLiteral("+4580000003");
+    static inline const QString Text = QString(153, 'a') + QString(27, 'b');
+    static constexpr const char *Refusal = "+CMS ERROR: 38 (network out of order)";
+    vexa::platform::FixedClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0))};
+    vexa::platform::ScopedClock useClock{&clock};
+};
+
+} // namespace
+
+// A long text whose first SIM sent part 1 and then refuses every send: once that SIM's tries are
+// spent, the whole text goes once as a new message from the other SIM (a phone joins the parts of
+// one message only from one sender), and a failed row of the whole text on the first SIM says
+// why. Before, the text was failed and the SIM that works never sent it.
+TEST_F(RefusingSimTest, ATextItsFirstSimStillRefusesGoesWholeOnceFromTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(SendTheTextFromTheFirstSim());
+    ASSERT_NO_FATAL_FAILURE(LetTry(FirstIMSI, 4)); // the first try and its 3 retries
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return secondModem.SentMessages().size() == 2; }))
+        << RowsShown().join('\n').toStdString();
+
+    QStringList expected{QString(FirstIMSI) + "|1|part 1|"};
+    for (int i = 0; i < 4; ++i)
+        expected << QString(FirstIMSI) + "|0|part 2|" + Refusal;
+    expected << QString(FirstIMSI) + "|0|whole text|not finished: SIM " + FirstIMSI
+                    + ", which sent its first part, still refused part 2 after 4 tries; the "
+                      "whole message is sent again from another SIM";
+    expected << QString(SecondIMSI) + "|1|part 1|" << QString(SecondIMSI) + "|1|part 2|";
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return RowsShown().size() == expected.size(); }));
+    EXPECT_EQ(RowsShown().join('\n').toStdString(), expected.join('\n').toStdString());
+    const auto again = secondModem.SentMessages();
+    EXPECT_EQ(again[0].concatSequence, 1);
+    EXPECT_EQ(again[1].concatSequence, 2);
+    EXPECT_EQ(again[0].concatReference, again[1].concatReference);
+    EXPECT_EQ(again[0].text + again[1].text, Text);
+    clock.AdvanceSecs(3600);
+    EXPECT_FALSE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() > 5; }, 300ms))
+        << "the first SIM tries no more";
+}
+
+// Started again once only: the other SIM refusing the rest too fails the text there, and the
+// first SIM does not take it back.
+TEST_F(RefusingSimTest, ATextStartedAgainIsNotHandedBackWhenTheOtherSimRefusesToo)
+{
+    secondModem.SetSendRefusal("+CMS ERROR: 38", -1, 1);
+    ASSERT_NO_FATAL_FAILURE(SendTheTextFromTheFirstSim());
+    ASSERT_NO_FATAL_FAILURE(LetTry(FirstIMSI, 4));
+    ASSERT_NO_FATAL_FAILURE(LetTry(SecondIMSI, 4));
+    clock.AdvanceSecs(3600);
+    EXPECT_FALSE(vexa::test::WaitUntil(
+        [&] { return modem.SentMessages().size() > 5 || secondModem.SentMessages().size() > 5; },
+        300ms));
+    EXPECT_EQ(RowsShown().filter("not finished").size(), 1);
+    EXPECT_EQ(Logged()
+                  .filter("SMS part 2/2 to " + Number + " failed: still refused after 4 tries")
+                  .size(),
+              2);
+}

@@ -221,7 +221,7 @@ TEST_F(TerminalTest, UnsubscribedContactsAreSkippedAndServerModeReportsEachRecip
     services.serverMode = [] { return true; };
     std::mutex lock;
     std::vector<std::pair<QString, bool>> reports;
-    services.reportSendResult = [&](const SMS_ITEM &item, bool success) {
+    services.reportSendResult = [&](const SMS_ITEM &item, bool success, bool) {
         std::lock_guard guard(lock);
         reports.emplace_back(item.Requester, success);
         return vexa::platform::SqlResult{true, {}, 0, false};
