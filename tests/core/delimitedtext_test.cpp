@@ -108,6 +108,7 @@ TEST(DelimitedText, ACsvIsReadAtTheSeparatorItsRowsAgreeOn)
         {"tabs are no separator of a CSV", "Name\tMobile\r\n", ","},
         {"one column", "Name\r\nAnn\r\n", ","},
         {"semicolons in one row of a column", "Name\r\nAnn;Lee;x\r\n", ";"},
+        {"lines that disagree: the one making more values", "Namn;Mobil\r\nAnn,Lee,1,A", ","},
         {"an empty text", "", ","},
         // Nothing tells them apart: commas, and the user is told.
         {"a tie", "Name;Mobile,Group\r\n", ",", true},

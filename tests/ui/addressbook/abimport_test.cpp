@@ -356,8 +356,8 @@ TEST_F(ImportTest, ASemicolonCsvImportsItsColumns)
 
 // The type chosen in "File type: " decides the separator: a tab-delimited file is read at tabs
 // whatever its values hold (an address with commas in the first row used to split every row at
-// commas), and a CSV at semicolons only where its first line holds more of them than commas. A
-// first line that names no field ("Namn;Mobil") is a contact like the others.
+// commas), and a CSV at commas or semicolons, never at tabs. A first line that names no field
+// ("Namn;Mobil") is a contact like the others.
 TEST_F(ImportTest, TheChosenFileTypeDecidesTheSeparator)
 {
     const struct
