@@ -82,6 +82,15 @@ QString DigitsOf(const std::string &text)
     return digits;
 }
 
+// Blanks include the non-breaking, thin and narrow no-break spaces typographic text puts between
+// digit groups; the dashes are every dash (en, em, figure dash, non-breaking hyphen, ...) and the
+// minus sign, which such text puts where "-" was typed.
+bool IsNumberSeparator(QChar c)
+{
+    return c.isSpace() || c.category() == QChar::Punctuation_Dash || c == u'\u2212' || c == u'.'
+           || c == u'/' || c == u'(' || c == u')';
+}
+
 } // namespace
 
 QString InternationalNumber(const QString &number, const QString &areaCode)
@@ -119,7 +128,7 @@ QString WithoutSeparators(const QString &number)
 {
     QString packed;
     for (const QChar c : number)
-        if (!c.isSpace() && c != u'-' && c != u'.' && c != u'(' && c != u')')
+        if (!IsNumberSeparator(c))
             packed += c;
     return packed;
 }

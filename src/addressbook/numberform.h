@@ -25,14 +25,15 @@ QString InternationalForm(const QString &number);
 // number that only reaches a subscriber from within its own area.
 bool IsPossibleDialledNumber(const QString &number, const QString &areaCode);
 
-// The text without the blanks, hyphens, dots and brackets people write between a number's digits.
+// The text without what people write between a number's digits: blanks (also the non-breaking
+// and thin ones), hyphens and the other dashes, the minus sign, dots, slashes ("0151/23456789")
+// and brackets.
 QString WithoutSeparators(const QString &number);
 
 // A recipient number typed to send to, in the one form the send, the subscription check and the
-// contact lookup take: the blanks, hyphens, dots and brackets people write between digits
-// dropped; a number beginning with "+" in its international form; and with `includeAreaCode`, a
-// number of digits that IsPossibleDialledNumber holds in its international form. Anything else (a
-// short code, text with letters) keeps its characters.
+// contact lookup take: WithoutSeparators; a number beginning with "+" in its international form;
+// and with `includeAreaCode`, a number of digits that IsPossibleDialledNumber holds in its
+// international form. Anything else (a short code, text with letters) keeps its characters.
 QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode);
 
 // Whether the library holds the text a valid number of the code's country written the national

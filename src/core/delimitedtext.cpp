@@ -1,5 +1,6 @@
 #include "delimitedtext.h"
 
+#include <map>
 #include <vector>
 
 #include <QStringDecoder>
@@ -45,24 +46,73 @@ QString DecodeText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-QString CsvSeparator(const QString &text)
+namespace {
+
+// What a text looks like read at one separator.
+struct SeparatedReading
 {
-    qsizetype commas = 0;
-    qsizetype semicolons = 0;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (quoted)
+    bool occurs = false; // some row has two values or more
+    int width = 1;       // the number of values most rows have (the larger of two as common)
+    int agreeing = 0;    // rows of that width or one short of it, with two values or more
+    int exact = 0;       // rows of that width
+    int blankAfter = 0;  // separators followed by a blank
+};
+
+SeparatedReading ReadAt(const QString &text, const QString &separator)
+{
+    SeparatedReading reading;
+    std::map<qsizetype, int> rowsOfWidth;
+    for (const QString &record : SplitRecords(text, separator)) {
+        if (record.trimmed().isEmpty())
             continue;
-        else if (c == u'\n' || c == u'\r')
-            break;
-        else if (c == u',')
-            ++commas;
-        else if (c == u';')
-            ++semicolons;
+        QStringList values = SplitRow(record, separator);
+        for (qsizetype i = 1; i < values.size(); ++i)
+            if (!values[i].trimmed().isEmpty() && values[i].front().isSpace())
+                ++reading.blankAfter;
+        while (values.size() > 1 && values.back().trimmed().isEmpty())
+            values.removeLast();
+        ++rowsOfWidth[values.size()];
     }
-    return semicolons > commas ? QStringLiteral(";") : QStringLiteral(",");
+    int most = 0;
+    for (const auto &[width, rows] : rowsOfWidth) // ascending: a tie goes to the larger width
+        if (rows >= most) {
+            most = rows;
+            reading.width = int(width);
+        }
+    for (const auto &[width, rows] : rowsOfWidth) {
+        reading.occurs = reading.occurs || width > 1;
+        if (width > 1 && (width == reading.width || width + 1 == reading.width))
+            reading.agreeing += rows;
+        if (width > 1 && width == reading.width)
+            reading.exact += rows;
+    }
+    return reading;
+}
+
+} // namespace
+
+CsvSeparatorChoice CsvSeparator(const QString &text)
+{
+    const QString comma = QStringLiteral(",");
+    const QString semicolon = QStringLiteral(";");
+    const SeparatedReading c = ReadAt(text, comma);
+    const SeparatedReading s = ReadAt(text, semicolon);
+    const auto pick = [&](bool semicolons) {
+        return CsvSeparatorChoice{semicolons ? semicolon : comma, false};
+    };
+    if (c.occurs != s.occurs)
+        return pick(s.occurs);
+    if (!c.occurs)
+        return pick(false); // one value a row either way
+    if (c.agreeing != s.agreeing)
+        return pick(s.agreeing > c.agreeing);
+    if (c.width != s.width)
+        return pick(s.width > c.width);
+    if (c.blankAfter != s.blankAfter)
+        return pick(s.blankAfter < c.blankAfter);
+    if (c.exact != s.exact)
+        return pick(s.exact > c.exact);
+    return {comma, true};
 }
 
 QStringList SplitRecords(const QString &text, const QString &separator)

@@ -21,10 +21,24 @@ QString DecodeText(const QByteArray &bytes);
 // plain line would.
 QStringList SplitRecords(const QString &text, const QString &separator);
 
-// The separator of a comma-separated text: a comma, or a semicolon where the first line holds
-// more semicolons than commas outside quoted values (a spreadsheet saved where the comma is the
-// decimal mark). A tab-separated text is always read at tabs: its values may hold either.
-QString CsvSeparator(const QString &text);
+// How a comma-separated text is read: at commas, or at semicolons (a spreadsheet saves "CSV" so
+// where the comma is the decimal mark). A tab-separated text is always read at tabs: its values
+// may hold either.
+struct CsvSeparatorChoice
+{
+    QString separator;      // "," or ";"
+    bool undecided = false; // the text reads as well at either: the comma was taken
+};
+
+// The separator that cuts the text's rows into the same number of values. Each of the two is
+// tried as the file would be read at it (quoted values whole, line ends inside them kept); a row
+// with empty last values (a trailing separator) counts as the row without them, and a row one
+// value short of the others (a missing last cell) still agrees with them. Then the one that
+// occurs at all wins; then the one more rows agree on; then the one that makes more values; then
+// the one less often followed by a blank, as punctuation inside a value is ("Storgatan 1, Lund")
+// and a separator a program writes is not; then the one that more rows have exactly. What is
+// still even is undecided and read at commas.
+CsvSeparatorChoice CsvSeparator(const QString &text);
 
 // Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.
 QByteArray EncodeRows(const QStringList &rows);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace vexa::addressbook;
+using namespace Qt::Literals::StringLiterals;
 
 // Failures show the numbers as text.
 static void PrintTo(const QString &text, std::ostream *os)
@@ -97,9 +98,20 @@ TEST(NumberForm, TypedRecipientNumbers)
         {"+44", true, "1234", "1234"}, // a number only within its own area
         {"+65", true, "91234567", "+6591234567"},
         {"", true, "0703334455", "0703334455"}, // no area code set
+        // A slash after the area code, as German-speaking countries write a number, and the
+        // dashes and spaces typographic text puts between digits.
+        {"+49", true, "0151/23456789", "+4915123456789"},
+        {"+49", true, "0151 / 234 567 89", "+4915123456789"},
+        {"+46", true, u"070\u2013333 44 55"_s, "+46703334455"},           // en dash
+        {"+46", true, u"070\u2014333\u221244\u201155"_s, "+46703334455"}, // em, minus, nb hyphen
+        {"+46", true, u"070\u2012333\u201044 55"_s, "+46703334455"},      // figure dash, hyphen
+        {"+46", true, u"070\u00A0333\u202F44\u200955"_s, "+46703334455"}, // no-break, thin
+        {"+46", true, u"+46\u00A070\u2013333 44 55"_s, "+46703334455"},
         // Letters are no digits: the text goes as typed, less its separators, and the send
         // says it is no number.
         {"+46", true, "070-333 44 55 x", "0703334455x"},
+        {"+46", true, "07O3334455", "07O3334455"}, // a letter O among the digits
+        {"+49", true, "0151/2345678O", "01512345678O"},
         {"+46", true, "+46 70 FLOWERS", "+4670FLOWERS"},
         {"+46", true, " - ", ""},
         {"+46", true, "+", "+"},

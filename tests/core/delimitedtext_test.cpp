@@ -77,28 +77,49 @@ TEST(DelimitedText, QuotedLineBreaksStayInTheirRow)
 }
 
 // A file saved as "CSV" by a spreadsheet set to a European locale is separated by semicolons,
-// and its first line shows it; a comma in a value of that line must not turn it back to commas.
-TEST(DelimitedText, ACsvIsReadAtSemicolonsOnlyWhereItsFirstLineHoldsMoreOfThem)
+// and its values may hold commas (addresses, "Andersson, Eva"); a comma file's values may hold
+// semicolons. The separator is the one the rows agree on, whatever the first line holds.
+TEST(DelimitedText, ACsvIsReadAtTheSeparatorItsRowsAgreeOn)
 {
     struct Case
     {
         const char *name;
         QString text;
         QString separator;
+        bool undecided = false;
     };
     const QList<Case> cases = {
         {"commas", "Name,Mobile,Group\r\nAnn;Lee,1,A", ","},
-        {"semicolons", "Namn;Mobil\r\nAnn,Lee,1,A", ";"},
         {"semicolons with a comma in a value", "Andersson, Eva;0701234567;Kunder\r\n", ";"},
+        {"as many commas as semicolons in the first row only",
+         "Eva;0701;Storgatan 1, 3 tr, Lund\r\nBo;0702;Torget 2\r\n", ";"},
+        {"as many commas as semicolons in every row, blanks after the commas",
+         "Eva;0701;Storgatan 1, 3 tr, Lund\r\nBo;0702;Torget 2, 1 tr, Ystad\r\n", ";"},
+        {"a varying number of commas", "Eva;1;a,b,c\r\nBo;2;a,b\r\nCy;3;a\r\n", ";"},
+        {"a trailing separator and a missing last cell do not count",
+         "Eva;0701;Storgatan 1, Lund;\r\nBo;0702\r\nCy;0703;Torget 3, Ystad\r\n", ";"},
+        {"a missing last cell after a value holding a comma",
+         "Eva;Storgatan 1, Lund;0701\r\nBo;Torget 2, Ystad\r\nCy;Gatan 3, Malmö;0703\r\n", ";"},
+        {"commas with semicolons inside values", "Eva,0701,A;B\r\nBo,0702,C;D\r\n", ","},
         {"separators inside quotes do not count", "\"Lee; Ann\",\"+65; 1\"\r\n", ","},
-        {"a quoted line break stays in the first line", "\"Full\nName\";Mobile\r\na,b,c,d", ";"},
-        {"a tie is commas", "Name;Mobile,Group\r\n", ","},
+        {"quoted values holding commas", "Eva;0701;\"Gatan 1, Lund\"\r\nBo;0702;\"Gatan 2, Ystad\"",
+         ";"},
+        {"a quoted line break stays in its row", "\"Full\nName\";Mobile\r\na,b,c,d", ";"},
         {"tabs are no separator of a CSV", "Name\tMobile\r\n", ","},
-        {"one column", "Name\r\nAnn;Lee;x\r\n", ","},
+        {"one column", "Name\r\nAnn\r\n", ","},
+        {"semicolons in one row of a column", "Name\r\nAnn;Lee;x\r\n", ";"},
+        {"lines that disagree: the one making more values", "Namn;Mobil\r\nAnn,Lee,1,A", ","},
         {"an empty text", "", ","},
+        // Nothing tells them apart: commas, and the user is told.
+        {"a tie", "Name;Mobile,Group\r\n", ",", true},
+        {"as many of each in every row, no blanks", "Eva;0701;a,b,c\r\nBo;0702;c,d,e\r\n", ",",
+         true},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(CsvSeparator(c.text), c.separator) << c.name;
+    for (const Case &c : cases) {
+        const CsvSeparatorChoice choice = CsvSeparator(c.text);
+        EXPECT_EQ(choice.separator, c.separator) << c.name;
+        EXPECT_EQ(choice.undecided, c.undecided) << c.name;
+    }
 }
 
 TEST(DelimitedText, EncodingIsDetected)

@@ -9,6 +9,7 @@
 #include "ui/widgets/shadebutton.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,15 @@ CImportAddrBookDlg::CImportAddrBookDlg(QWidget *parent)
     resize(760, 480);
     m_status = new QLabel(QStringLiteral("Importing Address Book ....."), this);
     m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setWordWrap(true);
+    m_separatorLabel = new QLabel(QStringLiteral("Separator: "), this);
+    m_separator = new QComboBox(this);
+    m_separator->setObjectName(QStringLiteral("separatorCombo"));
+    m_separator->addItem(QStringLiteral("Comma (,)"), QStringLiteral(","));
+    m_separator->addItem(QStringLiteral("Semicolon (;)"), QStringLiteral(";"));
+    m_separatorLabel->setBuddy(m_separator);
+    m_separatorLabel->hide(); // both shown for a CSV file only
+    m_separator->hide();
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("previewGrid"));
     m_view->setModel(m_preview);
@@ -47,12 +57,17 @@ CImportAddrBookDlg::CImportAddrBookDlg(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(import);
     buttons->addWidget(cancel);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_status, 1);
+    top->addWidget(m_separatorLabel);
+    top->addWidget(m_separator);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_status);
+    layout->addLayout(top);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
     connect(import, &QPushButton::clicked, this, &CImportAddrBookDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_separator, &QComboBox::activated, this, &CImportAddrBookDlg::OnSeparatorChosen);
     m_autoFirstName->setVisible(vexa::ui::AddressBook().GetUseFirstName());
 }
 
@@ -70,21 +85,26 @@ QStringList CImportAddrBookDlg::MappingChoices() const
 
 bool CImportAddrBookDlg::LoadFile()
 {
-    CBaseAddrBkManager &addrBk = vexa::ui::AddressBook();
-    m_fileType = std::clamp(addrBk.GetDefImportDelimeter(), 0, 2);
-    const QString sheet = addrBk.GetSSName();
+    m_fileType = std::clamp(vexa::ui::AddressBook().GetDefImportDelimeter(), 0, 2);
+    return Read(QString(), parentWidget());
+}
+
+bool CImportAddrBookDlg::Read(const QString &separator, QWidget *progressParent)
+{
+    const QString sheet = vexa::ui::AddressBook().GetSSName();
     vexa::ui::ImportTable table;
     QString error;
     bool read = false;
     const bool finished = vexa::ui::RunWithProgress(
-        parentWidget(), QStringLiteral("Import Address Book"),
+        progressParent, QStringLiteral("Import Address Book"),
         QStringLiteral("Reading the import file..."), [&](vexa::ui::WorkProgress &) {
-            read = vexa::ui::ReadImportFile(m_strFileName, m_fileType, sheet, table, error);
+            read = vexa::ui::ReadImportFile(m_strFileName, m_fileType, sheet, table, error,
+                                            separator);
         });
     if (!finished)
         return false;
     if (!read) {
-        QMessageBox::warning(parentWidget(), QStringLiteral("Import Address Book"), error);
+        QMessageBox::warning(progressParent, QStringLiteral("Import Address Book"), error);
         return false;
     }
     const QStringList choices = MappingChoices();
@@ -102,11 +122,31 @@ bool CImportAddrBookDlg::LoadFile()
     for (int column = 0; column < m_preview->columnCount(); ++column)
         m_view->openPersistentEditor(m_preview->index(0, column));
     findChild<QPushButton *>(QStringLiteral("importButton"))->setEnabled(true);
-    m_status->setText(header ? QStringLiteral("Import process completed. The first row names the "
-                                              "columns: it sets the mapping and is not imported.")
-                             : QStringLiteral("Import process completed."));
+    const bool csv = m_fileType == vexa::ui::ImportCsv;
+    m_separatorLabel->setVisible(csv);
+    m_separator->setVisible(csv);
+    m_readSeparator = table.separator;
+    if (csv)
+        m_separator->setCurrentIndex(m_separator->findData(m_readSeparator));
+    QString status = QStringLiteral("Import process completed.");
+    if (header)
+        status += QStringLiteral(" The first row names the columns: it sets the mapping and is "
+                                 "not imported.");
+    if (table.separatorUndecided)
+        status += QStringLiteral(" The file reads as well at commas as at semicolons: if its "
+                                 "columns are cut wrong, choose the separator.");
+    m_status->setText(status);
     m_loaded = true;
     return true;
+}
+
+void CImportAddrBookDlg::OnSeparatorChosen()
+{
+    const QString chosen = m_separator->currentData().toString();
+    if (chosen == m_readSeparator)
+        return;
+    if (!Read(chosen, this)) // the file went: the preview stays as it was read
+        m_separator->setCurrentIndex(m_separator->findData(m_readSeparator));
 }
 
 int CImportAddrBookDlg::exec()

@@ -7,12 +7,15 @@
 
 class CImportPreviewModel;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QTableView;
 
 // "Import Address Book": the file's rows in a preview whose top row maps each column to a
 // contact field or "Contact Group"; "Import" turns every data row into a contact record. The
 // file is read when the dialog opens (LoadFile), without changing it; no group is created here.
+// A CSV file is read at commas or semicolons as it shows; "Separator: " shows which and reads the
+// file again at the other when the user chooses it.
 class CImportAddrBookDlg : public QDialog
 {
     Q_OBJECT
@@ -40,13 +43,19 @@ public:
 
 private:
     QStringList MappingChoices() const;
+    // Reads the file at the separator (empty: as the file shows) into the preview.
+    bool Read(const QString &separator, QWidget *progressParent);
+    void OnSeparatorChosen();
 
     QString m_strFileName;
     int m_fileType = 0;
+    QString m_readSeparator; // what the preview's rows were cut at
     bool m_loaded = false;
     QStringList m_newGroups;
     CImportPreviewModel *m_preview;
     QTableView *m_view;
     QLabel *m_status;
+    QLabel *m_separatorLabel;
+    QComboBox *m_separator;
     QCheckBox *m_autoFirstName;
 };

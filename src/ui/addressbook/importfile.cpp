@@ -78,7 +78,7 @@ QStringList ImportFileFilters(int fileType)
 }
 
 bool ReadImportFile(const QString &path, int fileType, const QString &sheetName, ImportTable &table,
-                    QString &error)
+                    QString &error, const QString &separator)
 {
     table = ImportTable();
     if (fileType == ImportExcel)
@@ -86,15 +86,22 @@ bool ReadImportFile(const QString &path, int fileType, const QString &sheetName,
     QByteArray bytes;
     if (!ReadBytes(path, bytes, error))
         return false;
-    // The chosen type decides: tabs, or for "CSV" commas, unless its first line shows semicolons
-    // (a spreadsheet set to a European locale saves "CSV" with them).
+    // The chosen type decides: tabs, or for "CSV" commas or semicolons (a spreadsheet set to a
+    // European locale saves "CSV" with them), as the file shows unless the user said which.
     const QString text = delimited::DecodeText(bytes);
-    const QString separator
-        = fileType == ImportTab ? QStringLiteral("\t") : delimited::CsvSeparator(text);
-    const QStringList lines = delimited::SplitRecords(text, separator);
+    if (fileType == ImportTab) {
+        table.separator = QStringLiteral("\t");
+    } else if (!separator.isEmpty()) {
+        table.separator = separator;
+    } else {
+        const delimited::CsvSeparatorChoice choice = delimited::CsvSeparator(text);
+        table.separator = choice.separator;
+        table.separatorUndecided = choice.undecided;
+    }
+    const QStringList lines = delimited::SplitRecords(text, table.separator);
     table.rows.reserve(lines.size());
     for (const QString &line : lines) {
-        table.rows.append(delimited::SplitRow(line, separator));
+        table.rows.append(delimited::SplitRow(line, table.separator));
         table.columns = std::max(table.columns, int(table.rows.back().size()));
     }
     return true;

@@ -39,7 +39,8 @@ CSchedulerPage::CSchedulerPage(QWidget *parent)
     m_ui->setupUi(this);
     m_pickers = std::make_unique<vexa::ui::NowPickers>(
         std::vector<QDateEdit *>{m_ui->specificDateEdit, m_ui->startDateEdit, m_ui->endDateEdit},
-        std::vector<QTimeEdit *>{m_ui->specificTimeEdit, m_ui->startTimeEdit, m_ui->endTimeEdit});
+        std::vector<QTimeEdit *>{m_ui->specificTimeEdit, m_ui->startTimeEdit, m_ui->endTimeEdit},
+        true);
     vexa::ui::SetControlID(m_ui->counterLabel, CExtEdit::DefaultCounterID);
     vexa::ui::StyleEditButtons(
         {m_ui->addButton, m_ui->deleteButton, m_ui->updateButton, m_ui->clearButton, nullptr});

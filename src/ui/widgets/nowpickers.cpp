@@ -7,8 +7,9 @@
 
 namespace vexa::ui {
 
-NowPickers::NowPickers(std::vector<QDateEdit *> dates, std::vector<QTimeEdit *> times)
-    : m_dates(std::move(dates)), m_times(std::move(times))
+NowPickers::NowPickers(std::vector<QDateEdit *> dates, std::vector<QTimeEdit *> times,
+                       bool toTheMinute)
+    : m_dates(std::move(dates)), m_times(std::move(times)), m_toTheMinute(toTheMinute)
 {
 }
 
@@ -21,8 +22,9 @@ void NowPickers::SetToNow()
         date->setDate(now.date());
         m_setDates.push_back(date->date());
     }
+    const QTime shown = m_toTheMinute ? QTime(now.time().hour(), now.time().minute()) : now.time();
     for (QTimeEdit *time : m_times) {
-        time->setTime(now.time());
+        time->setTime(shown);
         m_setTimes.push_back(time->time());
     }
 }

@@ -16,7 +16,11 @@ namespace vexa::ui {
 class NowPickers
 {
 public:
-    NowPickers(std::vector<QDateEdit *> dates, std::vector<QTimeEdit *> times);
+    // With `toTheMinute` the times are set to the current minute, seconds 0: a field that shows
+    // seconds would otherwise keep the seconds of the moment it was set under a time typed to the
+    // minute ("23:45" typed, 23:45:35 stored).
+    NowPickers(std::vector<QDateEdit *> dates, std::vector<QTimeEdit *> times,
+               bool toTheMinute = false);
 
     // Every picker to the current time (the clock of vexa::platform::Clock).
     void SetToNow();
@@ -28,6 +32,7 @@ private:
 
     std::vector<QDateEdit *> m_dates;
     std::vector<QTimeEdit *> m_times;
+    bool m_toTheMinute;
     // What each picker showed after the last SetToNow; empty before.
     std::vector<QDate> m_setDates;
     std::vector<QTime> m_setTimes;

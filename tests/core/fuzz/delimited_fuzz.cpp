@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = DecodeText(bytes);
-    const QString found = CsvSeparator(text);
-    if (found != "," && found != ";")
+    const CsvSeparatorChoice found = CsvSeparator(text);
+    if ((found.separator != "," && found.separator != ";")
+        || (found.undecided && found.separator != ","))
         std::abort();
     for (const QString separator : {",", "\t", ",;.?"}) {
         for (const QString &line : SplitRecords(text, separator)) {

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 
 using vexa::ui::ImportTable;
 
@@ -90,6 +91,25 @@ protected:
             dialog.SetFileName(path);
             vexa::test::ClickOn(dialog, "importButton");
         });
+    }
+    // The mapping row as the user picks it, column by column from the first.
+    static void Map(CImportPreviewModel &preview, const QStringList &fields)
+    {
+        for (int column = 0; column < fields.size(); ++column)
+            EXPECT_TRUE(preview.setData(preview.index(0, column), fields[column], Qt::EditRole));
+    }
+    // Answers the import report with "Proceed".
+    void ProceedAtTheReport()
+    {
+        m_driver.OnNextDialog<CImportReportDlg>(
+            [](CImportReportDlg &dialog) { vexa::test::ClickOn(dialog, "proceedButton"); });
+    }
+    // The text column of the layout's "Address".
+    int AddressColumn()
+    {
+        int type = 0, column = 0;
+        Engine().ContactInfo->GetFieldTypeAndColumn("Address", type, column);
+        return column;
     }
     std::vector<CUserGrp> Groups()
     {
@@ -336,8 +356,8 @@ TEST_F(ImportTest, ASemicolonCsvImportsItsColumns)
 
 // The type chosen in "File type: " decides the separator: a tab-delimited file is read at tabs
 // whatever its values hold (an address with commas in the first row used to split every row at
-// commas), and a CSV at semicolons only where its first line holds more of them than commas. A
-// first line that names no field ("Namn;Mobil") is a contact like the others.
+// commas), and a CSV at commas or semicolons, never at tabs. A first line that names no field
+// ("Namn;Mobil") is a contact like the others.
 TEST_F(ImportTest, TheChosenFileTypeDecidesTheSeparator)
 {
     const struct
@@ -381,23 +401,183 @@ TEST_F(ImportTest, TheChosenFileTypeDecidesTheSeparator)
         CImportPreviewModel &preview = *dialog.Preview();
         EXPECT_EQ(preview.columnCount(), 3);
         EXPECT_EQ(preview.rowCount(), 4) << "the mapping row and three contacts";
-        for (const auto &[column, field] :
-             {std::pair{0, "Full Name"}, std::pair{1, "Mobile Number"}, std::pair{2, "Address"}})
-            EXPECT_TRUE(preview.setData(preview.index(0, column), field, Qt::EditRole));
+        Map(preview, {"Full Name", "Mobile Number", "Address"});
         vexa::test::SavePicture(dialog, "import-tab-delimited.png");
         vexa::test::ClickOn(dialog, "importButton");
     });
-    m_driver.OnNextDialog<CImportReportDlg>(
-        [&](CImportReportDlg &dialog) { vexa::test::ClickOn(dialog, "proceedButton"); });
+    ProceedAtTheReport();
     EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
     ASSERT_EQ(Engine().GetContactCount(), 3);
-    int type = 0, address = 0;
-    Engine().ContactInfo->GetFieldTypeAndColumn("Address", type, address);
     long tan = 0;
     ASSERT_TRUE(Engine().FindUserIDByMobile(tan, "+6591234567"));
-    EXPECT_EQ(Stored(tan).ContactInfoStr[address],
+    EXPECT_EQ(Stored(tan).ContactInfoStr[AddressColumn()],
               "Blk 123, Ang Mo Kio Ave 3, #05-12, Singapore 560123");
     EXPECT_EQ(Stored(tan).ContactInfoStr[0], "Tan Ah Kow");
+}
+
+// "CSV" is read at the separator every row agrees on: a semicolon file whose addresses hold
+// commas ("Storgatan 1, 3 tr, Lund"), in the first row or in every row as many as the row has
+// semicolons, was read at commas and every row cut wrong. Each file goes through the whole
+// command into the address book, and the contacts stored must be the ones written.
+TEST_F(ImportTest, ACsvIsReadAtTheSeparatorItsRowsAgreeOn)
+{
+    SetAddressBookKey("DefaultAreaCode", "+46");
+    StartEngine();
+    struct Contact
+    {
+        QString name, mobile, address;
+        bool operator<(const Contact &o) const
+        {
+            return std::tie(name, mobile, address) < std::tie(o.name, o.mobile, o.address);
+        }
+        bool operator==(const Contact &o) const = default;
+    };
+    const QStringList nameMobileAddress{"Full Name", "Mobile Number", "Address"};
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QStringList mapping; // empty: the file's header row maps
+        std::vector<Contact> stored;
+    } cases[] = {
+        {"semicolons, commas in the first row's address as many as its semicolons",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund\r\n"
+         "Bo Ek;0702345678;Kungsgatan 2\r\n"
+         "Cia Lind;0703456789;Torget 3\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "+46702345678", "Kungsgatan 2"},
+          {"Cia Lind", "+46703456789", "Torget 3"}}},
+        {"semicolons, every address with as many commas as its row's semicolons",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund\r\n"
+         "Bo Ek;0702345678;Kungsgatan 2, 1 tr, Malmö\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "+46702345678", "Kungsgatan 2, 1 tr, Malmö"}}},
+        {"semicolons, one line",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1, 3 tr, Lund"}}},
+        {"semicolons, ragged: a trailing separator, a missing last cell",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund;\r\n"
+         "Bo Ek;0702345678\r\n"
+         "Cia Lind;0703456789;Torget 3, Ystad\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "+46702345678", ""},
+          {"Cia Lind", "+46703456789", "Torget 3, Ystad"}}},
+        {"semicolons, addresses holding a varying number of commas",
+         "Eva Berg;0701234567;Storgatan 1,3 tr,Lund\r\n"
+         "Bo Ek;0702345678;Kungsgatan 2,Malmö\r\n"
+         "Cia Lind;0703456789;Torget 3\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1,3 tr,Lund"},
+          {"Bo Ek", "+46702345678", "Kungsgatan 2,Malmö"},
+          {"Cia Lind", "+46703456789", "Torget 3"}}},
+        {"commas, semicolons inside values",
+         "Eva Berg,0701234567,Storgatan 1; 3 tr\r\n"
+         "Bo Ek,0702345678,Kungsgatan 2\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1; 3 tr"},
+          {"Bo Ek", "+46702345678", "Kungsgatan 2"}}},
+        {"semicolons under a header line",
+         "Full Name;Mobile Number;Address\r\n"
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund\r\n",
+         {},
+         {{"Eva Berg", "+46701234567", "Storgatan 1, 3 tr, Lund"}}},
+        {"one column",
+         "Eva Berg\r\nBo Ek\r\n",
+         {"Full Name"},
+         {{"Eva Berg", "", ""}, {"Bo Ek", "", ""}}},
+        {"semicolons, quoted addresses holding commas",
+         "Eva Berg;0701234567;\"Storgatan 1, 3 tr, Lund\"\r\n"
+         "Bo Ek;0702345678;\"Kungsgatan 2, 1 tr, Malmö\"\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "+46702345678", "Kungsgatan 2, 1 tr, Malmö"}}},
+        {"commas, quoted addresses holding semicolons",
+         "Eva Berg,0701234567,\"Storgatan 1; 3 tr; Lund\"\r\n"
+         "Bo Ek,0702345678,\"Kungsgatan 2; 1 tr; Malmö\"\r\n",
+         nameMobileAddress,
+         {{"Eva Berg", "+46701234567", "Storgatan 1; 3 tr; Lund"},
+          {"Bo Ek", "+46702345678", "Kungsgatan 2; 1 tr; Malmö"}}},
+    };
+    Engine().SetDefImportDelimeter(vexa::ui::ImportCsv);
+    const int address = AddressColumn();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectFile(Write("contacts.csv", c.text));
+        m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+            Map(*dialog.Preview(), c.mapping);
+            vexa::test::ClickOn(dialog, "importButton");
+        });
+        ProceedAtTheReport();
+        EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+        std::vector<CUser> contacts;
+        Engine().GetAllContacts(contacts);
+        std::vector<Contact> stored;
+        std::vector<long> ids;
+        for (const CUser &contact : contacts) {
+            stored.push_back({contact.ContactInfoStr[0], contact.ContactInfoStr[1],
+                              contact.ContactInfoStr[address]});
+            ids.push_back(contact.UserID);
+        }
+        std::vector<Contact> expected = c.stored;
+        std::sort(stored.begin(), stored.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(stored, expected);
+        ASSERT_EQ(Engine().DeleteContacts(ids), 0);
+    }
+}
+
+// A file that reads as well at commas as at semicolons is read at commas, and the window says
+// so; the user chooses semicolons in "Separator: " and the preview is read again at them.
+TEST_F(ImportTest, TheUserChoosesTheSeparatorTheFileLeavesOpen)
+{
+    const QString path = Write("contacts.csv", "Eva Berg;0701234567;Storgatan 1,3 tr,Lund\r\n"
+                                               "Bo Ek;0702345678;Kungsgatan 2,1 tr,Malmö\r\n");
+    SetAddressBookKey("DefaultAreaCode", "+46");
+    StartEngine();
+    Engine().SetDefImportDelimeter(vexa::ui::ImportCsv);
+    SelectFile(path);
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        auto *separator = dialog.findChild<QComboBox *>("separatorCombo");
+        ASSERT_TRUE(separator && separator->isVisible());
+        EXPECT_EQ(separator->currentText(), "Comma (,)");
+        EXPECT_EQ(dialog.findChild<QLabel *>("statusLabel")->text(),
+                  "Import process completed. The file reads as well at commas as at semicolons: "
+                  "if its columns are cut wrong, choose the separator.");
+        EXPECT_EQ(preview.Rows().value(0).value(0), "Eva Berg;0701234567;Storgatan 1");
+        vexa::test::SavePicture(dialog, "import-separator-undecided.png");
+
+        separator->setFocus();
+        QTest::keyClick(separator, Qt::Key_Down); // as the user picks "Semicolon (;)"
+        EXPECT_EQ(separator->currentText(), "Semicolon (;)");
+        EXPECT_EQ(preview.columnCount(), 3);
+        EXPECT_EQ(preview.Rows().value(0),
+                  QStringList({"Eva Berg", "0701234567", "Storgatan 1,3 tr,Lund"}));
+        EXPECT_EQ(dialog.findChild<QLabel *>("statusLabel")->text(), "Import process completed.");
+        Map(preview, {"Full Name", "Mobile Number", "Address"});
+        vexa::test::SavePicture(dialog, "import-separator-chosen.png");
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    ProceedAtTheReport();
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+    ASSERT_EQ(Engine().GetContactCount(), 2);
+    long eva = 0;
+    ASSERT_TRUE(Engine().FindUserIDByMobile(eva, "+46701234567"));
+    EXPECT_EQ(Stored(eva).ContactInfoStr[0], "Eva Berg");
+    EXPECT_EQ(Stored(eva).ContactInfoStr[AddressColumn()], "Storgatan 1,3 tr,Lund");
+
+    // A tab-delimited file has no separator to choose.
+    Engine().SetDefImportDelimeter(vexa::ui::ImportTab);
+    SelectFile(Write("contacts.txt", "Eva Berg\t0701234567\r\n"));
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        EXPECT_FALSE(dialog.findChild<QComboBox *>("separatorCombo")->isVisible());
+        vexa::test::ClickOn(dialog, "cancelButton");
+    });
+    EXPECT_FALSE(vexa::ui::RunAddressBookImport(nullptr));
 }
 
 // The file dialog lists the files of the type chosen in "File type: ", not always workbooks.

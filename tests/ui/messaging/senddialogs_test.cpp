@@ -1,6 +1,7 @@
 // The three send dialogs are the user's own way to send: a number split the wrong way, a check
 // skipped, a job handed to the wrong interface or a job no interface took while the dialog closed
 // as if sent would each send something other than the user meant, or nothing without saying so.
+#include "agents/transactionmanager.h"
 #include "messagingfixture.h"
 #include "simulatedmodems.h"
 #include "support/waituntil.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using vexa::test::ClickOn;
 using vexa::test::TypeInto;
 using vexa::test::WaitUntil;
@@ -44,6 +46,71 @@ protected:
     static QString Counter(QWidget &dialog)
     {
         return dialog.findChild<QLabel *>("counterLabel")->text();
+    }
+    // One simulated modem as the program's interfaces; the guard stops them before the
+    // simulator goes.
+    auto StartModems(vexa::test::SimulatedModems &modems)
+    {
+        m_folder.WriteFile("EIM.ini", modems.EIMIni());
+        m_eim = modems.Interfaces();
+        CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
+        EXPECT_EQ(m_eim->Init(), 0);
+        return qScopeGuard([this] {
+            m_eim->CleanUp();
+            CResourceHandler::GetInstance()->SetEIManager(nullptr);
+            m_eim.reset();
+        });
+    }
+    // "Send SMS" with the numbers typed and the message.
+    void SendTyped(const QString &numbers, const QString &message)
+    {
+        CSendSMSDlg dialog;
+        dialog.show();
+        Type(dialog, "messageEdit", message);
+        Type(dialog, "numbersEdit", numbers);
+        ClickOn(dialog, "sendButton");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    }
+    static bool Accepted(vexa::test::SimulatedModems &modems, const QString &number,
+                         const QString &text)
+    {
+        for (const vexa::modemsim::SentSms &sms : modems[0].SentMessages())
+            if (sms.number == number && sms.text == text)
+                return sms.accepted;
+        return false;
+    }
+    // The row of the text to the party in the transaction page's OutBox, searched again until the
+    // modem's row is written; invalid when it never is.
+    static QModelIndex ListedRow(CTransactionPage &page, const QString &text, const QString &party)
+    {
+        const QAbstractItemModel *outbox = page.OutboxList()->model();
+        const auto find = [&]() -> QModelIndex {
+            for (int row = 0; row < outbox->rowCount(); ++row)
+                if (outbox->index(row, 1).data() == text && outbox->index(row, 0).data() == party)
+                    return outbox->index(row, 0);
+            return {};
+        };
+        WaitUntil(
+            [&] {
+                if (find().isValid())
+                    return true;
+                if (!page.IsSearching())
+                    ClickOn(page, "searchButton");
+                return false;
+            },
+            30s);
+        return find();
+    }
+    // That row as "party|status".
+    static QString Listed(CTransactionPage &page, const QString &text, const QString &party)
+    {
+        const QModelIndex row = ListedRow(page, text, party);
+        return row.isValid() ? party + "|" + row.siblingAtColumn(3).data().toString() : QString();
+    }
+    static long ListedID(CTransactionPage &page, const QString &text, const QString &party)
+    {
+        return long(ListedRow(page, text, party).data(Qt::UserRole).toLongLong());
     }
     // The numbers of an SMS job, or "recipients: ..." for a recipient job.
     static QStringList Targets(const JOB_BODY &body)
@@ -585,32 +652,42 @@ TEST_F(SendDialogsTest, TypedNumbersFindTheirContactAndGoInTheStoredForm)
 TEST_F(SendDialogsTest, ATypedBritishNumberLeavesTheModemAsItsContactsNumber)
 {
     vexa::test::SimulatedModems modems(1);
-    m_folder.WriteFile("EIM.ini", modems.EIMIni());
-    m_eim = modems.Interfaces();
-    CResourceHandler::GetInstance()->SetEIManager(m_eim.get());
-    const auto stop = qScopeGuard([this] { // before the simulator goes
-        m_eim->CleanUp();
-        CResourceHandler::GetInstance()->SetEIManager(nullptr);
-        m_eim.reset();
-    });
-    ASSERT_EQ(m_eim->Init(), 0);
+    const auto stop = StartModems(modems);
     m_addressBook->SetDefaultAreaCode("+44");
     AddContact("Kim", "+447700900124");
     ASSERT_EQ(m_addressBook->SetSubscriptionByMobile("+447700900124", true), 0);
 
-    CSendSMSDlg dialog;
-    dialog.show();
-    Type(dialog, "messageEdit", "Your table is ready");
-    Type(dialog, "numbersEdit", "07700 900124");
-    ClickOn(dialog, "sendButton");
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    SendTyped("07700 900124", "Your table is ready");
+    ASSERT_TRUE(
+        WaitUntil([&] { return Accepted(modems, "+447700900124", "Your table is ready"); }, 30s));
+
+    CTransactionPage page;
+    page.resize(1000, 640);
+    page.show();
+    page.OnSetActive();
+    EXPECT_EQ(Listed(page, "Your table is ready", "Kim"), "Kim|OK");
+    vexa::test::SavePicture(page, "transaction-page-typed-british-number.png");
+}
+
+// Germans write a mobile with a slash after its prefix, and typographic text puts dashes other
+// than "-" between digits: both leave the modem as the contact's number. A letter among the
+// digits still makes the number fail, with the reason in the log.
+TEST_F(SendDialogsTest, TypedNumbersWithASlashOrADashLeaveTheModemAndALetterFails)
+{
+    vexa::test::SimulatedModems modems(1);
+    const auto stop = StartModems(modems);
+    m_addressBook->SetDefaultAreaCode("+49");
+    AddContact("Jan", "+4915123456789");
+    AddContact("Uta", "+4917012345678");
+    for (const char *mobile : {"+4915123456789", "+4917012345678"})
+        ASSERT_EQ(m_addressBook->SetSubscriptionByMobile(mobile, true), 0);
+
+    const QString text = "Ihr Tisch ist bereit";
+    SendTyped(u"0151/23456789, 0170\u201312345678, 07O3334455"_s, text);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            for (const vexa::modemsim::SentSms &sms : modems[0].SentMessages())
-                if (sms.number == "+447700900124" && sms.text == "Your table is ready")
-                    return sms.accepted;
-            return false;
+            return Accepted(modems, "+4915123456789", text)
+                   && Accepted(modems, "+4917012345678", text);
         },
         30s));
 
@@ -618,23 +695,11 @@ TEST_F(SendDialogsTest, ATypedBritishNumberLeavesTheModemAsItsContactsNumber)
     page.resize(1000, 640);
     page.show();
     page.OnSetActive();
-    const QAbstractItemModel *outbox = page.OutboxList()->model();
-    const auto listed = [&]() -> QString {
-        for (int row = 0; row < outbox->rowCount(); ++row)
-            if (outbox->index(row, 1).data() == "Your table is ready")
-                return outbox->index(row, 0).data().toString() + "|"
-                       + outbox->index(row, 3).data().toString();
-        return QString();
-    };
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if (!listed().isEmpty())
-                return true;
-            if (!page.IsSearching())
-                ClickOn(page, "searchButton"); // again until the modem's row is written
-            return false;
-        },
-        30s));
-    EXPECT_EQ(listed(), "Kim|OK");
-    vexa::test::SavePicture(page, "transaction-page-typed-british-number.png");
+    EXPECT_EQ(Listed(page, text, "Jan"), "Jan|OK");
+    EXPECT_EQ(Listed(page, text, "Uta"), "Uta|OK");
+    EXPECT_EQ(Listed(page, text, "07O3334455"), "07O3334455|ERR");
+    CTransactionQueryResult record;
+    CResourceHandler::GetInstance()->GetTransactionManager()->GetRecord(
+        ListedID(page, text, "07O3334455"), record);
+    EXPECT_EQ(record.Reason, "the number is not valid");
 }

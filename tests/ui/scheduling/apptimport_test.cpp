@@ -67,6 +67,8 @@ TEST(ApptImportParse, FieldsOfLinesInEveryEncoding)
     EXPECT_EQ(CleanMobile("+65 9123 4567"), "+6591234567");
     EXPECT_EQ(CleanMobile("(065) 9123-45.67 ext 2"), "06591234567");
     EXPECT_EQ(CleanMobile("91+23"), "91");
+    EXPECT_EQ(CleanMobile("0151/23456789"), "015123456789");
+    EXPECT_EQ(CleanMobile(QString::fromUtf8("070\u2013333\u00A044 55")), "0703334455");
     EXPECT_EQ(CleanMobile("+ "), "");
 }
 

@@ -192,6 +192,80 @@ TEST_F(TypedTimesTest, TheSchedulerPageStoresEachTimeAndDateAsTyped)
     }
 }
 
+// The Scheduler's time fields show seconds. Set to the moment the page was opened or cleared,
+// they kept that moment's seconds under a time typed to the minute: "23:45" was stored 23:45:35.
+// A stored schedule's own seconds are the user's and stay through loading and saving.
+TEST_F(TypedTimesTest, TheSchedulerStoresATimeTypedToTheMinuteToTheMinute)
+{
+    m_clock.Set(QDateTime(Now.date(), QTime(9, 30, 35)));
+    const auto page = vexa::test::Shown<CSchedulerPage>(980, 640);
+    const char *const times[] = {"specificTimeEdit", "startTimeEdit", "endTimeEdit"};
+    const QTime typed(23, 45);
+    for (const char *when : {"after opening", "after Clear"}) {
+        if (std::string_view(when) == "after Clear") {
+            m_clock.Set(QDateTime(Now.date(), QTime(9, 41, 52)));
+            ClickOn(*page, "clearButton");
+        }
+        TypeInto(*page, "nameEdit", when);
+        Find<QPlainTextEdit>(*page, "messageEdit")->setPlainText("We open at 10.");
+        PickRecipients(*page, {}, {ann});
+        Find<QGroupBox>(*page, "specificDateBox")->setChecked(true);
+        Find<QGroupBox>(*page, "regularIntervalBox")->setChecked(true);
+        Find<QDateEdit>(*page, "endDateEdit")->setDate(Now.date().addDays(2)); // daily: a day on
+        for (const char *time : times) {
+            auto *field = Find<QTimeEdit>(*page, time);
+            Type(*field, 0, "23:45", ModifierKey::Shift);
+            EXPECT_EQ(field->time(), typed) << when << " " << time;
+            EXPECT_EQ(field->text(), "23:45:00") << when << " " << time;
+        }
+        if (std::string_view(when) == "after Clear")
+            vexa::test::SavePicture(*page, "scheduler-typed-to-the-minute.png");
+        ClickOn(*page, "addButton");
+        ExpectStored("New schedule added!", when);
+    }
+
+    // A schedule stored with seconds, loaded and saved again by "Update".
+    CScheduledEvent withSeconds;
+    withSeconds.EventName = "with seconds";
+    withSeconds.Message = "Doors open.";
+    withSeconds.HasSpecificDate = 1;
+    withSeconds.SpecificDateTime = QDateTime(QDate(2026, 6, 20), QTime(8, 30, 15));
+    withSeconds.HasRegularInterval = 1;
+    withSeconds.StartDateTime = QDateTime(QDate(2026, 6, 20), QTime(7, 5, 9));
+    withSeconds.EndDateTime = QDateTime(QDate(2026, 6, 25), QTime(21, 10, 45));
+    withSeconds.Recipients.push_back(CRecipient(CRecipient::Contact, ann));
+    ASSERT_EQ(Scheduler().AddEvent(withSeconds), 0);
+    ClickOn(*page, "clearButton"); // refreshes the list
+    auto *list = Find<QListWidget>(*page, "scheduleList");
+    const QList<QListWidgetItem *> found = list->findItems("with seconds", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    EXPECT_EQ(Find<QTimeEdit>(*page, "specificTimeEdit")->text(), "08:30:15");
+    EXPECT_EQ(Find<QTimeEdit>(*page, "startTimeEdit")->text(), "07:05:09");
+    EXPECT_EQ(Find<QTimeEdit>(*page, "endTimeEdit")->text(), "21:10:45");
+    ClickOn(*page, "updateButton");
+    ExpectStored("Schedule information updated!", "update");
+
+    CScheduler stored;
+    ASSERT_EQ(stored.Init(), 0);
+    std::vector<CScheduledEvent> schedules;
+    stored.GetScheduledEventList(schedules);
+    stored.CleanUp();
+    ASSERT_EQ(schedules.size(), 3u);
+    for (const CScheduledEvent &schedule : schedules) {
+        const std::string name = schedule.EventName.toStdString();
+        if (schedule.EventName == "with seconds") {
+            EXPECT_EQ(schedule.SpecificDateTime, withSeconds.SpecificDateTime) << name;
+            EXPECT_EQ(schedule.StartDateTime, withSeconds.StartDateTime) << name;
+            EXPECT_EQ(schedule.EndDateTime, withSeconds.EndDateTime) << name;
+            continue;
+        }
+        EXPECT_EQ(schedule.SpecificDateTime, QDateTime(Now.date(), typed)) << name;
+        EXPECT_EQ(schedule.StartDateTime, QDateTime(Now.date(), typed)) << name;
+        EXPECT_EQ(schedule.EndDateTime, QDateTime(Now.date().addDays(2), typed)) << name;
+    }
+}
+
 TEST_F(TypedTimesTest, TheEventPageStoresEachTimeAndDateAsTyped)
 {
     const auto page = vexa::test::Shown<CEventPage>(940, 620);
