@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
 
@@ -98,8 +99,10 @@ int InkLines(const QString &text, QFont font)
 QStringList CutTexts(const QWidget &window)
 {
     QStringList cut;
+    // Blanks at the end draw nothing: a text may end outside them.
+    static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
     for (const QLabel *label : window.findChildren<QLabel *>()) {
-        const QString text = label->text();
+        const QString text = label->text().remove(trailingBlanks);
         if (!label->isVisibleTo(&window) || text.isEmpty() || label->wordWrap()
             || label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
@@ -109,10 +112,17 @@ QStringList CutTexts(const QWidget &window)
         if (label->fontMetrics().size(flags, text).width() > room)
             cut << text;
     }
-    for (const QAbstractButton *box : window.findChildren<QAbstractButton *>())
-        if ((qobject_cast<const QCheckBox *>(box) || qobject_cast<const QRadioButton *>(box))
-            && box->isVisibleTo(&window) && box->width() < box->sizeHint().width())
-            cut << box->text();
+    for (const QAbstractButton *box : window.findChildren<QAbstractButton *>()) {
+        if (!(qobject_cast<const QCheckBox *>(box) || qobject_cast<const QRadioButton *>(box))
+            || !box->isVisibleTo(&window))
+            continue;
+        const QString text = box->text();
+        const int blanks
+            = box->fontMetrics().horizontalAdvance(text)
+              - box->fontMetrics().horizontalAdvance(QString(text).remove(trailingBlanks));
+        if (box->width() < box->sizeHint().width() - blanks)
+            cut << text;
+    }
     for (const QComboBox *combo : window.findChildren<QComboBox *>()) {
         if (!combo->isVisibleTo(&window) || combo->isEditable())
             continue;
