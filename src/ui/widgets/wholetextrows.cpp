@@ -25,6 +25,26 @@ QString SampleLetters()
     return sample;
 }
 
+// How many pixels the letters of the font reach past the ascent or the descent that its line
+// height is made of: the marks over capitals ("Å", "Ö", "É") and the tails below, as the font
+// draws them at its size. DejaVu Sans at 9 points, the program's usual font, puts the dots of
+// "Ö" two pixels above its ascent. 0 when every letter fits the line.
+int LetterOverhang(const QFont &font)
+{
+    // Lists ask for every row they lay out: each font is measured once.
+    static QHash<QString, int> measured;
+    const QString key = font.key();
+    if (const auto found = measured.constFind(key); found != measured.cend())
+        return *found;
+    static const QString sample = SampleLetters();
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(sample);
+    const int overhang = std::max(
+        {0, -ink.top() - metrics.ascent(), ink.top() + ink.height() - metrics.descent()});
+    measured.insert(key, overhang);
+    return overhang;
+}
+
 // The application's style, with the rows of item views measured for their letters' ink.
 class WholeTextRowStyle : public QProxyStyle
 {
@@ -55,22 +75,6 @@ public:
 };
 
 } // namespace
-
-int LetterOverhang(const QFont &font)
-{
-    // Lists ask for every row they lay out: each font is measured once.
-    static QHash<QString, int> measured;
-    const QString key = font.key();
-    if (const auto found = measured.constFind(key); found != measured.cend())
-        return *found;
-    static const QString sample = SampleLetters();
-    const QFontMetrics metrics(font);
-    const QRect ink = metrics.tightBoundingRect(sample);
-    const int overhang = std::max(
-        {0, -ink.top() - metrics.ascent(), ink.top() + ink.height() - metrics.descent()});
-    measured.insert(key, overhang);
-    return overhang;
-}
 
 void LayOutWholeTextRowsInEveryList()
 {
