@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -189,6 +190,7 @@ TEST_F(NameRowsTest, EveryListOfNamesDrawsTheMarksOverCapitals)
             EXPECT_TRUE(
                 vexa::test::DrawsNameWhole(*shown.view, shown.row, shown.column, shown.show));
             shown.show(QStringLiteral("Örjan Ödman"));
+            shown.view->horizontalScrollBar()->setValue(0); // as it opened
             if (first)
                 vexa::test::SavePicture(*shown.window, "names-" + FileName(c.list) + ".png");
         }
