@@ -1,7 +1,9 @@
 #include "quitonsignal.h"
 #include "ui/widgets/messageboxcaption.h"
 #include "ui/widgets/messageboxnotifier.h"
+#include "ui/widgets/readonlyfields.h"
 #include "ui/widgets/sectionclick.h"
+#include "ui/widgets/wholetextrows.h"
 #include "vexaapp.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     vexa::ui::FitMessageBoxCaptions();
     vexa::ui::SelectSectionOnClickInEveryField();
+    vexa::ui::LookReadOnlyInEveryField();
+    vexa::ui::LayOutWholeTextRowsInEveryList();
     vexa::ui::MessageBoxNotifier notifier;
     vexa::platform::Notifier::Install(&notifier);
     const ScopedQuitOnSignals quitOnSignals;

@@ -26,12 +26,14 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using vexa::ui::config::PageKind;
 
 namespace {
 
 constexpr int PageRole = Qt::UserRole; // a page item's index in the page list; none on nodes
+constexpr int TreeWidth = 190;         // the page tree's width when the sheet opens
 
 CCfgPage *MakePage(PageKind kind)
 {
@@ -121,7 +123,7 @@ CConfigSheet::CConfigSheet(int mode, bool hasHTTPSMS, QWidget *parent)
     splitter->addWidget(m_tree);
     splitter->addWidget(pageSide);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({190, 450});
+    splitter->setSizes({TreeWidth, 450});
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel
                                          | QDialogButtonBox::Apply);
@@ -142,7 +144,16 @@ CConfigSheet::CConfigSheet(int mode, bool hasHTTPSMS, QWidget *parent)
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CConfigSheet::OnCurrentItemChanged);
     // The first page is shown at once, as the sheet opens on it.
     m_tree->setCurrentItem(PageItem(PageKind::General));
-    resize(640, 600);
+    // The sheet opens wide enough for its widest page beside the tree: a page squeezed narrower
+    // than its labels and buttons need in the screen's font cuts them off. The extra width goes
+    // to the page side.
+    int widestPage = 0;
+    for (const CCfgPage *page : m_pages)
+        widestPage = std::max(widestPage, page->minimumSizeHint().width());
+    const QMargins around = layout->contentsMargins();
+    const int pagesNeed = around.left() + TreeWidth + splitter->handleWidth()
+                          + pageLayout->contentsMargins().left() + widestPage + around.right();
+    resize(std::max(640, pagesNeed), 600);
 }
 
 CConfigSheet::~CConfigSheet() = default;

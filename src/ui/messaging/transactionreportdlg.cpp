@@ -46,6 +46,7 @@ CTransactionReportDlg::CTransactionReportDlg(QWidget *parent)
     m_fileEdit->setReadOnly(true);
     auto *browse = new QPushButton(QStringLiteral("..."), this);
     browse->setObjectName(QStringLiteral("browseButton"));
+    setTabOrder(m_fileEdit, browse); // the button that fills the field comes right after it
     m_type->setObjectName(QStringLiteral("fileTypeCombo"));
     m_type->addItems(
         {QStringLiteral("HTML"), QStringLiteral("Text Document"), QStringLiteral("MS Excel")});

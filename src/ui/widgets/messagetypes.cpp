@@ -6,6 +6,12 @@
 
 namespace vexa::ui {
 
+void FitToEntries(QComboBox *list)
+{
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    list->setMinimumWidth(list->sizeHint().width());
+}
+
 void FillMessageTypes(QComboBox *list)
 {
     list->clear();
@@ -14,6 +20,7 @@ void FillMessageTypes(QComboBox *list)
     if (CResourceHandler::GetInstance()->GetHasHTTPSMS())
         list->addItems(
             {QStringLiteral("Normal Text via HTTP"), QStringLiteral("Unicode Text via HTTP")});
+    FitToEntries(list);
 }
 
 void SelectMessageType(QComboBox *list, int messageType)

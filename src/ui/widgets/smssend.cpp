@@ -23,6 +23,7 @@ void FillSendChoices(QComboBox *messageType, QComboBox *priority)
     SelectMessageType(messageType, CResourceHandler::GetInstance()->GetHTTPSMSDefaultDevice());
     priority->clear();
     priority->addItems({QStringLiteral("Normal"), QStringLiteral("High Priority")});
+    FitToEntries(priority);
     priority->setCurrentIndex(0);
 }
 

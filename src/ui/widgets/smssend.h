@@ -19,7 +19,7 @@ namespace vexa::ui {
 
 // The message types (HTTP types only with the gateway) with General.ini [HTTPSMS] DefaultDevice
 // selected (nothing when the list lacks it), and the priorities "Normal" (selected) and
-// "High Priority".
+// "High Priority", both fitted to their entries.
 void FillSendChoices(QComboBox *messageType, QComboBox *priority);
 
 struct MessageBoxText
