@@ -14,6 +14,7 @@
 #include "ui/support/picture.h"
 #include "ui/support/wholetext.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <functional>
@@ -74,6 +75,7 @@ TEST_F(WholeLabelsTest, EveryMessageTypeListShowsItsEntriesWhole)
         SCOPED_TRACE(c.picture);
         const std::unique_ptr<QWidget> window = c.open();
         window->show();
+        QApplication::processEvents(); // the lists filled on show lay the window out again
         int typeLists = 0;
         for (const QComboBox *list : window->findChildren<QComboBox *>())
             if (list->itemText(0) == "Normal Text via modem" && list->count() == 5)
