@@ -3,6 +3,7 @@
 #include "platform/datasourcelock.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,10 +24,20 @@ public:
     ProgramLocks(const ProgramLocks &) = delete;
     ProgramLocks &operator=(const ProgramLocks &) = delete;
 
+    // How a start goes on where a lock file on a network or FUSE file system names another PC,
+    // whose lock this PC cannot see: that PC may be off, after a power cut or a crash.
+    struct TakeOver
+    {
+        QString pc; // named at start (--take-over PC): files naming it are taken over
+        // Where there is a screen: asks the user (true: take over). Without one, the start ends
+        // saying how to go on.
+        std::function<bool(const QString &question)> ask;
+    };
+
     // Takes both. False, with the reason shown, when another program runs on the folder or the
     // database, or when the database cannot be reached to tell: nothing may load or send the
     // queue before both are held.
-    bool Take();
+    bool Take(const TakeOver &takeOver = {});
     // Lets go of both, once nothing uses the database any more.
     void Release();
 

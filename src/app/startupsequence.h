@@ -20,6 +20,9 @@ struct StartupUi
     // True once the program has been asked to end (SIGTERM): start-up stops before the next
     // manager instead of starting every one first.
     std::function<bool()> stopRequested;
+    // Asks whether to take over from another PC named by a lock file on a network share (true:
+    // take over); none where there is no screen to ask on.
+    std::function<bool(const QString &question)> takeOver;
 };
 
 // The resource handler's start-up and shutdown: creates every manager in order, stopping at the

@@ -14,6 +14,7 @@
 #include "startuperrors.h"
 #include "ui/shell/passworddlg.h"
 #include "ui/shell/systemtray.h"
+#include "ui/shell/takeoverquestion.h"
 #include "ui/widgets/messageboxnotifier.h"
 #include "ui/widgets/progresswnd.h"
 
@@ -74,6 +75,8 @@ CVexaApp::CVexaApp(const QStringList &arguments)
         return login.exec() == QDialog::Accepted;
     };
     m_ui.stopRequested = [] { return QuitRequested(); };
+    if (vexa::ui::MessageBoxNotifier::HasDisplay())
+        m_ui.takeOver = vexa::ui::AskToTakeOver;
 }
 
 void CVexaApp::SetManagerSteps(std::vector<std::unique_ptr<IManagerStep>> steps)
@@ -120,6 +123,8 @@ int CVexaApp::ModeFromArguments(const QStringList &arguments)
 
 bool CVexaApp::InitInstance()
 {
+    const ProgramLocks::TakeOver takeOver{
+        DataFolder::OptionValue(m_arguments, QStringLiteral("--take-over")), m_ui.takeOver};
     m_sequence = std::make_unique<StartupSequence>(std::move(m_steps), std::move(m_ui));
 
     const int mode = ModeFromArguments(m_arguments);
@@ -142,7 +147,7 @@ bool CVexaApp::InitInstance()
     }
 
     // One copy per data folder and per main database, taken before anything loads the queue.
-    if (!m_locks.Take())
+    if (!m_locks.Take(takeOver))
         return false;
 
     // A restore waits for this moment: no copy runs on the folder and no connection is open.

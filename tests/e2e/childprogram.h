@@ -21,6 +21,9 @@ public:
     ChildProgram(const ChildProgram &) = delete;
     ChildProgram &operator=(const ChildProgram &) = delete;
 
+    // Runs the program through the launcher (a program and its first arguments, the program's
+    // command line following them), for example one that gives it a host name of its own.
+    void SetLauncher(QStringList launcher) { m_launcher = std::move(launcher); }
     bool Start();
     bool IsRunning() const;
     qint64 Pid() const;
@@ -36,6 +39,7 @@ public:
 private:
     QString m_dataFolder;
     QStringList m_extraArguments;
+    QStringList m_launcher;
     std::unique_ptr<QProcess> m_process;
     int m_exitCode = 0;
     QByteArray m_standardError;
