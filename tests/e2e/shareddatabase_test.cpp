@@ -366,9 +366,10 @@ TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTol
         EXPECT_LE(onAir[number], 1) << number.toStdString() << " went out twice";
         const QStringList own = rows.count(number) ? rows.at(number) : QStringList();
         ASSERT_EQ(own.size(), 1) << number.toStdString() << ": " << own.join(", ").toStdString();
-        if (own.front() != "0|unconfirmed")
+        if (own.front() != "0|unconfirmed") {
             EXPECT_TRUE(own.front() == "1|" && onAir[number] == 1)
                 << number.toStdString() << ": " << own.front().toStdString();
+        }
     }
     Database::CloseThreadConnections();
 }
