@@ -11,10 +11,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
-#include <algorithm>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <list>
 
 using vexa::platform::Database;
 using vexa::platform::DataFolder;
@@ -28,9 +30,46 @@ namespace {
 
 const QString kCaption = QStringLiteral("Vexa");
 
+QString FolderLockPath()
+{
+    return DataFolder::FilePath(QStringLiteral("Vexa.lock"));
+}
+
+// A lock file on a shared file system names another PC: the start cannot see that PC's lock.
+QString NamedElsewhere(const QString &path, const QString &pc)
+{
+    return QStringLiteral("Vexa may be running on the PC \"%2\": the lock file %1 names it. That "
+                          "file lies on a network or FUSE file system, where this PC cannot see "
+                          "whether Vexa still runs there, and two programs on one data folder or "
+                          "main database send each message twice.")
+        .arg(path, pc);
+}
+
+QString TakeOverQuestion(const QString &path, const QString &pc)
+{
+    return NamedElsewhere(path, pc)
+           + QStringLiteral("\n\nTake over only if %1 is switched off or Vexa has ended on it (a "
+                            "power cut or a crash leaves the file behind).")
+                 .arg(pc);
+}
+
+void TellNamedElsewhere(const QString &path, const QString &pc)
+{
+    Notifier::Post(NamedElsewhere(path, pc)
+                       + QStringLiteral("\n\nIf %1 is switched off or Vexa has ended on it (a "
+                                        "power cut or a crash leaves the file behind), start Vexa "
+                                        "with the option --take-over %1.")
+                             .arg(pc),
+                   kCaption, NoticeKind::Warning);
+}
+
 // Why the start ends: the database's lock could not be had.
 void TellNotTaken(const DataSourceLock::Report &report)
 {
+    if (!report.otherPc.isEmpty()) {
+        TellNamedElsewhere(DataSourceLock::LockFilePath(Database::MainSource), report.otherPc);
+        return;
+    }
     const QString where = DataSourceLock::Where(Database::MainSource);
     if (report.state == DataSourceLock::State::Unreachable) {
         Notifier::Post(QStringLiteral("The main database (%1) cannot be reached:\n%2\n\nVexa "
@@ -142,23 +181,51 @@ ProgramLocks::~ProgramLocks()
     Release();
 }
 
-bool ProgramLocks::Take(StartWait &wait)
+bool ProgramLocks::Take(StartWait &wait, const TakeOver &takeOver)
 {
+    // Until both are held, the lock files naming these PCs are taken over.
+    std::list<LockFile::TakingOver> takingOver;
+    QStringList named;
+    if (!takeOver.pc.isEmpty()) {
+        takingOver.emplace_back(takeOver.pc);
+        named << takeOver.pc;
+    }
+    // Asked before either is taken: one question for both files where they name one PC.
+    if (takeOver.ask) {
+        for (const QString &path :
+             {FolderLockPath(), DataSourceLock::LockFilePath(Database::MainSource)}) {
+            const QString pc = path.isEmpty() ? QString() : LockFile::OtherPcNamedIn(path);
+            if (pc.isEmpty() || named.contains(pc, Qt::CaseInsensitive))
+                continue;
+            if (!takeOver.ask(TakeOverQuestion(path, pc)))
+                return false;
+            takingOver.emplace_back(pc);
+            named << pc;
+        }
+    }
     return TakeFolder() && TakeDatabase(wait);
 }
 
 bool ProgramLocks::TakeFolder()
 {
-    m_folder = std::make_unique<LockFile>(DataFolder::FilePath(QStringLiteral("Vexa.lock")));
+    m_folder = std::make_unique<LockFile>(FolderLockPath());
     const LockFile::Result result = m_folder->TryLock();
     if (result == LockFile::Result::Held)
         return true;
-    m_folder.reset();
-    // Only a lock another copy holds means that copy runs; any other failure is the folder.
-    if (result == LockFile::Result::HeldElsewhere)
+    const std::unique_ptr<LockFile> file = std::move(m_folder);
+    switch (result) {
+    case LockFile::Result::HeldElsewhere:
         Notifier::Post(QStringLiteral("Vexa is already running!"), kCaption, NoticeKind::Warning);
-    else
-        Notifier::Post(DataFolder::NotWritable(DataFolder::Path()), kCaption, NoticeKind::Error);
+        break;
+    case LockFile::Result::NamedElsewhere:
+        TellNamedElsewhere(file->Path(), file->OtherPc());
+        break;
+    default: // the folder is writable (DataFolder::Ensure): the file itself is at fault
+        Notifier::Post(QStringLiteral("Vexa cannot use the data folder's lock file %1: %2")
+                           .arg(QDir::toNativeSeparators(file->Path()), file->ErrorText()),
+                       kCaption, NoticeKind::Error);
+        break;
+    }
     return false;
 }
 

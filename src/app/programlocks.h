@@ -4,6 +4,7 @@
 #include "startwait.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,12 +25,22 @@ public:
     ProgramLocks(const ProgramLocks &) = delete;
     ProgramLocks &operator=(const ProgramLocks &) = delete;
 
+    // How a start goes on where a lock file on a network or FUSE file system names another PC,
+    // whose lock this PC cannot see: that PC may be off, after a power cut or a crash.
+    struct TakeOver
+    {
+        QString pc; // named at start (--take-over PC): files naming it are taken over
+        // Where there is a screen: asks the user (true: take over). Without one, the start ends
+        // saying how to go on.
+        std::function<bool(const QString &question)> ask;
+    };
+
     // Takes both: nothing may load or send the queue before both are held. A database server
     // that cannot be reached, or whose lock is held by a session silent for longer than a live
     // program's ever is, is waited for (the wait says what for and until when) and tried again.
     // False, with the reason shown, when another program runs on the folder or the database, or
     // when the wait was ended (a stop, or Quit in its notice).
-    bool Take(StartWait &wait);
+    bool Take(StartWait &wait, const TakeOver &takeOver = {});
     // Lets go of both, once nothing uses the database any more.
     void Release();
 

@@ -25,6 +25,9 @@ struct StartupUi
     // another session holds); empty, or one that gives none: the wait is told on standard error
     // and in the log only.
     std::function<std::unique_ptr<vexa::platform::IWaitNotice>()> makeWaitNotice;
+    // Asks whether to take over from another PC named by a lock file on a network share (true:
+    // take over); none where there is no screen to ask on.
+    std::function<bool(const QString &question)> takeOver;
 };
 
 // The resource handler's start-up and shutdown: creates every manager in order, stopping at the

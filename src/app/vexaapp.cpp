@@ -15,6 +15,7 @@
 #include "ui/shell/passworddlg.h"
 #include "ui/shell/startwaitnotice.h"
 #include "ui/shell/systemtray.h"
+#include "ui/shell/takeoverquestion.h"
 #include "ui/widgets/messageboxnotifier.h"
 #include "ui/widgets/progresswnd.h"
 
@@ -80,6 +81,8 @@ CVexaApp::CVexaApp(const QStringList &arguments)
             return nullptr;
         return std::make_unique<vexa::ui::StartWaitNotice>();
     };
+    if (vexa::ui::MessageBoxNotifier::HasDisplay())
+        m_ui.takeOver = vexa::ui::AskToTakeOver;
 }
 
 void CVexaApp::SetManagerSteps(std::vector<std::unique_ptr<IManagerStep>> steps)
@@ -126,6 +129,8 @@ int CVexaApp::ModeFromArguments(const QStringList &arguments)
 
 bool CVexaApp::InitInstance()
 {
+    const ProgramLocks::TakeOver takeOver{
+        DataFolder::OptionValue(m_arguments, QStringLiteral("--take-over")), m_ui.takeOver};
     // A wait of the start ends on a stop or on Quit in its notice, and so does the start-up.
     m_wait = std::make_unique<StartWait>(m_ui.makeWaitNotice, m_ui.stopRequested);
     StartupUi ui = std::move(m_ui);
@@ -152,7 +157,7 @@ bool CVexaApp::InitInstance()
     }
 
     // One copy per data folder and per main database, taken before anything loads the queue.
-    if (!m_locks.Take(*m_wait))
+    if (!m_locks.Take(*m_wait, takeOver))
         return false;
 
     // A restore waits for this moment: no copy runs on the folder and no connection is open.

@@ -93,14 +93,22 @@ QString DataSourceLock::Where(const QString &dataSource)
     return QStringLiteral("database \"%1\" on %2").arg(config.databaseName, server);
 }
 
+QString DataSourceLock::LockFilePath(const QString &dataSource)
+{
+    const DataSourceConfig config = Database::Config(dataSource);
+    if (!Database::IsSqlite(dataSource) || !IsFile(config))
+        return {};
+    return config.databaseName + QStringLiteral(".lock");
+}
+
 DataSourceLock::Report DataSourceLock::Take()
 {
-    const DataSourceConfig config = Database::Config(m_dataSource);
     if (!Database::IsSqlite(m_dataSource))
         return TakeOnServer();
-    if (!IsFile(config))
+    const QString path = LockFilePath(m_dataSource);
+    if (path.isEmpty())
         return Outcome(State::Held); // a database in memory belongs to this program alone
-    m_file = std::make_unique<LockFile>(config.databaseName + QStringLiteral(".lock"));
+    m_file = std::make_unique<LockFile>(path);
     Report report;
     switch (m_file->TryLock()) {
     case LockFile::Result::Held:
@@ -108,6 +116,10 @@ DataSourceLock::Report DataSourceLock::Take()
         return Outcome(State::Held);
     case LockFile::Result::HeldElsewhere:
         report.state = State::HeldElsewhere;
+        break;
+    case LockFile::Result::NamedElsewhere:
+        report.state = State::HeldElsewhere;
+        report.otherPc = m_file->OtherPc();
         break;
     case LockFile::Result::Failed:
         report.error = QStringLiteral("The lock file %1 cannot be written: %2")

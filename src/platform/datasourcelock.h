@@ -55,6 +55,9 @@ public:
         // limit. From leftoverAt on a take ends it. Both invalid for a live holder.
         QDateTime silentSince;
         QDateTime leftoverAt;
+        // HeldElsewhere on a lock file on a network or FUSE file system: the other PC its note
+        // names, whose lock this PC cannot see (LockFile::Result::NamedElsewhere).
+        QString otherPc;
     };
 
     // How often a holder on a server checks its lock.
@@ -78,6 +81,8 @@ public:
     bool NeedsKeeping() const;
     // The database as the user knows it: the file, or the database and its server.
     static QString Where(const QString &dataSource);
+    // The lock file of a database file; empty on a server or in memory.
+    static QString LockFilePath(const QString &dataSource);
 
 private:
     Report TakeOnServer();

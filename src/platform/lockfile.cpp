@@ -1,10 +1,16 @@
 #include "lockfile.h"
 
+#include "sharedfilesystem.h"
+
 #include <QFile>
+#include <QList>
+#include <QStringList>
 #include <QSysInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,14 +30,138 @@ bool StillAtPath(int fd, const QByteArray &path)
            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// What QLockFile writes first (process ID, program, host), for a person who looks at the file.
+// What QLockFile writes first (process ID, program, host): for a person who looks at the file, and
+// for a start on another PC (OtherPcIn).
 QByteArray Contents()
 {
     return QByteArray::number(::getpid()) + '\n' + QByteArray(program_invocation_short_name) + '\n'
            + QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
+// The PCs the user said are off: their notes are left-overs.
+std::mutex g_takingOverLock;
+QStringList g_takingOver;
+
+bool SamePc(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0; // host names know no case
+}
+
+bool IsTakenOver(const QString &pc)
+{
+    const std::lock_guard lock(g_takingOverLock);
+    for (const QString &taken : g_takingOver)
+        if (SamePc(taken, pc))
+            return true;
+    return false;
+}
+
+// The whole file, as fcntl locks it.
+struct flock WholeFile(short type)
+{
+    struct flock lock
+    {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+enum class FcntlLock
+{
+    Taken,
+    HeldElsewhere,
+    Failed
+};
+
+// Locks of the open file (OFD), not of the process: two openings in one process keep each other
+// out, and closing one opening does not let go of another's lock, as a process's own POSIX lock
+// would.
+FcntlLock TakeFcntlLock(int fd, int *error)
+{
+    struct flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return FcntlLock::Taken;
+    *error = errno;
+    switch (*error) {
+    case EAGAIN:
+    case EACCES:
+        return FcntlLock::HeldElsewhere;
+    // A file system without such locks, or a share whose lock service does not answer: flock
+    // and the note decide, as they did before this lock was taken too.
+    case EINVAL:
+    case ENOLCK:
+    case EOPNOTSUPP:
+        return FcntlLock::Taken;
+    default:
+        return FcntlLock::Failed;
+    }
+}
+
+QString UserName(uid_t uid)
+{
+    struct passwd entry
+    {
+    }, *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// Why the file could not be opened. A file this user may not open was most often left by a
+// program another user ran (it is made readable and writable by its owner only).
+QString WhyNotOpened(const QByteArray &path, int error)
+{
+    QString why = QString::fromLocal8Bit(std::strerror(error));
+    struct stat info
+    {
+    };
+    if ((error == EACCES || error == EPERM) && ::stat(path.constData(), &info) == 0) {
+        why += QStringLiteral(": the file belongs to the user \"%1\" (mode %2), and a Vexa that "
+                              "user ran may have left it behind. Once no Vexa uses it, that user "
+                              "or an administrator can remove it.")
+                   .arg(UserName(info.st_uid), QString::number(info.st_mode & 07777, 8)
+                                                   .rightJustified(4, QLatin1Char('0')));
+    }
+    return why;
+}
+
+// The host the note names (its third line), as QLockFile writes it too.
+QString HostInNote(int fd)
+{
+    char note[1024];
+    const ssize_t size = ::pread(fd, note, sizeof note, 0);
+    if (size <= 0)
+        return {};
+    const QList<QByteArray> lines = QByteArray(note, size).split('\n');
+    return lines.size() > 2 ? QString::fromUtf8(lines[2]).trimmed() : QString();
+}
+
+// The PC the note names, where the file lies on a shared file system and that is not this PC.
+QString OtherPcIn(int fd)
+{
+    if (!OnSharedFileSystem(fd))
+        return {};
+    const QString named = HostInNote(fd);
+    if (named.isEmpty() || SamePc(named, QSysInfo::machineHostName()))
+        return {};
+    return named;
+}
+
 } // namespace
+
+LockFile::TakingOver::TakingOver(QString pc) : m_pc(std::move(pc))
+{
+    const std::lock_guard lock(g_takingOverLock);
+    g_takingOver.append(m_pc);
+}
+
+LockFile::TakingOver::~TakingOver()
+{
+    const std::lock_guard lock(g_takingOverLock);
+    g_takingOver.removeOne(m_pc);
+}
 
 LockFile::LockFile(QString path) : m_path(std::move(path)) {}
 
@@ -44,6 +174,7 @@ LockFile::Result LockFile::TryLock()
 {
     if (IsHeld())
         return Result::Held;
+    m_otherPc.clear();
     const QByteArray path = QFile::encodeName(m_path);
     // A file found removed or replaced between its opening and its locking was let go by its
     // holder meanwhile: the one at the path now is tried. Each round means another holder came and
@@ -52,7 +183,7 @@ LockFile::Result LockFile::TryLock()
         // Close-on-exec: a program started from here must not inherit the lock and hold it on.
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = WhyNotOpened(path, errno);
             return Result::Failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -63,17 +194,33 @@ LockFile::Result LockFile::TryLock()
             m_error = QString::fromLocal8Bit(std::strerror(error));
             return Result::Failed;
         }
+        int error = 0;
+        const FcntlLock fcntlLock = TakeFcntlLock(fd, &error);
+        if (fcntlLock != FcntlLock::Taken) {
+            ::close(fd);
+            if (fcntlLock == FcntlLock::HeldElsewhere)
+                return Result::HeldElsewhere;
+            m_error = QString::fromLocal8Bit(std::strerror(error));
+            return Result::Failed;
+        }
         if (!StillAtPath(fd, path)) {
             ::close(fd);
             continue;
         }
+        // Left as it is: the PC it names may run, and a later start still has to see that.
+        if (const QString other = OtherPcIn(fd); !other.isEmpty() && !IsTakenOver(other)) {
+            ::close(fd);
+            m_otherPc = other;
+            return Result::NamedElsewhere;
+        }
         // A file left by an older version or another user's umask may be open to others.
         ::fchmod(fd, 0600);
-        // Only a person reads the note: the lock holds without it.
-        if (::ftruncate(fd, 0) == 0) {
-            const QByteArray note = Contents();
-            [[maybe_unused]] const ssize_t written
-                = ::pwrite(fd, note.constData(), size_t(note.size()), 0);
+        // A person reads the note, and so does a start on another PC where the file lies on a
+        // shared file system: written over the old one before that is cut, so such a start never
+        // reads an empty note.
+        const QByteArray note = Contents();
+        if (::pwrite(fd, note.constData(), size_t(note.size()), 0) == note.size()) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, note.size());
         }
         m_fd = fd;
         m_error.clear();
@@ -81,6 +228,19 @@ LockFile::Result LockFile::TryLock()
     }
     m_error = QStringLiteral("the lock file was replaced again and again while it was taken");
     return Result::Failed;
+}
+
+QString LockFile::OtherPcNamedIn(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    // A lock seen from here makes a taker find the file held, whatever it names.
+    struct flock lock = WholeFile(F_WRLCK);
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    const QString other = locked ? QString() : OtherPcIn(fd);
+    ::close(fd);
+    return other;
 }
 
 void LockFile::Unlock()

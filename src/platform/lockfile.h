@@ -4,12 +4,22 @@
 
 namespace vexa::platform {
 
-// A lock file held through a file lock (flock) of the operating system for as long as this object
-// holds it. The kernel lets go of the file lock when the holding process ends, however it ends, so
-// a file that no process holds a lock on is free whatever process ID it names: a program killed in
-// a container (whose next program gets the same ID) or one whose ID another program now has
-// blocks no start. Qt's QLockFile holds the same file lock while locked, so either kind of holder
+// A lock file held through file locks of the operating system for as long as this object holds
+// it. The kernel lets go of a file lock when the holding process ends, however it ends, so a file
+// that no process holds a lock on is free whatever process ID it names: a program killed in a
+// container (whose next program gets the same ID) or one whose ID another program now has blocks
+// no start. Qt's QLockFile holds the same file lock (flock) while locked, so either kind of holder
 // keeps the other out.
+//
+// Beside flock the holder takes a POSIX write lock on the whole file (fcntl, of the open file, so
+// that two objects in one process keep each other out too). Network file systems carry one or the
+// other to the server, depending on how they are mounted.
+//
+// Some shares carry neither: each PC keeps its locks to itself (NFS with local_lock or nolock,
+// some SMB set-ups, FUSE file systems). On a network or FUSE file system a file whose note names
+// another PC is therefore not taken: that PC may run. Its user is asked whether that PC is off
+// (TakingOver). On a local disk the file lock alone decides, whatever the note names, so a renamed
+// PC or a container made anew is not kept out by its own left-over file.
 //
 // Taking is race-free: two starts at once never both hold it. A holder removes the file only while
 // it still holds the file lock, and a taker holds only a file still at its path.
@@ -18,9 +28,25 @@ class LockFile
 public:
     enum class Result
     {
-        Held,          // this object holds it
-        HeldElsewhere, // another holder (another process, or another object here) holds it
-        Failed,        // the file cannot be made or locked (see ErrorText)
+        Held,           // this object holds it
+        HeldElsewhere,  // another holder (another process, or another object here) holds it
+        NamedElsewhere, // on a shared file system, another PC's note and no lock seen (OtherPc)
+        Failed,         // the file cannot be made or locked (see ErrorText)
+    };
+
+    // While one lives, files on a shared file system whose note names that PC are taken: the user
+    // said it is off. For the whole process, so the database's lock, taken on a thread of its own,
+    // goes by it as well.
+    class TakingOver
+    {
+    public:
+        explicit TakingOver(QString pc);
+        ~TakingOver();
+        TakingOver(const TakingOver &) = delete;
+        TakingOver &operator=(const TakingOver &) = delete;
+
+    private:
+        QString m_pc;
     };
 
     explicit LockFile(QString path);
@@ -35,11 +61,18 @@ public:
     QString Path() const { return m_path; }
     // Why the last TryLock failed.
     QString ErrorText() const { return m_error; }
+    // The PC named by the file the last TryLock found NamedElsewhere.
+    QString OtherPc() const { return m_otherPc; }
+
+    // The PC whose note a TryLock would find NamedElsewhere now (taken over or not), without
+    // taking anything; empty when there is none.
+    static QString OtherPcNamedIn(const QString &path);
 
 private:
     QString m_path;
     int m_fd = -1;
     QString m_error;
+    QString m_otherPc;
 };
 
 } // namespace vexa::platform

@@ -1,8 +1,10 @@
 // The program's two locks, the data folder's and the main database's, as the program takes them
 // at start (here in this process, without managers). A lock file decides by the operating
-// system's file lock, not by the process ID it names: files naming this very process block no
-// start. On a server the database's lock is taken and kept on a thread of its own, so a network
-// that freezes holds up that thread, not the window's.
+// system's file locks, not by the process ID it names: files naming this very process block no
+// start. On a network or FUSE file system, whose locks may stay on each PC, a lock file naming
+// another PC keeps the start out until the user says that PC is off. On a server the database's
+// lock is taken and kept on a thread of its own, so a network that freezes holds up that thread,
+// not the window's.
 #include "app/vexaapp.h"
 #include "platform/database.h"
 #include "platform/datasourcelock.h"
@@ -10,15 +12,19 @@
 #include "platform/lockfile.h"
 #include "platform/notifier.h"
 #include "platform/schema.h"
+#include "platform/sharedfilesystem.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
+#include "support/posixlock.h"
 #include "support/qtlockfile.h"
 #include "support/serverlockholder.h"
 #include "support/tempdatafolder.h"
 #include "support/waituntil.h"
 #include "ui/shell/startwaitnotice.h"
+#include "ui/shell/takeoverquestion.h"
 #include "ui/support/faketray.h"
+#include "ui/support/modaldriver.h"
 #include "ui/support/picture.h"
 #include "ui/widgets/messageboxnotifier.h"
 
@@ -26,9 +32,14 @@
 #include <QPushButton>
 #include <QSqlError>
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string_view>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vexa::platform::Database;
@@ -49,15 +60,30 @@ protected:
     }
 
     // The program on the data folder, with no managers (or those given) and an empty work sheet.
-    bool Start(StartupUi ui = {}, std::vector<std::unique_ptr<IManagerStep>> steps = {})
+    bool Start(const QStringList &arguments = {}, StartupUi ui = {},
+               std::vector<std::unique_ptr<IManagerStep>> steps = {})
     {
-        m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()});
+        m_app = std::make_unique<CVexaApp>(QStringList{"vexa", "--data", m_folder.Path()}
+                                           + arguments);
         m_app->SetManagerSteps(std::move(steps));
         m_app->SetStartupUi(std::move(ui));
         m_app->SetTray(&m_tray);
         m_app->SetMainSheetPages({});
         m_app->SetFrameQueries({[] { return 0L; }, [] { return 0; }, [] { return QString(); }});
         return m_app->InitInstance();
+    }
+    // Starts it with the notices recorded, then lets go of everything it took.
+    bool StartAndEnd(std::vector<vexa::platform::Notice> *notices,
+                     const QStringList &arguments = {}, StartupUi ui = {})
+    {
+        vexa::platform::RecordingNotifier recorded;
+        vexa::platform::Notifier::Install(&recorded);
+        const bool started = Start(arguments, std::move(ui));
+        vexa::platform::Notifier::Install(nullptr);
+        m_app->ExitInstance();
+        m_app.reset();
+        *notices = recorded.Notices();
+        return started;
     }
 
     vexa::test::TempDataFolder m_folder;
@@ -228,7 +254,7 @@ TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithTheStartsMessa
         vexa::platform::RecordingNotifier notices;
         vexa::platform::Notifier::Install(&notices);
         QStringList shown;
-        const bool started = Start(WithWaitNotice(shown, picture));
+        const bool started = Start({}, WithWaitNotice(shown, picture));
         vexa::platform::Notifier::Install(nullptr);
         EXPECT_FALSE(started);
         m_app->ExitInstance();
@@ -293,7 +319,8 @@ TEST_F(ProgramLocksTest, AStartUpStatementWaitingOnAnotherSessionSaysWhichAndGoe
         QStringList shown;
         std::vector<std::unique_ptr<IManagerStep>> steps;
         steps.push_back(std::make_unique<IndexingStep>(index));
-        const bool started = Start(WithWaitNotice(shown, "start_wait_statement.png",
+        const bool started = Start({},
+                                   WithWaitNotice(shown, "start_wait_statement.png",
                                                   [&] {
                                                       if (letGo)
                                                           QSqlQuery(other).exec("COMMIT");
@@ -320,4 +347,167 @@ TEST_F(ProgramLocksTest, AStartUpStatementWaitingOnAnotherSessionSaysWhichAndGoe
     other.close();
     other = {};
     QSqlDatabase::removeDatabase("other session");
+}
+
+namespace {
+
+// As a program on a PC of another name wrote it.
+const QByteArray kOtherPcNote = "4242\nvexa\ntill-9\n";
+
+} // namespace
+
+// A lock file on a network or FUSE file system naming another PC, which no lock is seen on: that
+// PC may run, so the start ends, naming it and saying how to go on where it is off. The same note
+// on a local disk, a note naming this PC, and a start told that PC is off (--take-over) go on.
+TEST_F(ProgramLocksTest, OnAShareALockFileNamingAnotherPcEndsTheStartNamingIt)
+{
+    const struct
+    {
+        const char *file;
+        bool shared;
+        QByteArray note;
+        QStringList arguments;
+        bool starts;
+    } cases[] = {
+        {"Vexa.lock", true, kOtherPcNote, {}, false},
+        {"VexaMain.db.lock", true, kOtherPcNote, {}, false},
+        {"VexaMain.db.lock", true, kOtherPcNote, {"--take-over", "till-3"}, false},
+        {"Vexa.lock", false, kOtherPcNote, {}, true},
+        {"VexaMain.db.lock", false, kOtherPcNote, {}, true},
+        {"Vexa.lock", true, "4242\nvexa\n" + QSysInfo::machineHostName().toUtf8() + "\n", {}, true},
+        {"Vexa.lock", true, kOtherPcNote, {"--take-over", "till-9"}, true},
+        {"VexaMain.db.lock", true, kOtherPcNote, {"--take-over=till-9"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.shared ? " on a share " : " on a local disk ")
+                     + c.arguments.join(' ').toStdString());
+        m_folder.WriteFile(c.file, c.note);
+        const vexa::platform::FileSystemKindForTests kind(c.shared);
+        std::vector<vexa::platform::Notice> notices;
+        EXPECT_EQ(StartAndEnd(&notices, c.arguments), c.starts);
+        if (c.starts) {
+            EXPECT_TRUE(notices.empty());
+            EXPECT_FALSE(QFile::exists(m_folder.File(c.file))) << "not the program's own";
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        const QString told = notices.front().text;
+        EXPECT_TRUE(told.startsWith("Vexa may be running on the PC \"till-9\": the lock file "
+                                    + m_folder.File(c.file) + " names it."))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("start Vexa with the option --take-over till-9."))
+            << told.toStdString();
+        EXPECT_EQ(m_folder.ReadFile(c.file), c.note) << "the other PC's note was touched";
+        if (std::string_view(c.file) == "VexaMain.db.lock") {
+            const auto box = vexa::ui::MessageBoxNotifier::Box(notices.front());
+            box->show();
+            vexa::test::SavePicture(*box, "lock_other_pc_notice.png");
+        }
+        QFile::remove(m_folder.File(c.file));
+    }
+}
+
+// Where there is a screen the start asks, once for both files where they name one PC, whether
+// that PC is off: Cancel (the default) ends the start and leaves the notes; Take Over goes on, the
+// files then naming this PC.
+TEST_F(ProgramLocksTest, WithAScreenTheUserIsAskedWhetherThatPcIsOff)
+{
+    const vexa::platform::FileSystemKindForTests shared(true);
+    StartupUi ui;
+    ui.takeOver = vexa::ui::AskToTakeOver;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Take Over" : "Cancel");
+        m_folder.WriteFile("Vexa.lock", kOtherPcNote);
+        m_folder.WriteFile("VexaMain.db.lock", kOtherPcNote);
+        vexa::test::ModalDriver driver;
+        driver.AnswerMessageBox("till-9", answer);
+        driver.PictureOfMessageBox("till-9", "lock_take_over_question.png");
+        vexa::platform::RecordingNotifier notices;
+        vexa::platform::Notifier::Install(&notices);
+        const bool started = Start({}, ui);
+        vexa::platform::Notifier::Install(nullptr);
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+        const QString asked = driver.MessageBoxes().front().text;
+        EXPECT_TRUE(asked.startsWith("Vexa may be running on the PC \"till-9\": the lock file "
+                                     + m_folder.File("Vexa.lock") + " names it."))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains("Take over only if till-9 is switched off"))
+            << asked.toStdString();
+        EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('\n').toStdString();
+        EXPECT_EQ(started, answer == QMessageBox::Yes);
+        const QByteArray thisPc = "\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        for (const char *file : {"Vexa.lock", "VexaMain.db.lock"}) {
+            if (started)
+                EXPECT_TRUE(m_folder.ReadFile(file).contains(thisPc)) << file;
+            else
+                EXPECT_EQ(m_folder.ReadFile(file), kOtherPcNote) << file;
+        }
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    // Take Over is never what Enter or Escape give.
+    const auto box = vexa::ui::TakeOverQuestion("?");
+    EXPECT_EQ(box->defaultButton(), static_cast<QPushButton *>(box->button(QMessageBox::Cancel)));
+    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
+}
+
+// A program on another PC whose share carries POSIX locks to its server finds both lock files
+// locked while the program runs.
+TEST_F(ProgramLocksTest, WhileItRunsAnotherProcessesPosixLockOnItsLockFilesIsRefused)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(vexa::test::AnotherProcessCanLock(m_folder.File("Vexa.lock")));
+    EXPECT_FALSE(vexa::test::AnotherProcessCanLock(m_folder.File("VexaMain.db.lock")));
+}
+
+namespace {
+
+// While one lives, files are opened by this thread with the rights of the user "nobody", as by a
+// program another user runs (root opens any file). Other threads keep their own.
+class FilesAsNobody
+{
+public:
+    FilesAsNobody()
+    {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    ~FilesAsNobody()
+    {
+        ::setfsuid(::geteuid());
+        ::setfsgid(::getegid());
+    }
+};
+
+} // namespace
+
+// A Vexa.lock left by a program another user ran (made readable and writable by its owner only):
+// the start ends naming the file and why, not calling the writable folder unwritable.
+TEST_F(ProgramLocksTest, ALockFileThisUserCannotOpenIsNamedWithWhy)
+{
+    const QString path = m_folder.File("Vexa.lock");
+    m_folder.WriteFile("Vexa.lock", "4242\nvexa\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const bool root = ::geteuid() == 0;
+    std::optional<FilesAsNobody> nobody;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(m_folder.Path()).constData(), 0777), 0);
+        nobody.emplace();
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0); // its owner is this user
+    }
+    std::vector<vexa::platform::Notice> notices;
+    const bool started = StartAndEnd(&notices);
+    nobody.reset();
+    EXPECT_FALSE(started);
+    ASSERT_EQ(notices.size(), 1u);
+    const QString told = notices.front().text;
+    EXPECT_TRUE(told.startsWith("Vexa cannot use the data folder's lock file " + path
+                                + ": Permission denied: the file belongs to the user \""))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(root ? "\"root\" (mode 0600)" : "(mode 0000)")) << told.toStdString();
+    EXPECT_FALSE(told.contains("cannot be written")) << told.toStdString();
+    const auto box = vexa::ui::MessageBoxNotifier::Box(notices.front());
+    box->show();
+    vexa::test::SavePicture(*box, "lock_file_not_opened_notice.png");
 }

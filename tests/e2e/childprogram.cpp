@@ -26,8 +26,10 @@ bool ChildProgram::Start()
     }
     m_process->setProcessEnvironment(environment);
     m_process->setWorkingDirectory(QDir::tempPath());
-    m_process->start(QStringLiteral(VEXA_PROGRAM),
-                     QStringList{QStringLiteral("--data"), m_dataFolder} + m_extraArguments);
+    const QStringList command = m_launcher + QStringList{QStringLiteral(VEXA_PROGRAM)}
+                                + QStringList{QStringLiteral("--data"), m_dataFolder}
+                                + m_extraArguments;
+    m_process->start(command.front(), command.mid(1));
     return m_process->waitForStarted();
 }
 

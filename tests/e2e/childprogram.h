@@ -26,6 +26,9 @@ public:
     // boxes wait for a click as on a screen. Without one, the test's own on the offscreen
     // platform.
     void SetEnvironment(QProcessEnvironment environment) { m_environment = std::move(environment); }
+    // Runs the program through the launcher (a program and its first arguments, the program's
+    // command line following them), for example one that gives it a host name of its own.
+    void SetLauncher(QStringList launcher) { m_launcher = std::move(launcher); }
     bool Start();
     bool IsRunning() const;
     qint64 Pid() const;
@@ -42,6 +45,7 @@ private:
     QString m_dataFolder;
     QStringList m_extraArguments;
     QProcessEnvironment m_environment;
+    QStringList m_launcher;
     std::unique_ptr<QProcess> m_process;
     int m_exitCode = 0;
     QByteArray m_standardError;

@@ -6,18 +6,22 @@
 // the lock on the server, and maybe a session in the middle of a write: the next start ends every
 // session of that program and sends. A start while the server is down or does not answer, or
 // while the holder is silent but not yet for the limit, waits and runs once it can; a stop ends
-// the wait. A network that freezes for a while loses nothing.
+// the wait. A network that freezes for a while loses nothing. An SQLite file on a network share
+// whose locks stay on each PC is kept by the note its lock file holds.
 #include "oneoffschedules.h"
 #include "platform/datasourcelock.h"
 #include "platform/inifile.h"
 #include "programonmodem.h"
 #include "support/backend.h"
+#include "support/bindfsmount.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
 #include "support/serverlockholder.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -56,9 +60,10 @@ protected:
         ASSERT_TRUE(m_otherModem.Start(&error)) << error.toStdString();
         const QString otherIni = QDir(m_otherFolder.path()).filePath("General.ini");
         ASSERT_TRUE(QFile::copy(m_folder.File("General.ini"), otherIni));
-        if (GetParam() == Backend::Sqlite)
+        if (GetParam() == Backend::Sqlite) {
             ASSERT_TRUE(vexa::platform::IniFile::Write(otherIni, "Database", "VexaMainDatabase",
                                                        m_folder.File("VexaMain.db")));
+        }
         QFile eim(QDir(m_otherFolder.path()).filePath("EIM.ini"));
         ASSERT_TRUE(eim.open(QIODevice::WriteOnly));
         eim.write(vexa::test::OneModemEIMIni(m_otherModem.DevicePath()));
@@ -424,4 +429,120 @@ TEST_P(ServerSessionTest, SendingGoesOnAfterAFrozenNetworkWithNothingLostOrSentT
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerSessionTest, ::testing::Values(Backend::PostgreSql),
+                         vexa::test::BackendName);
+
+namespace {
+
+constexpr char kFirstPc[] = "till-1";
+
+// The main database, an SQLite file, on a share that each PC mounts on its own and whose locks stay
+// on each PC: two bindfs mounts of one folder, neither seeing the other's file locks. The first
+// program runs on a PC of another name (a UTS namespace of its own), through the first mount; the
+// second program's settings name the file through the second.
+class NetworkShareTest : public SharedDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        SharedDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const vexa::test::BindfsMount *mount : {&m_firstMount, &m_secondMount})
+            if (!mount->IsMounted())
+                GTEST_SKIP() << mount->WhyNot().toStdString();
+        if (QProcess::execute("unshare", {"--uts", "true"}) != 0)
+            GTEST_SKIP() << "a process may not have a host name of its own here (unshare --uts)";
+        // The test reads the database through the mount of the program that writes it: SQLite's
+        // own locks and shared memory do not reach across the two mounts either.
+        UseDatabaseThrough(m_firstMount);
+        ASSERT_TRUE(vexa::platform::IniFile::Write(
+            QDir(m_otherFolder.path()).filePath("General.ini"), "Database", "VexaMainDatabase",
+            m_secondMount.File("VexaMain.db")));
+        m_program.SetLauncher(
+            {"unshare", "--uts", "sh", "-c", "hostname \"$0\" && exec \"$@\"", kFirstPc});
+    }
+
+    void UseDatabaseThrough(const vexa::test::BindfsMount &mount)
+    {
+        Database::CloseThreadConnections();
+        ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                                   "VexaMainDatabase", mount.File("VexaMain.db")));
+        Database::ReloadConfig();
+    }
+
+    // The second PC's program is started plainly: it ends by itself, naming the first PC and how
+    // to go on, having sent nothing.
+    void ExpectTheSecondPcRefused()
+    {
+        ASSERT_TRUE(m_otherProgram.Start());
+        EXPECT_TRUE(m_otherProgram.WaitForEnd(ProgramDeadline)) << "it ran beside the first";
+        EXPECT_NE(m_otherProgram.ExitCode(), 0);
+        const QString told = QString::fromUtf8(m_otherProgram.StandardError());
+        EXPECT_TRUE(told.contains(QStringLiteral("Vexa may be running on the PC \"%1\": the lock "
+                                                 "file %2 names it.")
+                                      .arg(kFirstPc, m_secondMount.File("VexaMain.db.lock"))))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("--take-over %1").arg(kFirstPc)))
+            << told.toStdString();
+        EXPECT_TRUE(m_otherModem.SentMessages().empty());
+    }
+
+    QTemporaryDir m_share;
+    vexa::test::BindfsMount m_firstMount{m_share.path()}, m_secondMount{m_share.path()};
+};
+
+} // namespace
+
+// The first PC sends its queue; the second, started meanwhile, is refused naming the first. The
+// first PC then loses its power: its lock file stays and still keeps the second out, until the
+// second is told that the first is off (--take-over): it then sends the rest, each number once.
+TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTold)
+{
+    const QStringList numbers = Queue(JobSize);
+    Database::CloseThreadConnections();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    ExpectTheSecondPcRefused();
+
+    KillProgram();
+    ::sync(); // the dead PC's writes reach the share before another PC reads it
+    ExpectTheSecondPcRefused();
+
+    UseDatabaseThrough(m_secondMount);
+    vexa::test::ChildProgram takingOver(m_otherFolder.path(), {"--take-over", kFirstPc});
+    ASSERT_TRUE(takingOver.Start());
+    const bool settled = WaitUntil(
+        [&] {
+            const bool done
+                = int(OutgoingRowsByNumber().size()) == numbers.size() && QueuedCount() == 0;
+            Database::CloseThreadConnections();
+            return done;
+        },
+        ProgramDeadline);
+    EXPECT_TRUE(takingOver.Terminate(ProgramDeadline));
+    ASSERT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows; "
+                         << takingOver.StandardError().toStdString();
+    EXPECT_GT(m_otherModem.SentMessages().size(), 0u);
+
+    // Each number on the air at most once from either PC, with one row: sent, or "unconfirmed"
+    // for those the first PC's modem had taken at the power cut.
+    std::map<QString, int> onAir = OnAir();
+    for (const auto &sms : m_otherModem.SentMessages())
+        if (sms.accepted)
+            ++onAir[sms.number];
+    const auto rows = OutgoingRowsByNumber();
+    for (const QString &number : numbers) {
+        EXPECT_LE(onAir[number], 1) << number.toStdString() << " went out twice";
+        const QStringList own = rows.count(number) ? rows.at(number) : QStringList();
+        ASSERT_EQ(own.size(), 1) << number.toStdString() << ": " << own.join(", ").toStdString();
+        if (own.front() != "0|unconfirmed") {
+            EXPECT_TRUE(own.front() == "1|" && onAir[number] == 1)
+                << number.toStdString() << ": " << own.front().toStdString();
+        }
+    }
+    Database::CloseThreadConnections();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, NetworkShareTest, ::testing::Values(Backend::Sqlite),
                          vexa::test::BackendName);

@@ -1,7 +1,12 @@
-// The lock file a program holds while it runs. The operating system's file lock decides: a file
+// The lock file a program holds while it runs. The operating system's file locks decide: a file
 // left behind by a program that was killed blocks nobody, whatever process it names (this one, or
-// a live one that got the same process ID), and two takers at once never both hold it.
+// a live one that got the same process ID), and two takers at once never both hold it. On a
+// network or FUSE file system, whose locks may stay on each PC, a file naming another PC is left to
+// that PC unless the user said it is off.
 #include "platform/lockfile.h"
+#include "platform/sharedfilesystem.h"
+#include "support/bindfsmount.h"
+#include "support/posixlock.h"
 #include "support/qtlockfile.h"
 #include "support/tempdatafolder.h"
 
@@ -11,6 +16,7 @@
 #include <QSysInfo>
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -19,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+using vexa::platform::FileSystemKindForTests;
 using vexa::platform::LockFile;
 using Result = LockFile::Result;
 
@@ -133,4 +140,109 @@ TEST(LockFile, AProgramStartedByItsHolderDoesNotInheritIt)
     ::waitpid(child, nullptr, 0);
     EXPECT_FALSE(open.isEmpty()) << "the child's open files were not read";
     EXPECT_FALSE(open.contains(lock.Path())) << open.join(' ').toStdString();
+}
+
+// Shares that carry POSIX locks to their server, but not flock (NFS with local_lock=flock), keep a
+// holder on another PC out only through such a lock: the holder takes one, and a taker finds one.
+TEST(LockFile, APosixLockOfAnotherProcessKeepsItOutAndItsHolderKeepsOthersOut)
+{
+    vexa::test::TempDataFolder folder;
+    const QString path = folder.File("VexaMain.db.lock");
+    folder.WriteFile("VexaMain.db.lock", "");
+    {
+        vexa::test::LockedByAnotherProcess other(path);
+        ASSERT_TRUE(other.IsHeld());
+        LockFile lock(path);
+        EXPECT_EQ(lock.TryLock(), Result::HeldElsewhere);
+        EXPECT_TRUE(QFile::exists(path)) << "a taker that did not hold it removed it";
+    }
+    LockFile holder(path);
+    ASSERT_EQ(holder.TryLock(), Result::Held);
+    EXPECT_FALSE(vexa::test::AnotherProcessCanLock(path));
+}
+
+// The note names the PC a lock file was taken on. On a shared file system a file naming another
+// PC that no lock is seen on is left as it is, unless the user said that PC is off; a note naming
+// this PC, or any note on a local disk, is taken as before (a renamed PC, a container made anew).
+TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
+{
+    vexa::test::TempDataFolder folder;
+    const QString path = folder.File("Vexa.lock");
+    const QByteArray thisPc = QSysInfo::machineHostName().toUpper().toUtf8();
+    const struct
+    {
+        const char *what;
+        bool shared;
+        QByteArray note;
+        const char *takingOver; // the PC the user said is off
+        bool lockedElsewhere;   // another process holds a POSIX lock on it
+        const char *asked;      // the PC a start asks about before taking anything
+        Result result;
+        const char *otherPc;
+    } cases[] = {
+        {"another PC on a share", true, "4242\nvexa\ntill-9\n", "", false, "till-9",
+         Result::NamedElsewhere, "till-9"},
+        {"another PC as QLockFile writes it", true, "4242\nvexa\ntill-9\nab12\ncd34\n", "till-2",
+         false, "till-9", Result::NamedElsewhere, "till-9"},
+        {"another PC the user said is off", true, "4242\nvexa\ntill-9\n", "TILL-9", false, "till-9",
+         Result::Held, ""},
+        {"another PC on a local disk", false, "4242\nvexa\ntill-9\n", "", false, "", Result::Held,
+         ""},
+        {"this PC on a share", true, "4242\nvexa\n" + thisPc + "\n", "", false, "", Result::Held,
+         ""},
+        {"no PC on a share", true, "4242\nvexa\n", "", false, "", Result::Held, ""},
+        {"another PC whose lock is seen", true, "4242\nvexa\ntill-9\n", "", true, "",
+         Result::HeldElsewhere, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.WriteFile("Vexa.lock", c.note);
+        const FileSystemKindForTests kind(c.shared);
+        std::optional<LockFile::TakingOver> takingOver;
+        if (*c.takingOver)
+            takingOver.emplace(c.takingOver);
+        std::optional<vexa::test::LockedByAnotherProcess> other;
+        if (c.lockedElsewhere) {
+            other.emplace(path);
+            ASSERT_TRUE(other->IsHeld());
+        }
+        EXPECT_EQ(LockFile::OtherPcNamedIn(path), QString(c.asked));
+        LockFile lock(path);
+        ASSERT_EQ(lock.TryLock(), c.result);
+        EXPECT_EQ(lock.OtherPc(), QString(c.otherPc));
+        if (c.result == Result::Held) {
+            EXPECT_TRUE(
+                folder.ReadFile("Vexa.lock")
+                    .contains(QByteArray("\n" + QSysInfo::machineHostName().toUtf8() + "\n")));
+            lock.Unlock();
+        } else {
+            EXPECT_EQ(folder.ReadFile("Vexa.lock"), c.note) << "the other PC's note was touched";
+        }
+    }
+}
+
+// Where FUSE is present: the file system's own kind, through statfs. Two mounts of one folder see
+// one file, and neither sees the other's locks: the note is what keeps a second PC out.
+TEST(LockFile, TwoMountsOfAFuseFolderSeeNoLockOfEachOtherButTheNote)
+{
+    vexa::test::TempDataFolder folder;
+    const vexa::test::BindfsMount first(folder.Path()), second(folder.Path());
+    if (!first.IsMounted() || !second.IsMounted())
+        GTEST_SKIP() << (first.IsMounted() ? second : first).WhyNot().toStdString();
+    folder.WriteFile("Vexa.lock", "4242\nvexa\ntill-9\n");
+    EXPECT_EQ(LockFile::OtherPcNamedIn(first.File("Vexa.lock")), "till-9");
+    EXPECT_TRUE(LockFile::OtherPcNamedIn(folder.File("Vexa.lock")).isEmpty())
+        << "the folder itself, on a local disk, taken for a share";
+    ASSERT_TRUE(QFile::remove(first.File("Vexa.lock"))); // through the mount, which caches names
+
+    LockFile holder(first.File("Vexa.lock"));
+    ASSERT_EQ(holder.TryLock(), Result::Held) << holder.ErrorText().toStdString();
+    // As a PC of another name wrote it.
+    QFile note(first.File("Vexa.lock"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    note.write("4242\nvexa\ntill-9\n");
+    note.close();
+    LockFile taker(second.File("Vexa.lock"));
+    EXPECT_EQ(taker.TryLock(), Result::NamedElsewhere);
+    EXPECT_EQ(taker.OtherPc(), "till-9");
 }
