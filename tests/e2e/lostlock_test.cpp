@@ -6,6 +6,7 @@
 // program's modem held at the freeze, which is on the air once or recorded "unconfirmed".
 #include "platform/inifile.h"
 #include "programonmodem.h"
+#include "queuedoffers.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
@@ -75,21 +76,7 @@ protected:
 
     static QString Number(int i) { return QStringLiteral("+4573%1").arg(i, 6, 10, QChar('0')); }
 
-    static QStringList Queue(int count)
-    {
-        QStringList numbers;
-        std::vector<SMS_ITEM> items;
-        for (int i = 0; i < count; ++i) {
-            numbers << Number(i);
-            SMS_ITEM item;
-            item.Message = QStringLiteral("Offer %1").arg(i);
-            item.Numbers = {Number(i)};
-            items.push_back(item);
-        }
-        EXPECT_TRUE(CSendQueue::EnsureTable());
-        EXPECT_TRUE(CSendQueue::Add(QStringLiteral("GSMTerminalManager"), items));
-        return numbers;
-    }
+    static QStringList Queue(int count) { return vexa::test::QueueOffers(count, Number); }
 
     static int Accepted(const vexa::modemsim::ModemSimulator &modem)
     {

@@ -12,6 +12,7 @@
 #include "platform/datasourcelock.h"
 #include "platform/inifile.h"
 #include "programonmodem.h"
+#include "queuedoffers.h"
 #include "support/backend.h"
 #include "support/bindfsmount.h"
 #include "support/commitcutproxy.h"
@@ -88,21 +89,7 @@ protected:
     }
 
     // A send queue of that many numbers, one SMS each.
-    static QStringList Queue(int count)
-    {
-        QStringList numbers;
-        std::vector<SMS_ITEM> items;
-        for (int i = 0; i < count; ++i) {
-            numbers << Number(i);
-            SMS_ITEM item;
-            item.Message = QStringLiteral("Offer %1").arg(i);
-            item.Numbers = {Number(i)};
-            items.push_back(item);
-        }
-        EXPECT_TRUE(CSendQueue::EnsureTable());
-        EXPECT_TRUE(CSendQueue::Add(QStringLiteral("GSMTerminalManager"), items));
-        return numbers;
-    }
+    static QStringList Queue(int count) { return vexa::test::QueueOffers(count, Number); }
 
     QTemporaryDir m_otherFolder;
     vexa::modemsim::ModemSimulator m_otherModem;

@@ -253,14 +253,22 @@ void CommitCutProxy::Serve(int client)
             Keep(answered, buffer, got);
             if (sentAfterPowerCutMarker && CutPowerOn(answered))
                 continue; // the answer is lost with the power, the session left behind
-            if (!SendAll(client, buffer, got))
+            if (!SendAll(client, buffer, got)) {
+                if (m_leavings != leavings)
+                    continue; // the client went after the power: its session stays, as above
                 break;
+            }
         }
         if (!waits[0].revents)
             continue;
         const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-        if (got <= 0)
+        if (got <= 0) {
+            // A client killed just after a power cut elsewhere, before this line saw the cut:
+            // its session is left behind too.
+            if (m_leavings != leavings)
+                continue;
             break;
+        }
         Keep(sent, buffer, got);
         answered.clear();
         markerSeen = markerSeen || MarkerSeen(sent);
