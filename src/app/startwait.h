@@ -2,13 +2,13 @@
 
 #include "platform/waitnotice.h"
 
-namespace vexa::platform {
-struct LockWait;
-}
-
 #include <QString>
 #include <functional>
 #include <memory>
+
+namespace vexa::platform {
+struct LockWait;
+}
 
 // What a start does while it waits for something it needs: it says what it waits for (on
 // standard error, in the debug log, and in a notice where one can be shown) and it ends the wait

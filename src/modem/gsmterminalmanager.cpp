@@ -15,6 +15,7 @@
 
 #include <map>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -597,7 +598,7 @@ bool CGSMTerminalManager::SendElsewhere(const SMS_ITEM &item, const QString &ims
     while (!lock.try_lock()) {
         if (m_closing)
             return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     CGSMTerminal *chosen = nullptr;
     std::pair<bool, int> best; // not running, waiting: the least wins

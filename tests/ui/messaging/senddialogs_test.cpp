@@ -5,6 +5,7 @@
 #include "messagingfixture.h"
 #include "simulatedmodems.h"
 #include "support/waituntil.h"
+#include "ui/support/fieldtyping.h"
 #include "ui/addressbook/contactchecklist.h"
 #include "ui/addressbook/recipientdlg.h"
 #include "ui/messaging/replysenderdlg.h"
@@ -27,6 +28,8 @@
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
 using vexa::test::ClickOn;
+using vexa::test::ModifierKey;
+using vexa::test::TypeAsKeyboard;
 using vexa::test::TypeInto;
 using vexa::test::WaitUntil;
 
@@ -68,6 +71,24 @@ protected:
         dialog.show();
         Type(dialog, "messageEdit", message);
         Type(dialog, "numbersEdit", numbers);
+        ClickOn(dialog, "sendButton");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    }
+    // The same, with the numbers typed key by key into the focused field, each piece with the
+    // modifier the keyboard needs for its separators and capitals.
+    void SendKeyed(const std::vector<std::pair<QString, ModifierKey>> &pieces,
+                   const QString &message)
+    {
+        CSendSMSDlg dialog;
+        dialog.show();
+        Type(dialog, "messageEdit", message);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *numbers = dialog.findChild<QPlainTextEdit *>("numbersEdit");
+        numbers->setFocus(Qt::MouseFocusReason);
+        for (const auto &[keys, modifier] : pieces)
+            TypeAsKeyboard(keys, modifier);
         ClickOn(dialog, "sendButton");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_TRUE(m_driver.MessageBoxes().empty());
@@ -669,8 +690,9 @@ TEST_F(SendDialogsTest, ATypedBritishNumberLeavesTheModemAsItsContactsNumber)
     vexa::test::SavePicture(page, "transaction-page-typed-british-number.png");
 }
 
-// Germans write a mobile with a slash after its prefix, and typographic text puts dashes other
-// than "-" between digits: both leave the modem as the contact's number. A letter among the
+// Germans write a mobile with a slash after its prefix (Shift and 7 on their keyboard), and
+// typographic text puts dashes other than "-" between digits (AltGr and "-" on some): both leave
+// the modem as the contact's number. A letter among the
 // digits still makes the number fail, with the reason in the log.
 TEST_F(SendDialogsTest, TypedNumbersWithASlashOrADashLeaveTheModemAndALetterFails)
 {
@@ -683,7 +705,11 @@ TEST_F(SendDialogsTest, TypedNumbersWithASlashOrADashLeaveTheModemAndALetterFail
         ASSERT_EQ(m_addressBook->SetSubscriptionByMobile(mobile, true), 0);
 
     const QString text = "Ihr Tisch ist bereit";
-    SendTyped(u"0151/23456789, 0170\u201312345678, 07O3334455"_s, text);
+    // "/" with Shift, the en dash with AltGr, the capital O with Shift.
+    SendKeyed({{u"0151/23456789, "_s, ModifierKey::Shift},
+               {u"0170\u201312345678"_s, ModifierKey::AltGr},
+               {u", 07O3334455"_s, ModifierKey::Shift}},
+              text);
     ASSERT_TRUE(WaitUntil(
         [&] {
             return Accepted(modems, "+4915123456789", text)
