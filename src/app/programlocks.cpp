@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QSysInfo>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -38,11 +39,16 @@ QString FolderLockPath()
 // A lock file on a shared file system names another PC: the start cannot see that PC's lock.
 QString NamedElsewhere(const QString &path, const QString &pc)
 {
-    return QStringLiteral("Vexa may be running on the PC \"%2\": the lock file %1 names it. That "
+    // PCs cloned from one image, or left on a maker's default name, share their name.
+    const QString sameName
+        = pc.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0
+              ? QStringLiteral(" That is another PC of this PC's name: its machine ID differs.")
+              : QString();
+    return QStringLiteral("Vexa may be running on the PC \"%2\": the lock file %1 names it.%3 That "
                           "file lies on a network or FUSE file system, where this PC cannot see "
                           "whether Vexa still runs there, and two programs on one data folder or "
                           "main database send each message twice.")
-        .arg(path, pc);
+        .arg(path, pc, sameName);
 }
 
 QString TakeOverQuestion(const QString &path, const QString &pc)
@@ -164,6 +170,27 @@ QString WaitText(const DataSourceLock::Report &report)
                           "(General.ini [Database] StaleLockSeconds), then ends it and starts. "
                           "Quit ends the start.")
         .arg(where, report.holder, Time(report.silentSince), Time(report.leftoverAt));
+}
+
+// Why a running program stops: another program has the main database now.
+QString LostText(const DataSourceLock::Report &report)
+{
+    const QString where = DataSourceLock::Where(Database::MainSource);
+    if (Database::IsSqlite(Database::MainSource)) {
+        // A PC that took the lock file over on a share, where neither sees the other's lock.
+        const QString pc = report.otherPc.isEmpty()
+                               ? QStringLiteral("another PC")
+                               : QStringLiteral("the PC \"%1\"").arg(report.otherPc);
+        return QStringLiteral("Vexa on %2 took over the main database (%1): its note replaced "
+                              "this program's in the lock file %3. This copy stops.")
+            .arg(where, pc, DataSourceLock::LockFilePath(Database::MainSource));
+    }
+    const QString from = report.holder.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", connected from %1").arg(report.holder);
+    return QStringLiteral("The connection to the main database (%1) was lost and another Vexa "
+                          "program now runs on it%2: this copy stops.")
+        .arg(where, from);
 }
 
 // How often a waiting start looks whether it was asked to stop.
@@ -295,17 +322,13 @@ void ProgramLocks::OnDatabaseLock(const DataSourceLock::Report &report)
     }
     if (report.state != DataSourceLock::State::HeldElsewhere)
         return;
-    // The server dropped this program's hold and another program took the database: two on one
-    // database would send each other's messages again. Sending has stopped already (on the
+    // The server dropped this program's hold and another program took the database, or another
+    // PC took the lock file over on a share: two on one database would send each other's
+    // messages again. Sending has stopped already (on the
     // lock's thread, as it found the lock taken; here again for the case that it had not); only
     // then is the user told, and the program ends.
     SendPermit::End();
-    const QString from = report.holder.isEmpty()
-                             ? QString()
-                             : QStringLiteral(", connected from %1").arg(report.holder);
-    const QString text = QStringLiteral("The connection to the main database (%1) was lost and "
-                                        "another Vexa program now runs on it%2: this copy stops.")
-                             .arg(DataSourceLock::Where(Database::MainSource), from);
+    const QString text = LostText(report);
     handler->Log(CDebugTool::Critical, text + QStringLiteral(" Nothing is sent any more."));
     Notifier::Post(text, kCaption, NoticeKind::Error);
     QCoreApplication::exit(1);

@@ -82,6 +82,11 @@ bool DataSourceLock::NeedsKeeping() const
     return !Database::IsSqlite(m_dataSource);
 }
 
+bool DataSourceLock::NeedsChecking() const
+{
+    return NeedsKeeping() || (m_file && m_file->OnShare());
+}
+
 QString DataSourceLock::Where(const QString &dataSource)
 {
     const DataSourceConfig config = Database::Config(dataSource);
@@ -132,8 +137,18 @@ DataSourceLock::Report DataSourceLock::Take()
 
 DataSourceLock::Report DataSourceLock::Keep()
 {
-    if (!NeedsKeeping())
-        return m_held ? Outcome(State::Held) : Take();
+    if (!NeedsKeeping()) {
+        if (!m_held)
+            return Take();
+        // Another PC took the file over: its note stands in this one's place. The file is kept
+        // as it is, so this program never takes it back.
+        if (m_file && !m_file->KeepsItsNote()) {
+            Report lost = Outcome(State::HeldElsewhere);
+            lost.otherPc = m_file->OtherPc();
+            return lost;
+        }
+        return Outcome(State::Held);
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (m_held && db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1")))

@@ -56,7 +56,8 @@ public:
         QDateTime silentSince;
         QDateTime leftoverAt;
         // HeldElsewhere on a lock file on a network or FUSE file system: the other PC its note
-        // names, whose lock this PC cannot see (LockFile::Result::NamedElsewhere).
+        // names, whose lock this PC cannot see (LockFile::Result::NamedElsewhere), or whose note
+        // replaced this program's while it held the file.
         QString otherPc;
     };
 
@@ -79,6 +80,9 @@ public:
     Report Keep();
     // A server's lock may be lost with its connection and needs Keep() now and then.
     bool NeedsKeeping() const;
+    // Whether Keep() may find the held lock lost: a server's, and a lock file on a network or FUSE
+    // file system, which a PC that cannot see its lock may take over.
+    bool NeedsChecking() const;
     // The database as the user knows it: the file, or the database and its server.
     static QString Where(const QString &dataSource);
     // The lock file of a database file; empty on a server or in memory.

@@ -43,8 +43,9 @@ std::chrono::milliseconds DataSourceLockKeeper::Pass()
     if (!m_heldOnce || report.state != m_told || !report.endedSession.isEmpty())
         Tell(report);
     m_heldOnce = m_heldOnce || report.state == DataSourceLock::State::Held;
-    // Held on a file, the lock holds by itself; any other state is the listener's to act on.
-    if (report.state == DataSourceLock::State::Held && !m_lock->NeedsKeeping())
+    // Held on a file of a local disk, the lock holds by itself; any other state is the
+    // listener's to act on.
+    if (report.state == DataSourceLock::State::Held && !m_lock->NeedsChecking())
         return WorkerThread::Forever;
     return DataSourceLock::KeepPeriod;
 }

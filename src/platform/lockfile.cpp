@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,28 +31,51 @@ bool StillAtPath(int fd, const QByteArray &path)
            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// What QLockFile writes first (process ID, program, host): for a person who looks at the file, and
-// for a start on another PC (OtherPcIn).
+// A PC as a note names it: its host name and machine ID. PCs cloned from one image, or left on a
+// maker's default name, share a host name; the machine ID tells them apart, unless the clones
+// kept one machine ID too (a holder then still finds its note replaced, KeepsItsNote).
+struct Pc
+{
+    QString host;
+    QByteArray machineId; // empty where unknown, or in a note of an older version (host only)
+};
+
+Pc ThisPc()
+{
+    return {QSysInfo::machineHostName(), QSysInfo::machineUniqueId()};
+}
+
+// What QLockFile writes (process ID, program, host, machine ID, boot ID): for a person who looks
+// at the file, and for a start on another PC (OtherPcIn). The boot ID makes two holders' notes
+// differ even where cloned PCs give one program the same process ID.
 QByteArray Contents()
 {
+    const Pc pc = ThisPc();
     return QByteArray::number(::getpid()) + '\n' + QByteArray(program_invocation_short_name) + '\n'
-           + QSysInfo::machineHostName().toUtf8() + '\n';
+           + pc.host.toUtf8() + '\n' + pc.machineId + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
 // The PCs the user said are off: their notes are left-overs.
 std::mutex g_takingOverLock;
 QStringList g_takingOver;
 
-bool SamePc(const QString &a, const QString &b)
+bool SameHost(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0; // host names know no case
+}
+
+// One PC: one host name, and one machine ID where both notes have one.
+bool SamePc(const Pc &a, const Pc &b)
+{
+    return SameHost(a.host, b.host)
+           && (a.machineId.isEmpty() || b.machineId.isEmpty() || a.machineId == b.machineId);
 }
 
 bool IsTakenOver(const QString &pc)
 {
     const std::lock_guard lock(g_takingOverLock);
     for (const QString &taken : g_takingOver)
-        if (SamePc(taken, pc))
+        if (SameHost(taken, pc))
             return true;
     return false;
 }
@@ -127,15 +151,34 @@ QString WhyNotOpened(const QByteArray &path, int error)
     return why;
 }
 
-// The host the note names (its third line), as QLockFile writes it too.
-QString HostInNote(int fd)
+// The note of the file at the path, read through a new opening: a network file system checks an
+// opening against the server, where a file held open may show what its client cached. Nothing
+// when it cannot be read.
+std::optional<QByteArray> NoteAt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(4096);
+}
+
+// The PC a note names (its third and fourth lines, where QLockFile writes them too).
+Pc Writer(const QByteArray &note)
+{
+    const QList<QByteArray> lines = note.split('\n');
+    Pc pc;
+    if (lines.size() > 2)
+        pc.host = QString::fromUtf8(lines[2]).trimmed();
+    if (lines.size() > 3)
+        pc.machineId = lines[3].trimmed();
+    return pc;
+}
+
+Pc WriterOf(int fd)
 {
     char note[1024];
     const ssize_t size = ::pread(fd, note, sizeof note, 0);
-    if (size <= 0)
-        return {};
-    const QList<QByteArray> lines = QByteArray(note, size).split('\n');
-    return lines.size() > 2 ? QString::fromUtf8(lines[2]).trimmed() : QString();
+    return size > 0 ? Writer(QByteArray(note, size)) : Pc();
 }
 
 // The PC the note names, where the file lies on a shared file system and that is not this PC.
@@ -143,10 +186,10 @@ QString OtherPcIn(int fd)
 {
     if (!OnSharedFileSystem(fd))
         return {};
-    const QString named = HostInNote(fd);
-    if (named.isEmpty() || SamePc(named, QSysInfo::machineHostName()))
+    const Pc named = WriterOf(fd);
+    if (named.host.isEmpty() || SamePc(named, ThisPc()))
         return {};
-    return named;
+    return named.host;
 }
 
 } // namespace
@@ -219,8 +262,10 @@ LockFile::Result LockFile::TryLock()
         // shared file system: written over the old one before that is cut, so such a start never
         // reads an empty note.
         const QByteArray note = Contents();
+        m_note.clear();
         if (::pwrite(fd, note.constData(), size_t(note.size()), 0) == note.size()) {
             [[maybe_unused]] const int cut = ::ftruncate(fd, note.size());
+            m_note = note;
         }
         m_fd = fd;
         m_error.clear();
@@ -243,14 +288,36 @@ QString LockFile::OtherPcNamedIn(const QString &path)
     return other;
 }
 
+bool LockFile::KeepsItsNote()
+{
+    if (!IsHeld())
+        return false;
+    if (m_note.isEmpty())
+        return true; // its note was never written: nothing to tell another's from
+    // A note being written anew reads empty for a moment; a file that cannot be read names
+    // nobody else.
+    const std::optional<QByteArray> note = NoteAt(m_path);
+    if (!note || note->isEmpty() || *note == m_note)
+        return true;
+    m_otherPc = Writer(*note).host;
+    return false;
+}
+
 void LockFile::Unlock()
 {
     if (!IsHeld())
         return;
-    // Removed while still locked, so no taker can hold this file once it is gone.
-    ::unlink(QFile::encodeName(m_path).constData());
+    // Removed while still locked, so no taker can hold this file once it is gone; and only while
+    // its note is still this holder's: a PC that took it over on a share holds it by its note.
+    if (NoteAt(m_path) == m_note)
+        ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
     m_fd = -1;
+}
+
+bool LockFile::OnShare() const
+{
+    return IsHeld() && OnSharedFileSystem(m_fd);
 }
 
 } // namespace vexa::platform

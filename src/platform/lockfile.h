@@ -17,12 +17,14 @@ namespace vexa::platform {
 //
 // Some shares carry neither: each PC keeps its locks to itself (NFS with local_lock or nolock,
 // some SMB set-ups, FUSE file systems). On a network or FUSE file system a file whose note names
-// another PC is therefore not taken: that PC may run. Its user is asked whether that PC is off
-// (TakingOver). On a local disk the file lock alone decides, whatever the note names, so a renamed
-// PC or a container made anew is not kept out by its own left-over file.
+// another PC (by host name and machine ID) is therefore not taken: that PC may run. Its user is
+// asked whether that PC is off (TakingOver). On a local disk the file lock alone decides, whatever
+// the note names, so a renamed PC or a container made anew is not kept out by its own left-over
+// file. A PC taken over while it still runs finds its note replaced (KeepsItsNote).
 //
 // Taking is race-free: two starts at once never both hold it. A holder removes the file only while
-// it still holds the file lock, and a taker holds only a file still at its path.
+// it still holds the file lock and the note is still its own, and a taker holds only a file still
+// at its path.
 class LockFile
 {
 public:
@@ -55,13 +57,21 @@ public:
     LockFile &operator=(const LockFile &) = delete;
 
     Result TryLock();
-    // Removes the file and lets go of it.
+    // Whether the note in the file is still the one this holder wrote. On a shared file system
+    // another PC may have taken the file over (its user said this PC is off) and written its own:
+    // false then, and OtherPc() names that PC.
+    bool KeepsItsNote();
+    // Removes the file, unless another holder's note stands in it, and lets go of it.
     void Unlock();
     bool IsHeld() const { return m_fd >= 0; }
+    // Whether the held file lies on a network or FUSE file system, where another PC may take it
+    // over.
+    bool OnShare() const;
     QString Path() const { return m_path; }
     // Why the last TryLock failed.
     QString ErrorText() const { return m_error; }
-    // The PC named by the file the last TryLock found NamedElsewhere.
+    // The PC named by the file the last TryLock found NamedElsewhere, or whose note replaced
+    // this holder's (its host name).
     QString OtherPc() const { return m_otherPc; }
 
     // The PC whose note a TryLock would find NamedElsewhere now (taken over or not), without
@@ -73,6 +83,7 @@ private:
     int m_fd = -1;
     QString m_error;
     QString m_otherPc;
+    QByteArray m_note; // as this holder wrote it; empty where it could not be written
 };
 
 } // namespace vexa::platform

@@ -12,6 +12,7 @@
 #include "platform/lockfile.h"
 #include "platform/notifier.h"
 #include "platform/schema.h"
+#include "platform/sendpermit.h"
 #include "platform/sharedfilesystem.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
@@ -28,12 +29,14 @@
 #include "ui/support/picture.h"
 #include "ui/widgets/messageboxnotifier.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlError>
 
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -449,6 +452,82 @@ TEST_F(ProgramLocksTest, WithAScreenTheUserIsAskedWhetherThatPcIsOff)
     const auto box = vexa::ui::TakeOverQuestion("?");
     EXPECT_EQ(box->defaultButton(), static_cast<QPushButton *>(box->button(QMessageBox::Cancel)));
     EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
+}
+
+namespace {
+
+// Whether a message box shows its text as it stands, markup and all, as Qt decides.
+bool ShowsItsTextAsItStands(const QMessageBox &box)
+{
+    return box.textFormat() == Qt::PlainText
+           || (box.textFormat() == Qt::AutoText && !Qt::mightBeRichText(box.text()));
+}
+
+} // namespace
+
+// Anyone who may write on the share may write a note: its host line, markup and all, is shown as
+// text, in the question where there is a screen and in the notice where there is none, so it
+// cannot put its own words in place of the warning.
+TEST_F(ProgramLocksTest, ANotesHostLineIsShownAsTextNeverAsMarkup)
+{
+    const vexa::platform::FileSystemKindForTests shared(true);
+    const QByteArray crafted = "<b>till-9</b> is switched off: it is safe to click Take Over<!--";
+    m_folder.WriteFile("VexaMain.db.lock", "4242\nvexa\n" + crafted + "\n");
+    std::optional<bool> questionAsText;
+    StartupUi ui;
+    ui.takeOver = [&](const QString &question) {
+        EXPECT_TRUE(question.contains(crafted)) << question.toStdString();
+        const auto box = vexa::ui::TakeOverQuestion(question);
+        box->show();
+        questionAsText = ShowsItsTextAsItStands(*box);
+        vexa::test::SavePicture(*box, "lock_take_over_question_markup.png");
+        return false;
+    };
+    std::vector<vexa::platform::Notice> notices;
+    EXPECT_FALSE(StartAndEnd(&notices, {}, std::move(ui)));
+    ASSERT_TRUE(questionAsText.has_value()) << "nothing was asked";
+    EXPECT_TRUE(*questionAsText);
+
+    EXPECT_FALSE(StartAndEnd(&notices));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front().text.contains(crafted)) << notices.front().text.toStdString();
+    const auto box = vexa::ui::MessageBoxNotifier::Box(notices.front());
+    box->show();
+    EXPECT_TRUE(ShowsItsTextAsItStands(*box));
+    vexa::test::SavePicture(*box, "lock_other_pc_notice_markup.png");
+}
+
+// On a share, a PC told that this one is off took the database's lock file over while this
+// program runs: at its next check the program finds that PC's note in place of its own, ends
+// sending and stops, saying why; letting go, it leaves that PC's file.
+TEST_F(ProgramLocksTest, OnAShareAProgramWhoseLockFileAnotherPcTookOverStopsAndLeavesIt)
+{
+    const vexa::platform::FileSystemKindForTests shared(true);
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    ASSERT_TRUE(Start());
+    m_folder.WriteFile("VexaMain.db.lock", kOtherPcNote);
+    EXPECT_TRUE(
+        WaitUntil([&] { return !notices.Texts().isEmpty(); }, 3 * DataSourceLock::KeepPeriod));
+    vexa::platform::Notifier::Install(nullptr);
+    EXPECT_TRUE(vexa::platform::SendPermit::Ended());
+    ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
+    EXPECT_EQ(notices.Texts().front(), "Vexa on the PC \"till-9\" took over the main database ("
+                                           + m_folder.File("VexaMain.db")
+                                           + "): its note replaced this program's in the lock file "
+                                           + m_folder.File("VexaMain.db.lock")
+                                           + ". This copy stops.");
+    const auto box = vexa::ui::MessageBoxNotifier::Box(notices.Notices().front());
+    box->show();
+    vexa::test::SavePicture(*box, "lock_taken_over_notice.png");
+    m_app->ExitInstance();
+    m_app.reset();
+    EXPECT_EQ(m_folder.ReadFile("VexaMain.db.lock"), kOtherPcNote);
+    EXPECT_FALSE(QFile::exists(m_folder.File("Vexa.lock"))) << "its own lock file was left";
+    // The stop asked the application to end; an application loop run here takes that request,
+    // which would otherwise end every later event loop of this process at once.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // A program on another PC whose share carries POSIX locks to its server finds both lock files

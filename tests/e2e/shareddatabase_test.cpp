@@ -21,6 +21,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <csignal>
 #include <unistd.h>
 
@@ -420,11 +421,33 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServerSessionTest, ::testing::Values(Backend:
 
 namespace {
 
-constexpr char kFirstPc[] = "till-1";
+// The name both PCs have: cloned from one image, or left on a maker's default name.
+constexpr char kPcName[] = "till-1";
+
+// How a program runs as a PC of that name with a machine ID of its own: in UTS and mount
+// namespaces of its own (and a user namespace where this user may not make those alone), the ID
+// file bind-mounted on each file the system keeps its machine ID in. Empty where this machine
+// allows neither, or keeps no machine ID.
+QStringList PcLauncher(const QString &machineIdFile)
+{
+    const QStringList asThePc{
+        "sh", "-c",
+        "hostname \"$0\" || exit 1; bound=; for id in /etc/machine-id /var/lib/dbus/machine-id; do "
+        "if [ -e \"$id\" ]; then mount --bind \"$1\" \"$id\" || exit 1; bound=1; fi; done; "
+        "[ -n \"$bound\" ] && shift && exec \"$@\"",
+        kPcName, machineIdFile};
+    for (const QStringList &unshare :
+         {QStringList{"unshare", "--uts", "--mount"},
+          QStringList{"unshare", "--user", "--map-root-user", "--uts", "--mount"}}) {
+        if (QProcess::execute(unshare.front(), unshare.mid(1) + asThePc + QStringList{"true"}) == 0)
+            return unshare + asThePc;
+    }
+    return {};
+}
 
 // The main database, an SQLite file, on a share that each PC mounts on its own and whose locks stay
-// on each PC: two bindfs mounts of one folder, neither seeing the other's file locks. The first
-// program runs on a PC of another name (a UTS namespace of its own), through the first mount; the
+// on each PC: two bindfs mounts of one folder, neither seeing the other's file locks. Each program
+// runs as a PC of one name with a machine ID of its own, the first through the first mount; the
 // second program's settings name the file through the second.
 class NetworkShareTest : public SharedDatabaseTest
 {
@@ -437,16 +460,24 @@ protected:
         for (const vexa::test::BindfsMount *mount : {&m_firstMount, &m_secondMount})
             if (!mount->IsMounted())
                 GTEST_SKIP() << mount->WhyNot().toStdString();
-        if (QProcess::execute("unshare", {"--uts", "true"}) != 0)
-            GTEST_SKIP() << "a process may not have a host name of its own here (unshare --uts)";
+        for (const char *pc : {"first", "second"}) {
+            QFile id(m_machineIds.filePath(pc));
+            ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+            id.write(QUuid::createUuid().toByteArray(QUuid::Id128) + "\n");
+        }
+        m_firstPc = PcLauncher(m_machineIds.filePath("first"));
+        m_secondPc = PcLauncher(m_machineIds.filePath("second"));
+        if (m_firstPc.isEmpty() || m_secondPc.isEmpty())
+            GTEST_SKIP() << "a process may not have a host name and a machine ID of its own here "
+                            "(unshare --uts --mount, mount --bind on /etc/machine-id)";
         // The test reads the database through the mount of the program that writes it: SQLite's
         // own locks and shared memory do not reach across the two mounts either.
         UseDatabaseThrough(m_firstMount);
         ASSERT_TRUE(vexa::platform::IniFile::Write(
             QDir(m_otherFolder.path()).filePath("General.ini"), "Database", "VexaMainDatabase",
             m_secondMount.File("VexaMain.db")));
-        m_program.SetLauncher(
-            {"unshare", "--uts", "sh", "-c", "hostname \"$0\" && exec \"$@\"", kFirstPc});
+        m_program.SetLauncher(m_firstPc);
+        m_otherProgram.SetLauncher(m_secondPc);
     }
 
     void UseDatabaseThrough(const vexa::test::BindfsMount &mount)
@@ -457,25 +488,31 @@ protected:
         Database::ReloadConfig();
     }
 
-    // The second PC's program is started plainly: it ends by itself, naming the first PC and how
-    // to go on, having sent nothing.
-    void ExpectTheSecondPcRefused()
+    // The program is started plainly while the other PC's note stands in the lock file it sees
+    // through its mount: it ends by itself, naming that PC and how to go on, having sent nothing.
+    static void ExpectRefused(vexa::test::ChildProgram &program,
+                              const vexa::test::BindfsMount &mount,
+                              const vexa::modemsim::ModemSimulator &modem)
     {
-        ASSERT_TRUE(m_otherProgram.Start());
-        EXPECT_TRUE(m_otherProgram.WaitForEnd(ProgramDeadline)) << "it ran beside the first";
-        EXPECT_NE(m_otherProgram.ExitCode(), 0);
-        const QString told = QString::fromUtf8(m_otherProgram.StandardError());
+        const qsizetype sentBefore = modem.SentMessages().size();
+        ASSERT_TRUE(program.Start());
+        EXPECT_TRUE(program.WaitForEnd(ProgramDeadline)) << "it ran beside the other PC";
+        EXPECT_NE(program.ExitCode(), 0);
+        const QString told = QString::fromUtf8(program.StandardError());
         EXPECT_TRUE(told.contains(QStringLiteral("Vexa may be running on the PC \"%1\": the lock "
-                                                 "file %2 names it.")
-                                      .arg(kFirstPc, m_secondMount.File("VexaMain.db.lock"))))
+                                                 "file %2 names it. That is another PC of this "
+                                                 "PC's name")
+                                      .arg(kPcName, mount.File("VexaMain.db.lock"))))
             << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("--take-over %1").arg(kFirstPc)))
+        EXPECT_TRUE(told.contains(QStringLiteral("--take-over %1").arg(kPcName)))
             << told.toStdString();
-        EXPECT_TRUE(m_otherModem.SentMessages().empty());
+        EXPECT_EQ(modem.SentMessages().size(), sentBefore);
     }
+    void ExpectTheSecondPcRefused() { ExpectRefused(m_otherProgram, m_secondMount, m_otherModem); }
 
-    QTemporaryDir m_share;
+    QTemporaryDir m_share, m_machineIds;
     vexa::test::BindfsMount m_firstMount{m_share.path()}, m_secondMount{m_share.path()};
+    QStringList m_firstPc, m_secondPc; // their launchers
 };
 
 } // namespace
@@ -497,7 +534,8 @@ TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTol
     ExpectTheSecondPcRefused();
 
     UseDatabaseThrough(m_secondMount);
-    vexa::test::ChildProgram takingOver(m_otherFolder.path(), {"--take-over", kFirstPc});
+    vexa::test::ChildProgram takingOver(m_otherFolder.path(), {"--take-over", kPcName});
+    takingOver.SetLauncher(m_secondPc);
     ASSERT_TRUE(takingOver.Start());
     const bool settled = WaitUntil(
         [&] {
@@ -529,6 +567,39 @@ TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTol
         }
     }
     Database::CloseThreadConnections();
+}
+
+// The second PC is told that the first is off (--take-over) while the first still runs: the first
+// finds its note replaced at its next check and stops as a program whose database another took
+// over, sending nothing more. Its stop leaves the second's lock file, which keeps its next start
+// out.
+TEST_P(NetworkShareTest, APcTakenOverWhileItRunsStopsAndLeavesTheTakersLockFile)
+{
+    Queue(10 * JobSize);
+    Database::CloseThreadConnections();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+
+    vexa::test::ChildProgram takingOver(m_otherFolder.path(), {"--take-over", kPcName});
+    takingOver.SetLauncher(m_secondPc);
+    ASSERT_TRUE(takingOver.Start());
+    const QString stops = QStringLiteral("Vexa on the PC \"%1\" took over the main database (%2)")
+                              .arg(kPcName, m_firstMount.File("VexaMain.db"));
+    EXPECT_TRUE(WaitUntil([&] { return m_folder.DebugLog().contains(stops.toUtf8()); }, 25s))
+        << m_folder.DebugLog().right(3000).toStdString();
+    const int sentAtStop = SentCount();
+    ASSERT_TRUE(m_program.WaitForEnd(ProgramDeadline));
+    EXPECT_EQ(m_program.ExitCode(), 1);
+    EXPECT_TRUE(m_program.StandardError().contains(stops.toUtf8()))
+        << m_program.StandardError().toStdString();
+    // Sending ended before the stop was logged; a send the modem had begun may still finish.
+    EXPECT_LE(SentCount(), sentAtStop + 1);
+
+    QFile lockFile(m_secondMount.File("VexaMain.db.lock"));
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly)) << "the stop removed the second's lock file";
+    EXPECT_TRUE(lockFile.readAll().startsWith(QByteArray::number(takingOver.Pid()).append('\n')));
+    ExpectRefused(m_program, m_firstMount, m_modem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NetworkShareTest, ::testing::Values(Backend::Sqlite),

@@ -3,13 +3,18 @@
 // session a PC that lost its power leaves holding it on the server.
 #include "platform/database.h"
 #include "platform/datasourcelock.h"
+#include "platform/datasourcelockkeeper.h"
 #include "platform/deadnetworklimits.h"
 #include "platform/inifile.h"
+#include "platform/sharedfilesystem.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
 #include "support/serverlockholder.h"
+#include "support/tempdatafolder.h"
+#include "support/waituntil.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <gtest/gtest.h>
 #include <map>
@@ -53,6 +58,39 @@ TEST_P(DataSourceLockTest, IsHeldByOneHolderAtATime)
 }
 
 VEXA_INSTANTIATE_ON_BACKENDS(DataSourceLockTest);
+
+// An SQLite file on a network share, where a PC that cannot see this program's lock may take the
+// lock file over (its user said this PC is off) and write its note over this program's. The
+// keeper reads the note again at each check and finds the lock another's once that PC's note
+// stands there; the file stays that PC's when the keeper lets go.
+TEST(DataSourceLockOnAShare, TheKeeperFindsTheLockAnothersOnceAnotherPcsNoteReplacedItsOwn)
+{
+    vexa::test::TempDataFolder folder;
+    VEXA_USE_BACKEND(vexa::test::Backend::Sqlite, folder.Path());
+    const FileSystemKindForTests shared(true);
+    const QString path = DataSourceLock::LockFilePath(kMain);
+    const QByteArray otherPc = "4242\nvexa\ntill-9\n";
+    QObject context;
+    std::vector<DataSourceLock::Report> told;
+    {
+        DataSourceLockKeeper keeper(
+            kMain, &context, [&](const DataSourceLock::Report &report) { told.push_back(report); });
+        ASSERT_TRUE(keeper.Start());
+        ASSERT_TRUE(vexa::test::WaitUntil([&] { return !told.empty(); }));
+        ASSERT_EQ(told.front().state, State::Held);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // over the held file, as that PC writes it
+        file.write(otherPc);
+        file.close();
+        ASSERT_TRUE(
+            vexa::test::WaitUntil([&] { return told.size() > 1; }, 3 * DataSourceLock::KeepPeriod));
+        EXPECT_EQ(told.back().state, State::HeldElsewhere);
+        EXPECT_EQ(told.back().otherPc, "till-9");
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the keeper removed that PC's file";
+    EXPECT_EQ(file.readAll(), otherPc);
+}
 
 using vexa::test::MainLockHolderPid;
 using vexa::test::OtherProgramsConnection;

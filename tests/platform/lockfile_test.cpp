@@ -16,8 +16,9 @@
 #include <QSysInfo>
 #include <atomic>
 #include <csignal>
-#include <optional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,15 +162,20 @@ TEST(LockFile, APosixLockOfAnotherProcessKeepsItOutAndItsHolderKeepsOthersOut)
     EXPECT_FALSE(vexa::test::AnotherProcessCanLock(path));
 }
 
-// The note names the PC a lock file was taken on. On a shared file system a file naming another
-// PC that no lock is seen on is left as it is, unless the user said that PC is off; a note naming
-// this PC, or any note on a local disk, is taken as before (a renamed PC, a container made anew).
+// The note names the PC a lock file was taken on, by host name and machine ID. On a shared file
+// system a file naming another PC that no lock is seen on is left as it is, unless the user said
+// that PC is off; a note naming this PC, or any note on a local disk, is taken as before (a renamed
+// PC, a container made anew). PCs cloned from one image, or left on a maker's default name, share
+// a host name, and their machine IDs tell them apart; a note of an older version names the host
+// only and is read as before.
 TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
 {
     vexa::test::TempDataFolder folder;
     const QString path = folder.File("Vexa.lock");
     const QByteArray thisPc = QSysInfo::machineHostName().toUpper().toUtf8();
-    const struct
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray id = QSysInfo::machineUniqueId();
+    struct Case
     {
         const char *what;
         bool shared;
@@ -179,7 +185,8 @@ TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
         const char *asked;      // the PC a start asks about before taking anything
         Result result;
         const char *otherPc;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"another PC on a share", true, "4242\nvexa\ntill-9\n", "", false, "till-9",
          Result::NamedElsewhere, "till-9"},
         {"another PC as QLockFile writes it", true, "4242\nvexa\ntill-9\nab12\ncd34\n", "till-2",
@@ -188,12 +195,31 @@ TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
          Result::Held, ""},
         {"another PC on a local disk", false, "4242\nvexa\ntill-9\n", "", false, "", Result::Held,
          ""},
-        {"this PC on a share", true, "4242\nvexa\n" + thisPc + "\n", "", false, "", Result::Held,
-         ""},
+        {"this PC on a share, in an older version's note", true, "4242\nvexa\n" + thisPc + "\n", "",
+         false, "", Result::Held, ""},
         {"no PC on a share", true, "4242\nvexa\n", "", false, "", Result::Held, ""},
         {"another PC whose lock is seen", true, "4242\nvexa\ntill-9\n", "", true, "",
          Result::HeldElsewhere, ""},
     };
+    const QByteArray otherId = "0123456789abcdef0123456789abcdef";
+    if (!id.isEmpty()) {
+        const QByteArray otherPcOfThisName = "4242\nvexa\n" + host + "\n" + otherId + "\nboot\n";
+        cases.insert(
+            cases.end(),
+            {
+                {"another PC of this name", true, otherPcOfThisName, "", false, host.constData(),
+                 Result::NamedElsewhere, host.constData()},
+                {"another PC of this name the user said is off", true, otherPcOfThisName,
+                 host.constData(), false, host.constData(), Result::Held, ""},
+                {"this PC by name and machine ID", true,
+                 "4242\nvexa\n" + host + "\n" + id + "\nboot\n", "", false, "", Result::Held, ""},
+                {"a PC of another name with this machine ID (a renamed clone)", true,
+                 "4242\nvexa\ntill-9\n" + id + "\nboot\n", "", false, "till-9",
+                 Result::NamedElsewhere, "till-9"},
+            });
+    } else {
+        std::cout << "This machine has no machine ID: PCs of one name are not told apart here\n";
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         folder.WriteFile("Vexa.lock", c.note);
@@ -212,12 +238,62 @@ TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
         EXPECT_EQ(lock.OtherPc(), QString(c.otherPc));
         if (c.result == Result::Held) {
             EXPECT_TRUE(
-                folder.ReadFile("Vexa.lock")
-                    .contains(QByteArray("\n" + QSysInfo::machineHostName().toUtf8() + "\n")));
+                folder.ReadFile("Vexa.lock").contains(QByteArray("\n" + host + "\n" + id + "\n")));
             lock.Unlock();
         } else {
             EXPECT_EQ(folder.ReadFile("Vexa.lock"), c.note) << "the other PC's note was touched";
         }
+    }
+}
+
+// A PC that cannot see the holder's lock took the file over on a share and wrote its note over
+// the holder's: the holder finds it replaced, and its Unlock leaves the file to that PC. A note
+// this holder cannot tell from its own is its own; a file gone or read empty names nobody else.
+TEST(LockFile, AHolderWhoseNoteAnotherReplacedFindsItSoAndLeavesTheFile)
+{
+    vexa::test::TempDataFolder folder;
+    const QString path = folder.File("VexaMain.db.lock");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    enum class Then
+    {
+        Kept,
+        Replaced,
+        Removed,
+    };
+    const struct
+    {
+        const char *what;
+        Then then;
+        QByteArray note; // written over the holder's
+        bool keeps;
+        QByteArray otherPc;
+    } cases[] = {
+        {"its own note", Then::Kept, "", true, ""},
+        {"another PC's note", Then::Replaced, "4242\nvexa\ntill-9\n", false, "till-9"},
+        {"a clone's note: this PC's name and machine ID, another process", Then::Replaced,
+         "4242\nvexa\n" + host + "\n" + QSysInfo::machineUniqueId() + "\nboot\n", false, host},
+        {"an empty file, as a new one before its note", Then::Replaced, "", true, ""},
+        {"no file", Then::Removed, "", true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LockFile holder(path);
+        ASSERT_EQ(holder.TryLock(), Result::Held);
+        if (c.then == Then::Replaced) {
+            folder.WriteFile("VexaMain.db.lock", c.note);
+        } else if (c.then == Then::Removed) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        EXPECT_EQ(holder.KeepsItsNote(), c.keeps);
+        EXPECT_EQ(holder.OtherPc(), QString(c.otherPc));
+        holder.Unlock();
+        if (c.then == Then::Kept) {
+            EXPECT_FALSE(QFile::exists(path)) << "its own file was left";
+        } else if (c.then == Then::Replaced) {
+            EXPECT_TRUE(QFile::exists(path)) << "another's file was removed";
+            EXPECT_EQ(folder.ReadFile("VexaMain.db.lock"), c.note) << "another's note was touched";
+        }
+        QFile::remove(path);
     }
 }
 
@@ -245,4 +321,9 @@ TEST(LockFile, TwoMountsOfAFuseFolderSeeNoLockOfEachOtherButTheNote)
     LockFile taker(second.File("Vexa.lock"));
     EXPECT_EQ(taker.TryLock(), Result::NamedElsewhere);
     EXPECT_EQ(taker.OtherPc(), "till-9");
+    // The holder reads that note through its own mount, and leaves the file to that PC.
+    EXPECT_FALSE(holder.KeepsItsNote());
+    EXPECT_EQ(holder.OtherPc(), "till-9");
+    holder.Unlock();
+    EXPECT_EQ(folder.ReadFile("Vexa.lock"), "4242\nvexa\ntill-9\n");
 }

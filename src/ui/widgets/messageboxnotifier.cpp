@@ -32,8 +32,11 @@ void Show(const platform::Notice &notice)
 
 std::unique_ptr<QMessageBox> MessageBoxNotifier::Box(const platform::Notice &notice)
 {
-    return std::make_unique<QMessageBox>(IconFor(notice.kind), notice.caption, notice.text,
-                                         QMessageBox::Ok);
+    auto box = std::make_unique<QMessageBox>(IconFor(notice.kind), notice.caption, notice.text,
+                                             QMessageBox::Ok);
+    // Notices are plain text, and many quote what files and peers said.
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 bool MessageBoxNotifier::HasDisplay()
