@@ -410,6 +410,36 @@ TEST_F(ProgramLocksTest, OnAShareALockFileNamingAnotherPcEndsTheStartNamingIt)
     }
 }
 
+// PCs cloned from one image, or left on a maker's default name, share a host name: a note of this
+// PC's name but another machine ID names another PC, and the start says so; told that PC is off,
+// it goes on.
+TEST_F(ProgramLocksTest, OnAShareAnotherPcOfThisNameIsToldApart)
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+        GTEST_SKIP() << "this machine has no machine ID (/etc/machine-id)";
+    const QString host = QSysInfo::machineHostName();
+    const QByteArray note
+        = "4242\nvexa\n" + host.toUtf8() + "\n" + QByteArray(id).fill('7') + "\nboot\n";
+    m_folder.WriteFile("VexaMain.db.lock", note);
+    const vexa::platform::FileSystemKindForTests shared(true);
+    std::vector<vexa::platform::Notice> notices;
+    EXPECT_FALSE(StartAndEnd(&notices));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front().text.startsWith(
+        "Vexa may be running on the PC \"" + host + "\": the lock file "
+        + m_folder.File("VexaMain.db.lock")
+        + " names it. That is another PC of this PC's name: its machine ID differs. "))
+        << notices.front().text.toStdString();
+    EXPECT_EQ(m_folder.ReadFile("VexaMain.db.lock"), note) << "the other PC's note was touched";
+    const auto box = vexa::ui::MessageBoxNotifier::Box(notices.front());
+    box->show();
+    vexa::test::SavePicture(*box, "lock_other_pc_same_name_notice.png");
+
+    EXPECT_TRUE(StartAndEnd(&notices, {"--take-over", host}));
+    EXPECT_TRUE(notices.empty());
+}
+
 // Where there is a screen the start asks, once for both files where they name one PC, whether
 // that PC is off: Cancel (the default) ends the start and leaves the notes; Take Over goes on, the
 // files then naming this PC.
