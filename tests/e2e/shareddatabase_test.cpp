@@ -7,7 +7,8 @@
 // session of that program and sends. A start while the server is down or does not answer, or
 // while the holder is silent but not yet for the limit, waits and runs once it can; a stop ends
 // the wait. A network that freezes for a while loses nothing. An SQLite file on a network share
-// whose locks stay on each PC is kept by the note its lock file holds.
+// whose locks stay on each PC is kept by the note its lock file holds, which tells PCs of one
+// name apart; a PC taken over while it runs stops.
 #include "oneoffschedules.h"
 #include "platform/datasourcelock.h"
 #include "platform/inifile.h"

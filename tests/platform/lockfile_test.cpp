@@ -2,7 +2,8 @@
 // left behind by a program that was killed blocks nobody, whatever process it names (this one, or
 // a live one that got the same process ID), and two takers at once never both hold it. On a
 // network or FUSE file system, whose locks may stay on each PC, a file naming another PC is left to
-// that PC unless the user said it is off.
+// that PC unless the user said it is off, and a holder whose note another PC replaced leaves the
+// file to it.
 #include "platform/lockfile.h"
 #include "platform/sharedfilesystem.h"
 #include "support/bindfsmount.h"
