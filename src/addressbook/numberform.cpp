@@ -133,6 +133,48 @@ QString WithoutSeparators(const QString &number)
     return packed;
 }
 
+namespace {
+
+// Whether the library holds the text (digits, "+" and digits for another country) a valid number
+// of the area code's country, or of the country it names.
+bool IsValidTyped(const QString &number, const QString &areaCode)
+{
+    if (number.startsWith(u'+')) {
+        const auto parsed = Read(number, "ZZ");
+        return parsed && Library().IsValidNumber(*parsed);
+    }
+    const auto parsed = ReadNational(number, areaCode);
+    return parsed && Library().IsValidNumber(*parsed);
+}
+
+// Whether the separators of a typed text join two numbers into one that no country has: a
+// separator follows a whole valid number and more digits follow it ("0703334455/56", two numbers
+// sharing their first digits), and the joined digits are no valid number. Where a number is
+// written in groups ("0151/23456789", "07700 900124"), the digits before a separator are no
+// number of their own, and the joined number is read as before.
+bool JoinsTwoNumbers(const QString &typed, const QString &packed, const QString &areaCode)
+{
+    if (!packed.startsWith(u'+') && !RegionOf(CallingCode(areaCode)))
+        return false; // no country to judge by
+    if (IsValidTyped(packed, areaCode))
+        return false;
+    QString before;       // what was typed up to a separator, less the separators
+    qsizetype judged = 0; // its length when last judged: once for a run of separators
+    for (const QChar c : typed) {
+        if (!IsNumberSeparator(c)) {
+            before += c;
+            continue;
+        }
+        if (before.size() > judged && before.size() < packed.size()
+            && IsValidTyped(before, areaCode))
+            return true;
+        judged = before.size();
+    }
+    return false;
+}
+
+} // namespace
+
 QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode)
 {
     const QString packed = WithoutSeparators(typed);
@@ -141,6 +183,9 @@ QString TypedNumber(const QString &typed, const QString &areaCode, bool includeA
     const bool international = packed.startsWith(u'+');
     if (!AllDigits(QStringView(packed).sliced(international ? 1 : 0)))
         return packed;
+    // Two numbers joined stay as typed, so the send refuses them as no number at once.
+    if (packed.size() <= MaxNumberText && JoinsTwoNumbers(typed, packed, areaCode))
+        return typed.trimmed();
     if (international)
         return InternationalForm(packed);
     if (includeAreaCode && IsPossibleDialledNumber(packed, areaCode))

@@ -34,6 +34,9 @@ QString WithoutSeparators(const QString &number);
 // contact lookup take: WithoutSeparators; a number beginning with "+" in its international form;
 // and with `includeAreaCode`, a number of digits that IsPossibleDialledNumber holds in its
 // international form. Anything else (a short code, text with letters) keeps its characters.
+// Separators that join two numbers ("0703334455/56": a valid number before the slash, and the
+// joined digits no valid number) leave the text as typed, less the blanks around it, so the send
+// refuses it as no number rather than sending to one nobody typed.
 QString TypedNumber(const QString &typed, const QString &areaCode, bool includeAreaCode);
 
 // Whether the library holds the text a valid number of the code's country written the national

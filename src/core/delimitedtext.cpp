@@ -1,5 +1,6 @@
 #include "delimitedtext.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,69 @@ QString DecodeText(const QByteArray &bytes)
 
 namespace {
 
+// A value of a row, and whether it stood in quotes as a program writes them: opened at the
+// value's start, closed right before the separator or the row's end, every quote inside doubled.
+struct Cell
+{
+    QString text;
+    bool quoted = false;
+};
+
+QList<Cell> SplitCells(const QString &row, const QString &separator)
+{
+    if (separator.isEmpty() || !row.contains(separator)) {
+        // One value: only its enclosing quotes go.
+        if (row.size() >= 2 && row.front() == QLatin1Char('"') && row.back() == QLatin1Char('"')) {
+            QString inner = row.mid(1, row.size() - 2);
+            const bool doubledOnly
+                = !QString(inner).remove(QLatin1String("\"\"")).contains(QLatin1Char('"'));
+            return {{inner.replace(QLatin1String("\"\""), QLatin1String("\"")), doubledOnly}};
+        }
+        return {{row, false}};
+    }
+    const auto separatorAt
+        = [&](qsizetype at) { return QStringView(row).sliced(at).startsWith(separator); };
+    QList<Cell> values;
+    qsizetype pos = 0;
+    while (true) {
+        Cell cell;
+        qsizetype next = -1; // where the text after this value starts; -1 at the end of the row
+        bool closed = false;
+        bool strayQuote = false;
+        if (pos < row.size() && row[pos] == QLatin1Char('"')) {
+            for (qsizetype i = pos + 1; i < row.size(); ++i) {
+                if (row[i] != QLatin1Char('"')) {
+                    cell.text += row[i];
+                } else if (i + 1 < row.size() && row[i + 1] == QLatin1Char('"')) {
+                    cell.text += QLatin1Char('"');
+                    ++i;
+                } else if (i + 1 == row.size()) {
+                    closed = true;
+                    break;
+                } else if (separatorAt(i + 1)) {
+                    closed = true;
+                    next = i + 1 + separator.size();
+                    break;
+                } else {
+                    cell.text += QLatin1Char('"');
+                    strayQuote = true;
+                }
+            }
+        }
+        if (!closed) {
+            const qsizetype end = row.indexOf(separator, pos);
+            cell.text = row.mid(pos, end < 0 ? -1 : end - pos);
+            next = end < 0 ? -1 : end + separator.size();
+        }
+        cell.quoted = closed && !strayQuote;
+        values.append(std::move(cell));
+        if (next < 0)
+            break;
+        pos = next;
+    }
+    return values;
+}
+
 // What a text looks like read at one separator.
 struct SeparatedReading
 {
@@ -55,23 +119,41 @@ struct SeparatedReading
     int width = 1;       // the number of values most rows have (the larger of two as common)
     int agreeing = 0;    // rows of that width or one short of it, with two values or more
     int exact = 0;       // rows of that width
-    int blankAfter = 0;  // separators followed by a blank
+    // What the values say of the separator: each value a program put in quotes between separators
+    // speaks for it; each separator followed by a blank, as punctuation inside text is
+    // ("Storgatan 1, 3 tr") and a separator a program writes is not, speaks against it.
+    int signs = 0;
 };
 
-SeparatedReading ReadAt(const QString &text, const QString &separator)
+// A value that holds nothing, or nothing but the other separator (the "," that ends a row of
+// group names read at semicolons), adds no column at the end of a row.
+bool AddsNoColumn(const QString &value, QChar other)
+{
+    return std::all_of(value.begin(), value.end(),
+                       [other](QChar c) { return c.isSpace() || c == other; });
+}
+
+SeparatedReading ReadAt(const QString &text, const QString &separator, QChar other)
 {
     SeparatedReading reading;
     std::map<qsizetype, int> rowsOfWidth;
     for (const QString &record : SplitRecords(text, separator)) {
         if (record.trimmed().isEmpty())
             continue;
-        QStringList values = SplitRow(record, separator);
-        for (qsizetype i = 1; i < values.size(); ++i)
-            if (!values[i].trimmed().isEmpty() && values[i].front().isSpace())
-                ++reading.blankAfter;
-        while (values.size() > 1 && values.back().trimmed().isEmpty())
-            values.removeLast();
-        ++rowsOfWidth[values.size()];
+        const QList<Cell> cells = SplitCells(record, separator);
+        qsizetype width = cells.size();
+        if (width > 1) {
+            for (qsizetype i = 0; i < width; ++i) {
+                const QString &value = cells[i].text;
+                if (cells[i].quoted)
+                    ++reading.signs;
+                else if (i > 0 && !value.trimmed().isEmpty() && value.front().isSpace())
+                    --reading.signs;
+            }
+        }
+        while (width > 1 && AddsNoColumn(cells[width - 1].text, other))
+            --width;
+        ++rowsOfWidth[width];
     }
     int most = 0;
     for (const auto &[width, rows] : rowsOfWidth) // ascending: a tie goes to the larger width
@@ -95,8 +177,8 @@ CsvSeparatorChoice CsvSeparator(const QString &text)
 {
     const QString comma = QStringLiteral(",");
     const QString semicolon = QStringLiteral(";");
-    const SeparatedReading c = ReadAt(text, comma);
-    const SeparatedReading s = ReadAt(text, semicolon);
+    const SeparatedReading c = ReadAt(text, comma, semicolon.front());
+    const SeparatedReading s = ReadAt(text, semicolon, comma.front());
     const auto pick = [&](bool semicolons) {
         return CsvSeparatorChoice{semicolons ? semicolon : comma, false};
     };
@@ -106,10 +188,10 @@ CsvSeparatorChoice CsvSeparator(const QString &text)
         return pick(false); // one value a row either way
     if (c.agreeing != s.agreeing)
         return pick(s.agreeing > c.agreeing);
+    if (c.signs != s.signs)
+        return pick(s.signs > c.signs);
     if (c.width != s.width)
         return pick(s.width > c.width);
-    if (c.blankAfter != s.blankAfter)
-        return pick(s.blankAfter < c.blankAfter);
     if (c.exact != s.exact)
         return pick(s.exact > c.exact);
     return {comma, true};
@@ -205,49 +287,9 @@ QString JoinRow(const QStringList &values, const QString &separator)
 
 QStringList SplitRow(const QString &row, const QString &separator)
 {
-    if (separator.isEmpty() || !row.contains(separator)) {
-        // One value: only its enclosing quotes go.
-        if (row.size() >= 2 && row.front() == QLatin1Char('"') && row.back() == QLatin1Char('"'))
-            return {row.mid(1, row.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""))};
-        return {row};
-    }
-    const auto separatorAt
-        = [&](qsizetype at) { return QStringView(row).sliced(at).startsWith(separator); };
     QStringList values;
-    qsizetype pos = 0;
-    while (true) {
-        QString value;
-        qsizetype next = -1; // where the text after this value starts; -1 at the end of the row
-        bool quoted = false;
-        if (pos < row.size() && row[pos] == QLatin1Char('"')) {
-            for (qsizetype i = pos + 1; i < row.size(); ++i) {
-                if (row[i] != QLatin1Char('"')) {
-                    value += row[i];
-                } else if (i + 1 < row.size() && row[i + 1] == QLatin1Char('"')) {
-                    value += QLatin1Char('"');
-                    ++i;
-                } else if (i + 1 == row.size()) {
-                    quoted = true;
-                    break;
-                } else if (separatorAt(i + 1)) {
-                    quoted = true;
-                    next = i + 1 + separator.size();
-                    break;
-                } else {
-                    value += QLatin1Char('"');
-                }
-            }
-        }
-        if (!quoted) {
-            const qsizetype end = row.indexOf(separator, pos);
-            value = row.mid(pos, end < 0 ? -1 : end - pos);
-            next = end < 0 ? -1 : end + separator.size();
-        }
-        values.append(value);
-        if (next < 0)
-            break;
-        pos = next;
-    }
+    for (Cell &cell : SplitCells(row, separator))
+        values.append(std::move(cell.text));
     return values;
 }
 

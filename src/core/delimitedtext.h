@@ -30,14 +30,17 @@ struct CsvSeparatorChoice
     bool undecided = false; // the text reads as well at either: the comma was taken
 };
 
-// The separator that cuts the text's rows into the same number of values. Each of the two is
-// tried as the file would be read at it (quoted values whole, line ends inside them kept); a row
-// with empty last values (a trailing separator) counts as the row without them, and a row one
-// value short of the others (a missing last cell) still agrees with them. Then the one that
-// occurs at all wins; then the one more rows agree on; then the one that makes more values; then
-// the one less often followed by a blank, as punctuation inside a value is ("Storgatan 1, Lund")
-// and a separator a program writes is not; then the one that more rows have exactly. What is
-// still even is undecided and read at commas.
+// The separator that cuts the text's rows into the same number of values, and whose values read
+// as values. Each of the two is tried as the file would be read at it (quoted values whole, line
+// ends inside them kept); a row with empty last values (a trailing separator) counts as the row
+// without them, as it does with last values holding nothing but the other separator (our own
+// export ends a row of group names "Staff;VIP;", then ","), and a row one value short of the
+// others (a missing last cell) still agrees with them. Then the one that occurs at all wins; then
+// the one more rows agree on; then the one its values speak for: values in quotes as a program
+// writes them count for a separator, a separator followed by a blank, as punctuation inside a
+// value is ("Storgatan 1, Lund") and a separator a program writes is not, counts against it; then
+// the one that makes more values; then the one that more rows have exactly. What is still even
+// is undecided and read at commas.
 CsvSeparatorChoice CsvSeparator(const QString &text);
 
 // Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.

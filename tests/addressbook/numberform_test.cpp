@@ -107,6 +107,13 @@ TEST(NumberForm, TypedRecipientNumbers)
         {"+46", true, u"070\u2012333\u201044 55"_s, "+46703334455"},      // figure dash, hyphen
         {"+46", true, u"070\u00A0333\u202F44\u200955"_s, "+46703334455"}, // no-break, thin
         {"+46", true, u"+46\u00A070\u2013333 44 55"_s, "+46703334455"},
+        {"+49", true, u"0151\u20132345 6789"_s, "+4915123456789"},
+        // Two numbers with a slash between them are no one number: they stay as typed, and the
+        // send refuses them as not valid.
+        {"+46", true, "0703334455/56", "0703334455/56"},
+        {"+46", true, " 070-333 44 55 / 56 ", "070-333 44 55 / 56"},
+        {"+46", false, "0703334455/56", "0703334455/56"},
+        {"+46", true, "+46 70 333 44 55/56", "+46 70 333 44 55/56"},
         // Letters are no digits: the text goes as typed, less its separators, and the send
         // says it is no number.
         {"+46", true, "070-333 44 55 x", "0703334455x"},

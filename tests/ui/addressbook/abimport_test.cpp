@@ -4,12 +4,15 @@
 // import nothing; and a database that refuses a row mid-way must leave whole chunks and say where
 // it stopped.
 #include "addrbkuifixture.h"
+#include "core/delimitedtext.h"
 #include "core/workbook.h"
 #include "core/xlsxsaver.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "support/backend.h"
+#include "ui/addressbook/addressbookexport.h"
 #include "ui/addressbook/addressbookimport.h"
+#include "ui/addressbook/exportaddrbkdlg.h"
 #include "ui/addressbook/importaddrbookdlg.h"
 #include "ui/addressbook/importconvert.h"
 #include "ui/addressbook/importfile.h"
@@ -17,7 +20,9 @@
 #include "ui/addressbook/importreportdlg.h"
 #include "ui/addressbook/selectimportdlg.h"
 #include "ui/support/picture.h"
+#include "ui/widgets/mychecklistbox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +33,12 @@
 #include <QTest>
 
 using vexa::ui::ImportTable;
+
+// Failures show the cells as text.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -528,6 +539,248 @@ TEST_F(ImportTest, ACsvIsReadAtTheSeparatorItsRowsAgreeOn)
         EXPECT_EQ(stored, expected);
         ASSERT_EQ(Engine().DeleteContacts(ids), 0);
     }
+}
+
+// Every kind of "CSV" met so far, read by the import as it reads a chosen file: each must be cut
+// into the cells it was written with, and only a file that reads as well at either separator is
+// left undecided. The program's own export writes its group names "Staff;VIP;Board;", so a
+// contact in more groups than the export has fields holds more semicolons than commas; a
+// Swedish address "Storgatan 1, 3 tr, 222 22 Lund, Sverige" holds more commas than its row has
+// semicolons. Neither count may decide against what the values show.
+TEST_F(ImportTest, EachCsvIsCutIntoTheCellsItWasWrittenWith)
+{
+    using Rows = QList<QStringList>;
+    const struct
+    {
+        const char *name;
+        QString text;
+        Rows cells;
+        bool undecided = false;
+    } cases[] = {
+        // The program's own export with group names.
+        {"own export, two fields and three groups each",
+         "\"Eva Berg\",\"0701234567\",Staff;VIP;Board;,\r\n"
+         "\"Bo Ek\",\"0702345678\",VIP;Board;Kunder;,\r\n",
+         {{"Eva Berg", "0701234567", "Staff;VIP;Board;", ""},
+          {"Bo Ek", "0702345678", "VIP;Board;Kunder;", ""}}},
+        {"own export, three fields and four groups each",
+         "\"Eva Berg\",\"0701234567\",\"Storgatan 1, 3 tr\",Staff;VIP;Board;Kunder;,\r\n"
+         "\"Bo Ek\",\"0702345678\",\"Torget 2\",VIP;Board;Kunder;Staff;,\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1, 3 tr", "Staff;VIP;Board;Kunder;", ""},
+          {"Bo Ek", "0702345678", "Torget 2", "VIP;Board;Kunder;Staff;", ""}}},
+        {"own export, choices, dates and a quoted name",
+         "\"Ann\",\"+6591111111\",YES,05 March 1980,B;A;,\r\n"
+         "\"Bo \"\"B\"\", O'Lee\",\"\",,,,\r\n",
+         {{"Ann", "+6591111111", "YES", "05 March 1980", "B;A;", ""},
+          {"Bo \"B\", O'Lee", "", "", "", "", ""}}},
+        {"commas, group names ended by semicolons",
+         "Ann T,9111 1111,A;B;\r\nBen,92222222,a\r\n,93333333,C\r\n",
+         {{"Ann T", "9111 1111", "A;B;"}, {"Ben", "92222222", "a"}, {"", "93333333", "C"}}},
+        // Semicolons, with commas in the values.
+        {"semicolons, more commas than semicolons in every row",
+         "Åsa Ängström;0701230051;Storgatan 1, 3 tr, 222 22 Lund, Sverige\r\n"
+         "Bo Ek;0702345678;Kungsgatan 2, 1 tr, 211 22 Malmö, Sverige\r\n",
+         {{"Åsa Ängström", "0701230051", "Storgatan 1, 3 tr, 222 22 Lund, Sverige"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2, 1 tr, 211 22 Malmö, Sverige"}}},
+        {"semicolons, a comma in the first value",
+         "Andersson, Eva;0701234567;Kunder\r\n",
+         {{"Andersson, Eva", "0701234567", "Kunder"}}},
+        {"semicolons, commas in two rows' values",
+         "Andersson, Eva;0701234567;Kunder\r\nBerg;0702345678;Kunder, VIP\r\n",
+         {{"Andersson, Eva", "0701234567", "Kunder"}, {"Berg", "0702345678", "Kunder, VIP"}}},
+        {"semicolons, as many commas as semicolons in the first row only",
+         "Eva;0701;Storgatan 1, 3 tr, Lund\r\nBo;0702;Torget 2\r\n",
+         {{"Eva", "0701", "Storgatan 1, 3 tr, Lund"}, {"Bo", "0702", "Torget 2"}}},
+        {"semicolons, the first address's commas, three rows",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund\r\nBo Ek;0702345678;Kungsgatan 2\r\n"
+         "Cia Lind;0703456789;Torget 3\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2"},
+          {"Cia Lind", "0703456789", "Torget 3"}}},
+        {"semicolons, as many commas as semicolons in every row, blanks after the commas",
+         "Eva;0701;Storgatan 1, 3 tr, Lund\r\nBo;0702;Torget 2, 1 tr, Ystad\r\n",
+         {{"Eva", "0701", "Storgatan 1, 3 tr, Lund"}, {"Bo", "0702", "Torget 2, 1 tr, Ystad"}}},
+        {"semicolons, every address with as many commas as its row's semicolons",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund\r\n"
+         "Bo Ek;0702345678;Kungsgatan 2, 1 tr, Malmö\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2, 1 tr, Malmö"}}},
+        {"semicolons, one line without a line end",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund",
+         {{"Eva Berg", "0701234567", "Storgatan 1, 3 tr, Lund"}}},
+        {"semicolons, a varying number of commas",
+         "Eva;1;a,b,c\r\nBo;2;a,b\r\nCy;3;a\r\n",
+         {{"Eva", "1", "a,b,c"}, {"Bo", "2", "a,b"}, {"Cy", "3", "a"}}},
+        {"semicolons, addresses holding a varying number of commas",
+         "Eva Berg;0701234567;Storgatan 1,3 tr,Lund\r\nBo Ek;0702345678;Kungsgatan 2,Malmö\r\n"
+         "Cia Lind;0703456789;Torget 3\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1,3 tr,Lund"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2,Malmö"},
+          {"Cia Lind", "0703456789", "Torget 3"}}},
+        {"semicolons, a trailing separator and a missing last cell",
+         "Eva;0701;Storgatan 1, Lund;\r\nBo;0702\r\nCy;0703;Torget 3, Ystad\r\n",
+         {{"Eva", "0701", "Storgatan 1, Lund", ""},
+          {"Bo", "0702"},
+          {"Cy", "0703", "Torget 3, Ystad"}}},
+        {"semicolons, ragged rows of full names",
+         "Eva Berg;0701234567;Storgatan 1, 3 tr, Lund;\r\nBo Ek;0702345678\r\n"
+         "Cia Lind;0703456789;Torget 3, Ystad\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1, 3 tr, Lund", ""},
+          {"Bo Ek", "0702345678"},
+          {"Cia Lind", "0703456789", "Torget 3, Ystad"}}},
+        {"semicolons, a missing last cell after a value holding a comma",
+         "Eva;Storgatan 1, Lund;0701\r\nBo;Torget 2, Ystad\r\nCy;Gatan 3, Malmö;0703\r\n",
+         {{"Eva", "Storgatan 1, Lund", "0701"},
+          {"Bo", "Torget 2, Ystad"},
+          {"Cy", "Gatan 3, Malmö", "0703"}}},
+        {"semicolons, quoted values holding commas",
+         "Eva;0701;\"Gatan 1, Lund\"\r\nBo;0702;\"Gatan 2, Ystad\"",
+         {{"Eva", "0701", "Gatan 1, Lund"}, {"Bo", "0702", "Gatan 2, Ystad"}}},
+        {"semicolons, quoted addresses holding commas and blanks",
+         "Eva Berg;0701234567;\"Storgatan 1, 3 tr, Lund\"\r\n"
+         "Bo Ek;0702345678;\"Kungsgatan 2, 1 tr, Malmö\"\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1, 3 tr, Lund"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2, 1 tr, Malmö"}}},
+        {"semicolons under a header line",
+         "Full Name;Mobile Number;Address\r\nEva Berg;0701234567;Storgatan 1, 3 tr, Lund\r\n",
+         {{"Full Name", "Mobile Number", "Address"},
+          {"Eva Berg", "0701234567", "Storgatan 1, 3 tr, Lund"}}},
+        {"semicolons under a header line, a quoted name holding a comma",
+         "Full Name;Mobile Number;Contact Group\r\n\"Lee, Ann\";91111111;Staff\r\n"
+         "Ben;92222222;\r\n",
+         {{"Full Name", "Mobile Number", "Contact Group"},
+          {"Lee, Ann", "91111111", "Staff"},
+          {"Ben", "92222222", ""}}},
+        {"semicolons under a first line in another language",
+         "Namn;Mobil\r\nEva;0701234567\r\n",
+         {{"Namn", "Mobil"}, {"Eva", "0701234567"}}},
+        {"semicolons in one row of a column",
+         "Name\r\nAnn;Lee;x\r\n",
+         {{"Name"}, {"Ann", "Lee", "x"}}},
+        {"semicolons, a quoted line break stays in its row",
+         "\"Full\nName\";Mobile\r\na,b,c,d",
+         {{"Full\nName", "Mobile"}, {"a,b,c,d"}}},
+        // Commas, with semicolons in the values.
+        {"commas, a semicolon in a value",
+         "Name,Mobile,Group\r\nAnn;Lee,1,A",
+         {{"Name", "Mobile", "Group"}, {"Ann;Lee", "1", "A"}}},
+        {"commas, one row with a semicolon in a value",
+         "Lee;Ann,91111111,Staff\r\n",
+         {{"Lee;Ann", "91111111", "Staff"}}},
+        {"commas, semicolons inside values",
+         "Eva,0701,A;B\r\nBo,0702,C;D\r\n",
+         {{"Eva", "0701", "A;B"}, {"Bo", "0702", "C;D"}}},
+        {"commas, semicolons and blanks inside values",
+         "Eva Berg,0701234567,Storgatan 1; 3 tr\r\nBo Ek,0702345678,Kungsgatan 2\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1; 3 tr"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2"}}},
+        {"commas, quoted addresses holding semicolons",
+         "Eva Berg,0701234567,\"Storgatan 1; 3 tr; Lund\"\r\n"
+         "Bo Ek,0702345678,\"Kungsgatan 2; 1 tr; Malmö\"\r\n",
+         {{"Eva Berg", "0701234567", "Storgatan 1; 3 tr; Lund"},
+          {"Bo Ek", "0702345678", "Kungsgatan 2; 1 tr; Malmö"}}},
+        {"commas, separators inside quotes do not count",
+         "\"Lee; Ann\",\"+65; 1\"\r\n",
+         {{"Lee; Ann", "+65; 1"}}},
+        {"commas, lines that disagree: the one making more values",
+         "Namn;Mobil\r\nAnn,Lee,1,A",
+         {{"Namn;Mobil"}, {"Ann", "Lee", "1", "A"}}},
+        {"commas under a header line with a blank column",
+         " full name ,Mobile Number,\r\nAnn,91111111,\r\n",
+         {{" full name ", "Mobile Number", ""}, {"Ann", "91111111", ""}}},
+        // One value a row.
+        {"tabs are no separator of a CSV", "Name\tMobile\r\n", {{"Name\tMobile"}}},
+        {"one column", "Name\r\nAnn\r\n", {{"Name"}, {"Ann"}}},
+        {"one column of full names", "Eva Berg\r\nBo Ek\r\n", {{"Eva Berg"}, {"Bo Ek"}}},
+        {"an empty file", "", {}},
+        // Nothing tells them apart: commas, and the user is told.
+        {"a tie", "Name;Mobile,Group\r\n", {{"Name;Mobile", "Group"}}, true},
+        {"as many of each in every row, no blanks",
+         "Eva;0701;a,b,c\r\nBo;0702;c,d,e\r\n",
+         {{"Eva;0701;a", "b", "c"}, {"Bo;0702;c", "d", "e"}},
+         true},
+        {"as many of each in every row, full names",
+         "Eva Berg;0701234567;Storgatan 1,3 tr,Lund\r\nBo Ek;0702345678;Kungsgatan 2,1 "
+         "tr,Malmö\r\n",
+         {{"Eva Berg;0701234567;Storgatan 1", "3 tr", "Lund"},
+          {"Bo Ek;0702345678;Kungsgatan 2", "1 tr", "Malmö"}},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportTable table = Read(Write("contacts.csv", c.text.toUtf8()));
+        EXPECT_EQ(table.rows, c.cells);
+        EXPECT_EQ(table.separatorUndecided, c.undecided);
+    }
+}
+
+// Contacts in more groups than the export has fields, exported with their groups as the user
+// does it and imported again into an empty address book, come back whole with their groups.
+TEST_F(ImportTest, AnExportWithGroupNamesComesBackWhole)
+{
+    const long staff = AddGroup("Staff"), vip = AddGroup("VIP"), board = AddGroup("Board");
+    const std::vector<long> ids{Add("Eva Berg", "+46701234567",
+                                    [&](CUser &c) {
+                                        c.GrpIDs = {staff, vip, board};
+                                    }),
+                                Add("Bo Ek", "+46702345678", [&](CUser &c) {
+                                    c.GrpIDs = {board, vip, staff};
+                                })};
+
+    const QString path = m_dir.filePath("contacts.csv");
+    {
+        CExportAddrBkDlg dialog;
+        dialog.show();
+        auto *fields = dialog.findChild<CMyCheckListBox *>("fieldList");
+        for (int row = 0; row < fields->GetCount(); ++row)
+            if (QStringList({"Full Name", "Mobile Number"}).contains(fields->item(row)->text()))
+                fields->SetCheck(row, 1);
+        dialog.findChild<QComboBox *>("delimiterCombo")->setCurrentIndex(vexa::ui::ExportComma);
+        dialog.findChild<QCheckBox *>("includeGroupsCheck")->setChecked(true);
+        dialog.SetTargetPath(path);
+        vexa::test::ClickOn(dialog, "exportButton");
+        ASSERT_EQ(dialog.result(), QDialog::Accepted)
+            << m_driver.MessageBoxTexts().join("; ").toStdString();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vexa::core::delimited::DecodeText(file.readAll()),
+              "\"Eva Berg\",\"+46701234567\",Staff;VIP;Board;,\r\n"
+              "\"Bo Ek\",\"+46702345678\",Board;VIP;Staff;,\r\n");
+    std::vector<long> deleted = ids;
+    ASSERT_EQ(Engine().DeleteContacts(deleted), 0);
+    for (long group : {staff, vip, board})
+        ASSERT_EQ(Engine().DeleteGroup(group), 0);
+
+    Engine().SetDefImportDelimeter(vexa::ui::ImportCsv);
+    SelectFile(path);
+    m_driver.OnNextDialog<CImportAddrBookDlg>([&](CImportAddrBookDlg &dialog) {
+        CImportPreviewModel &preview = *dialog.Preview();
+        EXPECT_EQ(preview.Rows().value(0),
+                  QStringList({"Eva Berg", "+46701234567", "Staff;VIP;Board;", ""}));
+        Map(preview, {"Full Name", "Mobile Number", "Contact Group"});
+        vexa::test::SavePicture(dialog, "import-own-export-with-groups.png");
+        vexa::test::ClickOn(dialog, "importButton");
+    });
+    ProceedAtTheReport();
+    EXPECT_TRUE(vexa::ui::RunAddressBookImport(nullptr));
+
+    QHash<long, QString> groupNames;
+    for (const CUserGrp &group : Groups())
+        groupNames.insert(group.GrpID, group.Name);
+    std::vector<CUser> contacts;
+    Engine().GetAllContacts(contacts);
+    QStringList imported;
+    for (const CUser &contact : contacts) {
+        QStringList groups;
+        for (long grpID : contact.GrpIDs)
+            groups << groupNames.value(grpID, "?");
+        imported << contact.ContactInfoStr[0] + "|" + contact.ContactInfoStr[1] + "|"
+                        + groups.join(";");
+    }
+    imported.sort();
+    EXPECT_EQ(imported, QStringList({"Bo Ek|+46702345678|Board;VIP;Staff",
+                                     "Eva Berg|+46701234567|Staff;VIP;Board"}));
 }
 
 // A file that reads as well at commas as at semicolons is read at commas, and the window says

@@ -693,7 +693,8 @@ TEST_F(SendDialogsTest, ATypedBritishNumberLeavesTheModemAsItsContactsNumber)
 // Germans write a mobile with a slash after its prefix (Shift and 7 on their keyboard), and
 // typographic text puts dashes other than "-" between digits (AltGr and "-" on some): both leave
 // the modem as the contact's number. A letter among the
-// digits still makes the number fail, with the reason in the log.
+// digits still makes the number fail, with the reason in the log, and so do two numbers typed
+// with a slash between them, which joined would be a number nobody has.
 TEST_F(SendDialogsTest, TypedNumbersWithASlashOrADashLeaveTheModemAndALetterFails)
 {
     vexa::test::SimulatedModems modems(1);
@@ -708,7 +709,7 @@ TEST_F(SendDialogsTest, TypedNumbersWithASlashOrADashLeaveTheModemAndALetterFail
     // "/" with Shift, the en dash with AltGr, the capital O with Shift.
     SendKeyed({{u"0151/23456789, "_s, ModifierKey::Shift},
                {u"0170\u201312345678"_s, ModifierKey::AltGr},
-               {u", 07O3334455"_s, ModifierKey::Shift}},
+               {u", 07O3334455, 0151/23456789/90"_s, ModifierKey::Shift}},
               text);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -727,5 +728,9 @@ TEST_F(SendDialogsTest, TypedNumbersWithASlashOrADashLeaveTheModemAndALetterFail
     CTransactionQueryResult record;
     CResourceHandler::GetInstance()->GetTransactionManager()->GetRecord(
         ListedID(page, text, "07O3334455"), record);
+    EXPECT_EQ(record.Reason, "the number is not valid");
+    EXPECT_EQ(Listed(page, text, "0151/23456789/90"), "0151/23456789/90|ERR");
+    CResourceHandler::GetInstance()->GetTransactionManager()->GetRecord(
+        ListedID(page, text, "0151/23456789/90"), record);
     EXPECT_EQ(record.Reason, "the number is not valid");
 }
