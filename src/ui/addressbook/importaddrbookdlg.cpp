@@ -121,6 +121,9 @@ bool CImportAddrBookDlg::Read(const QString &separator, QWidget *progressParent)
             m_preview->setData(m_preview->index(0, column), header->at(column), Qt::EditRole);
     for (int column = 0; column < m_preview->columnCount(); ++column)
         m_view->openPersistentEditor(m_preview->index(0, column));
+    // A cell wraps its text at the column's width: its row takes the height of its lines, the
+    // marks over the first line's capitals included.
+    m_view->resizeRowsToContents();
     findChild<QPushButton *>(QStringLiteral("importButton"))->setEnabled(true);
     const bool csv = m_fileType == vexa::ui::ImportCsv;
     m_separatorLabel->setVisible(csv);

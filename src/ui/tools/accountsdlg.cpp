@@ -13,6 +13,7 @@
 #include "tools/toolsmanager.h"
 #include "toolsprintouts.h"
 #include "ui/shell/passworddlg.h"
+#include "ui/widgets/fitcolumns.h"
 #include "ui_accountsdlg.h"
 
 #include <QCloseEvent>
@@ -42,10 +43,7 @@ CAccountsDlg::CAccountsDlg(QWidget *parent)
 
     CSortListCtrl *list = m_ui->accountsList;
     list->setModel(m_model);
-    const int widths[CAccountsListModel::ColumnCount]
-        = {80, 140, 120, 60, 140, 60, 85, 120, 120, 140};
-    for (int column = 0; column < CAccountsListModel::ColumnCount; ++column)
-        list->setColumnWidth(column, widths[column]);
+    vexa::ui::SetColumnWidths(list, {80, 140, 120, 60, 140, 60, 85, 120, 120, 140});
     list->ColumnType[CAccountsListModel::Date] = vexa::ui::SortAsDateTime;
     list->ColumnType[CAccountsListModel::LastModified] = vexa::ui::SortAsDateTime;
     list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "fitcolumns.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
 #include <algorithm>
@@ -32,6 +33,19 @@ void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, in
 void FitColumnsToContents(QTreeView *view, const std::vector<int> &minimums, int atMost)
 {
     Fit(view, minimums, atMost);
+}
+
+void SetColumnWidths(QTableView *view, const std::vector<int> &widths)
+{
+    QHeaderView *header = view->horizontalHeader();
+    // The header measures a section with room for the arrow only while arrows are shown; a click
+    // may show one on any column.
+    const bool arrows = header->isSortIndicatorShown();
+    header->setSortIndicatorShown(true);
+    for (int column = 0; column < int(widths.size()); ++column)
+        view->setColumnWidth(column,
+                             std::max(widths[size_t(column)], header->sectionSizeHint(column)));
+    header->setSortIndicatorShown(arrows);
 }
 
 } // namespace vexa::ui

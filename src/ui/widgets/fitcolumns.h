@@ -13,4 +13,8 @@ namespace vexa::ui {
 void FitColumnsToContents(QTableView *view, const std::vector<int> &minimums, int atMost = 400);
 void FitColumnsToContents(QTreeView *view, const std::vector<int> &minimums, int atMost = 400);
 
+// Gives each column its width, or the room its header's text and sort arrow need where that is
+// more: a width chosen for a smaller font would cut the header in the font the list draws with.
+void SetColumnWidths(QTableView *view, const std::vector<int> &widths);
+
 } // namespace vexa::ui

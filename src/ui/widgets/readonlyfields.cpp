@@ -5,14 +5,20 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QStyleOptionFrame>
+#include <cmath>
 
 namespace vexa::ui {
 
 namespace {
 
-// Set while a field looks read-only: the focus policy it had, and its own palette if it had one.
+// Set while a field looks read-only: the focus policy it had, its own palette if it had one, and
+// its minimum width.
 const char *const EditableFocus = "vexaEditableFocus";
 const char *const EditablePalette = "vexaEditablePalette";
+const char *const EditableMinimumWidth = "vexaEditableMinimumWidth";
+// Set once the field's text changes are followed.
+const char *const FollowsValue = "vexaFollowsValue";
 
 bool LooksReadOnly(const QLineEdit *field)
 {
@@ -26,11 +32,50 @@ bool BelongsToControl(const QLineEdit *field)
            || qobject_cast<const QComboBox *>(parent);
 }
 
+// The width the field needs to show its whole text unscrolled, measured as QLineEdit measures its
+// own size: the text, two pixels each side of it and one for the cursor, the text and contents
+// margins, and the frame the style draws around them.
+int WholeValueWidth(const QLineEdit *field)
+{
+    const QMargins text = field->textMargins();
+    const QMargins contents = field->contentsMargins();
+    const int inner = int(std::ceil(QFontMetricsF(field->font()).horizontalAdvance(field->text())))
+                      + 2 * 2 + 1 + text.left() + text.right() + contents.left() + contents.right();
+    QStyleOptionFrame frame;
+    frame.initFrom(field);
+    frame.rect = field->rect();
+    frame.lineWidth = field->hasFrame()
+                          ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field)
+                          : 0;
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    return field->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(inner, field->fontMetrics().height()),
+                           field)
+        .width();
+}
+
+// A read-only field cannot be scrolled by the keyboard, as it never has the focus: it asks its
+// layout for the room its whole value needs, so that an IMSI shows every digit.
+void FitValue(QLineEdit *field)
+{
+    field->setMinimumWidth(
+        std::max(field->property(EditableMinimumWidth).toInt(), WholeValueWidth(field)));
+}
+
 void LookReadOnly(QLineEdit *field)
 {
     if (LooksReadOnly(field) || BelongsToControl(field))
         return;
     field->setProperty(EditableFocus, int(field->focusPolicy()));
+    field->setProperty(EditableMinimumWidth, field->minimumWidth());
+    if (!field->property(FollowsValue).isValid()) {
+        field->setProperty(FollowsValue, true);
+        QObject::connect(field, &QLineEdit::textChanged, field, [field] {
+            if (LooksReadOnly(field))
+                FitValue(field);
+        });
+    }
     const bool ownPalette = field->testAttribute(Qt::WA_SetPalette);
     if (ownPalette)
         field->setProperty(EditablePalette, field->palette());
@@ -42,6 +87,7 @@ void LookReadOnly(QLineEdit *field)
         look.setBrush(group, QPalette::Base, window.brush(group, QPalette::Window));
     field->setPalette(look);
     field->setFocusPolicy(Qt::NoFocus);
+    FitValue(field);
 }
 
 void LookEditable(QLineEdit *field)
@@ -51,8 +97,10 @@ void LookEditable(QLineEdit *field)
     field->setFocusPolicy(Qt::FocusPolicy(field->property(EditableFocus).toInt()));
     const QVariant palette = field->property(EditablePalette);
     field->setPalette(palette.isValid() ? palette.value<QPalette>() : QPalette());
+    field->setMinimumWidth(field->property(EditableMinimumWidth).toInt());
     field->setProperty(EditableFocus, QVariant());
     field->setProperty(EditablePalette, QVariant());
+    field->setProperty(EditableMinimumWidth, QVariant());
 }
 
 bool TakesTab(const QWidget *control, const QWidget *window)
@@ -62,7 +110,9 @@ bool TakesTab(const QWidget *control, const QWidget *window)
 }
 
 // Gives the first focus of the field's window, before anything has it, to the control after the
-// field when no control before it takes Tab: the field would have had it.
+// field when no control before it takes Tab: the field would have had it. The control shows that
+// it has the focus, as one reached by Tab does: styles draw the focus of a button only in a
+// window whose focus the keyboard moved.
 void PassFirstFocus(QLineEdit *field)
 {
     QWidget *window = field->window();
@@ -74,8 +124,10 @@ void PassFirstFocus(QLineEdit *field)
         if (control == field) {
             passed = true;
         } else if (TakesTab(control, window)) {
-            if (passed)
+            if (passed) {
+                window->setAttribute(Qt::WA_KeyboardFocusChange);
                 control->setFocus(Qt::TabFocusReason);
+            }
             return;
         }
     }

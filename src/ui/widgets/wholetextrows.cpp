@@ -63,12 +63,16 @@ public:
         if (overhang == 0)
             return size;
         // The text is centred on the row: it needs the overhang both above and below its lines,
-        // whatever the check box or the icon beside it needs.
-        QStyleOptionViewItem textOnly(*item);
-        textOnly.features
-            &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration);
-        const int textHeight
-            = QProxyStyle::sizeFromContents(type, &textOnly, contents, widget).height();
+        // whatever the check box or the icon beside it needs. Without either, the size is the
+        // text's (a grid fits thousands of rows to their text: each is measured once).
+        const auto besides
+            = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+        int textHeight = size.height();
+        if (item->features & besides) {
+            QStyleOptionViewItem textOnly(*item);
+            textOnly.features &= ~besides;
+            textHeight = QProxyStyle::sizeFromContents(type, &textOnly, contents, widget).height();
+        }
         size.setHeight(std::max(size.height(), textHeight + 2 * overhang));
         return size;
     }

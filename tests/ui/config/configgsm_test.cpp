@@ -12,6 +12,8 @@
 #include "platform/database.h"
 #include "support/waituntil.h"
 #include "ui/support/fastmodems.h"
+#include "ui/support/picture.h"
+#include "ui/support/wholetext.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -211,6 +213,22 @@ TEST_F(ConfigTerminalsTest, EachTerminalShowsItsOwnModemAndOnlyTheShownOneIsStor
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].IMSI, SecondIMSI);
     EXPECT_EQ(rows[1].MaxQuota, 500);
+}
+
+// The IMSI names the SIM a balance-load record is kept for: a person reads and compares every
+// digit of it, and the read-only field cannot be scrolled to show a hidden one.
+TEST_F(ConfigTerminalsTest, TheIMSIShowsEveryDigit)
+{
+    auto sheet = OpenSheet();
+    CCfgPage *page = Select(*sheet, PageKind::GSMTerminal);
+    ASSERT_TRUE(page);
+    auto *imsi = Find<QLineEdit>(*page, "imsiEdit");
+    for (int index : {0, 1}) {
+        Find<QComboBox>(*page, "terminalCombo")->setCurrentIndex(index);
+        ASSERT_EQ(imsi->text(), index == 0 ? FirstIMSI : SecondIMSI);
+        EXPECT_TRUE(vexa::test::ShowsWholeValue(*imsi)) << index;
+    }
+    vexa::test::SavePicture(*sheet, "configuration-gsm-terminal-imsi.png");
 }
 
 TEST_F(ConfigTerminalsTest, NoRecordForATerminalWithoutASIMIdentity)

@@ -1,5 +1,7 @@
 #include "readonlylook.h"
 
+#include "wholetext.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -91,6 +93,26 @@ QList<QLineEdit *> ReadOnlyFields(const QWidget &window)
                        << (direction == Qt::ShiftModifier ? "Shift+Tab" : "Tab") << " from "
                        << Name(from).toStdString() << " lands on " << Name(landed).toStdString();
         }
+
+    // Without the focus a field cannot be scrolled: what it holds must show whole.
+    const QString longValue
+        = QStringLiteral("/home/åsa/Företag/Säkerhetskopior/Vexa Database Archive 2026-03-12");
+    const QSize size = window.size();
+    for (QLineEdit *field : fields) {
+        const QString value = field->text();
+        const QRect place = field->geometry(); // a field placed by hand keeps it after the check
+        ::testing::AssertionResult whole = ShowsWholeValue(*field);
+        if (whole) {
+            field->setText(longValue);
+            whole = ShowsWholeValue(*field);
+            field->setText(value);
+            field->setGeometry(place);
+        }
+        if (!whole)
+            return whole;
+    }
+    QCoreApplication::processEvents();
+    window.resize(size);
     return ::testing::AssertionSuccess();
 }
 

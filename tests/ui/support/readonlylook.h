@@ -13,8 +13,10 @@ QList<QLineEdit *> ReadOnlyFields(const QWidget &window);
 
 // Whether every read-only text field the shown window has looks and acts read-only, as a person
 // at the screen finds out: each drawn on another background than the same field drawn editable
-// in the same place, and Tab and Shift+Tab from every control that takes the focus never land
-// on one. Fails when the window shows no read-only field. Activates the window.
+// in the same place, Tab and Shift+Tab from every control that takes the focus never land on
+// one, and each shows its whole value (ShowsWholeValue), the one it has and a long one it is
+// given for the check (a folder path), which it has again afterwards. Fails when the window shows
+// no read-only field. Activates the window.
 ::testing::AssertionResult ReadOnlyFieldsLookReadOnly(QWidget &window);
 
 } // namespace vexa::test

@@ -4,11 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTextDocument>
 
 namespace vexa::test {
@@ -30,21 +33,23 @@ QImage CellPicture(QAbstractItemView &view, int row, int column,
     return view.viewport()->grab(view.visualRect(cell)).toImage();
 }
 
+// The smallest rectangle holding every pixel in which the two pictures differ; empty when none
+// does.
+QRect InkBox(const QImage &drawn, const QImage &blank)
+{
+    QRect box;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) != blank.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 // The first and the last pixel line on which the two pictures differ; {0, -1} when none does.
 std::pair<int, int> LinesDiffering(const QImage &one, const QImage &other)
 {
-    std::pair<int, int> lines{0, -1};
-    bool found = false;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            if (one.pixel(x, y) != other.pixel(x, y)) {
-                if (!found)
-                    lines.first = y;
-                found = true;
-                lines.second = y;
-                break;
-            }
-    return lines;
+    const QRect box = InkBox(one, other);
+    return box.isEmpty() ? std::pair{0, -1} : std::pair{box.top(), box.bottom()};
 }
 
 // How many pixel lines the text's ink spans, drawn alone and uncut in the font.
@@ -64,7 +69,124 @@ int InkLines(const QString &text, QFont font)
     return last - first + 1;
 }
 
+// Whether the part appears, pixel for pixel, anywhere in the picture.
+bool Contains(const QImage &picture, const QImage &part)
+{
+    for (int top = 0; top + part.height() <= picture.height(); ++top)
+        for (int left = 0; left + part.width() <= picture.width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < part.height(); ++y)
+                for (int x = 0; same && x < part.width(); ++x)
+                    same = picture.pixel(left + x, top + y) == part.pixel(x, y);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// Whether the ink that `roomy` draws over `blank` appears whole in `shown`.
+bool InkShownWhole(const QImage &shown, const QImage &roomy, const QImage &blank)
+{
+    const QRect box = InkBox(roomy, blank);
+    return box.isEmpty() || Contains(shown, roomy.copy(box));
+}
+
+// The picture with every line (or every column) the same as the given one of it: what it shows
+// of its background alone, where that runs evenly across (or down) it.
+QImage Repeated(const QImage &picture, int at, Qt::Orientation lines)
+{
+    QImage plain(picture.size(), picture.format());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            plain.setPixel(x, y,
+                           lines == Qt::Horizontal ? picture.pixel(x, at) : picture.pixel(at, y));
+    return plain;
+}
+
 } // namespace
+
+::testing::AssertionResult DrawsCellWhole(QTableView &view, int row, int column)
+{
+    QCoreApplication::processEvents();
+    const QModelIndex cell = view.model()->index(row, column);
+    view.scrollTo(cell);
+    const QImage shown = view.viewport()->grab(view.visualRect(cell)).toImage();
+    const int height = view.rowHeight(row);
+    // Room for two lines more, above and below; the text stays centred in it.
+    view.setRowHeight(row, height + 4 * view.fontMetrics().height());
+    view.scrollTo(cell);
+    const QImage roomy = view.viewport()->grab(view.visualRect(cell)).toImage();
+    view.setRowHeight(row, height);
+    // Below the text lies the cell's background alone.
+    const QImage blank = Repeated(roomy, roomy.height() - 2, Qt::Horizontal);
+    if (InkShownWhole(shown, roomy, blank))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << '"' << cell.data().toString().toStdString() << "\" is cut in a row " << height
+           << " pixels high; its ink spans " << InkBox(roomy, blank).height() << " pixel lines";
+}
+
+::testing::AssertionResult ShowsWholeValue(QLineEdit &field)
+{
+    QCoreApplication::processEvents(); // the window lays itself out for the value
+    const QImage shown = field.grab().toImage();
+    const QString value = field.text();
+    const int cursor = field.cursorPosition();
+    const QRect place = field.geometry();
+    field.resize(place.width() + field.fontMetrics().horizontalAdvance(value) + 40, place.height());
+    const QImage roomy = field.grab().toImage();
+    field.setText(QString());
+    const QImage blank = field.grab().toImage();
+    field.setText(value);
+    field.setCursorPosition(cursor);
+    field.setGeometry(place);
+    if (InkShownWhole(shown, roomy, blank))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << field.objectName().toStdString() << " shows \"" << value.toStdString()
+           << "\" in part, " << shown.width() << " pixels wide";
+}
+
+QStringList CutHeaders(const QWidget &window)
+{
+    QStringList cut;
+    for (QHeaderView *header : window.findChildren<QHeaderView *>()) {
+        if (!header->isVisibleTo(&window) || header->orientation() != Qt::Horizontal
+            || !header->model())
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+            const QVariant aligned
+                = header->model()->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole);
+            if (!((aligned.isValid() ? Qt::Alignment(aligned.toInt()) : header->defaultAlignment())
+                  & Qt::AlignLeft)) {
+                cut << text + " (not aligned left: not measured)";
+                continue;
+            }
+            const int offset = header->offset();
+            header->setOffset(header->sectionPosition(section)); // at the left, in sight
+            const int size = header->sectionSize(section);
+            const QRect place(header->sectionViewportPosition(section), 0, size, header->height());
+            const QImage shown = header->viewport()->grab(place).toImage();
+            const int advance = header->fontMetrics().horizontalAdvance(text);
+            const int room = advance + 60 + header->height();
+            header->resizeSection(section, size + room);
+            const QImage roomy = header->viewport()->grab(place.adjusted(0, 0, room, 0)).toImage();
+            header->resizeSection(section, size);
+            header->setOffset(offset);
+            // Past the text and short of a sort arrow, which keeps to the section's right end,
+            // lies the header's background alone. The arrow is no part of the text.
+            const int background = advance + 25;
+            const QImage blank = Repeated(roomy, background, Qt::Vertical);
+            if (!InkShownWhole(shown, roomy.copy(0, 0, background, roomy.height()),
+                               blank.copy(0, 0, background, roomy.height())))
+                cut << text;
+        }
+    }
+    return cut;
+}
 
 ::testing::AssertionResult DrawsNameWhole(QAbstractItemView &view, int row, int column,
                                           const std::function<void(const QString &)> &show)

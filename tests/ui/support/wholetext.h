@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 class QAbstractItemView;
+class QLineEdit;
+class QTableView;
 class QWidget;
 
 namespace vexa::test {
@@ -16,6 +18,22 @@ namespace vexa::test {
 // column (through the window's own way of filling it).
 ::testing::AssertionResult DrawsNameWhole(QAbstractItemView &view, int row, int column,
                                           const std::function<void(const QString &)> &show);
+
+// Whether a grid's cell draws its text whole, judged by its pixels: the text's ink, as the grid
+// draws it when the cell's row has room to spare, all there in the cell as shown (a text wrapped
+// over lines included: none of its lines, nor the marks over their capitals, cut off).
+::testing::AssertionResult DrawsCellWhole(QTableView &view, int row, int column);
+
+// Whether the shown text field shows its whole value, judged by its pixels: the text's ink, as the
+// field draws it with room to spare, all there in the field as shown (no digit scrolled out of
+// sight at either end).
+::testing::AssertionResult ShowsWholeValue(QLineEdit &field);
+
+// The headers of the shown window's lists and grids that do not show their text whole, by their
+// text: the header's ink, as the section draws it with room to spare, not all there in the
+// section as shown (cut, or shortened with "..."). Texts aligned left are measured, as the
+// sortable lists align them; any other is named as not measured.
+QStringList CutHeaders(const QWidget &window);
 
 // The labels, check boxes, radio buttons and combo boxes (every entry) of the shown window given
 // less width than their text needs in their font, by their text.

@@ -8,6 +8,7 @@
 #include "ui/shell/vexaview.h"
 #include "ui/support/contextmenu.h"
 #include "ui/support/picture.h"
+#include "ui/support/wholetext.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/acctconfigdlg.h"
 #include "ui/tools/addacctdlg.h"
@@ -134,6 +135,24 @@ TEST_F(AccountsDlgTest, OpensOnTodayWithoutAPassword)
     EXPECT_TRUE(m_driver.MessageBoxes().empty());
     dialog.resize(1100, 560);
     vexa::test::SavePicture(dialog, "accounts-desk.png");
+}
+
+// The list's widths were chosen for a smaller font than the one the screen draws with: a header
+// that runs under the next column ("Payment Type") hides which column is which. Sorting shows an
+// arrow in the header clicked, which must not cut it either.
+TEST_F(AccountsDlgTest, TheListsHeadersShowTheirTextsWhole)
+{
+    Add("INV1", Today(9, 15), {{0, "Check-up", 1, 30}});
+    CAccountsDlg dialog;
+    dialog.resize(1100, 560);
+    dialog.show();
+    EXPECT_EQ(vexa::test::CutHeaders(dialog).join(" | ").toStdString(), "");
+    vexa::test::SavePicture(dialog, "accounts-headers.png");
+    List(dialog).OnColumnClick(6);
+    ASSERT_TRUE(List(dialog).Header()->isSortIndicatorShown());
+    EXPECT_EQ(vexa::test::CutHeaders(dialog).join(" | ").toStdString(), "")
+        << "sorted by Payment Type";
+    vexa::test::SavePicture(dialog, "accounts-headers-sorted.png");
 }
 
 TEST_F(AccountsDlgTest, LongSearchesAskForThePasswordWhereTheSwitchSaysSo)

@@ -11,6 +11,8 @@
 #include "ui/addressbook/contactchecklist.h"
 #include "ui/addressbook/contactfieldgrid.h"
 #include "ui/addressbook/contacttablemodel.h"
+#include "ui/addressbook/importaddrbookdlg.h"
+#include "ui/addressbook/importfile.h"
 #include "ui/addressbook/importreportdlg.h"
 #include "ui/addressbook/recipientdlg.h"
 #include "ui/addressbook/usergrppage.h"
@@ -194,6 +196,35 @@ TEST_F(NameRowsTest, EveryListOfNamesDrawsTheMarksOverCapitals)
             if (first)
                 vexa::test::SavePicture(*shown.window, "names-" + FileName(c.list) + ".png");
         }
+    }
+}
+
+// The import preview wraps a cell's text at its column's width: an address over two lines keeps
+// the dots of its "Ö" and the ring of its "Å" on its first line, and its second line whole.
+TEST_F(NameRowsTest, TheImportPreviewDrawsItsWrappedCellsWhole)
+{
+    m_folder.WriteFile(
+        "contacts.txt",
+        QStringLiteral("Örjan Ödman\t0701234567\tÖstra Storgatan 12, 222 22 Malmö\r\n"
+                       "Åsa Åberg\t0702345678\tÅkervägen 3, 184 50 Åkersberga\r\n")
+            .toUtf8());
+    Engine().SetDefImportDelimeter(vexa::ui::ImportTab);
+    for (const char *font : Fonts) {
+        SCOPED_TRACE(font);
+        const ApplicationFont applied(font);
+        CImportAddrBookDlg dialog;
+        dialog.SetFileName(m_folder.File("contacts.txt"));
+        ASSERT_TRUE(dialog.LoadFile());
+        dialog.show();
+        auto *preview = dialog.findChild<QTableView *>("previewGrid");
+        ASSERT_EQ(preview->model()->index(1, 2).data().toString(),
+                  "Östra Storgatan 12, 222 22 Malmö");
+        for (int row : {1, 2})
+            for (int column : {0, 2})
+                EXPECT_TRUE(vexa::test::DrawsCellWhole(*preview, row, column))
+                    << "row " << row << ", column " << column;
+        if (font == Fonts[0])
+            vexa::test::SavePicture(dialog, "names-import-preview.png");
     }
 }
 

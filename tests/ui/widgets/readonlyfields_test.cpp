@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +93,40 @@ TEST_F(ReadOnlyFieldsTest, FileAndFolderFieldsLookReadOnlyAndTheWindowStartsOnTh
         EXPECT_EQ(vexa::test::ReadOnlyFields(*dialog), QList<QLineEdit *>{field});
         EXPECT_TRUE(vexa::test::ReadOnlyFieldsLookReadOnly(*dialog));
         vexa::test::SavePicture(*dialog, c.picture);
+    }
+}
+
+// A window that starts on its "..." shows it: a person who sees no focus anywhere does not know
+// that Enter or Space would open the chooser.
+TEST_F(ReadOnlyFieldsTest, AWindowThatStartsOnItsChooserDrawsItsFocusMark)
+{
+    const struct
+    {
+        const char *picture;
+        Opener open;
+    } cases[] = {
+        {"focus-backup-database.png", Make<CBackupDBDlg>()},
+        {"focus-restore-database.png", Make<CRestoreDBDlg>()},
+        {"focus-generate-transaction-report.png", Make<CTransactionReportDlg>()},
+        {"focus-select-import-file.png", Make<CSelectImportDlg>()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::unique_ptr<QWidget> dialog = c.open();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto *browse = dialog->findChild<QPushButton *>("browseButton");
+        ASSERT_TRUE(browse);
+        ASSERT_EQ(QApplication::focusWidget(), browse);
+        vexa::test::SavePicture(*dialog, c.picture);
+        const QImage focused = browse->grab().toImage();
+        dialog->findChild<QPushButton *>("cancelButton")->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = browse->grab().toImage();
+        EXPECT_NE(unfocused, focused) << "\"...\" is drawn the same with the focus as without it";
+        // The button with and without the focus, four times as large.
+        vexa::test::SavePicture(vexa::test::SideBySide({focused.scaled(focused.size() * 4),
+                                                        unfocused.scaled(unfocused.size() * 4)}),
+                                QString(c.picture).replace("focus-", "focus-mark-"));
     }
 }
 
