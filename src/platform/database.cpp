@@ -264,12 +264,14 @@ void Database::PrepareServerSession(QSqlDatabase &db)
     set.prepare(QStringLiteral(
         "SELECT set_config(wanted.name, wanted.setting, false) FROM (VALUES "
         "('tcp_keepalives_idle', ?), ('tcp_keepalives_interval', ?), ('tcp_keepalives_count', ?), "
-        "('tcp_user_timeout', ?), ('TimeZone', ?)) AS wanted(name, setting) WHERE wanted.name IN "
-        "(SELECT name FROM pg_settings)"));
+        "('tcp_user_timeout', ?), ('TimeZone', ?), ('client_min_messages', 'warning')) "
+        "AS wanted(name, setting) WHERE wanted.name IN (SELECT name FROM pg_settings)"));
     // The driver hands the server every date-time as an instant, which the server turns into the
     // wall-clock time of the session's zone, and reads the stored wall-clock time back as local
     // time. With the session in this PC's zone the two agree, and the table holds the local times
-    // SQLite holds; otherwise every date would move by the zones' difference.
+    // SQLite holds; otherwise every date would move by the zones' difference. The server's notices
+    // (each CREATE TABLE IF NOT EXISTS of a start finding its table there) are not sent at all:
+    // the client library would write every one to standard error. Its warnings still are.
     for (const QString &value : {QString::number(Limits::KeepAliveIdleSeconds),
                                  QString::number(Limits::KeepAliveIntervalSeconds),
                                  QString::number(Limits::KeepAliveCount),
@@ -296,23 +298,34 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
     const QString identity = Identity(config);
     ThreadConnections &mine = t_connections;
     const QString name = dataSource + QLatin1Char('#') + QString::number(mine.threadId);
-    if (mine.lostInTransaction.contains(dataSource)) {
+    const auto lostInTransaction = [&] {
         // A new connection would run the rest of the transaction's statements outside it.
         if (error)
             *error = QStringLiteral("The connection to the database was lost during a "
                                     "transaction; nothing of the transaction was written");
-        return {};
-    }
+        return QSqlDatabase();
+    };
+    if (mine.lostInTransaction.contains(dataSource))
+        return lostInTransaction();
     if (mine.stale.remove(dataSource))
         mine.Drop(dataSource);
 
+    if (mine.names.contains(dataSource) && mine.openedFor.value(name) == identity) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    }
+    if (mine.inTransaction.contains(dataSource)) {
+        // The transaction's session has ended (the server may end it while its answer to a
+        // statement is on the way, and that statement then reports success), or its settings now
+        // name another database: the transaction went with that session.
+        mine.lostInTransaction.insert(dataSource);
+        mine.lost.insert(dataSource);
+        mine.stale.insert(dataSource); // closed by the first statement after the transaction
+        return lostInTransaction();
+    }
     if (mine.names.contains(dataSource)) {
-        if (mine.openedFor.value(name) == identity) {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isOpen())
-                return db;
-        }
-        mine.Close(name); // the data folder or settings changed since it was opened
+        mine.Close(name); // the data folder or settings changed since it was opened, or it closed
         mine.names.remove(dataSource);
         mine.openedFor.remove(name);
     }
@@ -900,13 +913,15 @@ void Transaction::Rollback()
     }
     m_active = false;
     ThreadConnections &mine = t_connections;
+    // Taken while the transaction is still open: a connection whose session has ended is found
+    // lost, not replaced by a new one only to roll back nothing there.
+    QSqlDatabase db = Database::Connection(m_dataSource);
     mine.inTransaction.remove(m_dataSource);
     mine.failedInTransaction.remove(m_dataSource);
     mine.nestedDepth.remove(m_dataSource);
     mine.afterCommit.remove(m_dataSource);
     if (mine.lostInTransaction.remove(m_dataSource))
         return; // the server ended the transaction with the connection
-    QSqlDatabase db = Database::Connection(m_dataSource);
     if (db.isOpen())
         db.rollback();
 }

@@ -67,7 +67,7 @@ public:
     // On a server, sets up an open connection's session as every connection of the program has
     // it: the server notices the session's end as soon as the client does (DeadNetworkLimits),
     // so a PC that loses its power leaves its sessions, their transactions and their locks behind
-    // for a minute, not for hours; and date-times are read and written in this PC's zone.
+    // for a minute, not for hours; date-times are in this PC's zone; the server sends no notices.
     static void PrepareServerSession(QSqlDatabase &db);
     // The application name every server connection of this program run carries: the same on
     // each of its connections, another in every other run. A program that takes over the

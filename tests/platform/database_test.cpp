@@ -100,6 +100,31 @@ TEST(DatabaseOnServer, WithNoPasswordSetTheClientLibraryGivesIt)
     qunsetenv("PGPASSFILE");
 }
 
+// Every start runs each CREATE TABLE IF NOT EXISTS again on a server database that exists. The
+// server's notice that each is there already is no news, and standard error, where a start that
+// waits says what it waits for, gets none of them; a server's warning still gets there.
+TEST(DatabaseOnServer, ASchemaThatExistsWritesNoServerNoticeToStandardError)
+{
+    vexa::test::TempDataFolder folder;
+    VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, folder.Path());
+    const QStringList schema{"CREATE TABLE IF NOT EXISTS t (a INTEGER)",
+                             "CREATE INDEX IF NOT EXISTS t_a ON t (a)"};
+    ASSERT_TRUE(Database::EnsureSchema(kMain, schema));
+    Database::CloseThreadConnections(); // a start opens its connections afresh
+
+    testing::internal::CaptureStderr();
+    const bool again = Database::EnsureSchema(kMain, schema).ok;
+    const QString notices = QString::fromStdString(testing::internal::GetCapturedStderr());
+    testing::internal::CaptureStderr();
+    Database::Exec(kMain, "COMMIT"); // with no transaction open
+    const QString warning = QString::fromStdString(testing::internal::GetCapturedStderr());
+    Database::CloseThreadConnections();
+
+    EXPECT_TRUE(again);
+    EXPECT_FALSE(notices.contains("already exists")) << notices.toStdString();
+    EXPECT_TRUE(warning.contains("there is no transaction in progress")) << warning.toStdString();
+}
+
 // The same cases on each database server.
 using DatabaseOnBackend = vexa::test::BackendTest;
 VEXA_INSTANTIATE_ON_BACKENDS(DatabaseOnBackend);

@@ -9,6 +9,7 @@
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
+#include "support/waituntil.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -236,6 +237,45 @@ TEST_F(LostConnectionTest, ATransactionLostHalfWayWritesNothingAndTheRestDoesNot
     EXPECT_FALSE(commit);
     EXPECT_TRUE(commit.transient);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM \"Item\""), 0);
+}
+
+// The server ends the session while its answer to a prepared statement of a transaction is on
+// its way (another program taking the database over, a server restart): the answer and the
+// session's end reach the client together, and the statement may even report success. The
+// transaction went with the session: its later statements and its COMMIT fail as on a lost
+// connection, none of them runs on a new connection, nothing of it is written and nothing waits
+// for its commit.
+TEST_F(LostConnectionTest, ATransactionWhoseSessionEndsWithAnAnswerOnItsWayFailsWhole)
+{
+    ASSERT_TRUE(Database::Exec(kMain, "INSERT INTO \"Item\" VALUES (1), (2)"));
+    vexa::test::CommitCutProxy proxy(vexa::test::PgServer::Shared().Port());
+    ASSERT_NE(proxy.StartInFrontOf(m_folder.Path()), 0);
+    const qint64 session = Scalar("SELECT pg_backend_pid()");
+    proxy.HoldAnswersUntilSessionEndsAfter("(101,");
+    std::jthread ender([&] {
+        if (vexa::test::WaitUntil([&] { return proxy.AnswerHeld(); }, std::chrono::seconds(30)))
+            vexa::test::PgServer::Shared().RunAdmin(
+                QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(session));
+    });
+
+    const QString update = "UPDATE \"Item\" SET \"ItemID\" = ? WHERE \"ItemID\" = ?";
+    int handedOn = 0;
+    SqlResult second, commit;
+    {
+        Transaction transaction(kMain);
+        ASSERT_TRUE(transaction.IsActive());
+        Transaction::AfterCommit(kMain, [&] { ++handedOn; });
+        Database::Exec(kMain, update, {101, 1}); // its answer comes with the session's end
+        second = Database::Exec(kMain, update, {102, 2});
+        commit = transaction.Commit();
+    }
+    ender.join();
+    ASSERT_TRUE(proxy.AnswerHeld());
+    EXPECT_FALSE(second) << "a new connection would write it outside the transaction";
+    EXPECT_FALSE(commit);
+    EXPECT_TRUE(commit.transient) << "nothing written: trying again is safe";
+    EXPECT_EQ(handedOn, 0);
+    EXPECT_EQ(Scalar("SELECT SUM(\"ItemID\") FROM \"Item\""), 3) << "both rows as they were";
 }
 
 TEST_F(LostConnectionTest, ASerialisedWriteRunsAgainAfterALostConnection)

@@ -174,6 +174,21 @@ bool CommitCutProxy::PowerCutMarkerSeen(const QByteArray &window)
     return !m_powerCutMarker.isEmpty() && window.contains(m_powerCutMarker);
 }
 
+void CommitCutProxy::HoldAnswersUntilSessionEndsAfter(const QByteArray &marker)
+{
+    std::lock_guard lock(m_lock);
+    m_holdMarker = marker;
+}
+
+bool CommitCutProxy::TakeHoldMarker(const QByteArray &window)
+{
+    std::lock_guard lock(m_lock);
+    if (m_holdMarker.isEmpty() || !window.contains(m_holdMarker))
+        return false;
+    m_holdMarker.clear();
+    return true;
+}
+
 bool CommitCutProxy::CutPowerOn(const QByteArray &answer)
 {
     if (!answer.contains(kReadyInTransaction))
@@ -221,6 +236,8 @@ void CommitCutProxy::Serve(int client)
     bool powerCutMarkerSeen = false, sentAfterPowerCutMarker = false;
     QByteArray answered;  // what the server answered since the client last sent something
     int heldInFreeze = 0; // the freeze in which the client's bytes were last held back
+    bool holding = false; // the server's answers are held back until it ends the session
+    QByteArray heldBack;
     char buffer[65536];
     // The waits are short so that a freeze, a thaw or a power cut takes effect at once.
     constexpr int kLookAgainMs = 20;
@@ -248,8 +265,17 @@ void CommitCutProxy::Serve(int client)
             continue;
         if (waits[1].revents) {
             const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
-            if (got <= 0)
+            if (got <= 0) {
+                if (holding)
+                    SendAll(client, heldBack.constData(), heldBack.size());
                 break;
+            }
+            if (holding) {
+                heldBack.append(buffer, got);
+                if (heldBack.contains(kReady))
+                    m_answerHeld = true;
+                continue;
+            }
             Keep(answered, buffer, got);
             if (sentAfterPowerCutMarker && CutPowerOn(answered))
                 continue; // the answer is lost with the power, the session left behind
@@ -274,6 +300,7 @@ void CommitCutProxy::Serve(int client)
         markerSeen = markerSeen || MarkerSeen(sent);
         sentAfterPowerCutMarker = sentAfterPowerCutMarker || powerCutMarkerSeen;
         powerCutMarkerSeen = powerCutMarkerSeen || PowerCutMarkerSeen(sent);
+        holding = holding || TakeHoldMarker(sent);
         const QByteArray read(buffer, got);
         const bool commit = read.contains(kCommit);
         if (!SendAll(server, buffer, got))

@@ -16,7 +16,10 @@ namespace vexa::test {
 // sends after a statement holding the marker text, reads the server's answer (the commit has then
 // landed), throws it away and cuts that connection on both sides. It can freeze, as a network
 // whose traffic stops without any connection closing. And it can leave the sessions on the server
-// behind, as a PC that loses its power does, also in the middle of a write. Every other byte
+// behind, as a PC that loses its power does, also in the middle of a write. It can hold a
+// session's answers back until the server ends that session, so that the client gets an answer
+// and the session's end together, as one whose session was ended (a takeover, a server restart)
+// while the answer was on its way. Every other byte
 // passes through unchanged, so a program pointed at the proxy's port sees the server.
 class CommitCutProxy
 {
@@ -58,6 +61,13 @@ public:
     // closed at once (the PC is off). That transaction stays open on the server, its locks held.
     // Counted in Cuts().
     void CutPowerInsideTransactionAfter(const QByteArray &marker);
+    // On the connection whose client next sends a message holding the marker, every answer of the
+    // server from that message on is held back until the server closes the session; then the
+    // client gets them all and the connection is closed.
+    void HoldAnswersUntilSessionEndsAfter(const QByteArray &marker);
+    // Whether a whole answer (up to the server's "ready") is being held back now: the session may
+    // be ended.
+    bool AnswerHeld() const { return m_answerHeld; }
 
 private:
     void Accept();
@@ -66,6 +76,8 @@ private:
     // no cut is pending.
     bool MarkerSeen(const QByteArray &window);
     bool PowerCutMarkerSeen(const QByteArray &window);
+    // Whether the window holds the marker of a pending hold; the hold is then this connection's.
+    bool TakeHoldMarker(const QByteArray &window);
     // The server's answer ends with its transaction open, after the client's statement that
     // followed the power cut's marker: the power goes.
     bool CutPowerOn(const QByteArray &answer);
@@ -84,6 +96,8 @@ private:
     std::atomic<int> m_leavings{0}; // LeaveSessionsBehind calls so far
     QByteArray m_powerCutMarker;    // guarded by m_lock; empty: no power cut pending
     std::atomic<bool> m_poweredOff{false};
+    QByteArray m_holdMarker; // guarded by m_lock; empty: no hold pending
+    std::atomic<bool> m_answerHeld{false};
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
 };
