@@ -205,6 +205,13 @@ protected:
                                    const std::function<void()> &comeBack);
     void StartAfterALeftoverSilentFor(std::chrono::seconds silence);
     void StartSoonAfterAPowerCutOf(bool thisPc);
+    // For a failure's message: what the program wrote to standard error (it is stopped first
+    // where it still runs).
+    static std::string Said(vexa::test::ChildProgram &program)
+    {
+        const bool ended = program.WaitForEnd(0ms);
+        return (ended ? "" : "it still ran; ") + program.StandardError().toStdString();
+    }
     // Each number went on the air at most once, from either PC's modem.
     void ExpectAtMostOnceOnTheAir(const QStringList &numbers) const
     {
@@ -259,7 +266,7 @@ void ServerSessionTest::StartAfterALeftoverSilentFor(std::chrono::seconds silenc
     LaunchProgram();
     // The single start runs: it holds the lock and sends.
     ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline + kLimit))
-        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+        << Said(m_program) << m_folder.DebugLog().right(3000).toStdString();
     const qint64 holder = MainLockHolderPid();
     EXPECT_TRUE(holder != 0 && holder != pid) << holder;
     const QByteArray log = m_folder.DebugLog();
@@ -320,7 +327,7 @@ void ServerSessionTest::StartSoonAfterAPowerCutOf(bool thisPc)
     const int sentBefore = SentCount();
     LaunchProgram();
     ASSERT_TRUE(WaitUntil([&] { return SentCount() > sentBefore; }, ProgramDeadline + kLimit))
-        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+        << Said(m_program) << m_folder.DebugLog().right(3000).toStdString();
     const QByteArray log = m_folder.DebugLog();
     const std::optional<qint64> ended = SilenceWhenEnded(log, holder);
     ASSERT_TRUE(ended) << log.right(3000).toStdString();
