@@ -5,6 +5,7 @@
 #include "platform/datafolder.h"
 #include "platform/datasourcelockkeeper.h"
 #include "platform/deadnetworklimits.h"
+#include "platform/filereplace.h"
 #include "platform/lockfile.h"
 #include "platform/notifier.h"
 #include "platform/sendpermit.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QSysInfo>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +25,7 @@ using vexa::platform::Database;
 using vexa::platform::DataFolder;
 using vexa::platform::DataSourceLock;
 using vexa::platform::LockFile;
+using vexa::platform::Notice;
 using vexa::platform::NoticeKind;
 using vexa::platform::Notifier;
 using vexa::platform::SendPermit;
@@ -59,50 +62,98 @@ QString TakeOverQuestion(const QString &path, const QString &pc)
                  .arg(pc);
 }
 
+Notice NamedElsewhereNotice(const QString &path, const QString &pc)
+{
+    return {NamedElsewhere(path, pc)
+                + QStringLiteral("\n\nIf %1 is switched off or Vexa has ended on it (a power cut "
+                                 "or a crash leaves the file behind), start Vexa with the option "
+                                 "--take-over %1.")
+                      .arg(pc),
+            kCaption, NoticeKind::Warning};
+}
+
 void TellNamedElsewhere(const QString &path, const QString &pc)
 {
-    Notifier::Post(NamedElsewhere(path, pc)
-                       + QStringLiteral("\n\nIf %1 is switched off or Vexa has ended on it (a "
-                                        "power cut or a crash leaves the file behind), start Vexa "
-                                        "with the option --take-over %1.")
-                             .arg(pc),
-                   kCaption, NoticeKind::Warning);
+    Notifier::Post(NamedElsewhereNotice(path, pc));
 }
 
 // Why the start ends: the database's lock could not be had.
-void TellNotTaken(const DataSourceLock::Report &report)
+Notice NotTaken(const DataSourceLock::Report &report)
 {
-    if (!report.otherPc.isEmpty()) {
-        TellNamedElsewhere(DataSourceLock::LockFilePath(Database::MainSource), report.otherPc);
-        return;
-    }
+    if (!report.otherPc.isEmpty())
+        return NamedElsewhereNotice(DataSourceLock::LockFilePath(Database::MainSource),
+                                    report.otherPc);
     const QString where = DataSourceLock::Where(Database::MainSource);
-    if (report.state == DataSourceLock::State::Unreachable) {
-        Notifier::Post(QStringLiteral("The main database (%1) cannot be reached:\n%2\n\nVexa "
-                                      "sends nothing until it can make sure that no other Vexa "
-                                      "program runs on that database: start it again once the "
-                                      "database answers.")
-                           .arg(where, report.error),
-                       kCaption, NoticeKind::Error);
-        return;
+    switch (report.state) {
+    case DataSourceLock::State::Unreachable:
+        return {QStringLiteral("The main database (%1) cannot be reached:\n%2\n\nVexa sends "
+                               "nothing until it can make sure that no other Vexa program runs on "
+                               "that database: start it again once the database answers.")
+                    .arg(where, report.error),
+                kCaption, NoticeKind::Error};
+    case DataSourceLock::State::Refused:
+        return {QStringLiteral("The main database (%1) refused Vexa's login:\n%2\n\nCorrect the "
+                               "database's settings (General.ini [Database]) or the database "
+                               "server's, then start Vexa again.")
+                    .arg(where, report.error),
+                kCaption, NoticeKind::Error};
+    case DataSourceLock::State::Held:
+    case DataSourceLock::State::HeldElsewhere:
+        break;
     }
     const QString from = report.holder.isEmpty()
                              ? QString()
                              : QStringLiteral(", connected from %1").arg(report.holder);
     if (!report.error.isEmpty()) {
-        Notifier::Post(QStringLiteral("Vexa is already running on the main database (%1)%2, or "
-                                      "that program's PC lost its power and left its database "
-                                      "session behind, which this program cannot end (%3). The "
-                                      "database's administrator can end it; the server ends it "
-                                      "by itself once it notices the lost connection.")
-                           .arg(where, from, report.error),
-                       kCaption, NoticeKind::Warning);
-        return;
+        return {QStringLiteral("Vexa is already running on the main database (%1)%2, or that "
+                               "program's PC lost its power and left its database session "
+                               "behind, which this program cannot end (%3). The database's "
+                               "administrator can end it; the server ends it by itself once it "
+                               "notices the lost connection.")
+                    .arg(where, from, report.error),
+                kCaption, NoticeKind::Warning};
     }
-    Notifier::Post(QStringLiteral("Vexa is already running on the main database (%1)%2! Several "
-                                  "PCs work together through a Vexa server and its agents.")
-                       .arg(where, from),
-                   kCaption, NoticeKind::Warning);
+    return {QStringLiteral("Vexa is already running on the main database (%1)%2! Several PCs "
+                           "work together through a Vexa server and its agents.")
+                .arg(where, from),
+            kCaption, NoticeKind::Warning};
+}
+
+// The data folder keeps the session mark (Database::SessionMark) of the run that last held the
+// main database on a server, in a file of its own. A start holds the folder's lock before it
+// reads the mark, so that run has ended, however it ended: a power cut leaves its sessions on the
+// server, silent for less than a live holder's ever is at first, and the start ends them at once.
+QString RunMarkPath()
+{
+    return DataFolder::FilePath(QStringLiteral("Vexa.session"));
+}
+
+QString EndedRun()
+{
+    QFile file(RunMarkPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString mark = QString::fromLatin1(file.readLine(64)).trimmed();
+    // This very run's mark is no ended run's (a test starts the program twice in one process).
+    if (!mark.startsWith(QLatin1String(Database::SessionMarkPrefix))
+        || mark == Database::SessionMark())
+        return {};
+    return mark;
+}
+
+void RecordRun()
+{
+    QString error;
+    if (!vexa::platform::ReplaceFileContents(
+            RunMarkPath(), Database::SessionMark().toLatin1() + '\n', {}, &error, true)) {
+        CResourceHandler *handler = CResourceHandler::GetInstance();
+        handler->GetDebugTool().LoadSettings(); // the start-up reads it later
+        handler->Log(CDebugTool::Attention,
+                     QStringLiteral("The mark of this run's database sessions could not be "
+                                    "written to %1 (%2): a start after a power cut waits for them "
+                                    "as for another PC's.")
+                         .arg(RunMarkPath(), error));
+    }
 }
 
 // How long a check that found the server's lock held lets this program send: less than the
@@ -134,20 +185,24 @@ vexa::platform::DataSourceLockKeeper::Watcher SendingFollowsTheLock()
                 SendPermit::End(); // lost to another program
             break;
         case DataSourceLock::State::Unreachable:
+        case DataSourceLock::State::Refused:
             break; // the permit lapses by itself
         }
     };
 }
 
-// A start waits for a server that cannot be reached yet (a PC that boots before its database
-// server), and for a holder whose session is silent longer than a live program's ever is (a PC
-// that lost its power): it runs once the server answers, or once that session counts as a
-// leftover, which the take then ends. A live holder, or a lock file, ends the start at once.
+// A start waits for a server that cannot be reached yet or is starting (a PC that boots before
+// its database server), and for a holder whose session is silent longer than a live program's
+// ever is (a PC that lost its power): it runs once the server answers, or once that session
+// counts as a leftover, which the take then ends. A holder silent for a shorter while is looked
+// at again until it answers a check or is silent for longer. A live holder, a server that
+// refuses the login, or a lock file ends the start at once.
 bool Waits(const DataSourceLock::Report &report)
 {
     if (report.state == DataSourceLock::State::Unreachable)
         return !Database::IsSqlite(Database::MainSource);
-    return report.state == DataSourceLock::State::HeldElsewhere && report.leftoverAt.isValid();
+    return report.state == DataSourceLock::State::HeldElsewhere
+           && (report.leftoverAt.isValid() || report.lookAgain);
 }
 
 QString Time(const QDateTime &time)
@@ -164,6 +219,12 @@ QString WaitText(const DataSourceLock::Report &report)
                               "database answers. Quit ends the start.")
             .arg(where, report.error)
             .arg(DataSourceLock::KeepPeriod.count());
+    if (report.lookAgain)
+        return QStringLiteral("The main database (%1) is held by a Vexa program connected from "
+                              "%2, silent since %3. Vexa looks again whether that program still "
+                              "checks its lock: if it does, this start ends; if its PC has lost "
+                              "its power or its network, Vexa waits for it. Quit ends the start.")
+            .arg(where, report.holder, Time(report.silentSince));
     return QStringLiteral("The main database (%1) is held by a Vexa program connected from %2, "
                           "silent since %3: its PC may have lost its power or its network. Vexa "
                           "waits until %4, when that program's session counts as left behind "
@@ -262,6 +323,7 @@ bool ProgramLocks::TakeDatabase(StartWait &wait)
         Database::MainSource, &m_reports,
         [this](const DataSourceLock::Report &report) { OnDatabaseLock(report); });
     m_database->WatchChecks(SendingFollowsTheLock());
+    m_database->SetEndedRun(EndedRun());
     // Until the take's report, which the connect time-out bounds, and for as long as the start
     // waits: the keeper tries again on its thread while this one handles events. Socket
     // notifiers wait, the termination signal's among them: the signal itself is noted at once
@@ -290,6 +352,8 @@ bool ProgramLocks::TakeDatabase(StartWait &wait)
     }
     m_waiting = false;
     if (last && last->state == DataSourceLock::State::Held) {
+        if (!Database::IsSqlite(Database::MainSource))
+            RecordRun();
         if (waited) {
             wait.Over(QStringLiteral("The main database (%1) is this program's after a wait of "
                                      "%2 s")
@@ -300,9 +364,19 @@ bool ProgramLocks::TakeDatabase(StartWait &wait)
         }
         return true;
     }
-    if (last)
-        TellNotTaken(*last);
+    // Let go first: no report of the lock reaches this program while it says why it ends.
+    const bool endAsked = wait.EndAsked();
     Release();
+    if (!last)
+        return false;
+    const Notice notice = NotTaken(*last);
+    if (waited) // the wait's notice goes
+        wait.Over(QStringLiteral("The start ends: %1").arg(notice.text));
+    // Ended as asked (Quit, a stop): no box keeps the process waiting for a click.
+    if (endAsked)
+        vexa::platform::StderrNotifier().Notify(notice);
+    else
+        Notifier::Post(notice);
     return false;
 }
 

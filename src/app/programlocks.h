@@ -37,9 +37,12 @@ public:
 
     // Takes both: nothing may load or send the queue before both are held. A database server
     // that cannot be reached, or whose lock is held by a session silent for longer than a live
-    // program's ever is, is waited for (the wait says what for and until when) and tried again.
-    // False, with the reason shown, when another program runs on the folder or the database, or
-    // when the wait was ended (a stop, or Quit in its notice).
+    // program's ever is, is waited for (the wait says what for and until when) and tried again;
+    // a holder silent for a shorter while is looked at again. Sessions this data folder's
+    // earlier run left holding the lock are ended at once. False, with the reason shown, when
+    // another program runs on the folder or the database or the server refuses the login; false,
+    // with the reason on standard error and in the log only, when the wait was ended (a stop, or
+    // Quit in its notice).
     bool Take(StartWait &wait, const TakeOver &takeOver = {});
     // Lets go of both, once nothing uses the database any more.
     void Release();

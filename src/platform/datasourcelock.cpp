@@ -3,6 +3,7 @@
 #include "database.h"
 #include "datafolder.h"
 #include "inifile.h"
+#include "serverping.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -163,15 +164,25 @@ DataSourceLock::Report DataSourceLock::TakeOnServer()
     Report report;
     {
         QSqlDatabase db = Database::AddConnection(m_dataSource, m_connectionName);
-        if (db.open())
-            report = TakeOn(db);
-        else
-            report.error = ServerWords(db.lastError());
+        report = db.open() ? TakeOn(db) : NotOpened(db);
     }
     m_held = report.state == State::Held;
     if (!m_held)
         CloseConnection();
     return report;
+}
+
+DataSourceLock::Report DataSourceLock::NotOpened(QSqlDatabase &db)
+{
+    const Report unreachable = Outcome(State::Unreachable, ServerWords(db.lastError()));
+    const ServerAnswer answer = PingServer(db);
+    if (answer == ServerAnswer::NotYet || answer == ServerAnswer::Silent)
+        return unreachable;
+    // The server answers logins now. The one that failed may have come while it was not up yet:
+    // one more try, and a failure now is the server's refusal.
+    if (db.open())
+        return TakeOn(db);
+    return Outcome(State::Refused, ServerWords(db.lastError()));
 }
 
 DataSourceLock::Report DataSourceLock::TakeOn(QSqlDatabase &db)
@@ -209,11 +220,16 @@ DataSourceLock::Report DataSourceLock::TakeOn(QSqlDatabase &db)
         if (holder.hidden) {
             elsewhere.error = QStringLiteral("this database user may not see how long the "
                                              "session has been silent");
-        } else if (holder.silentSeconds && *holder.silentSeconds >= LiveSilence.count()
-                   && holder.silentSince.isValid()) {
-            elsewhere.silentSince = holder.silentSince;
-            elsewhere.leftoverAt = holder.silentSince.addSecs(m_silenceLimit.count());
+        } else if (holder.silentSeconds && holder.silentSince.isValid()) {
+            if (*holder.silentSeconds >= LiveSilence.count()) {
+                elsewhere.silentSince = holder.silentSince;
+                elsewhere.leftoverAt = holder.silentSince.addSecs(m_silenceLimit.count());
+            } else if (!HasAnswered(holder)) {
+                elsewhere.silentSince = holder.silentSince;
+                elsewhere.lookAgain = true;
+            }
         }
+        m_lastHolder = holder;
         return elsewhere;
     }
     return Outcome(State::HeldElsewhere);
@@ -224,10 +240,21 @@ bool DataSourceLock::IsOwn(const ServerSession &holder) const
     return holder.pid == m_sessionPid && holder.start == m_sessionStart;
 }
 
+bool DataSourceLock::IsOfEndedRun(const ServerSession &holder) const
+{
+    return !m_endedRun.isEmpty() && holder.program == m_endedRun;
+}
+
 bool DataSourceLock::IsLeftover(const ServerSession &holder) const
 {
-    return IsOwn(holder)
+    return IsOwn(holder) || IsOfEndedRun(holder)
            || (holder.silentSeconds && *holder.silentSeconds >= m_silenceLimit.count());
+}
+
+bool DataSourceLock::HasAnswered(const ServerSession &holder) const
+{
+    return m_lastHolder && m_lastHolder->pid == holder.pid && m_lastHolder->start == holder.start
+           && m_lastHolder->silentSince != holder.silentSince;
 }
 
 DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const ServerSession &holder)
@@ -256,6 +283,13 @@ DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Server
                                           QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                       .arg(*holder.silentSeconds)
                                 : QStringLiteral("of unknown activity");
+    const QString why
+        = own ? QString()
+          : IsOfEndedRun(holder)
+              ? QStringLiteral("it held the lock of this data folder's earlier Vexa program, which "
+                               "has ended (a power cut or a crash left its session behind)")
+              : QStringLiteral("it held the lock of a Vexa program that stopped checking it (a PC "
+                               "that lost its power or its network)");
     Report report = Outcome(State::Held);
     report.endedSession
         = own ? QStringLiteral("Ended this program's earlier session %1 on %2, from %3 and %4: "
@@ -263,11 +297,10 @@ DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Server
                                "connection was lost")
                     .arg(holder.pid)
                     .arg(Where(m_dataSource), holder.address, silence)
-              : QStringLiteral("Ended session %1 on %2, from %3 and %4: it held the lock of a "
-                               "Vexa program that stopped checking it (a PC that lost its power "
-                               "or its network), and this program holds the lock now")
+              : QStringLiteral("Ended session %1 on %2, from %3 and %4: %5, and this program "
+                               "holds the lock now")
                         .arg(holder.pid)
-                        .arg(Where(m_dataSource), holder.address, silence)
+                        .arg(Where(m_dataSource), holder.address, silence, why)
                     + others;
     return report;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QSqlDatabase;
 
@@ -27,7 +28,14 @@ namespace vexa::platform {
 // a leftover: Take() ends that session, and every other session of the same program (by its
 // Database::SessionMark), whose transactions a power cut may have left open with their locks, and
 // takes the lock. So is this object's own earlier session, found holding the lock after its
-// connection was lost (only that one is ended: the program's others are its own live ones).
+// connection was lost (only that one is ended: the program's others are its own live ones), and
+// a session of an earlier run that the caller knows has ended (SetEndedRun): both are ended at
+// once, however short their silence.
+//
+// A holder found silent for less than a live holder's ever is may be a program whose PC has just
+// lost its power: the report says to look again (lookAgain) until it has answered a check (its
+// session's state changed: a live holder) or stayed silent for longer (a silent holder, waited
+// for until the limit).
 //
 // Used on the thread that made it (its connection is that thread's).
 class DataSourceLock
@@ -38,6 +46,9 @@ public:
         Held,          // this program holds it
         HeldElsewhere, // another program holds it
         Unreachable,   // the database could not be reached to take it (see the error)
+        // The database server answered and refused this program's login (see its words): a
+        // wrong password, a database that does not exist. Trying again changes nothing.
+        Refused,
     };
 
     struct Report
@@ -55,6 +66,11 @@ public:
         // limit. From leftoverAt on a take ends it. Both invalid for a live holder.
         QDateTime silentSince;
         QDateTime leftoverAt;
+        // HeldElsewhere on a server: the holder's session has been silent since silentSince, for
+        // less than a live holder's ever is, and this object has not seen it answer a check
+        // since it first found it. Taken again after LookAgainPeriod, it has answered (a live
+        // holder) or been silent for longer.
+        bool lookAgain = false;
         // HeldElsewhere on a lock file on a network or FUSE file system: the other PC its note
         // names, whose lock this PC cannot see (LockFile::Result::NamedElsewhere), or whose note
         // replaced this program's while it held the file.
@@ -66,6 +82,9 @@ public:
     // The longest a live holder's session is silent: a check's period, and one more for a check
     // that the network slowed down.
     static constexpr std::chrono::seconds LiveSilence = 2 * KeepPeriod;
+    // How soon a take that was told to look again at a holder does: a live holder answers within
+    // a check's period, so a start beside it ends soon after.
+    static constexpr std::chrono::seconds LookAgainPeriod{1};
     // How long a holder's session may be silent before a start takes it for a leftover: General.ini
     // [Database] StaleLockSeconds, 120 by default, at least three checks' time.
     static std::chrono::seconds SilenceLimit();
@@ -74,6 +93,11 @@ public:
     ~DataSourceLock();
     DataSourceLock(const DataSourceLock &) = delete;
     DataSourceLock &operator=(const DataSourceLock &) = delete;
+
+    // The mark (Database::SessionMark) of an earlier run of this program that has ended, as the
+    // caller knows (the data folder's lock that run held is free): a session of that run holding
+    // the lock was left behind by a power cut or a crash. Set before Take().
+    void SetEndedRun(const QString &mark) { m_endedRun = mark; }
 
     Report Take();
     // Whether it is still held, taking it again when the server dropped the connection holding it.
@@ -95,7 +119,12 @@ private:
     // Ends the holder's program's other sessions; what was ended and what was not, for the log.
     QString EndProgramSessions(QSqlDatabase &db, const ServerSession &holder);
     bool IsOwn(const ServerSession &holder) const;
+    bool IsOfEndedRun(const ServerSession &holder) const;
     bool IsLeftover(const ServerSession &holder) const;
+    // Whether the holder is the session last found holding the lock, and has answered a check
+    // since (its state changed).
+    bool HasAnswered(const ServerSession &holder) const;
+    Report NotOpened(QSqlDatabase &db);
     void RememberSession(QSqlDatabase &db);
     void CloseConnection();
 
@@ -108,6 +137,9 @@ private:
     // and its start, which tell it from a later session that got the same ID.
     qint64 m_sessionPid = 0;
     QString m_sessionStart;
+    QString m_endedRun;
+    // The session last found holding the lock for another program, as it was then.
+    std::optional<ServerSession> m_lastHolder;
 };
 
 } // namespace vexa::platform

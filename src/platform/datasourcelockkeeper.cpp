@@ -33,6 +33,7 @@ std::chrono::milliseconds DataSourceLockKeeper::Pass()
     const SendPermit::Clock::time_point asked = SendPermit::Clock::now();
     if (!m_lock) {
         m_lock = std::make_unique<DataSourceLock>(m_dataSource);
+        m_lock->SetEndedRun(m_endedRun);
         report = m_lock->Take();
     } else {
         report = m_lock->Keep();
@@ -47,7 +48,7 @@ std::chrono::milliseconds DataSourceLockKeeper::Pass()
     // listener's to act on.
     if (report.state == DataSourceLock::State::Held && !m_lock->NeedsChecking())
         return WorkerThread::Forever;
-    return DataSourceLock::KeepPeriod;
+    return report.lookAgain ? DataSourceLock::LookAgainPeriod : DataSourceLock::KeepPeriod;
 }
 
 void DataSourceLockKeeper::Tell(const DataSourceLock::Report &report)

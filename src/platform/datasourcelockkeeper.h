@@ -14,9 +14,10 @@ namespace vexa::platform {
 
 // Takes a data source's lock and keeps it on a thread of its own, with its own connection, so that
 // a slow or frozen network holds up that thread only, never the caller's (the window's). A take
-// that does not get the lock is tried again every KeepPeriod. Each report until the lock is first
-// held, and after that each one that differs from the one before or ended a leftover session,
-// reaches the listener on the thread of the context object.
+// that does not get the lock is tried again every KeepPeriod (sooner where the holder is to be
+// looked at again). Each report until the lock is first held, and after that each one that
+// differs from the one before or ended a leftover session, reaches the listener on the thread of
+// the context object.
 class DataSourceLockKeeper
 {
 public:
@@ -40,6 +41,8 @@ public:
 
     // Set before Start(). The watcher must not wait on anything: it runs between two checks.
     void WatchChecks(Watcher watcher) { m_watcher = std::move(watcher); }
+    // Set before Start(): see DataSourceLock::SetEndedRun.
+    void SetEndedRun(QString mark) { m_endedRun = std::move(mark); }
     bool Start();
     // Lets go of the lock; waits for a check under way.
     void Stop();
@@ -52,6 +55,7 @@ private:
     QObject *m_context; // outlives this object
     Listener m_listener;
     Watcher m_watcher;
+    QString m_endedRun;
     // Made, used and let go of on the thread.
     std::unique_ptr<DataSourceLock> m_lock;
     std::optional<DataSourceLock::State> m_told;

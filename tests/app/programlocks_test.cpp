@@ -145,13 +145,17 @@ TEST_F(ProgramLocksTest, AFrozenNetworkHoldsUpTheLocksThreadNotTheWindows)
               DataSourceLock::State::HeldElsewhere);
 }
 
-// On a server, a start that finds the database's lock held by a live program ends at once with a
-// message that names the running program's address.
+// On a server, a start that finds the database's lock held by a live program (one that checks
+// its lock) ends with a message that names the running program's address.
 TEST_F(ProgramLocksTest, AStartThatCannotHaveTheDatabaseSaysWhy)
 {
     VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
     DataSourceLock running(Database::MainSource);
     ASSERT_EQ(running.Take().state, DataSourceLock::State::Held);
+    // Checked on this thread while the start waits for its lock's reports.
+    QTimer checks;
+    QObject::connect(&checks, &QTimer::timeout, [&] { running.Keep(); });
+    checks.start(500);
     vexa::platform::RecordingNotifier notices;
     vexa::platform::Notifier::Install(&notices);
     const bool started = Start();
@@ -211,13 +215,16 @@ StartupUi WithWaitNotice(
 
 // On a server, a start that cannot reach the server, or that finds the lock held by a session
 // silent for longer than a live program's ever is (but not yet for StaleLockSeconds), waits: its
-// notice says what for and until when. Quit in it ends the start at once, with the message the
-// start gives when it cannot have the database.
-TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithTheStartsMessage)
+// notice says what for and until when. One that finds the session silent for a shorter while
+// looks again, and says so. Quit in the notice ends the start at once, with no box to click after
+// it: the message the start gives when it cannot have the database goes to the log.
+TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithoutABox)
 {
     VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
     ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
                                                "StaleLockSeconds", "600"));
+    ASSERT_TRUE(
+        vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Debug", "DebugOn", "1"));
     int closedPort = 0;
     {
         vexa::test::CommitCutProxy gone(vexa::test::PgServer::Shared().Port());
@@ -227,33 +234,44 @@ TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithTheStartsMessa
     DataSourceLock silent(Database::MainSource);
     ASSERT_EQ(silent.Take().state, DataSourceLock::State::Held);
     const qint64 holder = vexa::test::MainLockHolderPid();
-    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(holder, DataSourceLock::LiveSilence));
     const struct
     {
         int port;
+        std::chrono::seconds silence; // of the holder's session, at least, when the start is made
         QStringList waitTexts;
         const char *message;
         const char *picture;
-        const char *messagePicture;
     } cases[] = {
+        {serverPort,
+         0s,
+         {"is held by a Vexa program connected from 127.0.0.1:", ", silent since ",
+          "Vexa looks again whether that program still checks its lock"},
+         "Vexa is already running on the main database",
+         "start_wait_looks_again.png"},
         {closedPort,
+         0s,
          {"The main database (database \"", ") cannot be reached:\n",
           "Vexa waits for it and tries again every 5 seconds"},
          "Vexa sends nothing until",
-         "start_wait_unreachable.png",
-         "lock_unreachable_notice.png"},
+         "start_wait_unreachable.png"},
         {serverPort,
+         DataSourceLock::LiveSilence,
          {"is held by a Vexa program connected from 127.0.0.1:", ", silent since ",
           "Vexa waits until ", "StaleLockSeconds"},
          "Vexa is already running on the main database",
-         "start_wait_silent_holder.png",
-         "lock_silent_holder_notice.png"},
+         "start_wait_silent_holder.png"},
     };
-    for (const auto &[port, waitTexts, message, picture, messagePicture] : cases) {
+    qsizetype ended = 0;
+    for (const auto &[port, silence, waitTexts, message, picture] : cases) {
         SCOPED_TRACE(picture);
-        ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
-                                                   "VexaMainPort", QString::number(port)));
-        Database::ReloadConfig();
+        // The test looks at the holder on the server, the start at the case's port.
+        for (const int at : {serverPort, port}) {
+            ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                                       "VexaMainPort", QString::number(at)));
+            Database::ReloadConfig();
+            if (at == serverPort)
+                ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(holder, silence));
+        }
         vexa::platform::RecordingNotifier notices;
         vexa::platform::Notifier::Install(&notices);
         QStringList shown;
@@ -265,16 +283,72 @@ TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithTheStartsMessa
         ASSERT_EQ(shown.size(), 1);
         for (const QString &part : waitTexts)
             EXPECT_TRUE(shown.front().contains(part)) << shown.front().toStdString();
-        ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
-        EXPECT_TRUE(notices.Texts().front().contains(message))
-            << notices.Texts().front().toStdString();
-        const auto box = vexa::ui::MessageBoxNotifier::Box(notices.Notices().front());
-        box->show();
-        vexa::test::SavePicture(*box, messagePicture);
+        EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('\n').toStdString();
+        const QByteArray log = m_folder.DebugLog();
+        ASSERT_EQ(log.count("The start ends: "), ++ended) << log.right(2000).toStdString();
+        EXPECT_TRUE(log.mid(log.lastIndexOf("The start ends: ")).contains(message))
+            << log.right(2000).toStdString();
         // Nothing of the program stays behind: the data folder is free again.
         EXPECT_EQ(LockFile(m_folder.File("Vexa.lock")).TryLock(), LockFile::Result::Held);
     }
     EXPECT_EQ(vexa::test::MainLockHolderPid(), holder);
+}
+
+// A database server that answers and refuses the login ends the start at once with the server's
+// own words: trying again every few seconds would change nothing but fill the server's log.
+TEST_F(ProgramLocksTest, AServerThatRefusesTheLoginEndsTheStartWithItsWords)
+{
+    VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
+    vexa::test::PgServer guarded; // asks every user but its superuser for a password
+    if (!guarded.Start(vexa::test::PgServer::Authentication::PasswordsButSuperuser)) {
+        if (!guarded.SkipReason().isEmpty())
+            GTEST_SKIP() << guarded.SkipReason().toStdString();
+        FAIL() << guarded.Error().toStdString();
+    }
+    QString guardedDatabase, error;
+    ASSERT_TRUE(guarded.CreateDatabase(guardedDatabase, &error)) << error.toStdString();
+    ASSERT_TRUE(guarded.RunAdmin("CREATE ROLE clerk LOGIN PASSWORD 'Counter-7'", &error))
+        << error.toStdString();
+    const struct
+    {
+        const char *name;
+        QMap<QString, QString> settings; // General.ini [Database]
+        QString words;
+    } cases[] = {
+        {"a database that does not exist",
+         {{"VexaMainDatabase", "no_such_database"}},
+         "database \"no_such_database\" does not exist"},
+        {"a wrong password",
+         {{"VexaMainPort", QString::number(guarded.Port())},
+          {"VexaMainDatabase", guardedDatabase},
+          {"VexaMainUser", "clerk"},
+          {"VexaMainPassword", "Counter-8"}},
+         "password authentication failed for user \"clerk\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto setting = c.settings.begin(); setting != c.settings.end(); ++setting)
+            ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                                       setting.key(), setting.value()));
+        Database::ReloadConfig();
+        vexa::platform::RecordingNotifier notices;
+        vexa::platform::Notifier::Install(&notices);
+        QStringList shown;
+        const bool started = Start({}, WithWaitNotice(shown, "start_wait_refused.png"));
+        vexa::platform::Notifier::Install(nullptr);
+        EXPECT_FALSE(started);
+        m_app->ExitInstance();
+        m_app.reset();
+        EXPECT_TRUE(shown.isEmpty()) << "it waited: " << shown.join('\n').toStdString();
+        ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
+        const QString told = notices.Texts().front();
+        EXPECT_TRUE(told.startsWith("The main database (database \"")) << told.toStdString();
+        EXPECT_TRUE(told.contains("refused Vexa's login:\n")) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.words)) << told.toStdString();
+        const auto box = vexa::ui::MessageBoxNotifier::Box(notices.Notices().front());
+        box->show();
+        vexa::test::SavePicture(*box, "lock_refused_notice.png");
+    }
 }
 
 namespace {

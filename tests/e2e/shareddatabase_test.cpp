@@ -4,11 +4,12 @@
 // once. A server drops the lock with its connection: the program takes it again, and stops when
 // another program took it in the meantime. A PC that lost its power leaves its session holding
 // the lock on the server, and maybe a session in the middle of a write: the next start ends every
-// session of that program and sends. A start while the server is down or does not answer, or
-// while the holder is silent but not yet for the limit, waits and runs once it can; a stop ends
-// the wait. A network that freezes for a while loses nothing. An SQLite file on a network share
-// whose locks stay on each PC is kept by the note its lock file holds, which tells PCs of one
-// name apart; a PC taken over while it runs stops.
+// session of that program and sends, at once on the PC whose run it was. A start while the server
+// is down or does not answer, or while another PC's holder is silent but not yet for the limit,
+// waits and runs once it can; a stop, or Quit on a screen, ends the wait with no box after it. A
+// start that never ran shows only its own box. A network that freezes for a while loses nothing. An
+// SQLite file on a network share whose locks stay on each PC is kept by the note its lock file
+// holds, which tells PCs of one name apart; a PC taken over while it runs stops.
 #include "oneoffschedules.h"
 #include "platform/datasourcelock.h"
 #include "platform/inifile.h"
@@ -19,11 +20,16 @@
 #include "support/commitcutproxy.h"
 #include "support/pgserver.h"
 #include "support/serverlockholder.h"
+#include "ui/support/picture.h"
+#include "ui/support/xvfbdisplay.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -199,6 +205,24 @@ protected:
     void StartWhileTheServerIsAway(const std::function<void()> &goAway,
                                    const std::function<void()> &comeBack);
     void StartAfterALeftoverSilentFor(std::chrono::seconds silence);
+    void StartSoonAfterAPowerCutOf(bool thisPc);
+    // For a failure's message: what the program wrote to standard error (it is stopped first
+    // where it still runs).
+    static std::string Said(vexa::test::ChildProgram &program)
+    {
+        const bool ended = program.WaitForEnd(0ms);
+        return (ended ? "" : "it still ran; ") + program.StandardError().toStdString();
+    }
+    // Each number went on the air at most once, from either PC's modem.
+    void ExpectAtMostOnceOnTheAir(const QStringList &numbers) const
+    {
+        std::map<QString, int> onAir = OnAir();
+        for (const auto &sms : m_otherModem.SentMessages())
+            if (sms.accepted)
+                ++onAir[sms.number];
+        for (const QString &number : numbers)
+            EXPECT_LE(onAir[number], 1) << number.toStdString() << " went out twice";
+    }
 
     // StaleLockSeconds here.
     static constexpr std::chrono::seconds kLimit{15};
@@ -208,11 +232,29 @@ protected:
 
 } // namespace
 
+namespace {
+
+// How long the session had been silent, by the server's clock, when the start ended it, as the
+// start's own log line says; nothing where it ended no such session.
+std::optional<qint64> SilenceWhenEnded(const QByteArray &log, qint64 pid)
+{
+    const QRegularExpression ended(
+        QStringLiteral("Ended session %1 on [^\\n]*? silent since [^(\\n]*\\((\\d+) s\\)")
+            .arg(pid));
+    const QRegularExpressionMatch match = ended.match(QString::fromUtf8(log));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+
+} // namespace
+
 // The program whose PC lost its power left its session open on the server, holding the lock and
-// silent since, for that long when the next start is made. That start ends the session (at once
-// past StaleLockSeconds; before it, once the limit has passed, having waited and said until
-// when), says so in the log, and sends the queue; a second program beside the running one (a
-// live holder) is still refused, its message naming the holder.
+// silent since, for that long when the next start is made. That start ends the session only once
+// it has been silent for StaleLockSeconds, says so in the log, and sends the queue; where it found
+// the session silent for less (its own log line says so), it waited, said until when, and ran
+// within a few checks after that. A second program beside the running one (a live holder) is
+// still refused, its message naming the holder.
 void ServerSessionTest::StartAfterALeftoverSilentFor(std::chrono::seconds silence)
 {
     const QStringList numbers = Queue(JobSize);
@@ -221,28 +263,24 @@ void ServerSessionTest::StartAfterALeftoverSilentFor(std::chrono::seconds silenc
     const qint64 pid = MainLockHolderPid();
     ASSERT_NE(pid, 0);
     ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(pid, silence));
-    const auto limitPassed = std::chrono::steady_clock::now() + std::max(kLimit - silence, 0s);
 
     LaunchProgram();
-    if (silence < kLimit) {
-        ASSERT_TRUE(WaitUntil([&] { return m_folder.DebugLog().contains(kWaitsForTheHolder); },
-                              ProgramDeadline))
-            << m_program.StandardError().toStdString() << m_folder.DebugLog().toStdString();
-    }
-    // The single start runs: it holds the lock.
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const qint64 holder = MainLockHolderPid();
-            return holder != 0 && holder != pid;
-        },
-        std::chrono::duration_cast<std::chrono::milliseconds>(limitPassed + 15s
-                                                              - std::chrono::steady_clock::now())))
-        << m_folder.DebugLog().right(3000).toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
-        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    // The single start runs: it holds the lock and sends.
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline + kLimit))
+        << Said(m_program) << m_folder.DebugLog().right(3000).toStdString();
+    const qint64 holder = MainLockHolderPid();
+    EXPECT_TRUE(holder != 0 && holder != pid) << holder;
     const QByteArray log = m_folder.DebugLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("Ended session %1 on database \"").arg(pid).toUtf8()))
-        << log.right(3000).toStdString();
+    const std::optional<qint64> ended = SilenceWhenEnded(log, pid);
+    ASSERT_TRUE(ended) << log.right(3000).toStdString();
+    EXPECT_GE(*ended, kLimit.count()) << "ended before its limit";
+    const qsizetype waited = log.indexOf(kWaitsForTheHolder);
+    if (silence >= kLimit)
+        EXPECT_LT(waited, 0) << "it waited for a session past its limit";
+    if (waited >= 0) {
+        EXPECT_LT(waited, log.indexOf("Ended session")) << log.right(3000).toStdString();
+        EXPECT_LE(*ended, (kLimit + 15s).count()) << "it went on waiting past the limit";
+    }
 
     ExpectTheOtherProgramRefused();
     ExpectEachSettledOnce(numbers);
@@ -258,6 +296,63 @@ TEST_P(ServerSessionTest, ALeftoverSessionIsEndedAndTheQueueSent)
 TEST_P(ServerSessionTest, AStartWaitsForASilentHolderAndRunsOnceItsLimitHasPassed)
 {
     StartAfterALeftoverSilentFor(DataSourceLock::LiveSilence);
+}
+
+// A PC loses its power in the middle of a write (the proxy leaves its sessions on the server, one
+// of them in its transaction), and a start follows 3 s later by the server's clock, while the
+// holder's session has been silent for less than two checks. On that very PC (the same data
+// folder, whose lock proves that the run before has ended) the start ends that run's sessions at
+// once, without waiting, and sends; a second program beside it is still refused. On another PC
+// the start looks again and waits, and ends the session only once it has been silent for
+// StaleLockSeconds, then sends. Either way each number once.
+void ServerSessionTest::StartSoonAfterAPowerCutOf(bool thisPc)
+{
+    const QStringList numbers = Queue(JobSize);
+    vexa::test::ChildProgram &cut = thisPc ? m_program : m_otherProgram;
+    const QString cutFolder = thisPc ? m_folder.Path() : m_otherFolder.path();
+    const QStringList sources{Database::MainSource, Database::ExtSource};
+    Database::CloseThreadConnections();
+    ASSERT_GT(m_proxy.StartInFrontOf(cutFolder, sources), 0);
+    m_proxy.CutPowerInsideTransactionAfter("INSERT INTO \"TransactionRecord\"");
+    ASSERT_TRUE(cut.Start());
+    ASSERT_TRUE(WaitUntil([&] { return m_proxy.Cuts() > 0; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    ASSERT_TRUE(cut.Kill(ProgramDeadline));
+    // Power is back: that PC reaches the server itself.
+    ASSERT_TRUE(vexa::test::CommitCutProxy::PointAt(cutFolder, sources,
+                                                    vexa::test::PgServer::Shared().Port()));
+    const qint64 holder = MainLockHolderPid();
+    ASSERT_NE(holder, 0);
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(holder, 3s));
+
+    const int sentBefore = SentCount();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() > sentBefore; }, ProgramDeadline + kLimit))
+        << Said(m_program) << m_folder.DebugLog().right(3000).toStdString();
+    const QByteArray log = m_folder.DebugLog();
+    const std::optional<qint64> ended = SilenceWhenEnded(log, holder);
+    ASSERT_TRUE(ended) << log.right(3000).toStdString();
+    const bool ownRun = log.contains("this data folder's earlier Vexa program");
+    if (thisPc) {
+        EXPECT_TRUE(ownRun) << log.right(3000).toStdString();
+        EXPECT_FALSE(log.contains(kWaitsForTheHolder)) << "it waited for its own run's session";
+        ExpectTheOtherProgramRefused();
+    } else {
+        EXPECT_FALSE(ownRun) << log.right(3000).toStdString();
+        EXPECT_GE(*ended, kLimit.count()) << "another PC's session ended before its limit";
+    }
+    ExpectEachSettledOnce(numbers);
+    ExpectAtMostOnceOnTheAir(numbers);
+}
+
+TEST_P(ServerSessionTest, AStartSoonAfterItsOwnPcsPowerCutRunsAtOnce)
+{
+    StartSoonAfterAPowerCutOf(true);
+}
+
+TEST_P(ServerSessionTest, AStartSoonAfterAnotherPcsPowerCutWaitsForTheLimit)
+{
+    StartSoonAfterAPowerCutOf(false);
 }
 
 // A start while the database server is away waits, saying so and sending nothing; the server
@@ -417,7 +512,102 @@ TEST_P(ServerSessionTest, SendingGoesOnAfterAFrozenNetworkWithNothingLostOrSentT
     ExpectEachSettledOnce(numbers);
 }
 
+namespace {
+
+// The other PC's program on an X display of the test's own, where its notices are message boxes
+// that wait for a click, as on a screen.
+class StartOnScreenTest : public ServerSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_display.Error().isEmpty()) << m_display.Error().toStdString();
+        m_otherProgram.SetEnvironment(m_display.Environment());
+    }
+
+    QByteArray OtherLog() const { return vexa::test::DebugLogIn(m_otherFolder.path()); }
+
+    // What the screen shows, as a picture beside the test program.
+    void SaveScreen(const QString &name)
+    {
+        QTemporaryDir scratch;
+        const QString file = scratch.filePath("screen.png");
+        QProcess grab;
+        grab.setProcessEnvironment(m_display.Environment());
+        grab.start(VEXA_SCREEN_GRAB, {"grab", file});
+        ASSERT_TRUE(grab.waitForFinished(60000) && grab.exitCode() == 0)
+            << grab.readAllStandardError().toStdString();
+        EXPECT_TRUE(vexa::test::SavePicture(QImage(file), name));
+    }
+
+    vexa::test::XvfbDisplay m_display;
+};
+
+const QByteArray kStops = "another Vexa program now runs on it";
+
+} // namespace
+
+// A start beside a live holder (another program that runs and checks its lock) looks again, then
+// ends with its one box, "already running", which waits for a click. It never ran: no box of a
+// running program that lost its lock comes over it, however long the box waits.
+TEST_P(StartOnScreenTest, AStartThatNeverRanShowsOnlyItsOwnBox)
+{
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([] { return MainLockHolderPid() != 0; }, ProgramDeadline));
+    ASSERT_TRUE(m_otherProgram.Start());
+    ASSERT_TRUE(WaitUntil([&] { return !m_display.ViewableWindows().empty(); }, ProgramDeadline))
+        << "no notice and no box came";
+    // The lock's checks go on every 5 s while the start has not held it: three of them.
+    EXPECT_FALSE(WaitUntil([&] { return m_display.ViewableWindows().size() > 1; },
+                           3 * DataSourceLock::KeepPeriod))
+        << "a second box came over the first";
+    EXPECT_TRUE(OtherLog().contains("The start ends: Vexa is already running on the main database"))
+        << OtherLog().right(3000).toStdString();
+    EXPECT_EQ(m_display.ViewableWindows().size(), 1u);
+    SaveScreen("start_never_ran_box.png");
+    EXPECT_TRUE(m_otherProgram.IsRunning()) << "its box did not wait for a click";
+    m_otherProgram.Kill();
+    const QByteArray told = m_otherProgram.StandardError();
+    EXPECT_TRUE(told.contains(kAlreadyRunning)) << told.toStdString();
+    EXPECT_FALSE(told.contains(kStops)) << told.toStdString();
+    EXPECT_TRUE(m_otherModem.SentMessages().empty());
+}
+
+// A start that waits for a silent holder ends within 2 s of Quit in its notice (the keyboard's
+// Escape, as its Quit button), with no box after it to keep the process alive.
+TEST_P(StartOnScreenTest, QuitEndsAWaitingStartWithNoBoxAfterIt)
+{
+    ASSERT_TRUE(vexa::platform::IniFile::Write(QDir(m_otherFolder.path()).filePath("General.ini"),
+                                               "Database", "StaleLockSeconds", "600"));
+    DataSourceLock silent(Database::MainSource);
+    ASSERT_EQ(silent.Take().state, DataSourceLock::State::Held);
+    const qint64 holder = MainLockHolderPid();
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(holder, DataSourceLock::LiveSilence));
+    ASSERT_TRUE(m_otherProgram.Start());
+    std::vector<quint32> windows;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            windows = m_display.ViewableWindows();
+            return windows.size() == 1 && OtherLog().contains(kWaitsForTheHolder);
+        },
+        ProgramDeadline))
+        << OtherLog().right(3000).toStdString();
+    SaveScreen("start_wait_on_screen.png");
+    ASSERT_TRUE(m_display.PressKey(windows.front(), 9));
+    EXPECT_TRUE(m_otherProgram.WaitForEnd(vexa::test::AnswerWithin(2s)))
+        << "the process stayed after Quit";
+    const QByteArray told = m_otherProgram.StandardError();
+    EXPECT_FALSE(told.contains(kStops)) << told.toStdString();
+    EXPECT_TRUE(OtherLog().contains("The start ends: ")) << OtherLog().right(3000).toStdString();
+    EXPECT_EQ(MainLockHolderPid(), holder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerSessionTest, ::testing::Values(Backend::PostgreSql),
+                         vexa::test::BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StartOnScreenTest, ::testing::Values(Backend::PostgreSql),
                          vexa::test::BackendName);
 
 namespace {

@@ -311,6 +311,59 @@ TEST_F(DataSourceLockOnServer, ATakeOverEndsEverySessionOfTheProgramItReplacesAn
         QSqlDatabase::removeDatabase(name);
 }
 
+// A holder found silent for a short while may be a program whose PC has just lost its power: the
+// take says to look again, until the holder has answered a check (a live one) or been silent for
+// longer. A session of an earlier run that has ended (its data folder's lock is free) is ended at
+// once, however short its silence, with that run's other sessions.
+TEST_F(DataSourceLockOnServer, AShortSilenceIsLookedAtAgainAndAnEndedRunsSessionsEndedAtOnce)
+{
+    ASSERT_TRUE(Database::Exec(kMain, "CREATE TABLE \"Thing\" (\"ID\" INTEGER)"));
+    const QString endedMark = "Vexa-00000000000000cc";
+    QSqlDatabase holder = OtherProgramsConnection(kMain, "ended lock", endedMark);
+    QSqlDatabase writer = OtherProgramsConnection(kMain, "ended write", endedMark);
+    for (QSqlDatabase *db : {&holder, &writer})
+        ASSERT_TRUE(db->open()) << db->lastError().text().toStdString();
+    ASSERT_TRUE(vexa::test::HoldMainLock(holder));
+    QSqlQuery write(writer);
+    ASSERT_TRUE(write.exec("BEGIN") && write.exec("INSERT INTO \"Thing\" VALUES (1)"));
+    const qint64 holderPid = SessionPid(holder), writerPid = SessionPid(writer);
+
+    DataSourceLock looking(kMain);
+    const DataSourceLock::Report first = looking.Take();
+    EXPECT_EQ(first.state, State::HeldElsewhere);
+    EXPECT_TRUE(first.lookAgain) << "a holder silent for less than two checks was taken for live";
+    EXPECT_TRUE(first.silentSince.isValid());
+    EXPECT_FALSE(first.leftoverAt.isValid());
+    // Unanswered, it is looked at again; once it answers a check (its state changes, a second
+    // later at least by the server's clock), it is a live holder.
+    EXPECT_TRUE(looking.Take().lookAgain);
+    ASSERT_TRUE(WaitUntilSessionSilent(holderPid, 1s));
+    ASSERT_TRUE(QSqlQuery(holder).exec("SELECT 1"));
+    const DataSourceLock::Report answered = looking.Take();
+    EXPECT_EQ(answered.state, State::HeldElsewhere);
+    EXPECT_FALSE(answered.lookAgain);
+    EXPECT_FALSE(answered.silentSince.isValid());
+
+    DataSourceLock restarted(kMain);
+    restarted.SetEndedRun(endedMark);
+    const DataSourceLock::Report taken = restarted.Take();
+    ASSERT_EQ(taken.state, State::Held) << taken.error.toStdString();
+    const std::string told = taken.endedSession.toStdString();
+    EXPECT_TRUE(taken.endedSession.contains(QStringLiteral("Ended session %1 ").arg(holderPid)))
+        << told;
+    EXPECT_TRUE(taken.endedSession.contains("this data folder's earlier Vexa program")) << told;
+    EXPECT_TRUE(taken.endedSession.contains(QStringLiteral("session %1 from").arg(writerPid)))
+        << told;
+    EXPECT_TRUE(WaitUntil([&] { return !SessionExists(writerPid); }));
+    write = QSqlQuery();
+    for (QSqlDatabase *db : {&holder, &writer}) {
+        db->close();
+        *db = QSqlDatabase();
+    }
+    for (const QString name : {"ended lock", "ended write"})
+        QSqlDatabase::removeDatabase(name);
+}
+
 // Every connection to a server carries the program's mark and the server-side keep-alive the
 // lock's own session has, so a server drops the sessions of a PC that lost its power within about
 // a minute, transactions and locks with them.

@@ -38,10 +38,19 @@ QByteArray TempDataFolder::ReadFile(const QString &name) const
 
 QByteArray TempDataFolder::DebugLog() const
 {
+    return DebugLogIn(Path());
+}
+
+QByteArray DebugLogIn(const QString &folder)
+{
     QByteArray all;
+    const QDir dir(folder);
     for (const QString &name :
-         QDir(Path()).entryList({QStringLiteral("VexaDebug*.txt")}, QDir::Files, QDir::Name))
-        all += ReadFile(name);
+         dir.entryList({QStringLiteral("VexaDebug*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
     return all;
 }
 

@@ -24,4 +24,7 @@ private:
     QString m_previous;
 };
 
+// Every daily debug log in a data folder (another program's), oldest first, as one text.
+QByteArray DebugLogIn(const QString &folder);
+
 } // namespace vexa::test

@@ -141,4 +141,49 @@ QRect XvfbDisplay::ViewableRect(quint32 window, std::chrono::milliseconds deadli
     return {onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height};
 }
 
+std::vector<quint32> XvfbDisplay::ViewableWindows()
+{
+    xcb_connection_t *connection = Connection();
+    if (!connection)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    if (!tree)
+        return {};
+    std::vector<quint32> windows;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            windows.push_back(children[i]);
+    }
+    return windows;
+}
+
+bool XvfbDisplay::PressKey(quint32 window, quint8 keyCode)
+{
+    xcb_connection_t *connection = Connection();
+    if (!connection)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t key{};
+        key.response_type = type;
+        key.detail = keyCode;
+        key.time = XCB_CURRENT_TIME;
+        key.root = root;
+        key.event = window;
+        key.child = XCB_NONE;
+        key.same_screen = 1;
+        const auto mask
+            = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_send_event(connection, 0, window, mask, reinterpret_cast<const char *>(&key));
+    }
+    return xcb_flush(connection) > 0;
+}
+
 } // namespace vexa::test

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <chrono>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -32,6 +33,11 @@ public:
     // Where the X window is on the screen once it is viewable (mapped, and so are its
     // ancestors); empty when it is not within the deadline.
     QRect ViewableRect(quint32 window, std::chrono::milliseconds deadline);
+    // The top-level windows on the screen (viewable children of the root window), bottom first.
+    std::vector<quint32> ViewableWindows();
+    // Sends the window a press and a release of the key (an X key code: 65 is the space bar, 9
+    // Escape), as the keyboard would to the window that has the focus.
+    bool PressKey(quint32 window, quint8 keyCode);
 
 private:
     xcb_connection_t *Connection();
