@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyleOptionFrame>
 #include <cmath>
 
@@ -19,6 +20,8 @@ const char *const EditablePalette = "vexaEditablePalette";
 const char *const EditableMinimumWidth = "vexaEditableMinimumWidth";
 // Set once the field's text changes are followed.
 const char *const FollowsValue = "vexaFollowsValue";
+// The value the field's tool tip shows because the field is too narrow for it.
+const char *const ValueTip = "vexaValueTip";
 
 bool LooksReadOnly(const QLineEdit *field)
 {
@@ -56,11 +59,23 @@ int WholeValueWidth(const QLineEdit *field)
 }
 
 // A read-only field cannot be scrolled by the keyboard, as it never has the focus: it asks its
-// layout for the room its whole value needs, so that an IMSI shows every digit.
+// layout for the room its whole value needs, so that an IMSI shows every digit. A value wider
+// than most of the screen (a deep folder path) would push its window off the screen: the field
+// then stops there, shows the value's start and holds the whole value in its tool tip.
 void FitValue(QLineEdit *field)
 {
+    const int whole = WholeValueWidth(field);
+    const QScreen *screen = field->screen();
+    const int most = screen ? screen->availableGeometry().width() * 3 / 4 : whole;
     field->setMinimumWidth(
-        std::max(field->property(EditableMinimumWidth).toInt(), WholeValueWidth(field)));
+        std::max(field->property(EditableMinimumWidth).toInt(), std::min(whole, most)));
+    if (whole > most) {
+        field->setCursorPosition(0);
+        field->setToolTip(field->text());
+    } else if (field->toolTip() == field->property(ValueTip).toString()) {
+        field->setToolTip(QString());
+    }
+    field->setProperty(ValueTip, whole > most ? field->text() : QString());
 }
 
 void LookReadOnly(QLineEdit *field)

@@ -16,6 +16,7 @@
 #include "ui/scheduling/schedulerpage.h"
 #include "ui/support/picture.h"
 #include "ui/support/readonlylook.h"
+#include "ui/support/wholetext.h"
 #include "ui/tools/accountsdlg.h"
 #include "ui/tools/addacctdlg.h"
 #include "ui/tools/addmeddlg.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +216,32 @@ TEST(ReadOnlyFields, AFieldThatTakesTypingAgainIsDrawnAndReachedAsBefore)
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Tab);
     EXPECT_EQ(FocusName(), "changing");
+}
+
+// A folder path longer than the screen is wide must not push its window off the screen: the field
+// stops at most of the screen's width, shows the path's start, and its tool tip holds the path.
+TEST(ReadOnlyFields, AValueWiderThanTheScreenKeepsTheWindowOnItAndShowsInTheToolTip)
+{
+    QDialog window;
+    auto *path = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(path);
+    path->setReadOnly(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int screenWidth = window.screen()->availableGeometry().width();
+    const QString deep = QStringLiteral("/home/åsa/Företag/Säkerhetskopior").repeated(12);
+
+    path->setText(deep);
+    QCoreApplication::processEvents();
+    EXPECT_LE(path->minimumWidth(), screenWidth);
+    EXPECT_LE(window.sizeHint().width(), screenWidth);
+    EXPECT_EQ(path->cursorPosition(), 0);
+    EXPECT_EQ(path->toolTip(), deep);
+
+    path->setText(QStringLiteral("240071234567890"));
+    EXPECT_TRUE(path->toolTip().isEmpty()); // whole again: no tip of its own
+    EXPECT_TRUE(vexa::test::ShowsWholeValue(*path));
 }
 
 } // namespace
