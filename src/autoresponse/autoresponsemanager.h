@@ -222,8 +222,10 @@ private:
     };
     // Loads the SMS whose rules a kill left unrun into the inbox.
     int LoadPendingRules();
-    // The rules of one SMS; a marked one's in one write with the mark's removal.
-    void RunReceived(Received &received);
+    // The rules of one SMS; a marked one's in one write with the mark's removal. False when a
+    // reply of a marked one was refused as this program may not send now: nothing of its rules
+    // was written, and it waits for sending.
+    bool RunReceived(Received &received);
     void RunRules(SMS_RCV_ITEM &item, RulePass &pass);
     void RunActions(const CRule &rule, size_t ruleIndex, SMS_RCV_ITEM &item,
                     const QString &senderNumber, RulePass *pass);
