@@ -148,9 +148,9 @@ void CAutoResponseManager::FetchReceivedSMS()
     m_waiting.clear();
     for (Received &received : m_inbox.TakeAll())
         m_workList.push_back(std::move(received));
-    // Replies cannot leave while the interfaces start or stop: a recorded SMS waits for them,
-    // and the ones after it wait in their order. When the program stops first, the SMS's mark
-    // runs it at the next start.
+    // Replies cannot leave while the interfaces start or stop, or while this program may not
+    // send: a recorded SMS waits for sending, and the ones after it wait in their order. When the
+    // program stops first, the SMS's mark runs it at the next start.
     if (CResourceHandler::GetInstance()->IsEIManagerStarted())
         return;
     const auto first = std::find_if(m_workList.begin(), m_workList.end(),
