@@ -32,10 +32,9 @@ private:
 // and the actions that answer the sender. The text goes unchanged, an empty one included. 0 when
 // the external interface manager took the job; otherwise nothing is sent and the code says why:
 // CEIManager::NotStarted before the manager has started or while this program may not send
-// (counted in HeldReplies), CExtInterface::JobRefused (logged) for
-// a number that is not a phone number (the "Incoming Call" of a voice call, a sender's name),
-// else the manager's own code. Runs on the caller's thread and takes no lock of the
-// auto-response manager.
+// (counted in HeldReplies), CExtInterface::JobRefused (logged) for a number that is not a phone
+// number (the "Incoming Call" of a voice call, a sender's name), else the manager's own code.
+// Runs on the caller's thread and takes no lock of the auto-response manager.
 int SubmitReplyJob(const QString &number, const QString &message, int msgType,
                    const QString &senderID = QString());
 
