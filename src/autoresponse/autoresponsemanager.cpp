@@ -148,9 +148,9 @@ void CAutoResponseManager::FetchReceivedSMS()
     m_waiting.clear();
     for (Received &received : m_inbox.TakeAll())
         m_workList.push_back(std::move(received));
-    // Replies cannot leave while the interfaces start or stop: a recorded SMS waits for them,
-    // and the ones after it wait in their order. When the program stops first, the SMS's mark
-    // runs it at the next start.
+    // Replies cannot leave while the interfaces start or stop, or while this program may not
+    // send: a recorded SMS waits for sending, and the ones after it wait in their order. When the
+    // program stops first, the SMS's mark runs it at the next start.
     if (CResourceHandler::GetInstance()->IsEIManagerStarted())
         return;
     const auto first = std::find_if(m_workList.begin(), m_workList.end(),
@@ -167,7 +167,8 @@ std::vector<CRule> CAutoResponseManager::RulesSnapshot() const
 
 void CAutoResponseManager::ProcessReceivedSMS()
 {
-    for (Received &received : m_workList) {
+    for (auto next = m_workList.begin(); next != m_workList.end(); ++next) {
+        Received &received = *next;
         if (!received.pass) {
             received.pass = std::make_shared<RulePass>();
             received.pass->rules = RulesSnapshot();
@@ -182,16 +183,22 @@ void CAutoResponseManager::ProcessReceivedSMS()
                 }
             }
         }
-        RunReceived(received);
+        if (!RunReceived(received)) {
+            // Sending stopped during its rules: it and the SMS after it wait for sending again,
+            // in their order.
+            m_waiting.insert(m_waiting.end(), std::make_move_iterator(next),
+                             std::make_move_iterator(m_workList.end()));
+            break;
+        }
     }
     m_workList.clear();
 }
 
-void CAutoResponseManager::RunReceived(Received &received)
+bool CAutoResponseManager::RunReceived(Received &received)
 {
     if (received.mark == 0) {
         RunRules(received.item, *received.pass);
-        return;
+        return true;
     }
     // The replies the rules queue and the removal of the SMS's mark are one write: a kill
     // leaves either both (the replies go out, the rules are done) or neither (the rules run
@@ -201,16 +208,34 @@ void CAutoResponseManager::RunReceived(Received &received)
     // way round. What the actions waited for on the web is already there: the write is short.
     const QString source = QString::fromLatin1(vexa::platform::Database::MainSource);
     auto databaseLock = CResourceHandler::GetInstance()->LockDatabase();
+    bool held = false;
     const auto done = vexa::platform::SerialisedWrite::Run(source, CRulesPending::LockName(), [&] {
         SMS_RCV_ITEM item = received.item; // an action may change it; a retry starts anew
+        const HeldReplies refused;
         RunRules(item, *received.pass);
+        held = refused.Any();
         // A wait the stop cut short inside the pass leaves the rules to the next start.
-        if (received.pass->waitedInPass && m_stopFetches.IsCancelled())
+        if (received.pass->waitedInPass && m_stopFetches.IsCancelled()) {
+            held = false;
             return vexa::platform::SqlResult{
                 false, QStringLiteral("the program stopped while an action waited on the web"), 0,
                 false};
+        }
+        // A reply refused because this program may not send now (its sending permit lapsed
+        // while the rules ran) would be lost with the mark: the rules' write is undone, with
+        // the replies queued before the refusal, and the rules run again later.
+        if (held)
+            return vexa::platform::SqlResult{
+                false, QStringLiteral("a reply was refused: this program may not send now"), 0,
+                false};
         return CRulesPending::Done(received.mark);
     });
+    if (held) {
+        Note(QStringLiteral("Received SMS %1: a reply was refused as this program may not send "
+                            "now; its rules run again once this program may send")
+                 .arg(received.mark));
+        return false;
+    }
     if (!done)
         CResourceHandler::GetInstance()->Log(
             CDebugTool::Critical,
@@ -218,6 +243,7 @@ void CAutoResponseManager::RunReceived(Received &received)
                            "recorded (%2); its rules run again at the next start")
                 .arg(received.mark)
                 .arg(done.error));
+    return true;
 }
 
 void CAutoResponseManager::PrepareWaits()

@@ -91,8 +91,9 @@ public:
     // Received SMS, from any thread: a copy waits in the inbox, and the loop wakes for it.
     void PostReceivedSms(const SMS_RCV_ITEM &item);
     // The same for an SMS recorded with a mark in [RulesPending] (CRulesPending): it waits while
-    // the interfaces are not started (its replies could not leave), and the mark goes once its
-    // rules have run. Init posts the SMS whose marks a kill left.
+    // the interfaces are not started or this program may not send (its replies could not leave),
+    // also when that begins while its rules run, and the mark goes once its rules have run. Init
+    // posts the SMS whose marks a kill left.
     void PostRecordedSms(const SMS_RCV_ITEM &item, long mark);
     // One text to one number as a high-priority job (the fixed replies, the caller reply of the
     // modem decoders). Runs on the caller's thread; dropped while the interfaces are not started.
@@ -222,8 +223,10 @@ private:
     };
     // Loads the SMS whose rules a kill left unrun into the inbox.
     int LoadPendingRules();
-    // The rules of one SMS; a marked one's in one write with the mark's removal.
-    void RunReceived(Received &received);
+    // The rules of one SMS; a marked one's in one write with the mark's removal. False when a
+    // reply of a marked one was refused as this program may not send now: nothing of its rules
+    // was written, and it waits for sending.
+    bool RunReceived(Received &received);
     void RunRules(SMS_RCV_ITEM &item, RulePass &pass);
     void RunActions(const CRule &rule, size_t ruleIndex, SMS_RCV_ITEM &item,
                     const QString &senderNumber, RulePass *pass);

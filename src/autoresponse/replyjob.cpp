@@ -8,6 +8,8 @@
 
 namespace {
 
+thread_local HeldReplies *t_innermostHeld = nullptr;
+
 // The header every auto-response job carries: route by message type, submitted now, the
 // ignore-subscription flag of the auto-response engine.
 JOB_HEADER AutoResponseHeader(int jobType, int msgType, const QString &senderID)
@@ -33,12 +35,32 @@ int Submit(const JOB_HEADER &header, const JOB_BODY &body, const QString &what)
         handler->Log(CDebugTool::Attention,
                      QStringLiteral("%1 not sent: the external interface manager has not started")
                          .arg(what));
+        HeldReplies::Record();
         return CEIManager::NotStarted;
     }
-    return manager->SubmitJob(header, body);
+    const int code = manager->SubmitJob(header, body);
+    if (code == CEIManager::NotStarted)
+        HeldReplies::Record();
+    return code;
 }
 
 } // namespace
+
+HeldReplies::HeldReplies() : m_outer(t_innermostHeld)
+{
+    t_innermostHeld = this;
+}
+
+HeldReplies::~HeldReplies()
+{
+    t_innermostHeld = m_outer;
+}
+
+void HeldReplies::Record()
+{
+    if (t_innermostHeld)
+        ++t_innermostHeld->m_count;
+}
 
 int SubmitReplyJob(const QString &number, const QString &message, int msgType,
                    const QString &senderID)

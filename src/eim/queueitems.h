@@ -28,6 +28,8 @@ struct SMS_ITEM
     // begun). The rest goes out as the same message; the parts sent never go again.
     int PartsSent = 0;
     int ConcatReference = -1;
+    // How often the part due next was refused for now before the stop: its tries go on from there.
+    int Refusals = 0;
     // A text begun from a SIM that then refused the rest, started again whole from another SIM:
     // the IMSI of the SIM that gave it up (it is started again only once); empty otherwise.
     QString StartedAgainFrom;

@@ -390,6 +390,7 @@ int CGSMTerminalManager::LoadQueue()
     int resent = 0;
     for (size_t k = 0; k < entries.size(); ++k) {
         SMS_ITEM item = entries[k].item;
+        item.Refusals = entries[k].Attempts;
         switch (ways[k]) {
         case Way::Unconfirmed:
             continue;
@@ -399,6 +400,7 @@ int CGSMTerminalManager::LoadQueue()
         case Way::Again:
             item.PartsSent = 0;
             item.ConcatReference = -1;
+            item.Refusals = 0;
             Dispatch(item, {item.QueueID});
             break;
         case Way::Dealt:

@@ -341,6 +341,7 @@ bool CWcPDUGSMTerminal::StartAgainElsewhere(PendingSend &send, int part)
     SMS_ITEM whole = send.item;
     whole.PartsSent = 0;
     whole.ConcatReference = -1;
+    whole.Refusals = 0;
     whole.StartedAgainFrom = m_imsi;
     // Handed on before its row is written: the entry's reset, written with the row, leaves alone
     // an entry the other SIM has taken meanwhile.
@@ -589,12 +590,14 @@ void CWcPDUGSMTerminal::FailUnsent()
         qint64 id;
         int partsSent;
         int reference;
+        int refusals;
     };
     std::vector<Untouched> untouched;
     for (PendingSend &send : std::exchange(m_deferred, {})) {
         if (send.item.QueueID != 0) {
             if (m_onModem.contains(send.item.QueueID))
-                untouched.push_back({send.item.QueueID, send.next, send.BegunReference()});
+                untouched.push_back(
+                    {send.item.QueueID, send.next, send.BegunReference(), send.retries});
             continue;
         }
         for (int part = send.next; part < int(send.parts.size()); ++part) {
@@ -610,7 +613,8 @@ void CWcPDUGSMTerminal::FailUnsent()
             if (item.QueueID != 0) {
                 ++kept;
                 if (m_onModem.contains(item.QueueID))
-                    untouched.push_back({item.QueueID, item.PartsSent, item.ConcatReference});
+                    untouched.push_back(
+                        {item.QueueID, item.PartsSent, item.ConcatReference, item.Refusals});
                 continue;
             }
             for (const QString &number : item.Numbers) {
@@ -625,7 +629,7 @@ void CWcPDUGSMTerminal::FailUnsent()
         }
     for (const Untouched &entry : untouched) {
         m_unsettledWork.push_back([entry] {
-            return CSendQueue::Reschedule(entry.id, 0, QDateTime(), entry.partsSent,
+            return CSendQueue::Reschedule(entry.id, entry.refusals, QDateTime(), entry.partsSent,
                                           entry.reference);
         });
         m_onModem.erase(entry.id);

@@ -44,10 +44,11 @@ struct PendingSend
         const int group = GroupOf(next, sequence);
         return sequence > 1 && size_t(group) < references.size() ? references[size_t(group)] : -1;
     }
-    // Goes on from where the item's earlier run stopped: the parts it sent are done, and the
-    // group it had begun keeps its reference.
+    // Goes on from where the item's earlier run stopped: the parts it sent are done, the group
+    // it had begun keeps its reference, and the part due next keeps the tries it had.
     void ResumeFromItem()
     {
+        retries = item.Refusals;
         if (item.PartsSent <= 0)
             return;
         next = std::min(item.PartsSent, int(parts.size()));

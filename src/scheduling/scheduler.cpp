@@ -130,8 +130,13 @@ int CScheduler::LoadEvents()
             if (eventID == schedule.EventID)
                 schedule.Recipients.push_back(recipient);
     }
-    for (const CEventTiming &timing : timings)
+    for (CEventTiming &timing : timings) {
         m_highestTimeID = std::max(m_highestTimeID, timing.TimeID);
+        if (timing.Status == CScheduleTimingSet::HeldStatus) {
+            timing.Status = CEventTiming::Pending;
+            m_held[timing.TimeID] = true;
+        }
+    }
     m_schedules = std::move(schedules);
     m_timings = std::move(timings);
     return Ok;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -97,6 +98,10 @@ private:
     // number schedules and send times one after the other.
     static QString ScheduleLockName() { return QStringLiteral("Schedule"); }
     void MarkTimingDone(int timeID);
+    // Keeps a pending time for the first pass that can send, in memory and in its row (a write
+    // that fails is tried again at the next pass that cannot send). Database lock and list lock
+    // held.
+    void HoldTiming(const CEventTiming &timing, const QString &scheduleName);
     int SaveFiredTimings();
     int RefreshEventStatus();
 
@@ -104,8 +109,14 @@ private:
     std::vector<CEventTiming> m_timings;
     int m_highestEventID = 0;
     int m_highestTimeID = 0;
-    QDateTime m_firstPass;         // the clock at the first loop pass
-    bool m_interfacesSeen = false; // a loop pass found the interface manager started
+    // The end of the last loop pass's window (the first pass's own time before it has run): a
+    // pending time before it was looked at while it was due, or went by before the program
+    // started.
+    QDateTime m_lookedUpTo;
+    // Pending times that fell due while this program could not send, by TimeID: they go out at
+    // the first pass that can send, however long ago they fell due. The value says whether the
+    // time's row records it so.
+    std::map<int, bool> m_held;
     mutable std::mutex m_listLock;
 
     std::vector<int> m_doneTimeIDs; // handled by the loop, not yet written

@@ -10,6 +10,7 @@
 #include "eim/recipientnumbers.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/sendpermit.h"
 #include "tablehelpers.h"
 
 #include <algorithm>
@@ -90,6 +91,10 @@ int CScheduler::SendAndMarkDone(const CScheduledEvent &schedule, int timeID) con
 
 void CScheduler::RunLoopPass()
 {
+    // Once another program has taken the database over, its send times are that program's: this
+    // one neither sends them nor marks any of them done.
+    if (vexa::platform::SendPermit::Ended())
+        return;
     std::vector<PassedOver> passed;
     {
         // Sending writes the job and the send time through the database: the database lock comes
@@ -100,32 +105,48 @@ void CScheduler::RunLoopPass()
         // otherwise judge the times the edit made by a moment already gone, and send a time that
         // has passed or hold back one that is due.
         const QDateTime now = vexa::platform::Clock::Now();
-        if (!m_firstPass.isValid())
-            m_firstPass = now;
+        if (!m_lookedUpTo.isValid())
+            m_lookedUpTo = now; // what went by before the start is passed over
+        // Not started: the interfaces are still starting, or this program may not send now (its
+        // database lock's checks went unanswered).
         const bool started = CResourceHandler::GetInstance()->IsEIManagerStarted();
-        // Times that came due after the program started but before the interfaces did wait for
-        // them and go out at the first pass that finds them started; after that pass, a time
-        // gone by is passed over.
-        const bool firstStartedPass = started && !m_interfacesSeen;
-        m_interfacesSeen = m_interfacesSeen || started;
+        const bool permitted = vexa::platform::SendPermit::Granted();
         for (CEventTiming &timing : m_timings) {
             if (timing.Status != CEventTiming::Pending)
                 continue;
+            const bool held = m_held.contains(timing.TimeID);
             const TimingDecision decision = DecideTiming(timing.InvokeTime, now);
-            if (decision == TimingDecision::Wait)
-                continue;
-            const bool sinceStart = timing.InvokeTime >= m_firstPass;
-            if (!started && sinceStart)
+            if (decision == TimingDecision::Wait && !held)
                 continue;
             const auto schedule = std::find_if(
                 m_schedules.begin(), m_schedules.end(),
                 [&](const CScheduledEvent &s) { return s.EventID == timing.EventID; });
-            const bool sendNow
-                = started && (decision == TimingDecision::Due || (firstStartedPass && sinceStart));
-            if (schedule != m_schedules.end() && sendNow) {
+            const QString name = schedule != m_schedules.end() ? schedule->EventName : QString();
+            if (!started) {
+                // A time that falls due while nothing can send waits for sending, however long
+                // that takes. One that went by before the start is passed over, though not by a
+                // program that may not send now: the database's work may be another program's.
+                if (held || decision == TimingDecision::Due
+                    || timing.InvokeTime.toSecsSinceEpoch() >= m_lookedUpTo.toSecsSinceEpoch()) {
+                    HoldTiming(timing, name);
+                    continue;
+                }
+                if (!permitted)
+                    continue;
+                if (schedule != m_schedules.end())
+                    NotePassedOver(passed, timing.EventID,
+                                   QStringLiteral("they went by while nothing was sending"), name,
+                                   timing.InvokeTime);
+            } else if (schedule != m_schedules.end() && (held || decision == TimingDecision::Due)) {
                 const int code = SendAndMarkDone(*schedule, timing.TimeID);
                 if (code == 0) {
                     timing.Status = CEventTiming::Handled;
+                    m_held.erase(timing.TimeID);
+                    continue;
+                }
+                // Refused because this program may no longer send: it waits for sending again.
+                if (code == CEIManager::NotStarted) {
+                    HoldTiming(timing, name);
                     continue;
                 }
                 // A due time is tried again by the next pass inside its window; one already gone
@@ -138,19 +159,45 @@ void CScheduler::RunLoopPass()
                                    : QStringLiteral("the external interface manager refused the "
                                                     "job (code %1)")
                                          .arg(code),
-                               schedule->EventName, timing.InvokeTime);
+                               name, timing.InvokeTime);
             } else if (schedule != m_schedules.end()) {
                 NotePassedOver(passed, timing.EventID,
-                               QStringLiteral("they went by while nothing was sending"),
-                               schedule->EventName, timing.InvokeTime);
+                               QStringLiteral("they went by while nothing was sending"), name,
+                               timing.InvokeTime);
             }
             // A time whose schedule is gone is dropped; it was never going to be sent.
             MarkTimingDone(timing.TimeID);
             timing.Status = CEventTiming::Handled;
+            m_held.erase(timing.TimeID);
         }
+        m_lookedUpTo = std::max(m_lookedUpTo, now.addSecs(FireWindowSeconds));
     }
     for (const PassedOver &each : passed)
         LogPassedOver(each);
+}
+
+void CScheduler::HoldTiming(const CEventTiming &timing, const QString &scheduleName)
+{
+    const auto [entry, added] = m_held.try_emplace(timing.TimeID, false);
+    if (entry->second)
+        return;
+    const vexa::platform::SqlResult recorded
+        = CScheduleTimingSet(SchedulingSource()).MarkHeld(timing.TimeID);
+    entry->second = recorded.ok;
+    if (!added)
+        return;
+    const QString waits
+        = QStringLiteral("Schedule \"%1\": the send time %2 waits until this program can send")
+              .arg(scheduleName, timing.InvokeTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (recorded)
+        CResourceHandler::GetInstance()->Log(CDebugTool::Note, waits);
+    else
+        CResourceHandler::GetInstance()->Log(
+            CDebugTool::Attention,
+            waits
+                + QStringLiteral("; a stop before then passes it over, as its wait could not be "
+                                 "recorded: %1")
+                      .arg(recorded.error));
 }
 
 int CScheduler::SendScheduledEvent(const CScheduledEvent &schedule) const

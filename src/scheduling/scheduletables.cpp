@@ -233,6 +233,14 @@ vexa::platform::SqlResult CScheduleTimingSet::MarkHandled(int timeID) const
                           {int(CEventTiming::Handled), timeID, int(CEventTiming::Handled)});
 }
 
+vexa::platform::SqlResult CScheduleTimingSet::MarkHeld(int timeID) const
+{
+    return Database::Exec(m_dataSource,
+                          QStringLiteral("UPDATE \"ScheduleTiming\" SET \"Status\" = ? WHERE "
+                                         "\"TimeID\" = ? AND \"Status\" = ?"),
+                          {HeldStatus, timeID, int(CEventTiming::Pending)});
+}
+
 bool CScheduleTimingSet::DeleteEvent(int eventID) const
 {
     return Database::Exec(m_dataSource,

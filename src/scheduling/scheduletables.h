@@ -64,6 +64,12 @@ public:
     bool Insert(const CEventTiming &timing) const;
     // Only while the time is not handled yet: no row changed means it was taken before.
     vexa::platform::SqlResult MarkHandled(int timeID) const;
+    // [Status] of a pending time that fell due while this program could not send: it goes out
+    // once sending may go on, also after a restart or from the program that takes the database
+    // over. In memory such a time is pending.
+    static constexpr int HeldStatus = 2;
+    // Only while the time is pending.
+    vexa::platform::SqlResult MarkHeld(int timeID) const;
     bool DeleteEvent(int eventID) const;
 
 private:

@@ -4,7 +4,12 @@
 #include "arsfixture.h"
 #include "autoresponse/rulespending.h"
 #include "platform/serialisedwrite.h"
+#include "support/backend.h"
+#include "support/permitlapse.h"
 #include "support/waituntil.h"
+
+#include <QSqlQuery>
+#include <atomic>
 
 using namespace vexa::test;
 
@@ -15,6 +20,33 @@ int Marks()
     std::vector<CRulesPending::Entry> left;
     EXPECT_TRUE(CRulesPending::Load(left));
     return int(left.size());
+}
+
+// A recording interface's answer to a job, which it stores in the table [Queued] in the caller's
+// transaction, as the send queue does.
+int QueueInTable()
+{
+    const QString main = QString::fromLatin1(vexa::platform::Database::MainSource);
+    return vexa::platform::SerialisedWrite::Run(main, "Queued",
+                                                [&] {
+                                                    return vexa::platform::Database::Exec(
+                                                        main, "INSERT INTO \"Queued\" VALUES "
+                                                              "('+6591110001')");
+                                                })
+               ? 0
+               : CEIManager::InterfaceNotFound;
+}
+
+int Queued()
+{
+    int count = -1;
+    vexa::platform::Database::Select(vexa::platform::Database::MainSource,
+                                     "SELECT COUNT(*) FROM \"Queued\"", {},
+                                     [&count](const QSqlQuery &row) {
+                                         count = row.value(0).toInt();
+                                         return false;
+                                     });
+    return count;
 }
 
 } // namespace
@@ -61,42 +93,80 @@ TEST_F(AutoResponseTest, RepliesAreQueuedOnlyWithTheEndOfTheirRules)
     Sql("CREATE TABLE \"Queued\" (\"PhoneNum\" TEXT)");
     Sql("CREATE TRIGGER \"KeepMarks\" BEFORE DELETE ON \"RulesPending\" "
         "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
-    const auto queued = [] {
-        int count = -1;
-        vexa::platform::Database::Select(vexa::platform::Database::MainSource,
-                                         "SELECT COUNT(*) FROM \"Queued\"", {},
-                                         [&count](const QSqlQuery &row) {
-                                             count = row.value(0).toInt();
-                                             return false;
-                                         });
-        return count;
-    };
     StartManager();
     StartInterfaces();
     // The modem interface stores each job in the caller's transaction, as the send queue does.
-    kinds.Built(0)->onSubmit = [] {
-        const QString main = QString::fromLatin1(vexa::platform::Database::MainSource);
-        return vexa::platform::SerialisedWrite::Run(
-                   main, "Queued",
-                   [&] {
-                       return vexa::platform::Database::Exec(
-                           main, "INSERT INTO \"Queued\" VALUES ('+6591110001')");
-                   })
-                   ? 0
-                   : CEIManager::InterfaceNotFound;
-    };
+    kinds.Built(0)->onSubmit = QueueInTable;
     ars->SetFitNoRulesActive(1);
     ars->SetFitNoRulesMessage("Thanks");
     ASSERT_TRUE(CRulesPending::Add(5, {"hello", clock.Now(), -1, "+6591110001"}));
     ars->PostRecordedSms({"hello", clock.Now(), -1, "+6591110001"}, 5);
     ASSERT_TRUE(
         WaitUntil([&] { return DebugLog().contains("its rules run again at the next start"); }));
-    EXPECT_EQ(queued(), 0) << "the reply went with the end of its rules";
+    EXPECT_EQ(Queued(), 0) << "the reply went with the end of its rules";
     EXPECT_EQ(Marks(), 1);
 
     // The disk has room again; the next start answers the SMS, once.
     Sql("DROP TRIGGER \"KeepMarks\"");
     StartManager();
     ASSERT_TRUE(WaitUntil([&] { return Marks() == 0; }));
-    EXPECT_EQ(queued(), 1);
+    EXPECT_EQ(Queued(), 1);
+}
+
+namespace {
+
+// The rules of a recorded SMS on each backend, with the replies its rules queue kept in the table
+// [Queued] in the rules' own write, as the send queue keeps them.
+class LapsedPermitFixture : public AutoResponseTest
+{
+protected:
+    void SetUp() override
+    {
+        RestartAddressBook();
+        ASSERT_TRUE(CRulesPending::EnsureTable());
+        Sql("CREATE TABLE \"Queued\" (\"PhoneNum\" VARCHAR(20))");
+    }
+    void PostRecorded(long mark)
+    {
+        const SMS_RCV_ITEM item{"hello", clock.Now(), -1, "+6591110001"};
+        ASSERT_TRUE(CRulesPending::Add(mark, item));
+        ars->PostRecordedSms(item, mark);
+    }
+};
+using LapsedPermitTest = OnEachBackend<LapsedPermitFixture>;
+VEXA_INSTANTIATE_ON_BACKENDS(LapsedPermitTest);
+
+} // namespace
+
+// The permit to send lapses while an SMS's rules run (the database lock's checks went unanswered):
+// its second reply is refused. The SMS's rules must not end so: their write is undone, with the
+// reply queued before the lapse, and they run again once the permit is renewed, also after a stop
+// and a start in between. Each reply goes once; those of an SMS answered before stay as they were.
+TEST_P(LapsedPermitTest, ARuleWhosePermitLapsesMidwayRunsOnceWhenItIsRenewed)
+{
+    PermitLapse permit;
+    StartManager();
+    StartInterfaces();
+    Add(MakeRule("Two replies", {}, {Reply("first"), Reply("second")}));
+    std::atomic<int> submitted{0};
+    kinds.Built(0)->onSubmit = [&submitted] {
+        if (++submitted == 3) // the first reply to the second SMS
+            PermitLapse::Lapse();
+        return QueueInTable();
+    };
+
+    PostRecorded(4);
+    ASSERT_TRUE(WaitUntil([&] { return Marks() == 0 && Queued() == 2; }));
+    PostRecorded(5);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Marks() == 0
+               || DebugLog().contains("its rules run again once this program may send");
+    }));
+    EXPECT_EQ(Marks(), 1);
+    EXPECT_EQ(Queued(), 2) << "the reply queued before the lapse went with the rules' write";
+
+    StartManager(); // a stop and a start, the permit still lapsed
+    permit.Renew();
+    ASSERT_TRUE(WaitUntil([&] { return Marks() == 0 && Queued() == 4; })) << Queued();
+    EXPECT_EQ(submitted, 5);
 }

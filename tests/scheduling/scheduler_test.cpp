@@ -4,6 +4,7 @@
 // whose interfaces record the jobs, with the clock standing still.
 #include "schedulerfixture.h"
 #include "support/backend.h"
+#include "support/permitlapse.h"
 
 #include "core/configmanager.h"
 #include "core/resourcehandler.h"
@@ -53,6 +54,15 @@ QString Timings(const std::vector<CEventTiming> &timings)
 const RECIPIENT_JOB &Body(const SubmittedJob &job)
 {
     return std::get<RECIPIENT_JOB>(job.body);
+}
+
+// The texts of the jobs, in the order the interface took them.
+std::string Messages(const std::vector<SubmittedJob> &jobs)
+{
+    QStringList texts;
+    for (const SubmittedJob &job : jobs)
+        texts << Body(job).Message;
+    return texts.join(", ").toStdString();
 }
 
 // The schedule's send times still pending in memory.
@@ -257,6 +267,72 @@ TEST_P(Scheduler, ATimeDueBeforeTheInterfaceManagerStartsWaitsForItAndGoesOutOnc
     const QByteArray log = m_folder.DebugLog();
     EXPECT_EQ(log.count("send time(s) passed over"), 1);
     EXPECT_TRUE(log.contains("ATTENTION: Schedule \"gone\": 1 send time(s) passed over"));
+}
+
+// While this program may not send (its database lock's checks went unanswered for the permit's
+// term), the interfaces refuse every job. A send time that falls due then must not be passed over:
+// it goes out once, when the permit is renewed, also when the program was stopped and started
+// again while it waited; a time that went out before the lapse is not sent again.
+TEST_P(Scheduler, ATimeDueWhileThePermitHasLapsedGoesOutOnceWhenItIsRenewed)
+{
+    vexa::test::PermitLapse permit;
+    StartEIManager();
+    CScheduler *scheduler = &StartScheduler();
+    CScheduledEvent before = Once("before", Morning.addSecs(5));
+    CScheduledEvent during = Once("during", Morning.addSecs(20));
+    CScheduledEvent overStop = Once("over a stop", Morning.addSecs(60));
+    for (CScheduledEvent *schedule : {&before, &during, &overStop})
+        ASSERT_EQ(scheduler->AddEvent(*schedule), 0);
+    scheduler->RunLoopPass();
+    ASSERT_EQ(Messages(Jobs(0)), "before");
+
+    permit.Lapse();
+    for (int pass = 0; pass < 3; ++pass) { // "during" falls due at the second and goes by
+        m_clock.AdvanceSecs(8);
+        scheduler->RunLoopPass();
+    }
+    scheduler->RunMaintenancePass();
+    EXPECT_EQ(Messages(Jobs(0)), "before");
+    EXPECT_EQ(PendingTimes(*scheduler, during.EventID), 1);
+    permit.Renew();
+    scheduler->RunLoopPass();
+    scheduler->RunLoopPass();
+    EXPECT_EQ(Messages(Jobs(0)), "before, during");
+
+    // Lapsed again: "over a stop" falls due, and the program stops and starts after its time.
+    permit.Lapse();
+    m_clock.Set(Morning.addSecs(55));
+    scheduler->RunLoopPass();
+    m_clock.Set(Morning.addSecs(90));
+    scheduler = &StartScheduler();
+    scheduler->RunLoopPass();
+    EXPECT_EQ(Messages(Jobs(0)), "before, during");
+    permit.Renew();
+    scheduler->RunLoopPass();
+    scheduler->RunLoopPass();
+    EXPECT_EQ(Messages(Jobs(0)), "before, during, over a stop");
+    scheduler->RunMaintenancePass();
+    EXPECT_EQ(PendingRows(), 0);
+}
+
+// Once another program has taken the database over, the send times are that program's: this one
+// sends none and marks none done, not even one that went by before it could send.
+TEST_P(Scheduler, AProgramWhoseDatabaseWasTakenOverMarksNoTimeDone)
+{
+    vexa::test::PermitLapse permit;
+    StartEIManager();
+    CScheduler &scheduler = StartScheduler();
+    CScheduledEvent gone = Once("gone", Morning.addSecs(-60));
+    CScheduledEvent due = Once("due", Morning.addSecs(5));
+    ASSERT_EQ(scheduler.AddEvent(gone), 0);
+    ASSERT_EQ(scheduler.AddEvent(due), 0);
+    permit.End();
+    scheduler.RunLoopPass();
+    m_clock.AdvanceSecs(60);
+    scheduler.RunLoopPass();
+    scheduler.RunMaintenancePass();
+    EXPECT_TRUE(Jobs(0).empty());
+    EXPECT_EQ(PendingRows(), 2);
 }
 
 // A send time counts as sent only in the write that hands its job over: a refused job, or a

@@ -6,6 +6,7 @@
 #include "core/resourcehandler.h"
 #include "eim/eimanager.h"
 #include "eim/interfaceregistry.h"
+#include "eim/sendqueue.h"
 #include "modem/gsmterminalmanager.h"
 #include "modem/jobtextparts.h"
 #include "modem/wcpdugsmterminal.h"
@@ -648,6 +649,35 @@ protected:
         ASSERT_EQ(eim.SubmitJob(Header(SMSJobType), job), 0);
         eim.ResumeTerminal(1);
     }
+    // The send queue in its table, as the program keeps it: each entry settled with its rows in
+    // one write, so a restart of the manager goes on from what the table holds.
+    void KeepQueueInTable()
+    {
+        services.durableQueue = true;
+        services.commitSends = [this](const std::vector<GSM_TRANSACTION> &rows,
+                                      const std::function<vexa::platform::SqlResult()> &extra) {
+            std::vector<GSM_TRANSACTION> kept;
+            const vexa::platform::SqlResult done = CSendQueue::Write([&] {
+                kept.clear();
+                vexa::platform::SqlResult step{true, {}, 0, false};
+                for (const GSM_TRANSACTION &row : rows) {
+                    if (row.claim && (!(step = row.claim()) || step.rowsAffected == 0)) {
+                        if (!step)
+                            return step;
+                        continue; // recorded by another run
+                    }
+                    if (row.alongside && !(step = row.alongside()))
+                        return step;
+                    kept.push_back(row);
+                }
+                return extra ? extra() : step;
+            });
+            if (done)
+                for (const GSM_TRANSACTION &row : kept)
+                    services.addTransaction(row);
+            return bool(done);
+        };
+    }
     // Moves the clock past each next try until the SIM has refused part 2 that often (its row
     // is written once the next try is set).
     void LetTry(const QString &imsi, int refusals)
@@ -675,6 +705,20 @@ protected:
         return shown;
     }
 
+    // The rows of the text once the first SIM's tries of part 2 (the first and its 3 retries)
+    // are spent and the whole text went from the other SIM.
+    static QStringList SentWholeFromTheOtherSim()
+    {
+        QStringList rows{QString(FirstIMSI) + "|1|part 1|"};
+        for (int i = 0; i < 4; ++i)
+            rows << QString(FirstIMSI) + "|0|part 2|" + Refusal;
+        rows << QString(FirstIMSI) + "|0|whole text|not finished: SIM " + FirstIMSI
+                    + ", which sent its first part, still refused part 2 after 4 tries; the "
+                      "whole message is sent again from another SIM";
+        rows << QString(SecondIMSI) + "|1|part 1|" << QString(SecondIMSI) + "|1|part 2|";
+        return rows;
+    }
+
     static inline const QString Number = QStringLiteral("+4580000003");
     static inline const QString Text = QString(153, 'a') + QString(27, 'b');
     static constexpr const char *Refusal = "+CMS ERROR: 38 (network out of order)";
@@ -695,13 +739,7 @@ TEST_F(RefusingSimTest, ATextItsFirstSimStillRefusesGoesWholeOnceFromTheOther)
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return secondModem.SentMessages().size() == 2; }))
         << RowsShown().join('\n').toStdString();
 
-    QStringList expected{QString(FirstIMSI) + "|1|part 1|"};
-    for (int i = 0; i < 4; ++i)
-        expected << QString(FirstIMSI) + "|0|part 2|" + Refusal;
-    expected << QString(FirstIMSI) + "|0|whole text|not finished: SIM " + FirstIMSI
-                    + ", which sent its first part, still refused part 2 after 4 tries; the "
-                      "whole message is sent again from another SIM";
-    expected << QString(SecondIMSI) + "|1|part 1|" << QString(SecondIMSI) + "|1|part 2|";
+    const QStringList expected = SentWholeFromTheOtherSim();
     ASSERT_TRUE(vexa::test::WaitUntil([&] { return RowsShown().size() == expected.size(); }));
     EXPECT_EQ(RowsShown().join('\n').toStdString(), expected.join('\n').toStdString());
     const auto again = secondModem.SentMessages();
@@ -712,6 +750,27 @@ TEST_F(RefusingSimTest, ATextItsFirstSimStillRefusesGoesWholeOnceFromTheOther)
     clock.AdvanceSecs(3600);
     EXPECT_FALSE(vexa::test::WaitUntil([&] { return modem.SentMessages().size() > 5; }, 300ms))
         << "the first SIM tries no more";
+}
+
+// The program stops while part 2 waits for its next try: after the start the part goes on with
+// the tries it had, so the whole text goes from the other SIM after as many refusals as without
+// the stop, and the row that says so counts them all.
+TEST_F(RefusingSimTest, APartRefusedBeforeAStopKeepsItsTriesAndTheirCount)
+{
+    KeepQueueInTable();
+    ASSERT_NO_FATAL_FAILURE(SendTheTextFromTheFirstSim());
+    ASSERT_TRUE(vexa::test::WaitUntil([&] {
+        return RowsShown().filter(QString(FirstIMSI) + "|0|part 2|").size() == 1;
+    })) << Logged().join('\n').toStdString();
+    eim.CleanUp();
+    ASSERT_EQ(eim.Init(), 0);
+    ASSERT_NO_FATAL_FAILURE(LetTry(FirstIMSI, 4));
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return secondModem.SentMessages().size() == 2; }))
+        << RowsShown().join('\n').toStdString();
+
+    const QStringList expected = SentWholeFromTheOtherSim();
+    ASSERT_TRUE(vexa::test::WaitUntil([&] { return RowsShown().size() >= expected.size(); }));
+    EXPECT_EQ(RowsShown().join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 // Started again once only: the other SIM refusing the rest too fails the text there, and the
