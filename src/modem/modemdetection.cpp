@@ -87,6 +87,7 @@ void CModemDetection::Worker()
         index = m_nextIndex++;
     }
     const ProbeReport report = DetectTerminalOnPort(m_openPorts[index]);
+    std::unique_lock reporting(m_reportLock);
     if (report.code == Modem) {
         const CGSMTerminalInfo &info = report.info;
         Log(CDebugTool::Note,
@@ -109,6 +110,7 @@ void CModemDetection::Worker()
     }
     if (m_progress)
         m_progress->OnProbeEnded(report);
+    reporting.unlock();
     bool last = false;
     {
         std::lock_guard lock(m_counterLock);

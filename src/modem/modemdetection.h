@@ -121,6 +121,9 @@ private:
     vexa::platform::StopEvent m_ended;
 
     mutable std::mutex m_listLock; // the results
+    // Held from a probe's result being added to its report going out, so reports arrive in the
+    // order of the results.
+    std::mutex m_reportLock;
     std::vector<CGSMTerminalInfo> m_detected;
     std::vector<ModemCandidate> m_detectedOn; // the candidate of each detected modem
     std::map<int, int> m_skipped;             // port to the port of the same modem kept
