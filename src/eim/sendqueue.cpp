@@ -84,7 +84,7 @@ SqlResult Mark(const std::vector<qint64> &queueIDs, const QString &imsi, CSendQu
         if (!step)
             return step;
         if (!stillHeld)
-            return Refused(QStringLiteral("its main database's lock is another program's"));
+            return Refused(QStringLiteral("its main database's lock is no longer its own"));
     }
     return SqlResult{true, {}, int(queueIDs.size()), false};
 }

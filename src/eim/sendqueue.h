@@ -76,7 +76,8 @@ public:
                                                  const QString &imsi,
                                                  std::vector<qint64> *taken = nullptr,
                                                  const QString &mark = ProgramMark());
-    // Those of the entries this program has taken and not begun wait again, in one write.
+    // Those of the entries this program has taken and not begun wait again, in one write (as
+    // Reschedule, nothing changes once the server says this program's lock is no longer its own).
     static vexa::platform::SqlResult GiveBack(const std::vector<qint64> &queueIDs);
     // At start: every entry of the interface another program run had taken and not begun waits
     // again (that run is no more, or has lost the database to this one).
@@ -98,8 +99,8 @@ public:
                                                 const QString &message);
     // Back to waiting for its next try. A text cut into parts keeps how far it went: the parts
     // sent and the reference of the group under way (SMS_ITEM::PartsSent, ConcatReference).
-    // This and StartAgain change nothing once the server says this program's lock is another's:
-    // the program that has it then found the entry as it was.
+    // This and StartAgain change nothing once the server says this program's lock is no longer
+    // its own: the program that has it now found the entry as it was.
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,
                                                 const QDateTime &nextTry, int partsSent = 0,
                                                 int concatReference = -1);
