@@ -139,6 +139,21 @@ protected:
     KilledAtFullSpeedTest() : ProgramOnModem(std::chrono::milliseconds(5)) {}
     void SetUp() override { VEXA_USE_BACKEND(GetParam(), m_folder.Path()); }
     static QString Number(int i) { return QStringLiteral("+4571%1").arg(i, 6, 10, QChar('0')); }
+    // Entries a modem has taken whose SMS is not on the air yet.
+    int TakenAhead() const
+    {
+        const std::map<QString, int> onAir = OnAir();
+        int ahead = 0;
+        Database::Select(
+            Database::MainSource,
+            QStringLiteral("SELECT \"PhoneNum\" FROM \"SendQueue\" WHERE \"State\" <> 0"), {},
+            [&](const QSqlQuery &row) {
+                ahead += onAir.contains(row.value(0).toString()) ? 0 : 1;
+                return true;
+            });
+        Database::CloseThreadConnections();
+        return ahead;
+    }
 };
 
 } // namespace
@@ -150,7 +165,8 @@ TEST_P(KilledAtFullSpeedTest, EveryEntryThatNeverReachedTheModemIsSentOnceAfterT
     const QStringList numbers = vexa::test::QueueOffers(FullJob, Number);
     Database::CloseThreadConnections();
     LaunchProgram();
-    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 20; }, ProgramDeadline))
+    // Killed while it holds several taken ahead of what is on the air.
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 20 && TakenAhead() >= 3; }, ProgramDeadline))
         << m_folder.DebugLog().right(3000).toStdString();
     KillProgram();
     ASSERT_LT(SentCount(), FullJob) << "the kill came too late to show anything";
