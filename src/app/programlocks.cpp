@@ -159,14 +159,16 @@ void RecordRun()
 // How long a check that found the server's lock held lets this program send: less than the
 // soonest another program can have the lock after this one fell silent, which is when the
 // server's keep-alive drops the silent session, or when a start finds it silent past the limit
-// and ends it. One check's period less, for the time between the permit and the modem.
+// and ends it. That start may run on another PC with a shorter limit than this one's, so the
+// least limit any PC can have counts. One check's period less, for the time between the permit
+// and the modem.
 std::chrono::milliseconds SendingTerm()
 {
     using Limits = vexa::platform::DeadNetworkLimits;
     const std::chrono::seconds dropped{std::min(
         Limits::KeepAliveIdleSeconds + Limits::KeepAliveIntervalSeconds * Limits::KeepAliveCount,
         Limits::UnacknowledgedSeconds)};
-    return std::min(DataSourceLock::SilenceLimit(), dropped) - DataSourceLock::KeepPeriod;
+    return std::min(DataSourceLock::LeastSilenceLimit, dropped) - DataSourceLock::KeepPeriod;
 }
 
 // The sending permit follows the database lock's checks on the lock's own thread, so neither a

@@ -96,8 +96,12 @@ int CHTTPSMSManager::Init(const QString &eimFileName)
     if (m_services.durableQueue) {
         std::vector<SEND_QUEUE_ENTRY> entries;
         QString error;
+        const QString name = QString(ExtInterfaceName::HTTPSMS);
         const bool read = CSendQueue::EnsureTable(&error) && [&] {
-            const auto loaded = CSendQueue::Load(QString(ExtInterfaceName::HTTPSMS), entries);
+            vexa::platform::SqlResult loaded
+                = CSendQueue::Write([&name] { return CSendQueue::GiveBackLeftOvers(name); });
+            if (loaded)
+                loaded = CSendQueue::Load(name, entries);
             error = loaded.error;
             return loaded.ok;
         }();
@@ -108,7 +112,8 @@ int CHTTPSMSManager::Init(const QString &eimFileName)
             return QueueNotWritten;
         }
         // One being posted when the program stopped may have reached the gateway: recorded as
-        // unconfirmed, never posted again by itself. The rest goes out now.
+        // unconfirmed, never posted again by itself. The rest goes out now, also what an earlier
+        // run had taken and not begun to post.
         for (const SEND_QUEUE_ENTRY &entry : entries) {
             if (entry.State == CSendQueue::OnModem) {
                 Log(QString("SMS via HTTP to %1 unconfirmed: it was being posted when the program "
@@ -319,30 +324,36 @@ int CHTTPSMSManager::CheckOutBox()
             // Looked at before every number, so the sending stops at the first row the log
             // cannot take; the rest goes back in front of the outbox for a later pass.
             const SMS_ITEM &item = workList[i];
-            // A queued SMS is marked as being posted before it goes: if the program dies
-            // meanwhile, it is recorded as unconfirmed rather than posted twice.
-            // On a stop a queued SMS stays in the queue for the next start; one kept in memory
-            // only is sent in this last pass, as it would be lost otherwise.
-            // Only a take that changed the entry lets it go: another program on the database
-            // may have taken it. The take may have waited on the database, so the hold is asked
-            // again after it.
-            const bool stopping = item.QueueID != 0 && m_outboxThread.StopSignal().IsSet();
-            const bool taking = item.QueueID != 0 && !item.Numbers[n].trimmed().isEmpty();
-            std::vector<qint64> taken;
-            if (held() || stopping
-                || (taking
-                    && !QueueWork(
-                        [&] {
-                            return CSendQueue::MarkOnModem({item.QueueID}, QString(), &taken);
-                        },
-                        "to " + item.Numbers[n]))
-                || held()) {
+            const auto putBack = [&] {
                 std::vector<SMS_ITEM> rest{workList[i]};
                 rest.front().Numbers = workList[i].Numbers.mid(n);
                 rest.insert(rest.end(), workList.begin() + qsizetype(i) + 1, workList.end());
                 m_outbox.WithLock([&rest](std::vector<SMS_ITEM> &items) {
                     items.insert(items.begin(), rest.begin(), rest.end());
                 });
+            };
+            // A queued SMS is taken, then marked as being posted right before it goes: if the
+            // program dies once it is marked, it is recorded as unconfirmed rather than posted
+            // twice; one taken and not marked waits again at the next start.
+            // On a stop a queued SMS stays in the queue for the next start; one kept in memory
+            // only is sent in this last pass, as it would be lost otherwise.
+            // Only a take that changed the entry lets it go: another program on the database
+            // may have taken it. The take may have waited on the database, so the hold is asked
+            // again after it; the mark asks the permit (and a server) itself.
+            const bool stopping = item.QueueID != 0 && m_outboxThread.StopSignal().IsSet();
+            const bool taking = item.QueueID != 0 && !item.Numbers[n].trimmed().isEmpty();
+            const QString what = "to " + item.Numbers[n];
+            std::vector<qint64> taken;
+            if (held() || stopping
+                || (taking
+                    && !QueueWork(
+                        [&] { return CSendQueue::Take({item.QueueID}, QString(), &taken); }, what))
+                || held()
+                || (taking && !taken.empty()
+                    && !QueueWork(
+                        [&] { return CSendQueue::MarkOnModem({item.QueueID}, QString(), &taken); },
+                        what))) {
+                putBack();
                 return 0;
             }
             if (taking && taken.empty()) {

@@ -1,6 +1,8 @@
 #include "sendqueue.h"
 
+#include "platform/datasourcelock.h"
 #include "platform/schema.h"
+#include "platform/sendpermit.h"
 #include "platform/serialisedwrite.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 
 using vexa::platform::ColumnKind;
 using vexa::platform::Database;
+using vexa::platform::DataSourceLock;
 using vexa::platform::Schema;
 using vexa::platform::SerialisedWrite;
 using vexa::platform::SqlResult;
@@ -27,6 +30,64 @@ const QString Columns = QStringLiteral(
 
 // Waiting, or held by this program: what this program may settle.
 const QString Settleable = QStringLiteral("(\"State\" = 0 OR \"TakenBy\" = ?)");
+
+// Where this program's lock can be lost, a change that hands an entry on (to a modem, or back to
+// the queue) holds only while the server says the lock is still this program's: the program that
+// took the database over found the entry as it was then, and goes on from there.
+QString WhileHeld()
+{
+    if (!vexa::platform::SendPermit::LockCanBeLost() || Database::IsSqlite(Main))
+        return {};
+    return QStringLiteral(" AND ") + DataSourceLock::HeldByThisProgram();
+}
+
+SqlResult Refused(const QString &why)
+{
+    return SqlResult{false,
+                     QStringLiteral("this program may not take from the send queue now: ") + why, 0,
+                     false};
+}
+
+// Takes (Taken) or begins (OnModem) the entries: see CSendQueue::Take.
+SqlResult Mark(const std::vector<qint64> &queueIDs, const QString &imsi, CSendQueue::State state,
+               std::vector<qint64> *taken, const QString &mark)
+{
+    if (taken)
+        taken->clear();
+    if (!vexa::platform::SendPermit::Granted())
+        return Refused(QStringLiteral("its main database's lock is not known to be its own"));
+    const QString held = WhileHeld();
+    for (const qint64 id : queueIDs) {
+        SqlResult step = Database::Exec(
+            Main,
+            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"IMSI\" = ?, \"TakenBy\" = ? "
+                           "WHERE \"QueueID\" = ? AND (\"State\" = ? OR \"TakenBy\" = ?)")
+                + held,
+            {int(state), imsi, mark, id, int(CSendQueue::Waiting), mark});
+        if (!step)
+            return step;
+        if (step.rowsAffected > 0) {
+            if (taken)
+                taken->push_back(id);
+            continue;
+        }
+        // Taken elsewhere, or refused by the server: only the lock tells the two apart.
+        if (held.isEmpty())
+            continue;
+        bool stillHeld = false;
+        step = Database::Select(
+            Main, QStringLiteral("SELECT 1 WHERE ") + DataSourceLock::HeldByThisProgram(), {},
+            [&](const QSqlQuery &) {
+                stillHeld = true;
+                return false;
+            });
+        if (!step)
+            return step;
+        if (!stillHeld)
+            return Refused(QStringLiteral("its main database's lock is no longer its own"));
+    }
+    return SqlResult{true, {}, int(queueIDs.size()), false};
+}
 
 } // namespace
 
@@ -172,23 +233,43 @@ SqlResult CSendQueue::Remove(qint64 queueID)
         {queueID, ProgramMark()});
 }
 
+SqlResult CSendQueue::Take(const std::vector<qint64> &queueIDs, const QString &imsi,
+                           std::vector<qint64> *taken, const QString &mark)
+{
+    return Mark(queueIDs, imsi, Taken, taken, mark);
+}
+
 SqlResult CSendQueue::MarkOnModem(const std::vector<qint64> &queueIDs, const QString &imsi,
                                   std::vector<qint64> *taken, const QString &mark)
 {
-    if (taken)
-        taken->clear();
+    return Mark(queueIDs, imsi, OnModem, taken, mark);
+}
+
+SqlResult CSendQueue::GiveBack(const std::vector<qint64> &queueIDs)
+{
+    const QString held = WhileHeld();
+    int changed = 0;
     for (const qint64 id : queueIDs) {
-        SqlResult step = Database::Exec(
+        const SqlResult step = Database::Exec(
             Main,
-            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"IMSI\" = ?, \"TakenBy\" = ? "
-                           "WHERE \"QueueID\" = ? AND (\"State\" = ? OR \"TakenBy\" = ?)"),
-            {int(OnModem), imsi, mark, id, int(Waiting), mark});
+            QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ? WHERE \"QueueID\" = ? AND "
+                           "\"State\" = ? AND \"TakenBy\" = ?")
+                + held,
+            {int(Waiting), id, int(Taken), ProgramMark()});
         if (!step)
             return step;
-        if (taken && step.rowsAffected > 0)
-            taken->push_back(id);
+        changed += step.rowsAffected;
     }
-    return SqlResult{true, {}, int(queueIDs.size()), false};
+    return SqlResult{true, {}, changed, false};
+}
+
+SqlResult CSendQueue::GiveBackLeftOvers(const QString &interfaceName)
+{
+    return Database::Exec(Main,
+                          QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ? WHERE "
+                                         "\"InterfaceName\" = ? AND \"State\" = ? AND "
+                                         "COALESCE(\"TakenBy\", '') <> ?"),
+                          {int(Waiting), interfaceName, int(Taken), ProgramMark()});
 }
 
 SqlResult CSendQueue::Claim(qint64 queueID)
@@ -243,7 +324,7 @@ SqlResult CSendQueue::Reschedule(qint64 queueID, int attempts, const QDateTime &
         Main,
         QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"Attempts\" = ?, \"NextTry\" = "
                        "?, \"PartsSent\" = ?, \"ConcatRef\" = ? WHERE \"QueueID\" = ? AND ")
-            + Settleable,
+            + Settleable + WhileHeld(),
         {int(Waiting), attempts, Database::ToDb(nextTry), partsSent,
          concatReference < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(concatReference),
          queueID, ProgramMark()});
@@ -255,7 +336,8 @@ SqlResult CSendQueue::StartAgain(qint64 queueID, const QString &lostImsi)
         Main,
         QStringLiteral("UPDATE \"SendQueue\" SET \"State\" = ?, \"PartsSent\" = 0, "
                        "\"ConcatRef\" = NULL, \"IMSI\" = NULL WHERE \"QueueID\" = ? AND "
-                       "COALESCE(\"IMSI\", '') = ?"),
+                       "COALESCE(\"IMSI\", '') = ?")
+            + WhileHeld(),
         {int(Waiting), queueID, lostImsi.isNull() ? QStringLiteral("") : lostImsi});
 }
 

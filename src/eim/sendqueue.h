@@ -33,7 +33,9 @@ public:
     enum State
     {
         Waiting = 0, // not handed to the line yet: sent at the next start if the program stops
-        OnModem = 1  // handed to a modem: it may have gone out, so it is never sent again by itself
+        OnModem = 1, // its send has begun (a modem, the gateway or the server has it): it may have
+                     // gone out, so it is never sent again by itself
+        Taken = 2    // taken for sending, not begun: it waits again once its taker cannot go on
     };
 
     // Who takes an entry is written with the take: this program run's mark, unique to it (its
@@ -57,14 +59,29 @@ public:
     // Inside the caller's transaction. An entry is removed, rescheduled or started again only
     // while it waits or this program holds it: never one another program has taken.
     static vexa::platform::SqlResult Remove(qint64 queueID);
-    // Takes the entries for sending: those still waiting, and those this program holds already
-    // (a take whose answer was lost, a re-offer), never one another program has taken. `taken`
-    // (when given) lists the entries the take changed: only those may be sent. The mark is the
+    // Takes the entries for sending, not begun yet: those still waiting, and those this program
+    // holds already (a take whose answer was lost), never one another program has taken. `taken`
+    // (when given) lists the entries the take changed: only those may be begun. The mark is the
     // taker's (this program's; tests play another).
+    //
+    // A take the database no longer allows fails and changes nothing: while this program may not
+    // send (SendPermit), and, where its lock can be lost, once the server says that no session of
+    // this program holds it (its clock may have stood still while the lock went elsewhere).
+    static vexa::platform::SqlResult Take(const std::vector<qint64> &queueIDs, const QString &imsi,
+                                          std::vector<qint64> *taken = nullptr,
+                                          const QString &mark = ProgramMark());
+    // Begins the send of the entries, right before it goes: as Take, but from here on each may
+    // have gone out (a re-offer of an agent's request begins it again).
     static vexa::platform::SqlResult MarkOnModem(const std::vector<qint64> &queueIDs,
                                                  const QString &imsi,
                                                  std::vector<qint64> *taken = nullptr,
                                                  const QString &mark = ProgramMark());
+    // Those of the entries this program has taken and not begun wait again, in one write (as
+    // Reschedule, nothing changes once the server says this program's lock is no longer its own).
+    static vexa::platform::SqlResult GiveBack(const std::vector<qint64> &queueIDs);
+    // At start: every entry of the interface another program run had taken and not begun waits
+    // again (that run is no more, or has lost the database to this one).
+    static vexa::platform::SqlResult GiveBackLeftOvers(const QString &interfaceName);
     // Claims the entry for the row about to record it: one changed row while the entry waits or
     // this program holds it (the entry then stays so until the caller's transaction ends), none
     // once another program has taken or settled it. A row recording the entry is written only
@@ -82,6 +99,8 @@ public:
                                                 const QString &message);
     // Back to waiting for its next try. A text cut into parts keeps how far it went: the parts
     // sent and the reference of the group under way (SMS_ITEM::PartsSent, ConcatReference).
+    // This and StartAgain change nothing once the server says this program's lock is no longer
+    // its own: the program that has it now found the entry as it was.
     static vexa::platform::SqlResult Reschedule(qint64 queueID, int attempts,
                                                 const QDateTime &nextTry, int partsSent = 0,
                                                 int concatReference = -1);

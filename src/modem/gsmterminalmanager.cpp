@@ -324,16 +324,21 @@ int CGSMTerminalManager::Enqueue(std::vector<SMS_ITEM> &items)
 
 int CGSMTerminalManager::LoadQueue()
 {
+    // What an earlier run (or a program that lost the database to this one) had taken and not
+    // begun to send never went: it waits again, and goes out below.
+    const QString name = QString(ExtInterfaceName::GSMTerminalManager);
     std::vector<SEND_QUEUE_ENTRY> entries;
-    if (const auto loaded
-        = CSendQueue::Load(QString(ExtInterfaceName::GSMTerminalManager), entries);
-        !loaded) {
+    vexa::platform::SqlResult loaded
+        = CSendQueue::Write([&name] { return CSendQueue::GiveBackLeftOvers(name); });
+    if (loaded)
+        loaded = CSendQueue::Load(name, entries);
+    if (!loaded) {
         Log(CDebugTool::Critical,
             QStringLiteral("The send queue cannot be read: %1").arg(loaded.error));
         return QueueNotWritten;
     }
-    // What a modem had taken when the program stopped may have gone out: it is recorded as
-    // unconfirmed and never sent again by itself. A text whose first parts went out goes on from
+    // What a modem had begun to send when the program stopped may have gone out: it is recorded
+    // as unconfirmed and never sent again by itself. A text whose first parts went out goes on from
     // the SIM that sent them, wherever that modem is found now: a phone joins the parts of one
     // message only when they come from one sender. Where that SIM is not found, the whole text
     // goes again as a new message, and a failed row on the lost SIM says so. The rest goes out as

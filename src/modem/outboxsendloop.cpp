@@ -62,8 +62,10 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
     const std::unique_ptr<void, std::function<void(void *)>> taken(
         this, [this, system](void *) { ForgetTaken(system); });
     // What is not sent yet goes back to the box: the next cycle takes it, or the close fails
-    // it with a row when the thread was told to stop.
+    // it with a row when the thread was told to stop. The entries taken and not begun wait in
+    // the queue again, in the write of the rows.
     const auto giveBack = [&](size_t i, qsizetype n) {
+        GiveBackTaken();
         Commit();
         PutBack(box, work, i, n);
         ForgetTaken(system);
@@ -97,8 +99,10 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
                 long userID = 0;
                 if (m_services.contacts->FindUserIDByMobile(userID, number)
                     && !m_services.contacts->IsSMSSubscribed(userID)) {
-                    if (item.QueueID != 0)
+                    if (item.QueueID != 0) {
+                        m_takenAhead.erase(item.QueueID);
                         m_unsettledWork.push_back(CSendQueue::Removal(item.QueueID));
+                    }
                     continue;
                 }
             }
@@ -107,7 +111,7 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
                 giveBack(i, n);
                 return 0;
             }
-            if (item.QueueID != 0 && !m_onModem.contains(item.QueueID)) {
+            if (item.QueueID != 0 && !Holds(item.QueueID)) {
                 TakenElsewhere(number);
                 continue;
             }
@@ -115,6 +119,9 @@ int CWcPDUGSMTerminal::SendQueue(CMailBox<SMS_ITEM> &box, std::mutex &trafficLoc
             const SendProgress progress = Continue(send);
             Settle(send, progress);
             switch (progress) {
+            case SendProgress::Elsewhere:
+                TakenElsewhere(number);
+                break;
             case SendProgress::Stopped:
                 if (!send.Finished())
                     Defer(std::move(send), true);
@@ -167,18 +174,13 @@ int CWcPDUGSMTerminal::SendDeferred(bool system)
             result = 1;
             break;
         }
-        const qint64 id = due[k].item.QueueID;
-        if (id != 0 && !m_onModem.contains(id) && !MarkOnModem({id})) {
-            result = -1;
-            break;
-        }
-        if (id != 0 && !m_onModem.contains(id)) {
+        const SendProgress progress = Continue(due[k]);
+        Settle(due[k], progress);
+        if (progress == SendProgress::Elsewhere) {
             TakenElsewhere(due[k].Number());
             --m_deferredInFlight;
             continue;
         }
-        const SendProgress progress = Continue(due[k]);
-        Settle(due[k], progress);
         if (progress == SendProgress::Stopped || progress == SendProgress::Waiting) {
             result = progress == SendProgress::Stopped ? 1 : -1;
             break;
@@ -242,8 +244,12 @@ CWcPDUGSMTerminal::SendProgress CWcPDUGSMTerminal::Continue(PendingSend &send)
             send.references.push_back(m_concatReference++); // wraps from 255 to 0
         const int part = send.next;
         // Asked right before the modem gets it: a take may have waited on the database for
-        // longer than this program knows its database's lock to be its own.
-        if (!vexa::platform::SendPermit::Granted()) {
+        // longer than this program knows its database's lock to be its own. A queued send's
+        // entry is marked begun here, which asks the same and, on a server, the server too.
+        if (send.item.QueueID != 0 && !m_onModem.contains(send.item.QueueID)) {
+            if (const std::optional<SendProgress> notBegun = Begin(send, part))
+                return *notBegun;
+        } else if (!vexa::platform::SendPermit::Granted()) {
             Log(CDebugTool::Attention,
                 Which(send, part) + " waits: this program may not send now (its main database's "
                                     "lock is not known to be its own)");
@@ -407,9 +413,11 @@ void CWcPDUGSMTerminal::Settle(const PendingSend &send, SendProgress progress)
         work = [id, imsi = m_imsi] { return CSendQueue::StartAgain(id, imsi); };
     } else if (send.Finished()) {
         work = CSendQueue::Removal(id);
-    } else if (progress == SendProgress::Deferred) {
-        // Refused for now, so that part surely did not go: it waits for its next try, also over
-        // a restart, which sends the parts not yet sent and none of the others.
+    } else if (progress == SendProgress::Deferred
+               || (progress == SendProgress::Waiting && m_onModem.contains(id))) {
+        // Refused for now, or never written (the line was not ready, or sending may not go on),
+        // so that part surely did not go: it waits for its next try, also over a restart, which
+        // sends the parts not yet sent and none of the others.
         const int retries = send.retries;
         const QDateTime due = send.due;
         const int partsSent = send.next;
@@ -418,7 +426,7 @@ void CWcPDUGSMTerminal::Settle(const PendingSend &send, SendProgress progress)
             return CSendQueue::Reschedule(id, retries, due, partsSent, reference);
         };
     } else {
-        return; // still on the modem
+        return; // still on the modem, not begun, or another program's
     }
     m_onModem.erase(id);
     WithLastRow(id, std::move(work));
@@ -443,18 +451,12 @@ void CWcPDUGSMTerminal::WithLastRow(qint64 queueID, std::function<vexa::platform
     }
 }
 
-bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem, std::vector<qint64> *taken)
+bool CWcPDUGSMTerminal::Commit()
 {
-    if (m_unsettled.empty() && m_unsettledWork.empty() && onModem.empty())
+    if (m_unsettled.empty() && m_unsettledWork.empty())
         return true;
     std::vector<std::function<vexa::platform::SqlResult()>> work
         = std::exchange(m_unsettledWork, {});
-    if (!onModem.empty()) {
-        const QString imsi = m_imsi;
-        work.push_back([onModem, imsi, taken] {
-            return CSendQueue::MarkOnModem(onModem, imsi, taken);
-        });
-    }
     const std::vector<GSM_TRANSACTION> rows = std::exchange(m_unsettled, {});
     m_unsettledIDs.clear();
     if (!m_services.commitSends) {
@@ -475,14 +477,50 @@ bool CWcPDUGSMTerminal::Commit(const std::vector<qint64> &onModem, std::vector<q
     return m_services.commitSends(rows, extra);
 }
 
-bool CWcPDUGSMTerminal::MarkOnModem(const std::vector<qint64> &ids)
+bool CWcPDUGSMTerminal::WriteTake(const std::vector<qint64> &ids, CSendQueue::State state,
+                                  std::vector<qint64> &changed, QString &why)
 {
-    // Without a queue to write (tests of the loop alone) every entry counts as taken.
-    std::vector<qint64> taken = ids;
-    if (!Commit(ids, m_services.commitSends ? &taken : nullptr))
-        return false;
-    m_onModem.insert(taken.begin(), taken.end());
-    return true;
+    // Without a queue to write (tests of the loop alone) every entry counts as changed.
+    changed = ids;
+    if (!m_services.commitSends)
+        return true;
+    // A write of its own: a take the database refuses leaves the rows to their own commit.
+    const QString imsi = m_imsi;
+    why = QStringLiteral("the send queue cannot be written");
+    return m_services.commitSends({}, [&ids, state, imsi, &changed, &why] {
+        const vexa::platform::SqlResult done = state == CSendQueue::Taken
+                                                   ? CSendQueue::Take(ids, imsi, &changed)
+                                                   : CSendQueue::MarkOnModem(ids, imsi, &changed);
+        if (!done)
+            why = done.error;
+        return done;
+    });
+}
+
+std::optional<CWcPDUGSMTerminal::SendProgress> CWcPDUGSMTerminal::Begin(const PendingSend &send,
+                                                                        int part)
+{
+    const qint64 id = send.item.QueueID;
+    std::vector<qint64> begun;
+    QString why;
+    if (!WriteTake({id}, CSendQueue::OnModem, begun, why)) {
+        Log(CDebugTool::Attention, Which(send, part) + " waits: " + why);
+        return SendProgress::Waiting;
+    }
+    m_takenAhead.erase(id);
+    if (begun.empty())
+        return SendProgress::Elsewhere;
+    m_onModem.insert(id);
+    return std::nullopt;
+}
+
+void CWcPDUGSMTerminal::GiveBackTaken()
+{
+    if (m_takenAhead.empty())
+        return;
+    std::vector<qint64> ids(m_takenAhead.begin(), m_takenAhead.end());
+    m_takenAhead.clear();
+    m_unsettledWork.push_back([ids] { return CSendQueue::GiveBack(ids); });
 }
 
 void CWcPDUGSMTerminal::TakenElsewhere(const QString &number)
@@ -495,12 +533,12 @@ void CWcPDUGSMTerminal::TakenElsewhere(const QString &number)
 bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)
 {
     const qint64 id = work[i].QueueID;
-    if (id == 0 || m_onModem.contains(id))
+    if (id == 0 || Holds(id))
         return true;
-    // Entries are marked taken a few at a time, the rows of the sends before going in the same
-    // commit: as many as this modem sends in a short while at its pace of late, so a fast modem
-    // is not held by the disk, a slow one marks one at a time, and a kill leaves at most that
-    // many "unconfirmed" that never went.
+    // Entries are taken a few at a time, the rows of the sends before going first: as many as
+    // this modem sends in a short while at its pace of late, so a fast modem is not held by the
+    // disk and a slow one takes one at a time. Each is marked begun only right before it goes;
+    // those taken and not begun wait again when this program cannot go on with them.
     const auto now = std::chrono::steady_clock::now();
     if (m_lastTake != std::chrono::steady_clock::time_point{}) {
         const auto perSms = (now - m_lastTake) / std::max(1, m_takeChunk);
@@ -511,9 +549,19 @@ bool CWcPDUGSMTerminal::TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i)
     m_lastTake = now;
     std::vector<qint64> ids;
     for (size_t k = i; k < work.size() && int(ids.size()) < m_takeChunk; ++k)
-        if (work[k].QueueID != 0 && !m_onModem.contains(work[k].QueueID))
+        if (work[k].QueueID != 0 && !Holds(work[k].QueueID))
             ids.push_back(work[k].QueueID);
-    return MarkOnModem(ids);
+    if (!Commit())
+        return false;
+    std::vector<qint64> taken;
+    QString why;
+    if (!WriteTake(ids, CSendQueue::Taken, taken, why)) {
+        Log(CDebugTool::Attention,
+            QString("SMS to %1 waits: %2").arg(work[i].Numbers.value(0), why));
+        return false;
+    }
+    m_takenAhead.insert(taken.begin(), taken.end());
+    return true;
 }
 
 void CWcPDUGSMTerminal::Finish(const PendingSend &send, bool server)
@@ -634,6 +682,7 @@ void CWcPDUGSMTerminal::FailUnsent()
         });
         m_onModem.erase(entry.id);
     }
+    GiveBackTaken();
     Commit();
     if (kept)
         Log(CDebugTool::Note,

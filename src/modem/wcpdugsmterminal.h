@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codec/packsmscommand.h"
+#include "eim/sendqueue.h"
 #include "gsmterminal.h"
 #include "modemprofile.h"
 #include "pendingsend.h"
@@ -10,6 +11,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <optional>
 #include <unordered_set>
 
 // The reference modem driver: runs a modem in PDU mode (AT+CMGF=0). Received messages come as
@@ -126,7 +128,8 @@ private:
         Done,     // every part sent, or the message failed for good
         Deferred, // a part was refused for now: it waits for its next try
         Waiting,  // a part could not reach the modem: it waits for the modem
-        Stopped
+        Stopped,
+        Elsewhere // another program on the database has taken its entry: not sent from here
     };
 
     // The send cycle over one queue; the outbox checks the system outbox before each recipient.
@@ -152,22 +155,34 @@ private:
     // The row of a send: with its entry's commit when queued, else to the log at once.
     void Keep(const PendingSend &send, GSM_TRANSACTION row);
     // A queued send's entry after a go: removed with its last row when it is done, started again
-    // from its first part when handed to another SIM, back to waiting when refused for now
-    // before any part went; else it stays taken.
+    // from its first part when handed to another SIM, back to waiting as far as it went when its
+    // part was refused for now or never reached the modem; else it stays begun.
     void Settle(const PendingSend &send, SendProgress progress);
     // Work for the commit of a queued send: alongside its last row when that is still to be
     // written, else in the commit's own work.
     void WithLastRow(qint64 queueID, std::function<vexa::platform::SqlResult()> work);
-    // Writes the rows and queue work gathered so far, and marks the entries taken by this modem,
-    // in one transaction. False when it could not be written now.
-    // `taken` (when given) lists the entries of onModem the take changed.
-    bool Commit(const std::vector<qint64> &onModem = {}, std::vector<qint64> *taken = nullptr);
-    // Marks the entries taken; those the queue gave to this modem join m_onModem (another
-    // program may hold the rest). False when it could not be written now.
-    bool MarkOnModem(const std::vector<qint64> &ids);
+    // Writes the rows and queue work gathered so far in one transaction. False when it could
+    // not be written now.
+    bool Commit();
+    // Takes (CSendQueue::Taken) or begins (OnModem) the entries for this modem in a write of its
+    // own; `changed` lists those the queue gave it (another program may hold the rest). False,
+    // with why, when it could not be written now or the database refused the take.
+    bool WriteTake(const std::vector<qint64> &ids, CSendQueue::State state,
+                   std::vector<qint64> &changed, QString &why);
+    // Right before a queued send's part goes while its entry is not begun: marks it begun.
+    // Nothing when the part may go; else how the send stands (waiting, or another program's).
+    std::optional<SendProgress> Begin(const PendingSend &send, int part);
+    // The entries this modem took and did not begin wait in the queue again, with the next
+    // commit.
+    void GiveBackTaken();
+    // Whether this modem has taken the entry, begun or not.
+    bool Holds(qint64 queueID) const
+    {
+        return m_onModem.contains(queueID) || m_takenAhead.contains(queueID);
+    }
     // A recipient whose entry another program took: logged and passed over.
     void TakenElsewhere(const QString &number);
-    // Before item i of the batch goes to the modem: its entry (and a few after it) marked taken.
+    // Before item i of the batch goes to the modem: its entry (and a few after it) taken.
     bool TakeOnModem(const std::vector<SMS_ITEM> &work, size_t i);
     void Finish(const PendingSend &send, bool server);
     // Puts what is left of the batch, from number n of item i on, back at the front of the box.
@@ -205,11 +220,13 @@ private:
     std::chrono::steady_clock::time_point m_nextInboxCycle;
     std::vector<PendingSend> m_deferred; // the outbox thread's own
     // The outbox thread's own: rows of queued sends and queue work not yet committed, the
-    // entries (by QueueID) marked taken by this modem, and how many are marked at once.
+    // entries (by QueueID) this modem has begun to send and those it has taken and not begun,
+    // and how many are taken at once.
     std::vector<GSM_TRANSACTION> m_unsettled;
     std::vector<qint64> m_unsettledIDs; // the entry of each unsettled row
     std::vector<std::function<vexa::platform::SqlResult()>> m_unsettledWork;
     std::unordered_set<qint64> m_onModem;
+    std::unordered_set<qint64> m_takenAhead;
     static constexpr std::chrono::milliseconds TakeWindow{100};
     static constexpr int MaxTakeChunk = 64;
     int m_takeChunk = 1;

@@ -21,9 +21,6 @@ constexpr int kLockClass = 0x56657861;
 constexpr int kProgramLock = 1;
 
 constexpr std::chrono::seconds kDefaultSilenceLimit{120};
-// A live holder is silent for a check's period at most: a limit of three periods leaves it two
-// checks slowed by the network before it could be taken for a leftover.
-constexpr std::chrono::seconds kLeastSilenceLimit = 3 * DataSourceLock::KeepPeriod;
 
 std::atomic<int> g_lockCounter{0};
 
@@ -63,7 +60,7 @@ std::chrono::seconds DataSourceLock::SilenceLimit()
                         QStringLiteral("Database"), QStringLiteral("StaleLockSeconds"));
     if (!setting || setting->trimmed().isEmpty())
         return kDefaultSilenceLimit;
-    return std::max(std::chrono::seconds(IniFile::ParseInt(*setting)), kLeastSilenceLimit);
+    return std::max(std::chrono::seconds(IniFile::ParseInt(*setting)), LeastSilenceLimit);
 }
 
 DataSourceLock::DataSourceLock(QString dataSource, std::chrono::seconds silenceLimit)
@@ -105,6 +102,17 @@ QString DataSourceLock::LockFilePath(const QString &dataSource)
     if (!Database::IsSqlite(dataSource) || !IsFile(config))
         return {};
     return config.databaseName + QStringLiteral(".lock");
+}
+
+QString DataSourceLock::HeldByThisProgram()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_locks l JOIN pg_stat_activity a ON a.pid = "
+                          "l.pid WHERE l.locktype = 'advisory' AND l.granted AND l.classid::bigint "
+                          "= %1 AND l.objid::bigint = %2 AND l.objsubid = 2 AND l.database = "
+                          "(SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                          "a.application_name = current_setting('application_name'))")
+        .arg(kLockClass)
+        .arg(kProgramLock);
 }
 
 DataSourceLock::Report DataSourceLock::Take()

@@ -86,8 +86,12 @@ public:
     // a check's period, so a start beside it ends soon after.
     static constexpr std::chrono::seconds LookAgainPeriod{1};
     // How long a holder's session may be silent before a start takes it for a leftover: General.ini
-    // [Database] StaleLockSeconds, 120 by default, at least three checks' time.
+    // [Database] StaleLockSeconds, 120 by default, at least LeastSilenceLimit.
     static std::chrono::seconds SilenceLimit();
+    // The shortest silence limit any PC can have: three checks' time, which leaves a live holder
+    // two checks slowed by the network before it could be taken for a leftover. So no program can
+    // take a lock over sooner after its holder's last check, whatever each PC's setting.
+    static constexpr std::chrono::seconds LeastSilenceLimit = 3 * KeepPeriod;
 
     explicit DataSourceLock(QString dataSource, std::chrono::seconds silenceLimit = SilenceLimit());
     ~DataSourceLock();
@@ -111,6 +115,10 @@ public:
     static QString Where(const QString &dataSource);
     // The lock file of a database file; empty on a server or in memory.
     static QString LockFilePath(const QString &dataSource);
+    // A condition for a statement on a server: true while a session of this program (by its
+    // Database::SessionMark) holds the lock. The server tells, not the program's clock, which
+    // stands still in a paused virtual machine.
+    static QString HeldByThisProgram();
 
 private:
     Report TakeOnServer();

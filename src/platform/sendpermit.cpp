@@ -12,6 +12,7 @@ namespace {
 constexpr std::int64_t Unlimited = INT64_MAX;
 std::atomic<std::int64_t> g_until{Unlimited};
 std::atomic<bool> g_ended{false};
+std::atomic<bool> g_losable{false};
 
 } // namespace
 
@@ -32,6 +33,8 @@ bool SendPermit::Granted()
 
 void SendPermit::Renew(Clock::time_point asked, std::chrono::milliseconds term)
 {
+    if (term.count() > 0)
+        g_losable.store(true, std::memory_order_release);
     g_until.store(term.count() <= 0
                       ? Unlimited
                       : (asked + std::chrono::duration_cast<Clock::duration>(term))
@@ -50,10 +53,16 @@ bool SendPermit::Ended()
     return g_ended.load(std::memory_order_acquire);
 }
 
+bool SendPermit::LockCanBeLost()
+{
+    return g_losable.load(std::memory_order_acquire);
+}
+
 void SendPermit::Reset()
 {
     g_until.store(Unlimited, std::memory_order_release);
     g_ended.store(false, std::memory_order_release);
+    g_losable.store(false, std::memory_order_release);
 }
 
 } // namespace vexa::platform

@@ -15,7 +15,9 @@ namespace vexa::platform {
 //
 // Every sender asks Granted() right before it takes a queue entry and right before it puts a
 // message on the air; until a lock is held for the first time the permit stands (tests of the
-// engines alone never hold one).
+// engines alone never hold one). A term counts on this machine's clock, which stands still while
+// a virtual machine is paused: where the lock can be lost, a take also asks the server that this
+// program still holds it (LockCanBeLost).
 class SendPermit
 {
 public:
@@ -39,6 +41,9 @@ public:
     // The lock is another program's: nothing is sent any more by this process.
     static void End();
     static bool Ended();
+    // A check found the lock held where it can be lost (a renewal with a term, a server's lock):
+    // from then on a take is also refused by the server once the lock is not this program's.
+    static bool LockCanBeLost();
     // A new program run: the permit stands again, with no term (tests that run the program
     // several times in one process).
     static void Reset();

@@ -6,6 +6,8 @@
 // writes, which must also end the program in time.
 #include "eim/queueitems.h"
 #include "programonmodem.h"
+#include "queuedoffers.h"
+#include "support/backend.h"
 
 #include <QFileInfo>
 #include <sys/resource.h>
@@ -124,3 +126,55 @@ TEST_F(KilledProgramTest, AStopWhileTheDiskTakesNoWritesEndsInTimeAndTheJobSettl
     LaunchProgram();
     ExpectEachNumberSettledOnce();
 }
+
+namespace {
+
+// A modem that sends fast, so the program takes several entries at a time ahead of what it puts
+// on the air.
+class KilledAtFullSpeedTest : public vexa::test::ProgramOnModem,
+                              public ::testing::WithParamInterface<vexa::test::Backend>
+{
+protected:
+    static constexpr int FullJob = 300;
+    KilledAtFullSpeedTest() : ProgramOnModem(std::chrono::milliseconds(5)) {}
+    void SetUp() override { VEXA_USE_BACKEND(GetParam(), m_folder.Path()); }
+    static QString Number(int i) { return QStringLiteral("+4571%1").arg(i, 6, 10, QChar('0')); }
+    // Entries a modem has taken whose SMS is not on the air yet.
+    int TakenAhead() const
+    {
+        const std::map<QString, int> onAir = OnAir();
+        int ahead = 0;
+        Database::Select(
+            Database::MainSource,
+            QStringLiteral("SELECT \"PhoneNum\" FROM \"SendQueue\" WHERE \"State\" <> 0"), {},
+            [&](const QSqlQuery &row) {
+                ahead += onAir.contains(row.value(0).toString()) ? 0 : 1;
+                return true;
+            });
+        Database::CloseThreadConnections();
+        return ahead;
+    }
+};
+
+} // namespace
+
+// Killed while it sends: what it had taken and not yet put on the air is sent after the restart,
+// once, and only what had reached the modem may be recorded "unconfirmed".
+TEST_P(KilledAtFullSpeedTest, EveryEntryThatNeverReachedTheModemIsSentOnceAfterTheRestart)
+{
+    const QStringList numbers = vexa::test::QueueOffers(FullJob, Number);
+    Database::CloseThreadConnections();
+    LaunchProgram();
+    // Killed while it holds several taken ahead of what is on the air.
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 20 && TakenAhead() >= 3; }, ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    KillProgram();
+    ASSERT_LT(SentCount(), FullJob) << "the kill came too late to show anything";
+    LaunchProgram();
+    ExpectEachSettledOnce(numbers);
+    const std::map<QString, int> onAir = OnAir();
+    for (const QString &number : numbers)
+        EXPECT_EQ(onAir.count(number) ? onAir.at(number) : 0, 1) << number.toStdString();
+}
+
+VEXA_INSTANTIATE_ON_BACKENDS(KilledAtFullSpeedTest);

@@ -4,6 +4,12 @@
 // sends nothing more, tells the user and ends, also when its notice is a message box that nobody
 // clicks. Each number goes on the air once and keeps one row, except at most the one the first
 // program's modem held at the freeze, which is on the air once or recorded "unconfirmed".
+//
+// Nothing the first program took is lost either: what it took and had not begun to send goes out
+// from the second, and only a send that had begun (so it went on the air) may be recorded
+// "unconfirmed". That holds when only its lock's checks go unanswered while it sends fast, when it
+// comes back the moment the second holds the lock, and when its own limit of silence is longer
+// than the second's.
 #include "platform/inifile.h"
 #include "programonmodem.h"
 #include "queuedoffers.h"
@@ -14,6 +20,7 @@
 #include "ui/support/xvfbdisplay.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <set>
@@ -34,7 +41,16 @@ struct Row
     const char *name;
     bool stopped;  // SIGSTOP, else a network that freezes
     bool onScreen; // its notices are message boxes on a display, which nobody clicks
+    bool lockConnectionOnly = false;               // only the connection holding its lock freezes
+    int firstStaleLockSeconds = 15;                // the first program's limit; the second's is 15
+    std::chrono::milliseconds sendTime = SendTime; // of both modems
+    int jobSize = JobSize;
 };
+
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class TakenOverTest : public vexa::test::ProgramOnModem, public ::testing::WithParamInterface<Row>
 {
@@ -57,9 +73,13 @@ protected:
                                                    "StaleLockSeconds", "15"));
         QString error;
         ASSERT_TRUE(m_firstModem.Start(&error)) << error.toStdString();
-        m_firstModem.SetCommandDelay("AT+CMGS", SendTime);
+        m_firstModem.SetCommandDelay("AT+CMGS", GetParam().sendTime);
+        m_modem.SetCommandDelay("AT+CMGS", GetParam().sendTime);
         const QString firstIni = QDir(m_firstFolder.path()).filePath("General.ini");
         ASSERT_TRUE(QFile::copy(m_folder.File("General.ini"), firstIni));
+        ASSERT_TRUE(
+            vexa::platform::IniFile::Write(firstIni, "Database", "StaleLockSeconds",
+                                           QString::number(GetParam().firstStaleLockSeconds)));
         QFile eim(QDir(m_firstFolder.path()).filePath("EIM.ini"));
         ASSERT_TRUE(eim.open(QIODevice::WriteOnly));
         eim.write(vexa::test::OneModemEIMIni(m_firstModem.DevicePath()));
@@ -86,19 +106,49 @@ protected:
         return count;
     }
 
-    // The queue entries a modem of the first program has taken.
-    static std::set<qint64> TakenByTheFirst()
+    // The queue entries a modem of the first program has taken (begun to send or not).
+    static std::set<qint64> TakenByTheFirst() { return TakenBy(FirstImsi); }
+    static std::set<qint64> TakenBy(const QByteArray &imsi)
     {
         std::set<qint64> taken;
-        Database::Select(Database::MainSource,
-                         QStringLiteral("SELECT \"QueueID\" FROM \"SendQueue\" WHERE \"State\" = 1 "
-                                        "AND \"IMSI\" = ?"),
-                         {QString::fromLatin1(FirstImsi)}, [&](const QSqlQuery &row) {
-                             taken.insert(row.value(0).toLongLong());
-                             return true;
-                         });
+        Database::Select(
+            Database::MainSource,
+            QStringLiteral("SELECT \"QueueID\" FROM \"SendQueue\" WHERE \"State\" <> 0 "
+                           "AND \"IMSI\" = ?"),
+            {QString::fromLatin1(imsi)}, [&](const QSqlQuery &row) {
+                taken.insert(row.value(0).toLongLong());
+                return true;
+            });
         Database::CloseThreadConnections();
         return taken;
+    }
+
+    // Waits until the second program has settled the whole queue (each number its row, the
+    // queue empty), noting every entry the first takes meanwhile that it had not taken before.
+    bool SettledWhileTheFirstTakes(const QStringList &numbers, const std::set<qint64> &before,
+                                   std::set<qint64> &takenAfter, std::chrono::milliseconds within)
+    {
+        return WaitUntil(
+            [&] {
+                for (const qint64 id : TakenByTheFirst())
+                    if (!before.contains(id))
+                        takenAfter.insert(id);
+                const bool done
+                    = int(OutgoingRowsByNumber().size()) == numbers.size() && QueuedCount() == 0;
+                Database::CloseThreadConnections();
+                return done;
+            },
+            within);
+    }
+
+    // SMS on the air by number, from both programs' modems.
+    std::map<QString, int> OnAirFromBoth() const
+    {
+        std::map<QString, int> onAir = OnAir();
+        for (const auto &sms : m_firstModem.SentMessages())
+            if (sms.accepted)
+                ++onAir[sms.number];
+        return onAir;
     }
 
     QByteArray FirstLog() const
@@ -118,6 +168,8 @@ protected:
         if (GetParam().stopped) {
             ASSERT_EQ(::kill(pid_t(m_first.Pid()), SIGSTOP), 0);
             m_stopped = true;
+        } else if (GetParam().lockConnectionOnly) {
+            m_proxy.FreezeLockConnections(std::chrono::minutes(10));
         } else {
             m_proxy.Freeze(std::chrono::minutes(10));
         }
@@ -177,17 +229,8 @@ TEST_P(TakenOverTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDatab
     }
     // Until the second has settled the whole queue, the first takes no entry.
     std::set<qint64> takenAfter;
-    const bool settled = WaitUntil(
-        [&] {
-            for (const qint64 id : TakenByTheFirst())
-                if (!takenBefore.contains(id))
-                    takenAfter.insert(id);
-            const bool done = int(OutgoingRowsByNumber().size()) == numbers.size()
-                              && QueuedCount() == 0;
-            Database::CloseThreadConnections();
-            return done;
-        },
-        ProgramDeadline);
+    const bool settled
+        = SettledWhileTheFirstTakes(numbers, takenBefore, takenAfter, ProgramDeadline);
     EXPECT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows, "
                          << QueuedCount() << " queued; "
                          << m_folder.DebugLog().right(3000).toStdString();
@@ -202,10 +245,7 @@ TEST_P(TakenOverTest, TheFirstProgramSendsAndTakesNothingOnceAnotherTookItsDatab
     }
 
     const auto rows = OutgoingRowsByNumber();
-    std::map<QString, int> onAir = OnAir();
-    for (const auto &sms : m_firstModem.SentMessages())
-        if (sms.accepted)
-            ++onAir[sms.number];
+    std::map<QString, int> onAir = OnAirFromBoth();
     QStringList missing;
     for (const QString &number : numbers) {
         EXPECT_LE(onAir[number], 1) << number.toStdString() << " went out twice";
@@ -228,4 +268,91 @@ INSTANTIATE_TEST_SUITE_P(Pauses, TakenOverTest,
                                            Row{"FrozenNetworkOnScreen", false, true},
                                            Row{"Stopped", true, false},
                                            Row{"StoppedOnScreen", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class TakeoverLosesNothingTest : public TakenOverTest
+{
+};
+
+// The sends a modem was asked for so far.
+int Sends(const vexa::modemsim::ModemSimulator &modem)
+{
+    const QList<QByteArray> lines = modem.CommandLines();
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [](const QByteArray &line) { return line.startsWith("AT+CMGS"); }));
+}
+
+} // namespace
+
+TEST_P(TakeoverLosesNothingTest, EveryNumberGoesOnTheAirOnceAndTheFirstSendsNothingAfterIt)
+{
+    const Row &row = GetParam();
+    const QStringList numbers = Queue(row.jobSize);
+    ASSERT_TRUE(m_first.Start());
+    // Sending, with entries taken ahead of what is on the air where the modem is fast.
+    const size_t takenAhead = row.sendTime < SendTime ? 2 : 1;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Accepted(m_firstModem) >= 10 && TakenByTheFirst().size() >= takenAhead; },
+        ProgramDeadline))
+        << m_first.StandardError().toStdString();
+    const qint64 lockSession = vexa::test::MainLockHolderPid();
+    ASSERT_NE(lockSession, 0);
+    if (!row.lockConnectionOnly) {
+        // While its modem has a message: not in the middle of a write to the database.
+        const int sends = Sends(m_firstModem);
+        ASSERT_TRUE(WaitUntil([&] { return Sends(m_firstModem) > sends; }, ProgramDeadline));
+    }
+    Pause();
+
+    ASSERT_TRUE(vexa::test::WaitUntilSessionSilent(lockSession, std::chrono::seconds(15)));
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const qint64 holder = vexa::test::MainLockHolderPid();
+            return holder != 0 && holder != lockSession;
+        },
+        ProgramDeadline))
+        << m_folder.DebugLog().right(3000).toStdString();
+    // The second holds the lock: the first may not take or send from here on.
+    const std::set<qint64> takenAtTakeover = TakenByTheFirst();
+    const int sentAtTakeover = Accepted(m_firstModem);
+    if (row.onScreen) {
+        // Back at once, before the second has taken anything.
+        EXPECT_EQ(SentCount(), 0);
+        EXPECT_TRUE(TakenBy(vexa::modemsim::ModemOptions().imsi).empty());
+        Resume();
+    } else {
+        WaitUntil([&] { return SentCount() >= 5; }, std::chrono::seconds(30));
+        Resume();
+    }
+
+    std::set<qint64> takenAfter;
+    const bool settled
+        = SettledWhileTheFirstTakes(numbers, takenAtTakeover, takenAfter, 2 * ProgramDeadline);
+    EXPECT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows, " << QueuedCount()
+                         << " queued; " << m_folder.DebugLog().right(3000).toStdString();
+    EXPECT_TRUE(takenAfter.empty()) << takenAfter.size() << " entries taken after the takeover";
+    EXPECT_EQ(Accepted(m_firstModem), sentAtTakeover) << "the first sent after the takeover";
+
+    const auto rows = OutgoingRowsByNumber();
+    std::map<QString, int> onAir = OnAirFromBoth();
+    for (const QString &number : numbers) {
+        EXPECT_EQ(onAir[number], 1)
+            << number.toStdString() << " on the air " << onAir[number] << " times";
+        const QStringList own = rows.count(number) ? rows.at(number) : QStringList();
+        EXPECT_TRUE(own == QStringList{"1|"} || own == QStringList{"0|unconfirmed"})
+            << number.toStdString() << ": " << own.join(", ").toStdString();
+    }
+    EndProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Takeovers, TakeoverLosesNothingTest,
+                         ::testing::Values(Row{"LockChecksUnansweredAtAFastModem", false, false,
+                                               true, 15, std::chrono::milliseconds(20), 800},
+                                           Row{"FrozenNetworkOnScreenBackAtTheTakeover", false,
+                                               true},
+                                           Row{"StoppedAtTheShippedLimitOnScreenBackAtTheTakeover",
+                                               true, true, false, 120}),
                          [](const auto &info) { return std::string(info.param.name); });

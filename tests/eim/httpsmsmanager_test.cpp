@@ -578,7 +578,8 @@ TEST_F(GatewayTest, OutboxThreadSendsWhatIsQueuedAndCleanUpLetsItsPassFinish)
 
 // The program's gateway keeps its jobs in the send queue: SMS still waiting at an exit are
 // counted as pending, go out at the next start, and leave the queue with their rows; one that
-// was being posted when the program died is recorded "unconfirmed" and never posted again.
+// was being posted when the program died is recorded "unconfirmed" and never posted again, and
+// one it had only taken goes out.
 TEST_F(GatewayTest, QueuedSmsSurviveAnExitAndGoOutAtTheNextStart)
 {
     CTransactionManager log;
@@ -603,13 +604,19 @@ TEST_F(GatewayTest, QueuedSmsSurviveAnExitAndGoOutAtTheNextStart)
         first.CleanUp();
     }
     EXPECT_EQ(gateway.RequestCount(), 0);
-    // As if the program had died while posting to +1.
+    // As if the program had died while posting to +1, having taken +2 to post next.
     std::vector<SEND_QUEUE_ENTRY> entries;
     ASSERT_TRUE(CSendQueue::Load("HTTPSMS", entries));
     ASSERT_EQ(entries.size(), 3u);
+    const QString died = QStringLiteral("this-pc:4242:0badcafe");
     ASSERT_TRUE(vexa::platform::SerialisedWrite::Run(
-        vexa::platform::Database::MainSource, "SendQueue",
-        [&] { return CSendQueue::MarkOnModem({entries[0].item.QueueID}, QString()); }));
+        vexa::platform::Database::MainSource, "SendQueue", [&] {
+            const auto taken = CSendQueue::Take({entries[0].item.QueueID, entries[1].item.QueueID},
+                                                QString(), nullptr, died);
+            return taken ? CSendQueue::MarkOnModem({entries[0].item.QueueID}, QString(), nullptr,
+                                                   died)
+                         : taken;
+        }));
 
     services.sendingHeld = nullptr;
     CHTTPSMSManager second(services);

@@ -3,7 +3,13 @@
 // parts already on the air again or never sends the rest.
 #include "agents/transactionset.h"
 #include "eim/sendqueue.h"
+#include "platform/datasourcelock.h"
+#include "platform/sendpermit.h"
 #include "support/backend.h"
+#include "support/serverlockholder.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 using SendQueueTest = vexa::test::BackendTest;
 VEXA_INSTANTIATE_ON_BACKENDS(SendQueueTest);
@@ -180,4 +186,162 @@ TEST_P(SendQueueTest, AnEntryAnOlderProgramTookIsALeftOver)
     ASSERT_TRUE(CSendQueue::Adopt(entries));
     ASSERT_TRUE(CSendQueue::MarkOnModem({items[1].QueueID}, QString(), &taken));
     EXPECT_EQ(taken, std::vector<qint64>{items[1].QueueID});
+}
+
+namespace {
+
+// The state of each entry of the interface, in the order they were queued.
+std::vector<int> States(const QString &interfaceName)
+{
+    std::vector<SEND_QUEUE_ENTRY> entries;
+    EXPECT_TRUE(CSendQueue::Load(interfaceName, entries));
+    std::vector<int> states;
+    for (const SEND_QUEUE_ENTRY &entry : entries)
+        states.push_back(entry.State);
+    return states;
+}
+
+std::vector<qint64> QueueFive(const QString &interfaceName)
+{
+    EXPECT_TRUE(CSendQueue::EnsureTable());
+    std::vector<SMS_ITEM> items(5);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].Message = QStringLiteral("Offer %1").arg(i);
+        items[i].Numbers = {QStringLiteral("+4550000%1").arg(i)};
+    }
+    EXPECT_TRUE(CSendQueue::Add(interfaceName, items));
+    std::vector<qint64> ids;
+    for (const SMS_ITEM &item : items)
+        ids.push_back(item.QueueID);
+    return ids;
+}
+
+} // namespace
+
+// An entry is taken for sending, then begun right before it goes: only a begun one may have gone
+// out. What a program took and did not begin waits again when it gives it back, and at a start
+// when another run took it (a run killed, or one that lost the database to this one); a begun
+// entry stays for its "unconfirmed" row, and nobody else's entry is given back or begun.
+TEST_P(SendQueueTest, WhatWasTakenAndNotBegunWaitsAgainWhenGivenBackOrAtTheNextStart)
+{
+    using Q = CSendQueue;
+    const std::vector<qint64> ids = QueueFive("GSMTerminalManager");
+    const qint64 mineTaken = ids[0], mineBegun = ids[1], theirsTaken = ids[2], theirsBegun = ids[3];
+    const QString other = QStringLiteral("other-pc:4242:0badcafe");
+    std::vector<qint64> changed;
+    ASSERT_TRUE(Q::Take({mineTaken, mineBegun}, "240070000000001", &changed));
+    EXPECT_EQ(changed, (std::vector<qint64>{mineTaken, mineBegun}));
+    ASSERT_TRUE(Q::MarkOnModem({mineBegun}, "240070000000001", &changed));
+    EXPECT_EQ(changed, std::vector<qint64>{mineBegun});
+    ASSERT_TRUE(Q::Take({theirsTaken, theirsBegun, mineTaken}, "240070000000002", &changed, other));
+    EXPECT_EQ(changed, (std::vector<qint64>{theirsTaken, theirsBegun}));
+    ASSERT_TRUE(Q::MarkOnModem({theirsBegun, mineTaken}, "240070000000002", &changed, other));
+    EXPECT_EQ(changed, std::vector<qint64>{theirsBegun});
+    EXPECT_EQ(States("GSMTerminalManager"),
+              (std::vector<int>{Q::Taken, Q::OnModem, Q::Taken, Q::OnModem, Q::Waiting}));
+
+    // Only this program's entry that it took and did not begin.
+    const auto givenBack = Q::GiveBack({mineTaken, mineBegun, theirsTaken, theirsBegun, ids[4]});
+    ASSERT_TRUE(givenBack);
+    EXPECT_EQ(givenBack.rowsAffected, 1);
+    EXPECT_EQ(States("GSMTerminalManager"),
+              (std::vector<int>{Q::Waiting, Q::OnModem, Q::Taken, Q::OnModem, Q::Waiting}));
+
+    // At a start: the other run's entry taken and not begun, not this run's own, and only on
+    // the interface starting.
+    ASSERT_TRUE(Q::Take({mineTaken}, "240070000000001", &changed));
+    const std::vector<qint64> agents = QueueFive("VexaAgent");
+    ASSERT_TRUE(Q::Take({agents[0]}, QString(), &changed, other));
+    const auto atStart = Q::GiveBackLeftOvers("GSMTerminalManager");
+    ASSERT_TRUE(atStart);
+    EXPECT_EQ(atStart.rowsAffected, 1);
+    EXPECT_EQ(States("GSMTerminalManager"),
+              (std::vector<int>{Q::Taken, Q::OnModem, Q::Waiting, Q::OnModem, Q::Waiting}));
+    EXPECT_EQ(States("VexaAgent").front(), Q::Taken);
+}
+
+// A program whose main database's lock went to another program while its own clock stood still
+// (a paused virtual machine, a stopped process: its permit to send still stands) changes no
+// entry: the server refuses every take, begin and give-back, so the program that holds the lock
+// now finds the queue as it was when the lock changed hands.
+class SendQueueOnServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
+        vexa::platform::SendPermit::Reset();
+    }
+    void TearDown() override
+    {
+        vexa::platform::SendPermit::Reset();
+        vexa::platform::Database::CloseThreadConnections();
+    }
+
+    vexa::test::TempDataFolder m_folder;
+};
+
+TEST_F(SendQueueOnServer, NothingChangesOnceTheLockSessionIsGoneWhileThePermitStands)
+{
+    using vexa::platform::Database;
+    using vexa::platform::DataSourceLock;
+    using vexa::platform::SendPermit;
+    using Q = CSendQueue;
+    const std::vector<qint64> ids = QueueFive("GSMTerminalManager");
+    auto lock = std::make_unique<DataSourceLock>(Database::MainSource);
+    ASSERT_EQ(lock->Take().state, DataSourceLock::State::Held);
+    SendPermit::Renew(SendPermit::Clock::now(), std::chrono::hours(1));
+
+    // While its session holds the lock, this program takes and begins.
+    std::vector<qint64> changed;
+    ASSERT_TRUE(Q::Take({ids[0], ids[1]}, "240070000000001", &changed));
+    ASSERT_TRUE(Q::MarkOnModem({ids[1]}, "240070000000001", &changed));
+    ASSERT_EQ(changed, std::vector<qint64>{ids[1]});
+    EXPECT_EQ(Q::Reschedule(ids[1], 0, QDateTime(), 0, -1).rowsAffected, 1);
+    ASSERT_TRUE(Q::MarkOnModem({ids[1]}, "240070000000001", &changed));
+
+    // Another program ends that session and holds the lock; nothing has told this one yet.
+    const qint64 session = vexa::test::MainLockHolderPid();
+    ASSERT_NE(session, 0);
+    {
+        QSqlDatabase db = vexa::test::OtherProgramsConnection(Database::MainSource, "other");
+        ASSERT_TRUE(db.open());
+        QSqlQuery end(db);
+        ASSERT_TRUE(end.prepare("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"));
+        end.addBindValue(session);
+        ASSERT_TRUE(end.exec()) << end.lastError().text().toStdString();
+        ASSERT_TRUE(vexa::test::HoldMainLock(db));
+        ASSERT_TRUE(SendPermit::Granted());
+        const std::vector<int> before = States("GSMTerminalManager");
+
+        const struct
+        {
+            const char *what;
+            std::function<vexa::platform::SqlResult()> write;
+            bool refused; // fails, rather than changing no row
+        } writes[] = {
+            {"a take", [&] { return Q::Take({ids[2]}, "240070000000001", &changed); }, true},
+            {"a begin of its own taken entry",
+             [&] { return Q::MarkOnModem({ids[0]}, "240070000000001", &changed); }, true},
+            {"a begin of a waiting entry",
+             [&] { return Q::MarkOnModem({ids[3]}, "240070000000001", &changed); }, true},
+            {"a give-back", [&] { return Q::GiveBack({ids[0]}); }, false},
+            {"a reschedule", [&] { return Q::Reschedule(ids[1], 1, QDateTime(), 0, -1); }, false},
+            {"a start from the first part",
+             [&] { return Q::StartAgain(ids[1], "240070000000001"); }, false},
+        };
+        for (const auto &write : writes) {
+            SCOPED_TRACE(write.what);
+            const vexa::platform::SqlResult result = Q::Write(write.write);
+            EXPECT_EQ(result.ok, !write.refused) << result.error.toStdString();
+            EXPECT_EQ(result.rowsAffected, 0);
+            if (write.refused) {
+                EXPECT_TRUE(changed.empty());
+            }
+            EXPECT_EQ(States("GSMTerminalManager"), before);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    lock.reset();
 }

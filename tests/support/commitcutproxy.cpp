@@ -29,6 +29,8 @@ const QByteArray kRollback("Q\0\0\0\x0d"
 // ReadyForQuery: the server has answered the last query; with "T", its transaction is open.
 const QByteArray kReady("Z\0\0\0\x05", 5);
 const QByteArray kReadyInTransaction("Z\0\0\0\x05T", 6);
+// What a Vexa program's lock connection asks first (DataSourceLock).
+const QByteArray kTakesTheLock("pg_try_advisory_lock");
 // The last bytes kept of each direction, so a text split between two reads is still found.
 constexpr int kWindow = 4096;
 
@@ -145,10 +147,25 @@ void CommitCutProxy::Freeze(std::chrono::milliseconds atMost)
     ++m_freezes;
 }
 
+void CommitCutProxy::FreezeLockConnections(std::chrono::milliseconds atMost)
+{
+    std::lock_guard lock(m_lock);
+    m_locksFrozenUntil = std::chrono::steady_clock::now() + atMost;
+    m_held = 0;
+    ++m_freezes;
+}
+
 void CommitCutProxy::Thaw()
 {
     std::lock_guard lock(m_lock);
     m_frozenUntil = {};
+    m_locksFrozenUntil = {};
+}
+
+bool CommitCutProxy::LockConnectionsFrozen() const
+{
+    std::lock_guard lock(m_lock);
+    return std::chrono::steady_clock::now() < m_locksFrozenUntil;
 }
 
 bool CommitCutProxy::IsFrozen() const
@@ -238,6 +255,7 @@ void CommitCutProxy::Serve(int client)
     int heldInFreeze = 0; // the freeze in which the client's bytes were last held back
     bool holding = false; // the server's answers are held back until it ends the session
     QByteArray heldBack;
+    bool lockConnection = false; // its client took a program's lock on it
     char buffer[65536];
     // The waits are short so that a freeze, a thaw or a power cut takes effect at once.
     constexpr int kLookAgainMs = 20;
@@ -250,7 +268,7 @@ void CommitCutProxy::Serve(int client)
             }
             break;
         }
-        if (IsFrozen()) {
+        if (IsFrozen() || (lockConnection && LockConnectionsFrozen())) {
             HoldWhileFrozen(client, heldInFreeze);
             pollfd wake{m_wake[0], POLLIN, 0};
             if (::poll(&wake, 1, kLookAgainMs) > 0)
@@ -296,6 +314,7 @@ void CommitCutProxy::Serve(int client)
             break;
         }
         Keep(sent, buffer, got);
+        lockConnection = lockConnection || sent.contains(kTakesTheLock);
         answered.clear();
         markerSeen = markerSeen || MarkerSeen(sent);
         sentAfterPowerCutMarker = sentAfterPowerCutMarker || powerCutMarkerSeen;

@@ -48,6 +48,10 @@ public:
     // Forwards nothing either way, every connection kept open, until Thaw() or for at most the
     // time given. New connections are taken and held as well.
     void Freeze(std::chrono::milliseconds atMost);
+    // The same for the connections that took a Vexa program's lock only (their client asked for
+    // pg_try_advisory_lock): the lock's checks go unanswered while the program's other
+    // connections work. Thaw() ends it too.
+    void FreezeLockConnections(std::chrono::milliseconds atMost);
     void Thaw();
     bool IsFrozen() const;
     // Connections whose client sent something that the freeze holds back.
@@ -81,6 +85,7 @@ private:
     // The server's answer ends with its transaction open, after the client's statement that
     // followed the power cut's marker: the power goes.
     bool CutPowerOn(const QByteArray &answer);
+    bool LockConnectionsFrozen() const;
     // While frozen: notes once per freeze that the client sent something held back.
     void HoldWhileFrozen(int client, int &heldInFreeze);
 
@@ -91,6 +96,7 @@ private:
     QByteArray m_marker; // empty: no cut pending
     std::atomic<int> m_cuts{0};
     std::chrono::steady_clock::time_point m_frozenUntil; // guarded by m_lock
+    std::chrono::steady_clock::time_point m_locksFrozenUntil; // guarded by m_lock
     std::atomic<int> m_freezes{0};                       // freezes so far
     std::atomic<int> m_held{0};
     std::atomic<int> m_leavings{0}; // LeaveSessionsBehind calls so far
