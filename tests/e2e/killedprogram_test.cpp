@@ -10,6 +10,7 @@
 #include "support/backend.h"
 
 #include <QFileInfo>
+#include <csignal>
 #include <sys/resource.h>
 
 using vexa::platform::Database;
@@ -159,22 +160,41 @@ protected:
 } // namespace
 
 // Killed while it sends: what it had taken and not yet put on the air is sent after the restart,
-// once, and only what had reached the modem may be recorded "unconfirmed".
+// once. Only the one whose send had begun at the kill may be recorded "unconfirmed" off the air.
 TEST_P(KilledAtFullSpeedTest, EveryEntryThatNeverReachedTheModemIsSentOnceAfterTheRestart)
 {
     const QStringList numbers = vexa::test::QueueOffers(FullJob, Number);
     Database::CloseThreadConnections();
     LaunchProgram();
-    // Killed while it holds several taken ahead of what is on the air.
-    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 20 && TakenAhead() >= 3; }, ProgramDeadline))
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 20; }, ProgramDeadline))
         << m_folder.DebugLog().right(3000).toStdString();
+    // Stopped where it holds at least two taken ahead of what is on the air, then killed there:
+    // at most one of them can be the send under way.
+    const pid_t pid = pid_t(m_program.Pid());
+    int ahead = 0;
+    const bool caught = WaitUntil(
+        [&] {
+            ::kill(pid, SIGSTOP);
+            ahead = TakenAhead();
+            if (ahead >= 2)
+                return true;
+            ::kill(pid, SIGCONT);
+            return false;
+        },
+        ProgramDeadline);
     KillProgram();
+    ASSERT_TRUE(caught) << "never caught with entries taken ahead";
     ASSERT_LT(SentCount(), FullJob) << "the kill came too late to show anything";
     LaunchProgram();
     ExpectEachSettledOnce(numbers);
     const std::map<QString, int> onAir = OnAir();
+    const auto rows = OutgoingRowsByNumber();
+    QStringList offTheAir;
     for (const QString &number : numbers)
-        EXPECT_EQ(onAir.count(number) ? onAir.at(number) : 0, 1) << number.toStdString();
+        if (!onAir.contains(number))
+            offTheAir << number + ": " + (rows.count(number) ? rows.at(number).join(", ") : "");
+    EXPECT_LE(offTheAir.size(), 1) << ahead << " taken ahead at the kill; never sent: "
+                                   << offTheAir.join("; ").toStdString();
 }
 
 VEXA_INSTANTIATE_ON_BACKENDS(KilledAtFullSpeedTest);

@@ -275,8 +275,9 @@ void ServerSessionTest::StartAfterALeftoverSilentFor(std::chrono::seconds silenc
     ASSERT_TRUE(ended) << log.right(3000).toStdString();
     EXPECT_GE(*ended, kLimit.count()) << "ended before its limit";
     const qsizetype waited = log.indexOf(kWaitsForTheHolder);
-    if (silence >= kLimit)
+    if (silence >= kLimit) {
         EXPECT_LT(waited, 0) << "it waited for a session past its limit";
+    }
     if (waited >= 0) {
         EXPECT_LT(waited, log.indexOf("Ended session")) << log.right(3000).toStdString();
         EXPECT_LE(*ended, (kLimit + 15s).count()) << "it went on waiting past the limit";
