@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -301,6 +303,10 @@ void ModemSimulator::Run()
             if (chatter >= 0 && (timeout < 0 || chatter < timeout))
                 timeout = chatter;
         }
+        // Looked at again while a program holds the device: it may be killed at any moment.
+        constexpr int kHolderLookMs = 20;
+        if (ForgetExclusiveModeOfAnEndedHolder() && (timeout < 0 || timeout > kHolderLookMs))
+            timeout = kHolderLookMs;
         pollfd fds[2] = {{master, short(POLLIN | (dueNow ? POLLOUT : 0)), 0}, {wake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
             break;
@@ -326,6 +332,21 @@ void ModemSimulator::Run()
         }
         Flush();
     }
+}
+
+bool ModemSimulator::ForgetExclusiveModeOfAnEndedHolder()
+{
+    std::lock_guard lock(m_lock);
+    int exclusive = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, TIOCGEXCL, &exclusive) != 0 || !exclusive)
+        return false;
+    // A program takes the device's lock before it sets exclusive mode, so a free lock under
+    // exclusive mode means its holder has ended.
+    if (::flock(m_slave, LOCK_EX | LOCK_NB) != 0)
+        return true;
+    ::flock(m_slave, LOCK_UN);
+    ::ioctl(m_slave, TIOCNXCL);
+    return false;
 }
 
 bool ModemSimulator::InjectSms(const IncomingSms &sms)

@@ -123,6 +123,10 @@ private:
     std::chrono::milliseconds DelayForLocked(const QByteArray &command) const;
     void Wake();
     void Flush();
+    // A real device forgets its exclusive mode when its last user closes it, also one that was
+    // killed; this terminal stays open on the simulator's side, so the simulator forgets it once no
+    // program holds the device's lock. True while a program still holds it.
+    bool ForgetExclusiveModeOfAnEndedHolder();
     // Queues the status lines that fell due; how long until the next one (-1: none).
     int ChatterLocked();
 

@@ -48,13 +48,12 @@ QByteArray RandomBytes(int size, quint32 seed)
     return bytes;
 }
 
-termios DeviceSettings(const QString &device)
+// The device's settings, read through the far end: a pseudo-terminal's master reads those of its
+// terminal, which a user other than root cannot open while the port holds it in exclusive mode.
+termios DeviceSettings(const PtyPeer &peer)
 {
     termios settings{};
-    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::tcgetattr(fd, &settings), 0);
-    ::close(fd);
+    EXPECT_EQ(::tcgetattr(peer.Fd(), &settings), 0);
     return settings;
 }
 
@@ -88,7 +87,7 @@ TEST_F(SerialCommTest, MissingSettingsOpen115200EightNoneOne)
     EXPECT_FALSE(port.IsOpened());
     ASSERT_TRUE(port.Open(4, 0, 0, 0, 0, true, 1));
     EXPECT_TRUE(port.IsOpened());
-    const termios settings = DeviceSettings(m_peer.Device());
+    const termios settings = DeviceSettings(m_peer);
     EXPECT_EQ(cfgetospeed(&settings), speed_t(B115200));
     EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u);
@@ -125,7 +124,7 @@ TEST_F(SerialCommTest, BaudAndStopBitsReachTheDevice)
          {std::tuple{9600, B9600, 2}, {57600, B57600, 0}, {0, B115200, 1}}) {
         CSerialComm port;
         ASSERT_TRUE(port.Open(2, baud, 8, stopBits, 0, true, 1)) << baud;
-        const termios settings = DeviceSettings(m_peer.Device());
+        const termios settings = DeviceSettings(m_peer);
         EXPECT_EQ(cfgetospeed(&settings), speed_t(speed)) << baud;
         EXPECT_EQ((settings.c_cflag & CSTOPB) != 0, stopBits != 0) << baud;
     }
@@ -146,8 +145,11 @@ TEST_F(SerialCommTest, OpenFailsForUnknownDeviceRateOrPortInUse)
     EXPECT_FALSE(second.Open(3, 115200, 8, 0, 0, true, 1));
     EXPECT_TRUE(second.LastOpenBusy());
     // The terminal's exclusive mode keeps out programs that ignore the lock (root excepted).
+    // A user other than root is refused the device; root may open it and ask.
     const auto exclusive = [&] {
         const int fd = ::open(m_peer.Device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return errno == EBUSY ? 1 : -1;
         int on = -1;
         EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &on), 0);
         ::close(fd);
