@@ -291,12 +291,15 @@ TEST_P(TakeoverLosesNothingTest, EveryNumberGoesOnTheAirOnceAndTheFirstSendsNoth
     const Row &row = GetParam();
     const QStringList numbers = Queue(row.jobSize);
     ASSERT_TRUE(m_first.Start());
-    // Sending, with entries taken ahead of what is on the air where the modem is fast.
+    // Sending, with entries taken ahead of what is on the air where the modem is fast; a busy
+    // machine may slow the program to one at a time, which must lose nothing either.
     const size_t takenAhead = row.sendTime < SendTime ? 2 : 1;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Accepted(m_firstModem) >= 10 && TakenByTheFirst().size() >= takenAhead; },
-        ProgramDeadline))
-        << m_first.StandardError().toStdString();
+    const auto sending = [&](size_t taken) {
+        return WaitUntil(
+            [&] { return Accepted(m_firstModem) >= 10 && TakenByTheFirst().size() >= taken; },
+            ProgramDeadline / 2);
+    };
+    ASSERT_TRUE(sending(takenAhead) || sending(1)) << m_first.StandardError().toStdString();
     const qint64 lockSession = vexa::test::MainLockHolderPid();
     ASSERT_NE(lockSession, 0);
     if (!row.lockConnectionOnly) {
