@@ -8,6 +8,7 @@
 #include "platform/filereplace.h"
 #include "platform/lockfile.h"
 #include "platform/notifier.h"
+#include "platform/pcidentity.h"
 #include "platform/sendpermit.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,8 @@ QString NamedElsewhere(const QString &path, const QString &pc)
     // PCs cloned from one image, or left on a maker's default name, share their name.
     const QString sameName
         = pc.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0
-              ? QStringLiteral(" That is another PC of this PC's name: its machine ID differs.")
+              ? QStringLiteral(" That is another PC of this PC's name (their machine IDs "
+                               "differ, or one of them has none).")
               : QString();
     return QStringLiteral("Vexa may be running on the PC \"%2\": the lock file %1 names it.%3 That "
                           "file lies on a network or FUSE file system, where this PC cannot see "
@@ -99,6 +101,7 @@ Notice NotTaken(const DataSourceLock::Report &report)
                 kCaption, NoticeKind::Error};
     case DataSourceLock::State::Held:
     case DataSourceLock::State::HeldElsewhere:
+    case DataSourceLock::State::Replacing: // only ended by the user, as that says
         break;
     }
     const QString from = report.holder.isEmpty()
@@ -120,32 +123,46 @@ Notice NotTaken(const DataSourceLock::Report &report)
 }
 
 // The data folder keeps the session mark (Database::SessionMark) of the run that last held the
-// main database on a server, in a file of its own. A start holds the folder's lock before it
-// reads the mark, so that run has ended, however it ended: a power cut leaves its sessions on the
-// server, silent for less than a live holder's ever is at first, and the start ends them at once.
+// main database on a server, in a file of its own, with the PC, boot and process of that run. A
+// start holds the folder's lock before it reads the mark. A power cut leaves that run's sessions on
+// the server, silent for less than a live holder's ever is at first: where the mark names this PC
+// in this boot and its process is gone, the run has ended and the start ends them at once. The
+// folder may also have been copied from a PC whose program still runs (a second PC set up from the
+// first's folder, a backup restored, a clone of a running image), or the run may be of an earlier
+// boot: such a run's sessions are ended only once they have missed checks.
 QString RunMarkPath()
 {
     return DataFolder::FilePath(QStringLiteral("Vexa.session"));
 }
 
-QString EndedRun()
+struct EarlierRun
+{
+    QString mark; // empty: none known
+    DataSourceLock::EarlierRun kind = DataSourceLock::EarlierRun::MayRun;
+};
+
+EarlierRun EarlierRunOfFolder()
 {
     QFile file(RunMarkPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString mark = QString::fromLatin1(file.readLine(64)).trimmed();
-    // This very run's mark is no ended run's (a test starts the program twice in one process).
+    // This very run's mark is no earlier run's (a test starts the program twice in one process).
     if (!mark.startsWith(QLatin1String(Database::SessionMarkPrefix))
         || mark == Database::SessionMark())
         return {};
-    return mark;
+    // A mark of an older version names no PC: a run that may still run.
+    const bool ended = vexa::platform::PcIdentity::FromNote(file.read(4096)).IsEndedRunHere();
+    return {mark, ended ? DataSourceLock::EarlierRun::Ended : DataSourceLock::EarlierRun::MayRun};
 }
 
 void RecordRun()
 {
     QString error;
-    if (!vexa::platform::ReplaceFileContents(
-            RunMarkPath(), Database::SessionMark().toLatin1() + '\n', {}, &error, true)) {
+    if (!vexa::platform::ReplaceFileContents(RunMarkPath(),
+                                             Database::SessionMark().toLatin1() + '\n'
+                                                 + vexa::platform::PcIdentity::ThisRun().Note(),
+                                             {}, &error, true)) {
         CResourceHandler *handler = CResourceHandler::GetInstance();
         handler->GetDebugTool().LoadSettings(); // the start-up reads it later
         handler->Log(CDebugTool::Attention,
@@ -175,8 +192,8 @@ std::chrono::milliseconds SendingTerm()
 // busy window nor a thread waiting on the database holds up a stop.
 vexa::platform::DataSourceLockKeeper::Watcher SendingFollowsTheLock()
 {
-    return [term = SendingTerm(), held = false](
-               const vexa::platform::DataSourceLockKeeper::Check &check) mutable {
+    return [term = SendingTerm(),
+            held = false](const vexa::platform::DataSourceLockKeeper::Check &check) mutable {
         switch (check.report.state) {
         case DataSourceLock::State::Held:
             held = true;
@@ -188,7 +205,8 @@ vexa::platform::DataSourceLockKeeper::Watcher SendingFollowsTheLock()
             break;
         case DataSourceLock::State::Unreachable:
         case DataSourceLock::State::Refused:
-            break; // the permit lapses by itself
+        case DataSourceLock::State::Replacing:
+            break; // the permit lapses by itself, or is not yet given
         }
     };
 }
@@ -203,6 +221,8 @@ bool Waits(const DataSourceLock::Report &report)
 {
     if (report.state == DataSourceLock::State::Unreachable)
         return !Database::IsSqlite(Database::MainSource);
+    if (report.state == DataSourceLock::State::Replacing)
+        return true;
     return report.state == DataSourceLock::State::HeldElsewhere
            && (report.leftoverAt.isValid() || report.lookAgain);
 }
@@ -221,12 +241,22 @@ QString WaitText(const DataSourceLock::Report &report)
                               "database answers. Quit ends the start.")
             .arg(where, report.error)
             .arg(DataSourceLock::KeepPeriod.count());
+    if (report.state == DataSourceLock::State::Replacing)
+        return QStringLiteral("Vexa has taken over the main database (%1) from the PC \"%2\": "
+                              "its note stands in the lock file %3 now. Before Vexa uses the "
+                              "database it waits until Vexa on %2, if it still runs there, has "
+                              "found that and stopped, as two programs on one database file "
+                              "damage it. A PC that is switched off never answers: the wait ends "
+                              "at %4 at the latest. Quit ends the start.")
+            .arg(where, report.otherPc, DataSourceLock::LockFilePath(Database::MainSource),
+                 Time(report.usableAt));
+    // Not yet known to be silent: a live holder answers its next check.
     if (report.lookAgain)
         return QStringLiteral("The main database (%1) is held by a Vexa program connected from "
-                              "%2, silent since %3. Vexa looks again whether that program still "
-                              "checks its lock: if it does, this start ends; if its PC has lost "
-                              "its power or its network, Vexa waits for it. Quit ends the start.")
-            .arg(where, report.holder, Time(report.silentSince));
+                              "%2. Vexa looks again whether that program still checks its lock: "
+                              "if it does, this start ends; if its PC has lost its power or its "
+                              "network, Vexa waits for it. Quit ends the start.")
+            .arg(where, report.holder);
     return QStringLiteral("The main database (%1) is held by a Vexa program connected from %2, "
                           "silent since %3: its PC may have lost its power or its network. Vexa "
                           "waits until %4, when that program's session counts as left behind "
@@ -254,6 +284,17 @@ QString LostText(const DataSourceLock::Report &report)
     return QStringLiteral("The connection to the main database (%1) was lost and another Vexa "
                           "program now runs on it%2: this copy stops.")
         .arg(where, from);
+}
+
+// Why a waiting start ends: the user chose Quit, or the program was asked to stop (SIGTERM).
+Notice EndedWhileWaiting(bool quitChosen)
+{
+    return {QStringLiteral("Vexa's start was ended %1 while it waited for the main database (%2): "
+                           "Vexa did not run.")
+                .arg(quitChosen ? QStringLiteral("by the user")
+                                : QStringLiteral("by a request to stop"),
+                     DataSourceLock::Where(Database::MainSource)),
+            kCaption, NoticeKind::Information};
 }
 
 // How often a waiting start looks whether it was asked to stop.
@@ -325,7 +366,8 @@ bool ProgramLocks::TakeDatabase(StartWait &wait)
         Database::MainSource, &m_reports,
         [this](const DataSourceLock::Report &report) { OnDatabaseLock(report); });
     m_database->WatchChecks(SendingFollowsTheLock());
-    m_database->SetEndedRun(EndedRun());
+    const EarlierRun earlier = EarlierRunOfFolder();
+    m_database->SetEarlierRun(earlier.mark, earlier.kind);
     // Until the take's report, which the connect time-out bounds, and for as long as the start
     // waits: the keeper tries again on its thread while this one handles events. Socket
     // notifiers wait, the termination signal's among them: the signal itself is noted at once
@@ -368,10 +410,13 @@ bool ProgramLocks::TakeDatabase(StartWait &wait)
     }
     // Let go first: no report of the lock reaches this program while it says why it ends.
     const bool endAsked = wait.EndAsked();
+    const bool quitChosen = wait.QuitChosen();
     Release();
     if (!last)
         return false;
-    const Notice notice = NotTaken(*last);
+    // Ended as asked while it waited: that is why, whatever the wait was for.
+    const Notice notice
+        = endAsked && Waits(*last) ? EndedWhileWaiting(quitChosen) : NotTaken(*last);
     if (waited) // the wait's notice goes
         wait.Over(QStringLiteral("The start ends: %1").arg(notice.text));
     // Ended as asked (Quit, a stop): no box keeps the process waiting for a click.

@@ -43,7 +43,7 @@ bool StartWait::Tell(const QString &text)
 
 void StartWait::Over(const QString &line)
 {
-    m_quit = EndAsked();
+    m_quit = QuitChosen();
     m_notice.reset();
     m_told.clear();
     Log(CDebugTool::Note, line);
@@ -51,7 +51,12 @@ void StartWait::Over(const QString &line)
 
 bool StartWait::EndAsked() const
 {
-    return m_quit || (m_notice && m_notice->QuitAsked()) || (m_stopRequested && m_stopRequested());
+    return QuitChosen() || (m_stopRequested && m_stopRequested());
+}
+
+bool StartWait::QuitChosen() const
+{
+    return m_quit || (m_notice && m_notice->QuitAsked());
 }
 
 bool StartWait::OnLockWait(const vexa::platform::LockWait &wait)

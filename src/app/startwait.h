@@ -31,6 +31,8 @@ public:
     void Over(const QString &line);
     // A stop was asked for, or Quit in the notice.
     bool EndAsked() const;
+    // The user chose Quit in the notice (not only a stop request).
+    bool QuitChosen() const;
     // A start-up statement waits on a lock another session holds (ScopedLockWaits): says which
     // session, and whether to try again.
     bool OnLockWait(const vexa::platform::LockWait &wait);

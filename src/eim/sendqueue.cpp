@@ -56,6 +56,11 @@ SqlResult Mark(const std::vector<qint64> &queueIDs, const QString &imsi, CSendQu
         taken->clear();
     if (!vexa::platform::SendPermit::Granted())
         return Refused(QStringLiteral("its main database's lock is not known to be its own"));
+    // On a share another PC may have written its note over this program's while this one slept
+    // (its clocks stood still, so the permit still stands): the file tells, before each change.
+    if (!DataSourceLock::NoteStands(Main))
+        return Refused(QStringLiteral("another PC's note has replaced this program's in its main "
+                                      "database's lock file"));
     const QString held = WhileHeld();
     for (const qint64 id : queueIDs) {
         SqlResult step = Database::Exec(

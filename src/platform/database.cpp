@@ -7,6 +7,7 @@
 #include "privatefiles.h"
 #include "serialisedwrite.h"
 #include "serversessions.h"
+#include "sharedfilesystem.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -292,6 +293,82 @@ QString Database::SessionMark()
     return mark;
 }
 
+namespace {
+
+// Whether the SQLite file's header says WAL mode (its read and write versions 2).
+bool InWalMode(const QString &file)
+{
+    QFile header(file);
+    if (!header.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = header.read(20);
+    return start.size() == 20 && start.startsWith(QByteArrayLiteral("SQLite format 3"))
+           && (start[18] == 2 || start[19] == 2);
+}
+
+// Said once per file: a change of journal mode that did not take.
+void TellJournalNotChanged(const QString &file, const QString &why)
+{
+    static std::mutex told;
+    static QSet<QString> files;
+    {
+        const std::lock_guard lock(told);
+        if (files.contains(file))
+            return;
+        files.insert(file);
+    }
+    Notifier::Post(QStringLiteral("The database file %1 lies on a network or FUSE file system and "
+                                  "could not be taken out of WAL mode (%2). Over such a file "
+                                  "system WAL mode fails with disk I/O errors, and another PC may "
+                                  "not see what this one wrote. Stop every Vexa program that "
+                                  "uses the file, then start one again.")
+                       .arg(file, why),
+                   QStringLiteral("Vexa"), NoticeKind::Error);
+}
+
+// The journal of an SQLite connection. WAL mode lets readers and writers of this PC work at
+// once, but keeps its index in shared memory, which only the processes of one host share: over a
+// network or FUSE file system another PC reads "disk I/O error", and commits of one PC may be
+// lost to the other. A file there uses the rollback journal, which needs only file locks.
+void UseJournalFor(QSqlDatabase &db, const QString &file)
+{
+    QSqlQuery pragma(db);
+    const bool inFile
+        = !file.startsWith(QLatin1Char(':')) && !file.startsWith(QLatin1String("file:"));
+    if (!inFile || !OnSharedFileSystem(file)) {
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        return;
+    }
+    // Threads of this program that open their connections at once take the file out of WAL
+    // mode one after the other: the first does, the others find it done.
+    static std::mutex leavingWal;
+    const std::lock_guard oneAtATime(leavingWal);
+    if (!InWalMode(file)) {
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        return;
+    }
+    // A file left in WAL mode (by a version that used it on shares, or moved onto the share)
+    // may keep commits in its -wal. In exclusive locking mode SQLite reads them without the
+    // shared memory, and leaving WAL mode writes them into the file. This program alone uses the
+    // file now: it holds its lock.
+    pragma.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    QString mode, why;
+    if (pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && pragma.next())
+        mode = pragma.value(0).toString();
+    else
+        why = pragma.lastError().text();
+    pragma.finish();
+    pragma.exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+    // The exclusive lock goes with the next access after that.
+    pragma.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    pragma.finish();
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        TellJournalNotChanged(file, why.isEmpty() ? QStringLiteral("it stays in %1 mode").arg(mode)
+                                                  : why);
+}
+
+} // namespace
+
 QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
 {
     const DataSourceConfig config = Config(dataSource);
@@ -361,8 +438,8 @@ QSqlDatabase Database::Connection(const QString &dataSource, QString *error)
     }
     mine.lost.remove(dataSource);
     if (sqlite) {
+        UseJournalFor(db, config.databaseName);
         QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // Every commit reaches the disk before it returns: the send queue, the transaction log
         // and the received SMS must survive a power cut, not only a crash of the program.
         pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -401,6 +478,15 @@ bool ServerConnectionLost(const QSqlDatabase &db, const QSqlError &error)
     return probeState.isEmpty() || ConnectionState(probeState);
 }
 
+// SQLITE_IOERR, or one of its extended codes.
+bool SqliteIoError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    constexpr int kIoError = 10;
+    return ok && (code & 0xFF) == kIoError;
+}
+
 // Fills the result from a failed statement. A lost server connection is dropped, so that the
 // thread's next statement opens a new one; inside a transaction the transaction is then lost
 // and its later statements fail until it ends.
@@ -409,9 +495,19 @@ void Failed(const QString &dataSource, const QSqlDatabase &db, const QSqlError &
 {
     result.ok = false;
     result.error = error.text();
-    if (Database::IsSqlite(dataSource))
-        return;
     ThreadConnections &mine = t_connections;
+    if (Database::IsSqlite(dataSource)) {
+        // A file that reported an I/O error (a share that went away for a moment, a disk that
+        // failed a read) is opened again for the next statement; a transaction on it fails whole,
+        // as one on a lost server connection does.
+        if (SqliteIoError(error)) {
+            result.transient = true;
+            if (mine.inTransaction.contains(dataSource))
+                mine.lostInTransaction.insert(dataSource);
+            mine.stale.insert(dataSource);
+        }
+        return;
+    }
     // The server aborts the whole transaction: its COMMIT would roll back without an error.
     if (mine.inTransaction.contains(dataSource))
         mine.failedInTransaction.insert(dataSource);
@@ -796,8 +892,14 @@ SqlResult Transaction::Commit()
     if (Database::IsSqlite(m_dataSource)) {
         QSqlDatabase db = Database::Connection(m_dataSource, &result.error);
         result.ok = db.isOpen() && db.commit();
-        if (db.isOpen() && !result.ok)
+        if (db.isOpen() && !result.ok) {
             result.error = db.lastError().text();
+            if (SqliteIoError(db.lastError())) {
+                result.transient = true;
+                t_connections.lostInTransaction.insert(m_dataSource);
+                t_connections.stale.insert(m_dataSource);
+            }
+        }
     } else if (t_connections.failedInTransaction.contains(m_dataSource)
                && !t_connections.lostInTransaction.contains(m_dataSource)) {
         result.error = QStringLiteral("A statement of the transaction failed; nothing of the "
@@ -920,8 +1022,13 @@ void Transaction::Rollback()
     mine.failedInTransaction.remove(m_dataSource);
     mine.nestedDepth.remove(m_dataSource);
     mine.afterCommit.remove(m_dataSource);
-    if (mine.lostInTransaction.remove(m_dataSource))
+    if (mine.lostInTransaction.remove(m_dataSource)) {
+        // A file's connection keeps its locks until it closes: closed now, not at the thread's
+        // next statement, which may be long in coming.
+        if (Database::IsSqlite(m_dataSource) && mine.stale.remove(m_dataSource))
+            mine.Drop(m_dataSource);
         return; // the server ended the transaction with the connection
+    }
     if (db.isOpen())
         db.rollback();
 }

@@ -127,7 +127,10 @@ DataSourceLock::Report DataSourceLock::Take()
     switch (m_file->TryLock()) {
     case LockFile::Result::Held:
         m_held = true;
-        return Outcome(State::Held);
+        m_replacing = m_file->IsReplacing();
+        m_replacingUntil = std::chrono::steady_clock::now() + ReplacedRunStops;
+        m_usableAt = QDateTime::currentDateTime().addSecs(ReplacedRunStops.count());
+        return HeldFile();
     case LockFile::Result::HeldElsewhere:
         report.state = State::HeldElsewhere;
         break;
@@ -156,7 +159,7 @@ DataSourceLock::Report DataSourceLock::Keep()
             lost.otherPc = m_file->OtherPc();
             return lost;
         }
-        return Outcome(State::Held);
+        return HeldFile();
     }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -164,6 +167,26 @@ DataSourceLock::Report DataSourceLock::Keep()
             return Outcome(State::Held); // the same session: the lock is still its own
     }
     return TakeOnServer();
+}
+
+DataSourceLock::Report DataSourceLock::HeldFile()
+{
+    if (m_replacing
+        && (m_file->ReplacedRunHasStopped()
+            || std::chrono::steady_clock::now() >= m_replacingUntil))
+        m_replacing = false;
+    if (!m_replacing)
+        return Outcome(State::Held);
+    Report replacing = Outcome(State::Replacing);
+    replacing.otherPc = m_file->ReplacedPc();
+    replacing.usableAt = m_usableAt;
+    return replacing;
+}
+
+bool DataSourceLock::NoteStands(const QString &dataSource)
+{
+    const QString path = LockFilePath(dataSource);
+    return path.isEmpty() || LockFile::NoteStands(path);
 }
 
 DataSourceLock::Report DataSourceLock::TakeOnServer()
@@ -231,7 +254,9 @@ DataSourceLock::Report DataSourceLock::TakeOn(QSqlDatabase &db)
         } else if (holder.silentSeconds && holder.silentSince.isValid()) {
             if (*holder.silentSeconds >= LiveSilence.count()) {
                 elsewhere.silentSince = holder.silentSince;
-                elsewhere.leftoverAt = holder.silentSince.addSecs(m_silenceLimit.count());
+                const std::chrono::seconds limit
+                    = IsOfEarlierRun(holder) ? LeastSilenceLimit : m_silenceLimit;
+                elsewhere.leftoverAt = holder.silentSince.addSecs(limit.count());
             } else if (!HasAnswered(holder)) {
                 elsewhere.silentSince = holder.silentSince;
                 elsewhere.lookAgain = true;
@@ -248,15 +273,21 @@ bool DataSourceLock::IsOwn(const ServerSession &holder) const
     return holder.pid == m_sessionPid && holder.start == m_sessionStart;
 }
 
-bool DataSourceLock::IsOfEndedRun(const ServerSession &holder) const
+bool DataSourceLock::IsOfEarlierRun(const ServerSession &holder) const
 {
-    return !m_endedRun.isEmpty() && holder.program == m_endedRun;
+    return !m_earlierRun.isEmpty() && holder.program == m_earlierRun;
 }
 
 bool DataSourceLock::IsLeftover(const ServerSession &holder) const
 {
-    return IsOwn(holder) || IsOfEndedRun(holder)
-           || (holder.silentSeconds && *holder.silentSeconds >= m_silenceLimit.count());
+    const auto silentFor = [&](std::chrono::seconds limit) {
+        return holder.silentSeconds && *holder.silentSeconds >= limit.count();
+    };
+    // An earlier run that may still run is live while it answers its checks: a copy of a live
+    // PC's data folder, a clone of a running image.
+    return IsOwn(holder)
+           || (IsOfEarlierRun(holder) && (m_earlierRunEnded || silentFor(LeastSilenceLimit)))
+           || silentFor(m_silenceLimit);
 }
 
 bool DataSourceLock::HasAnswered(const ServerSession &holder) const
@@ -293,9 +324,13 @@ DataSourceLock::Report DataSourceLock::EndAndTake(QSqlDatabase &db, const Server
                                 : QStringLiteral("of unknown activity");
     const QString why
         = own ? QString()
-          : IsOfEndedRun(holder)
+          : IsOfEarlierRun(holder) && m_earlierRunEnded
               ? QStringLiteral("it held the lock of this data folder's earlier Vexa program, which "
                                "has ended (a power cut or a crash left its session behind)")
+          : IsOfEarlierRun(holder)
+              ? QStringLiteral("it held the lock of this data folder's earlier Vexa program, which "
+                               "stopped checking it (a power cut or a PC that slept left its "
+                               "session behind)")
               : QStringLiteral("it held the lock of a Vexa program that stopped checking it (a PC "
                                "that lost its power or its network)");
     Report report = Outcome(State::Held);

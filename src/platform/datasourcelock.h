@@ -29,8 +29,9 @@ namespace vexa::platform {
 // Database::SessionMark), whose transactions a power cut may have left open with their locks, and
 // takes the lock. So is this object's own earlier session, found holding the lock after its
 // connection was lost (only that one is ended: the program's others are its own live ones), and
-// a session of an earlier run that the caller knows has ended (SetEndedRun): both are ended at
-// once, however short their silence.
+// a session of an earlier run that the caller knows has ended (SetEarlierRun): both are ended at
+// once, however short their silence. A session of an earlier run that may still run is ended
+// once it has missed checks, sooner than another program's.
 //
 // A holder found silent for less than a live holder's ever is may be a program whose PC has just
 // lost its power: the report says to look again (lookAgain) until it has answered a check (its
@@ -49,6 +50,12 @@ public:
         // The database server answered and refused this program's login (see its words): a
         // wrong password, a database that does not exist. Trying again changes nothing.
         Refused,
+        // A lock file on a network or FUSE file system is held, its note written over that of a
+        // run that may still use the database (another PC's the user said is off, a clone's, or
+        // one this PC cannot tell from its own). The database is not to be used before that run
+        // has found its note replaced and stopped, or until usableAt, whichever comes first:
+        // two programs on one SQLite file over a share corrupt it and send twice.
+        Replacing,
     };
 
     struct Report
@@ -73,8 +80,11 @@ public:
         bool lookAgain = false;
         // HeldElsewhere on a lock file on a network or FUSE file system: the other PC its note
         // names, whose lock this PC cannot see (LockFile::Result::NamedElsewhere), or whose note
-        // replaced this program's while it held the file.
+        // replaced this program's while it held the file. Replacing: the PC whose note this
+        // program's replaced.
         QString otherPc;
+        // Replacing: when the wait for the replaced run ends at the latest.
+        QDateTime usableAt;
     };
 
     // How often a holder on a server checks its lock.
@@ -92,16 +102,36 @@ public:
     // two checks slowed by the network before it could be taken for a leftover. So no program can
     // take a lock over sooner after its holder's last check, whatever each PC's setting.
     static constexpr std::chrono::seconds LeastSilenceLimit = 3 * KeepPeriod;
+    // How long a program that took a lock file over on a share waits at most for the run it
+    // replaced: that run finds its note replaced at its next check, slowed by the network, and
+    // then stops within seconds. A PC that is switched off never answers.
+    static constexpr std::chrono::seconds ReplacedRunStops = 6 * KeepPeriod;
+    // How often a Replacing lock looks whether the replaced run has stopped.
+    static constexpr std::chrono::seconds ReplacedRunLookPeriod{1};
 
     explicit DataSourceLock(QString dataSource, std::chrono::seconds silenceLimit = SilenceLimit());
     ~DataSourceLock();
     DataSourceLock(const DataSourceLock &) = delete;
     DataSourceLock &operator=(const DataSourceLock &) = delete;
 
-    // The mark (Database::SessionMark) of an earlier run of this program that has ended, as the
-    // caller knows (the data folder's lock that run held is free): a session of that run holding
-    // the lock was left behind by a power cut or a crash. Set before Take().
-    void SetEndedRun(const QString &mark) { m_endedRun = mark; }
+    // What the caller knows of the run of this data folder before this one.
+    enum class EarlierRun
+    {
+        // A run of this PC in this boot whose process is gone: a session of it holding the lock
+        // was left behind by a crash or a power cut, and is ended at once.
+        Ended,
+        // A run of another boot of this PC (a power cut, then a restart), or of a PC this one
+        // cannot be told from (a clone of a running image, a copy of the data folder): a session
+        // of it holding the lock is ended once it has missed checks (silent for
+        // LeastSilenceLimit), never while it answers them.
+        MayRun,
+    };
+    // The mark (Database::SessionMark) of that run. Set before Take().
+    void SetEarlierRun(const QString &mark, EarlierRun run)
+    {
+        m_earlierRun = mark;
+        m_earlierRunEnded = run == EarlierRun::Ended;
+    }
 
     Report Take();
     // Whether it is still held, taking it again when the server dropped the connection holding it.
@@ -119,6 +149,10 @@ public:
     // Database::SessionMark) holds the lock. The server tells, not the program's clock, which
     // stands still in a paused virtual machine.
     static QString HeldByThisProgram();
+    // Whether this program's note still stands in the data source's lock file, where it lies on
+    // a network or FUSE file system (LockFile::NoteStands); true on a server, and where this
+    // program holds no lock file. The file's counterpart of HeldByThisProgram.
+    static bool NoteStands(const QString &dataSource);
 
 private:
     Report TakeOnServer();
@@ -127,12 +161,14 @@ private:
     // Ends the holder's program's other sessions; what was ended and what was not, for the log.
     QString EndProgramSessions(QSqlDatabase &db, const ServerSession &holder);
     bool IsOwn(const ServerSession &holder) const;
-    bool IsOfEndedRun(const ServerSession &holder) const;
+    bool IsOfEarlierRun(const ServerSession &holder) const;
     bool IsLeftover(const ServerSession &holder) const;
     // Whether the holder is the session last found holding the lock, and has answered a check
     // since (its state changed).
     bool HasAnswered(const ServerSession &holder) const;
     Report NotOpened(QSqlDatabase &db);
+    // The lock file is held: Held, or Replacing until the replaced run stopped or the wait's end.
+    Report HeldFile();
     void RememberSession(QSqlDatabase &db);
     void CloseConnection();
 
@@ -141,11 +177,16 @@ private:
     QString m_connectionName;
     std::unique_ptr<LockFile> m_file;
     bool m_held = false;
+    // Held over a run that may still use the database (State::Replacing), until when at most.
+    bool m_replacing = false;
+    std::chrono::steady_clock::time_point m_replacingUntil;
+    QDateTime m_usableAt;
     // The server session that last held the lock for this object: its process ID on the server
     // and its start, which tell it from a later session that got the same ID.
     qint64 m_sessionPid = 0;
     QString m_sessionStart;
-    QString m_endedRun;
+    QString m_earlierRun;
+    bool m_earlierRunEnded = false;
     // The session last found holding the lock for another program, as it was then.
     std::optional<ServerSession> m_lastHolder;
 };

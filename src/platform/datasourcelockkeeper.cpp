@@ -33,7 +33,7 @@ std::chrono::milliseconds DataSourceLockKeeper::Pass()
     const SendPermit::Clock::time_point asked = SendPermit::Clock::now();
     if (!m_lock) {
         m_lock = std::make_unique<DataSourceLock>(m_dataSource);
-        m_lock->SetEndedRun(m_endedRun);
+        m_lock->SetEarlierRun(m_earlierRun, m_earlierRunKind);
         report = m_lock->Take();
     } else {
         report = m_lock->Keep();
@@ -48,6 +48,8 @@ std::chrono::milliseconds DataSourceLockKeeper::Pass()
     // listener's to act on.
     if (report.state == DataSourceLock::State::Held && !m_lock->NeedsChecking())
         return WorkerThread::Forever;
+    if (report.state == DataSourceLock::State::Replacing)
+        return DataSourceLock::ReplacedRunLookPeriod;
     return report.lookAgain ? DataSourceLock::LookAgainPeriod : DataSourceLock::KeepPeriod;
 }
 

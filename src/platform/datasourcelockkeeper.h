@@ -41,8 +41,12 @@ public:
 
     // Set before Start(). The watcher must not wait on anything: it runs between two checks.
     void WatchChecks(Watcher watcher) { m_watcher = std::move(watcher); }
-    // Set before Start(): see DataSourceLock::SetEndedRun.
-    void SetEndedRun(QString mark) { m_endedRun = std::move(mark); }
+    // Set before Start(): see DataSourceLock::SetEarlierRun.
+    void SetEarlierRun(QString mark, DataSourceLock::EarlierRun run)
+    {
+        m_earlierRun = std::move(mark);
+        m_earlierRunKind = run;
+    }
     bool Start();
     // Lets go of the lock; waits for a check under way.
     void Stop();
@@ -55,7 +59,8 @@ private:
     QObject *m_context; // outlives this object
     Listener m_listener;
     Watcher m_watcher;
-    QString m_endedRun;
+    QString m_earlierRun;
+    DataSourceLock::EarlierRun m_earlierRunKind = DataSourceLock::EarlierRun::MayRun;
     // Made, used and let go of on the thread.
     std::unique_ptr<DataSourceLock> m_lock;
     std::optional<DataSourceLock::State> m_told;

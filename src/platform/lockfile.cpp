@@ -1,9 +1,12 @@
 #include "lockfile.h"
 
+#include "pcidentity.h"
 #include "sharedfilesystem.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QSysInfo>
 #include <cerrno>
@@ -31,30 +34,6 @@ bool StillAtPath(int fd, const QByteArray &path)
            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// A PC as a note names it: its host name and machine ID. PCs cloned from one image, or left on a
-// maker's default name, share a host name; the machine ID tells them apart, unless the clones
-// kept one machine ID too (a holder then still finds its note replaced, KeepsItsNote).
-struct Pc
-{
-    QString host;
-    QByteArray machineId; // empty where unknown, or in a note of an older version (host only)
-};
-
-Pc ThisPc()
-{
-    return {QSysInfo::machineHostName(), QSysInfo::machineUniqueId()};
-}
-
-// What QLockFile writes (process ID, program, host, machine ID, boot ID): for a person who looks
-// at the file, and for a start on another PC (OtherPcIn). The boot ID makes two holders' notes
-// differ even where cloned PCs give one program the same process ID.
-QByteArray Contents()
-{
-    const Pc pc = ThisPc();
-    return QByteArray::number(::getpid()) + '\n' + QByteArray(program_invocation_short_name) + '\n'
-           + pc.host.toUtf8() + '\n' + pc.machineId + '\n' + QSysInfo::bootUniqueId() + '\n';
-}
-
 // The PCs the user said are off: their notes are left-overs.
 std::mutex g_takingOverLock;
 QStringList g_takingOver;
@@ -64,12 +43,14 @@ bool SameHost(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0; // host names know no case
 }
 
-// One PC: one host name, and one machine ID where both notes have one.
-bool SamePc(const Pc &a, const Pc &b)
+// The notes this process wrote in the lock files it holds, by path, for NoteStands.
+struct HeldNote
 {
-    return SameHost(a.host, b.host)
-           && (a.machineId.isEmpty() || b.machineId.isEmpty() || a.machineId == b.machineId);
-}
+    QByteArray note;
+    bool onShare = false;
+};
+std::mutex g_heldNotesLock;
+QHash<QString, HeldNote> g_heldNotes;
 
 bool IsTakenOver(const QString &pc)
 {
@@ -162,23 +143,11 @@ std::optional<QByteArray> NoteAt(const QString &path)
     return file.read(4096);
 }
 
-// The PC a note names (its third and fourth lines, where QLockFile writes them too).
-Pc Writer(const QByteArray &note)
-{
-    const QList<QByteArray> lines = note.split('\n');
-    Pc pc;
-    if (lines.size() > 2)
-        pc.host = QString::fromUtf8(lines[2]).trimmed();
-    if (lines.size() > 3)
-        pc.machineId = lines[3].trimmed();
-    return pc;
-}
-
-Pc WriterOf(int fd)
+QByteArray NoteOf(int fd)
 {
     char note[1024];
     const ssize_t size = ::pread(fd, note, sizeof note, 0);
-    return size > 0 ? Writer(QByteArray(note, size)) : Pc();
+    return size > 0 ? QByteArray(note, size) : QByteArray();
 }
 
 // The PC the note names, where the file lies on a shared file system and that is not this PC.
@@ -186,8 +155,8 @@ QString OtherPcIn(int fd)
 {
     if (!OnSharedFileSystem(fd))
         return {};
-    const Pc named = WriterOf(fd);
-    if (named.host.isEmpty() || SamePc(named, ThisPc()))
+    const PcIdentity named = PcIdentity::FromNote(NoteOf(fd));
+    if (named.host.isEmpty() || named.SamePcAs(PcIdentity::ThisRun()))
         return {};
     return named.host;
 }
@@ -258,14 +227,32 @@ LockFile::Result LockFile::TryLock()
         }
         // A file left by an older version or another user's umask may be open to others.
         ::fchmod(fd, 0600);
+        const bool onShare = OnSharedFileSystem(fd);
+        // On a share the note found is that of a run that may still use the file: another PC's
+        // that the user said is off, a clone's, or one this PC cannot tell from its own. Only a
+        // run of this PC in this boot whose process has ended is known to be gone.
+        m_replacedNote.clear();
+        if (onShare) {
+            const QByteArray found = NoteOf(fd);
+            if (!found.isEmpty() && !PcIdentity::FromNote(found).IsEndedRunHere())
+                m_replacedNote = found;
+            // A mark left by an earlier take-over is no answer to this one.
+            ::unlink(QFile::encodeName(StoppedMarkPath()).constData());
+        }
         // A person reads the note, and so does a start on another PC where the file lies on a
         // shared file system: written over the old one before that is cut, so such a start never
         // reads an empty note.
-        const QByteArray note = Contents();
+        // With a mark of this take of its own: a clone of a running virtual machine has this
+        // PC's identity down to the process, and two takes in one process are two holders.
+        const QByteArray note = PcIdentity::ThisRun().Note()
+                                + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                                + '\n';
         m_note.clear();
         if (::pwrite(fd, note.constData(), size_t(note.size()), 0) == note.size()) {
             [[maybe_unused]] const int cut = ::ftruncate(fd, note.size());
             m_note = note;
+            const std::lock_guard lock(g_heldNotesLock);
+            g_heldNotes.insert(m_path, {note, onShare});
         }
         m_fd = fd;
         m_error.clear();
@@ -299,20 +286,80 @@ bool LockFile::KeepsItsNote()
     const std::optional<QByteArray> note = NoteAt(m_path);
     if (!note || note->isEmpty() || *note == m_note)
         return true;
-    m_otherPc = Writer(*note).host;
+    m_otherPc = PcIdentity::FromNote(*note).host;
     return false;
+}
+
+QString LockFile::ReplacedPc() const
+{
+    return PcIdentity::FromNote(m_replacedNote).host;
+}
+
+bool LockFile::ReplacedRunHasStopped()
+{
+    if (!IsReplacing() || m_note.isEmpty())
+        return false;
+    const std::optional<QByteArray> mark = NoteAt(StoppedMarkPath());
+    if (!mark || *mark != m_note)
+        return false;
+    ::unlink(QFile::encodeName(StoppedMarkPath()).constData());
+    m_replacedNote.clear();
+    return true;
+}
+
+bool LockFile::NoteStands(const QString &path)
+{
+    HeldNote held;
+    {
+        const std::lock_guard lock(g_heldNotesLock);
+        const auto found = g_heldNotes.constFind(path);
+        if (found == g_heldNotes.constEnd())
+            return true; // not held here: nothing to compare
+        held = *found;
+    }
+    if (!held.onShare)
+        return true; // a local file's lock keeps every other holder out
+    const std::optional<QByteArray> note = NoteAt(path);
+    return !note || note->isEmpty() || *note == held.note;
 }
 
 void LockFile::Unlock()
 {
     if (!IsHeld())
         return;
+    {
+        const std::lock_guard lock(g_heldNotesLock);
+        g_heldNotes.remove(m_path);
+    }
     // Removed while still locked, so no taker can hold this file once it is gone; and only while
     // its note is still this holder's: a PC that took it over on a share holds it by its note.
-    if (NoteAt(m_path) == m_note)
+    // That PC waits to use what the file guards until this run has stopped: the mark, in a file
+    // of its own, tells it so, by the note it found.
+    const std::optional<QByteArray> note = NoteAt(m_path);
+    if (note == m_note)
         ::unlink(QFile::encodeName(m_path).constData());
+    else if (note && !note->isEmpty() && !m_note.isEmpty())
+        WriteStoppedMark(*note);
     ::close(m_fd);
     m_fd = -1;
+    m_replacedNote.clear();
+}
+
+void LockFile::WriteStoppedMark(const QByteArray &takersNote) const
+{
+    const int fd = ::open(QFile::encodeName(StoppedMarkPath()).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return; // the taker waits for its bound instead
+    [[maybe_unused]] const ssize_t written
+        = ::write(fd, takersNote.constData(), size_t(takersNote.size()));
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString LockFile::StoppedMarkPath() const
+{
+    return m_path + QStringLiteral(".stopped");
 }
 
 bool LockFile::OnShare() const

@@ -17,10 +17,16 @@ namespace vexa::platform {
 //
 // Some shares carry neither: each PC keeps its locks to itself (NFS with local_lock or nolock,
 // some SMB set-ups, FUSE file systems). On a network or FUSE file system a file whose note names
-// another PC (by host name and machine ID) is therefore not taken: that PC may run. Its user is
-// asked whether that PC is off (TakingOver). On a local disk the file lock alone decides, whatever
-// the note names, so a renamed PC or a container made anew is not kept out by its own left-over
-// file. A PC taken over while it still runs finds its note replaced (KeepsItsNote).
+// another PC (by host name and machine ID, PcIdentity) is therefore not taken: that PC may run.
+// Its user is asked whether that PC is off (TakingOver). On a local disk the file lock alone
+// decides, whatever the note names, so a renamed PC or a container made anew is not kept out by
+// its own left-over file.
+//
+// A PC taken over while it still runs finds its note replaced (KeepsItsNote) and stops; so does a
+// clone of this PC, whose note names this PC. A taker on a share therefore waits before it uses
+// what the file guards, until the run it replaced has stopped: that run, letting go, leaves a mark
+// in a file of its own (ReplacedRunHasStopped), never in the lock file, whose note its taker
+// compares; a PC that is switched off leaves none, and the taker's wait has a bound.
 //
 // Taking is race-free: two starts at once never both hold it. A holder removes the file only while
 // it still holds the file lock and the note is still its own, and a taker holds only a file still
@@ -61,8 +67,22 @@ public:
     // another PC may have taken the file over (its user said this PC is off) and written its own:
     // false then, and OtherPc() names that PC.
     bool KeepsItsNote();
-    // Removes the file, unless another holder's note stands in it, and lets go of it.
+    // Removes the file, unless another holder's note stands in it, and lets go of it; where one
+    // does, marks that this run has stopped for that holder.
     void Unlock();
+    // Held on a share over the note of a run that may still use the file (not a run of this PC
+    // in this boot whose process has ended): its PC may not have stopped yet.
+    bool IsReplacing() const { return !m_replacedNote.isEmpty(); }
+    // The host name the replaced note names.
+    QString ReplacedPc() const;
+    // Whether the replaced run has let go of the file, as its mark says; the mark is then
+    // removed and this holder replaces nobody any more.
+    bool ReplacedRunHasStopped();
+    // Whether the note this process wrote in the lock file at the path, while it holds it on a
+    // share, still stands there: a writer on a share asks it before each change that must be the
+    // holder's alone, as a PC that woke from sleep may find another PC's note there before its
+    // next check. True where this process holds no such file, or the file lies on a local disk.
+    static bool NoteStands(const QString &path);
     bool IsHeld() const { return m_fd >= 0; }
     // Whether the held file lies on a network or FUSE file system, where another PC may take it
     // over.
@@ -79,11 +99,15 @@ public:
     static QString OtherPcNamedIn(const QString &path);
 
 private:
+    QString StoppedMarkPath() const;
+    void WriteStoppedMark(const QByteArray &takersNote) const;
+
     QString m_path;
     int m_fd = -1;
     QString m_error;
     QString m_otherPc;
-    QByteArray m_note; // as this holder wrote it; empty where it could not be written
+    QByteArray m_note;         // as this holder wrote it; empty where it could not be written
+    QByteArray m_replacedNote; // the note it wrote over (IsReplacing)
 };
 
 } // namespace vexa::platform

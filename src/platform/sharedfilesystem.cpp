@@ -1,5 +1,7 @@
 #include "sharedfilesystem.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -23,6 +25,16 @@ constexpr unsigned long kShared[] = {
     0x47504653, // GPFS
 };
 
+bool Shared(const struct statfs &info)
+{
+    // f_type is signed on some architectures; the magic numbers are 32-bit.
+    const auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
+    for (const unsigned long shared : kShared)
+        if (type == shared)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool OnSharedFileSystem(int fd)
@@ -32,14 +44,19 @@ bool OnSharedFileSystem(int fd)
     struct statfs info
     {
     };
-    if (::fstatfs(fd, &info) != 0)
-        return false;
-    // f_type is signed on some architectures; the magic numbers are 32-bit.
-    const auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
-    for (const unsigned long shared : kShared)
-        if (type == shared)
-            return true;
-    return false;
+    return ::fstatfs(fd, &info) == 0 && Shared(info);
+}
+
+bool OnSharedFileSystem(const QString &path)
+{
+    if (const int kind = g_kindForTests.load(); kind >= 0)
+        return kind == 1;
+    struct statfs info
+    {
+    };
+    const QFileInfo file(path);
+    const QString existing = file.exists() ? path : file.absolutePath();
+    return ::statfs(QFile::encodeName(existing).constData(), &info) == 0 && Shared(info);
 }
 
 FileSystemKindForTests::FileSystemKindForTests(bool shared)

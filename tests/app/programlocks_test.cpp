@@ -145,36 +145,6 @@ TEST_F(ProgramLocksTest, AFrozenNetworkHoldsUpTheLocksThreadNotTheWindows)
               DataSourceLock::State::HeldElsewhere);
 }
 
-// On a server, a start that finds the database's lock held by a live program (one that checks
-// its lock) ends with a message that names the running program's address.
-TEST_F(ProgramLocksTest, AStartThatCannotHaveTheDatabaseSaysWhy)
-{
-    VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
-    DataSourceLock running(Database::MainSource);
-    ASSERT_EQ(running.Take().state, DataSourceLock::State::Held);
-    // Checked on this thread while the start waits for its lock's reports.
-    QTimer checks;
-    QObject::connect(&checks, &QTimer::timeout, [&] { running.Keep(); });
-    checks.start(500);
-    vexa::platform::RecordingNotifier notices;
-    vexa::platform::Notifier::Install(&notices);
-    const bool started = Start();
-    vexa::platform::Notifier::Install(nullptr);
-    EXPECT_FALSE(started);
-    m_app->ExitInstance();
-    m_app.reset();
-    ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
-    const vexa::platform::Notice told = notices.Notices().front();
-    EXPECT_TRUE(told.text.startsWith("Vexa is already running on the main database (database \""))
-        << told.text.toStdString();
-    EXPECT_TRUE(told.text.contains(", connected from 127.0.0.1:")) << told.text.toStdString();
-    const auto box = vexa::ui::MessageBoxNotifier::Box(told);
-    box->show();
-    vexa::test::SavePicture(*box, "lock_held_notice.png");
-    // Nothing of the program stays behind: the data folder is free again.
-    EXPECT_EQ(LockFile(m_folder.File("Vexa.lock")).TryLock(), LockFile::Result::Held);
-}
-
 namespace {
 
 // The start's wait notice, as a person answers it: each text it is shown is kept and its picture
@@ -213,11 +183,46 @@ StartupUi WithWaitNotice(
 
 } // namespace
 
+// On a server, a start that finds the database's lock held by a live program (one that checks
+// its lock) ends with a message that names the running program's address.
+TEST_F(ProgramLocksTest, AStartThatCannotHaveTheDatabaseSaysWhy)
+{
+    VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
+    DataSourceLock running(Database::MainSource);
+    ASSERT_EQ(running.Take().state, DataSourceLock::State::Held);
+    // Checked on this thread while the start waits for its lock's reports.
+    QTimer checks;
+    QObject::connect(&checks, &QTimer::timeout, [&] { running.Keep(); });
+    checks.start(500);
+    vexa::platform::RecordingNotifier notices;
+    vexa::platform::Notifier::Install(&notices);
+    QStringList waits; // what the start's notice says while it looks at the holder
+    const bool started
+        = Start({}, WithWaitNotice(waits, "start_looks_at_live_holder.png", [] { return true; }));
+    vexa::platform::Notifier::Install(nullptr);
+    EXPECT_FALSE(started);
+    m_app->ExitInstance();
+    m_app.reset();
+    for (const QString &wait : waits)
+        EXPECT_FALSE(wait.contains("silent"))
+            << "a live holder called silent: " << wait.toStdString();
+    ASSERT_EQ(notices.Notices().size(), 1u) << notices.Texts().join('\n').toStdString();
+    const vexa::platform::Notice told = notices.Notices().front();
+    EXPECT_TRUE(told.text.startsWith("Vexa is already running on the main database (database \""))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(", connected from 127.0.0.1:")) << told.text.toStdString();
+    const auto box = vexa::ui::MessageBoxNotifier::Box(told);
+    box->show();
+    vexa::test::SavePicture(*box, "lock_held_notice.png");
+    // Nothing of the program stays behind: the data folder is free again.
+    EXPECT_EQ(LockFile(m_folder.File("Vexa.lock")).TryLock(), LockFile::Result::Held);
+}
+
 // On a server, a start that cannot reach the server, or that finds the lock held by a session
 // silent for longer than a live program's ever is (but not yet for StaleLockSeconds), waits: its
 // notice says what for and until when. One that finds the session silent for a shorter while
-// looks again, and says so. Quit in the notice ends the start at once, with no box to click after
-// it: the message the start gives when it cannot have the database goes to the log.
+// looks again, and says so, without calling it silent before it is known to be. Quit in the notice
+// ends the start at once, with no box to click after it: the log says the user ended it.
 TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithoutABox)
 {
     VEXA_USE_BACKEND(vexa::test::Backend::PostgreSql, m_folder.Path());
@@ -239,30 +244,26 @@ TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithoutABox)
         int port;
         std::chrono::seconds silence; // of the holder's session, at least, when the start is made
         QStringList waitTexts;
-        const char *message;
         const char *picture;
     } cases[] = {
         {serverPort,
          0s,
-         {"is held by a Vexa program connected from 127.0.0.1:", ", silent since ",
+         {"is held by a Vexa program connected from 127.0.0.1:",
           "Vexa looks again whether that program still checks its lock"},
-         "Vexa is already running on the main database",
          "start_wait_looks_again.png"},
         {closedPort,
          0s,
          {"The main database (database \"", ") cannot be reached:\n",
           "Vexa waits for it and tries again every 5 seconds"},
-         "Vexa sends nothing until",
          "start_wait_unreachable.png"},
         {serverPort,
          DataSourceLock::LiveSilence,
          {"is held by a Vexa program connected from 127.0.0.1:", ", silent since ",
           "Vexa waits until ", "StaleLockSeconds"},
-         "Vexa is already running on the main database",
          "start_wait_silent_holder.png"},
     };
     qsizetype ended = 0;
-    for (const auto &[port, silence, waitTexts, message, picture] : cases) {
+    for (const auto &[port, silence, waitTexts, picture] : cases) {
         SCOPED_TRACE(picture);
         // The test looks at the holder on the server, the start at the case's port.
         for (const int at : {serverPort, port}) {
@@ -286,8 +287,11 @@ TEST_F(ProgramLocksTest, AWaitingStartSaysWhatForAndQuitEndsItWithoutABox)
         EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('\n').toStdString();
         const QByteArray log = m_folder.DebugLog();
         ASSERT_EQ(log.count("The start ends: "), ++ended) << log.right(2000).toStdString();
-        EXPECT_TRUE(log.mid(log.lastIndexOf("The start ends: ")).contains(message))
+        // Ended by the user, whatever it waited for: not as beside a live holder.
+        const QByteArray told = log.mid(log.lastIndexOf("The start ends: "));
+        EXPECT_TRUE(told.contains("ended by the user while it waited for the main database"))
             << log.right(2000).toStdString();
+        EXPECT_FALSE(told.contains("already running")) << log.right(2000).toStdString();
         // Nothing of the program stays behind: the data folder is free again.
         EXPECT_EQ(LockFile(m_folder.File("Vexa.lock")).TryLock(), LockFile::Result::Held);
     }
@@ -431,6 +435,27 @@ namespace {
 // As a program on a PC of another name wrote it.
 const QByteArray kOtherPcNote = "4242\nvexa\ntill-9\n";
 
+// The PC whose note a start replaced in the database's lock file, as it stops: once another note
+// stands there in place of its own, it leaves its mark that it has stopped, naming that note.
+class ReplacedPcStops
+{
+public:
+    ReplacedPcStops(const vexa::test::TempDataFolder &folder, QByteArray own)
+    {
+        QObject::connect(&m_look, &QTimer::timeout, [this, &folder, own] {
+            const QByteArray note = folder.ReadFile("VexaMain.db.lock");
+            if (!note.isEmpty() && note != own) {
+                folder.WriteFile("VexaMain.db.lock.stopped", note);
+                m_look.stop();
+            }
+        });
+        m_look.start(100);
+    }
+
+private:
+    QTimer m_look;
+};
+
 } // namespace
 
 // A lock file on a network or FUSE file system naming another PC, which no lock is seen on: that
@@ -438,6 +463,9 @@ const QByteArray kOtherPcNote = "4242\nvexa\ntill-9\n";
 // on a local disk, a note naming this PC, and a start told that PC is off (--take-over) go on.
 TEST_F(ProgramLocksTest, OnAShareALockFileNamingAnotherPcEndsTheStartNamingIt)
 {
+    // This PC in another boot, as a start after a restart finds it.
+    const QByteArray kThisPcNote = "4242\nvexa\n" + QSysInfo::machineHostName().toUtf8() + "\n"
+                                   + QSysInfo::machineUniqueId() + "\nboot\n";
     const struct
     {
         const char *file;
@@ -451,17 +479,21 @@ TEST_F(ProgramLocksTest, OnAShareALockFileNamingAnotherPcEndsTheStartNamingIt)
         {"VexaMain.db.lock", true, kOtherPcNote, {"--take-over", "till-3"}, false},
         {"Vexa.lock", false, kOtherPcNote, {}, true},
         {"VexaMain.db.lock", false, kOtherPcNote, {}, true},
-        {"Vexa.lock", true, "4242\nvexa\n" + QSysInfo::machineHostName().toUtf8() + "\n", {}, true},
+        {"Vexa.lock", true, kThisPcNote, {}, !QSysInfo::machineUniqueId().isEmpty()},
         {"Vexa.lock", true, kOtherPcNote, {"--take-over", "till-9"}, true},
         {"VexaMain.db.lock", true, kOtherPcNote, {"--take-over=till-9"}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.shared ? " on a share " : " on a local disk ")
                      + c.arguments.join(' ').toStdString());
+        if (c.note == kThisPcNote && !c.starts)
+            continue; // no machine ID here: this PC cannot tell that note from another PC's
         m_folder.WriteFile(c.file, c.note);
         const vexa::platform::FileSystemKindForTests kind(c.shared);
+        const ReplacedPcStops replaced(m_folder, c.note);
         std::vector<vexa::platform::Notice> notices;
         EXPECT_EQ(StartAndEnd(&notices, c.arguments), c.starts);
+        QFile::remove(m_folder.File("VexaMain.db.lock.stopped"));
         if (c.starts) {
             EXPECT_TRUE(notices.empty());
             EXPECT_FALSE(QFile::exists(m_folder.File(c.file))) << "not the program's own";
@@ -503,15 +535,65 @@ TEST_F(ProgramLocksTest, OnAShareAnotherPcOfThisNameIsToldApart)
     EXPECT_TRUE(notices.front().text.startsWith(
         "Vexa may be running on the PC \"" + host + "\": the lock file "
         + m_folder.File("VexaMain.db.lock")
-        + " names it. That is another PC of this PC's name: its machine ID differs. "))
+        + " names it. That is another PC of this PC's name (their machine IDs differ, or one of "
+          "them has none). "))
         << notices.front().text.toStdString();
     EXPECT_EQ(m_folder.ReadFile("VexaMain.db.lock"), note) << "the other PC's note was touched";
     const auto box = vexa::ui::MessageBoxNotifier::Box(notices.front());
     box->show();
     vexa::test::SavePicture(*box, "lock_other_pc_same_name_notice.png");
 
+    const ReplacedPcStops replaced(m_folder, note);
     EXPECT_TRUE(StartAndEnd(&notices, {"--take-over", host}));
     EXPECT_TRUE(notices.empty());
+}
+
+// On a share, a start told that the PC its lock file names is off (or a clone of this PC, whose
+// note it cannot tell from its own) writes its note over that PC's but does not use the database
+// while that PC's program may still: its notice says so and until when at the latest. Once that
+// program has found its note replaced and stopped (its mark says so), the start goes on; Quit
+// ends the wait, and the log says the user ended it.
+TEST_F(ProgramLocksTest, OnAShareATakeOverWaitsUntilTheReplacedPcHasStopped)
+{
+    const vexa::platform::FileSystemKindForTests shared(true);
+    ASSERT_TRUE(
+        vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Debug", "DebugOn", "1"));
+    for (const bool stops : {true, false}) {
+        SCOPED_TRACE(stops ? "that PC stops" : "Quit");
+        m_folder.WriteFile("VexaMain.db.lock", kOtherPcNote);
+        std::optional<ReplacedPcStops> replaced;
+        if (stops)
+            replaced.emplace(m_folder, kOtherPcNote);
+        QStringList shown;
+        vexa::platform::RecordingNotifier notices;
+        vexa::platform::Notifier::Install(&notices);
+        const bool started
+            = Start({"--take-over", "till-9"},
+                    WithWaitNotice(shown, stops ? "start_take_over_wait.png" : "unused.png",
+                                   [stops] { return stops; }));
+        vexa::platform::Notifier::Install(nullptr);
+        EXPECT_EQ(started, stops);
+        EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('\n').toStdString();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().startsWith("Vexa has taken over the main database ("
+                                             + m_folder.File("VexaMain.db")
+                                             + ") from the PC \"till-9\""))
+            << shown.front().toStdString();
+        EXPECT_TRUE(shown.front().contains("the wait ends at ")) << shown.front().toStdString();
+        const QByteArray log = m_folder.DebugLog();
+        if (stops) {
+            const QString over = "The main database (" + m_folder.File("VexaMain.db")
+                                 + ") is this program's after a wait of ";
+            EXPECT_TRUE(log.contains(over.toUtf8())) << log.right(2000).toStdString();
+            EXPECT_FALSE(QFile::exists(m_folder.File("VexaMain.db.lock.stopped")));
+        } else {
+            EXPECT_TRUE(log.contains("The start ends: Vexa's start was ended by the user"))
+                << log.right(2000).toStdString();
+        }
+        m_app->ExitInstance();
+        m_app.reset();
+        QFile::remove(m_folder.File("VexaMain.db.lock"));
+    }
 }
 
 // Where there is a screen the start asks, once for both files where they name one PC, whether
@@ -526,6 +608,7 @@ TEST_F(ProgramLocksTest, WithAScreenTheUserIsAskedWhetherThatPcIsOff)
         SCOPED_TRACE(answer == QMessageBox::Yes ? "Take Over" : "Cancel");
         m_folder.WriteFile("Vexa.lock", kOtherPcNote);
         m_folder.WriteFile("VexaMain.db.lock", kOtherPcNote);
+        const ReplacedPcStops replaced(m_folder, kOtherPcNote);
         vexa::test::ModalDriver driver;
         driver.AnswerMessageBox("till-9", answer);
         driver.PictureOfMessageBox("till-9", "lock_take_over_question.png");
@@ -627,6 +710,8 @@ TEST_F(ProgramLocksTest, OnAShareAProgramWhoseLockFileAnotherPcTookOverStopsAndL
     m_app->ExitInstance();
     m_app.reset();
     EXPECT_EQ(m_folder.ReadFile("VexaMain.db.lock"), kOtherPcNote);
+    // Stopped: that PC, which waits for it before it uses the database, learns it by its mark.
+    EXPECT_EQ(m_folder.ReadFile("VexaMain.db.lock.stopped"), kOtherPcNote);
     EXPECT_FALSE(QFile::exists(m_folder.File("Vexa.lock"))) << "its own lock file was left";
     // The stop asked the application to end; an application loop run here takes that request,
     // which would otherwise end every later event loop of this process at once.

@@ -29,7 +29,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <csignal>
+#include <iostream>
 #include <optional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -98,6 +101,16 @@ protected:
 
     // A send queue of that many numbers, one SMS each.
     static QStringList Queue(int count) { return vexa::test::QueueOffers(count, Number); }
+
+    // SMS on the air by number, from either PC's modem.
+    std::map<QString, int> OnAirFromEither() const
+    {
+        std::map<QString, int> onAir = OnAir();
+        for (const auto &sms : m_otherModem.SentMessages())
+            if (sms.accepted)
+                ++onAir[sms.number];
+        return onAir;
+    }
 
     QTemporaryDir m_otherFolder;
     vexa::modemsim::ModemSimulator m_otherModem;
@@ -216,10 +229,7 @@ protected:
     // Each number went on the air at most once, from either PC's modem.
     void ExpectAtMostOnceOnTheAir(const QStringList &numbers) const
     {
-        std::map<QString, int> onAir = OnAir();
-        for (const auto &sms : m_otherModem.SentMessages())
-            if (sms.accepted)
-                ++onAir[sms.number];
+        std::map<QString, int> onAir = OnAirFromEither();
         for (const QString &number : numbers)
             EXPECT_LE(onAir[number], 1) << number.toStdString() << " went out twice";
     }
@@ -356,6 +366,65 @@ TEST_P(ServerSessionTest, AStartSoonAfterAnotherPcsPowerCutWaitsForTheLimit)
     StartSoonAfterAPowerCutOf(false);
 }
 
+namespace {
+
+// How a program runs with a boot ID of its own (the file's) and this PC's host name and machine
+// ID, as on a clone of this PC's image that booted by itself: in a mount namespace of its own (and
+// a user namespace where this user may not make one alone), the file bind-mounted on the boot ID.
+// Empty where this machine allows neither.
+QStringList OwnBootLauncher(const QString &bootIdFile)
+{
+    const QStringList withThatBoot{"sh", "-c",
+                                   "mount --bind \"$0\" /proc/sys/kernel/random/boot_id || exit 1; "
+                                   "exec \"$@\"",
+                                   bootIdFile};
+    for (const QStringList &unshare :
+         {QStringList{"unshare", "--mount"},
+          QStringList{"unshare", "--user", "--map-root-user", "--mount"}}) {
+        if (QProcess::execute(unshare.front(), unshare.mid(1) + withThatBoot + QStringList{"true"})
+            == 0)
+            return unshare + withThatBoot;
+    }
+    return {};
+}
+
+} // namespace
+
+// The second PC's data folder is a copy of the running first PC's, session mark and all (a PC set
+// up from the first's folder, a backup restored on a replacement PC, a folder kept in step), and
+// the second is started as this PC (whose program still runs) or as a clone of it that booted by
+// itself. The mark's run may still run: its session answers its checks, so the second start ends
+// beside it, and the first sends the whole job, each number once.
+TEST_P(ServerSessionTest, ACopiedSessionMarkEndsNoHolderThatAnswersItsChecks)
+{
+    QTemporaryDir boots;
+    QFile boot(QDir(boots.path()).filePath("boot_id"));
+    ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
+    boot.write(QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "\n");
+    boot.close();
+    const QStringList ownBoot = OwnBootLauncher(boot.fileName());
+
+    const QStringList numbers = Queue(2 * JobSize);
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
+        << Said(m_program) << m_folder.DebugLog().right(3000).toStdString();
+    const QString copied = QDir(m_otherFolder.path()).filePath("Vexa.session");
+    ASSERT_TRUE(QFile::copy(m_folder.File("Vexa.session"), copied));
+    for (const bool clone : {false, true}) {
+        SCOPED_TRACE(clone ? "a clone with a boot of its own" : "this PC");
+        if (clone && ownBoot.isEmpty()) {
+            std::cout << "Skipped the clone: a process may not have a boot ID of its own here\n";
+            continue;
+        }
+        m_otherProgram.SetLauncher(clone ? ownBoot : QStringList());
+        ExpectTheOtherProgramRefused();
+        EXPECT_FALSE(vexa::test::DebugLogIn(m_otherFolder.path()).contains("Ended session"))
+            << vexa::test::DebugLogIn(m_otherFolder.path()).right(3000).toStdString();
+        EXPECT_TRUE(m_program.IsRunning()) << Said(m_program);
+    }
+    ExpectEachSettledOnce(numbers);
+}
+
 // A start while the database server is away waits, saying so and sending nothing; the server
 // comes back 5 s later and the same start runs, holds the lock and sends its queue, each number
 // once.
@@ -406,7 +475,7 @@ TEST_P(ServerSessionTest, AStartWhileTheServerDoesNotAnswerWaitsAndSendsOnceItDo
 }
 
 // SIGTERM while a start waits, for a server that is down or for a silent holder, ends the program
-// at once with the message the start gives when it cannot have the database, having sent nothing.
+// at once, saying that a request to stop ended it while it waited, having sent nothing.
 TEST_P(ServerSessionTest, ASigtermEndsAWaitingStartAtOnce)
 {
     Queue(5);
@@ -420,8 +489,8 @@ TEST_P(ServerSessionTest, ASigtermEndsAWaitingStartAtOnce)
         const char *wait;
         const char *message;
     } cases[] = {
-        {closedPort, kWaitsForTheServer, "The main database (database \""},
-        {serverPort, kWaitsForTheHolder, "Vexa is already running on the main database"},
+        {closedPort, kWaitsForTheServer, "ended by a request to stop while it waited"},
+        {serverPort, kWaitsForTheHolder, "ended by a request to stop while it waited"},
     };
     ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
                                                "StaleLockSeconds", "600"));
@@ -616,23 +685,34 @@ namespace {
 // The name both PCs have: cloned from one image, or left on a maker's default name.
 constexpr char kPcName[] = "till-1";
 
-// How a program runs as a PC of that name with a machine ID of its own: in UTS and mount
-// namespaces of its own (and a user namespace where this user may not make those alone), the ID
-// file bind-mounted on each file the system keeps its machine ID in. Empty where this machine
-// allows neither, or keeps no machine ID.
-QStringList PcLauncher(const QString &machineIdFile)
+// How a program runs as a PC of that name with the machine ID the file holds (an empty file: no
+// machine ID, as an image prepared for cloning has), and where asked with the boot ID the other
+// file holds and processes of its own (PID and proc namespaces), as on a PC of its own: in UTS
+// and mount namespaces of its own (and a user namespace where this user may not make those
+// alone), the ID files bind-mounted on the files the system keeps them in. Empty where this
+// machine allows none of that, or keeps no machine ID.
+QStringList PcLauncher(const QString &machineIdFile, const QString &bootIdFile = {})
 {
     const QStringList asThePc{
-        "sh", "-c",
+        "sh",
+        "-c",
         "hostname \"$0\" || exit 1; bound=; for id in /etc/machine-id /var/lib/dbus/machine-id; do "
         "if [ -e \"$id\" ]; then mount --bind \"$1\" \"$id\" || exit 1; bound=1; fi; done; "
-        "[ -n \"$bound\" ] && shift && exec \"$@\"",
-        kPcName, machineIdFile};
+        "if [ -n \"$2\" ]; then mount --bind \"$2\" /proc/sys/kernel/random/boot_id || exit 1; "
+        "fi; [ -n \"$bound\" ] && shift 2 && exec \"$@\"",
+        kPcName,
+        machineIdFile,
+        bootIdFile};
+    const QStringList ownProcesses
+        = bootIdFile.isEmpty() ? QStringList()
+                               : QStringList{"--pid", "--fork", "--mount-proc", "--kill-child"};
     for (const QStringList &unshare :
          {QStringList{"unshare", "--uts", "--mount"},
           QStringList{"unshare", "--user", "--map-root-user", "--uts", "--mount"}}) {
-        if (QProcess::execute(unshare.front(), unshare.mid(1) + asThePc + QStringList{"true"}) == 0)
-            return unshare + asThePc;
+        if (QProcess::execute(unshare.front(),
+                              unshare.mid(1) + ownProcesses + asThePc + QStringList{"true"})
+            == 0)
+            return unshare + ownProcesses + asThePc;
     }
     return {};
 }
@@ -652,13 +732,8 @@ protected:
         for (const vexa::test::BindfsMount *mount : {&m_firstMount, &m_secondMount})
             if (!mount->IsMounted())
                 GTEST_SKIP() << mount->WhyNot().toStdString();
-        for (const char *pc : {"first", "second"}) {
-            QFile id(m_machineIds.filePath(pc));
-            ASSERT_TRUE(id.open(QIODevice::WriteOnly));
-            id.write(QUuid::createUuid().toByteArray(QUuid::Id128) + "\n");
-        }
-        m_firstPc = PcLauncher(m_machineIds.filePath("first"));
-        m_secondPc = PcLauncher(m_machineIds.filePath("second"));
+        m_firstPc = Pc("first", NewMachineId());
+        m_secondPc = Pc("second", NewMachineId());
         if (m_firstPc.isEmpty() || m_secondPc.isEmpty())
             GTEST_SKIP() << "a process may not have a host name and a machine ID of its own here "
                             "(unshare --uts --mount, mount --bind on /etc/machine-id)";
@@ -671,6 +746,53 @@ protected:
         m_program.SetLauncher(m_firstPc);
         m_otherProgram.SetLauncher(m_secondPc);
     }
+
+    static QByteArray NewMachineId()
+    {
+        return QUuid::createUuid().toByteArray(QUuid::Id128) + "\n";
+    }
+    // The launcher of a PC of the test's host name with that machine ID (empty: none), and where
+    // asked a boot and processes of its own; empty where this machine cannot make one.
+    QStringList Pc(const QString &name, const QByteArray &machineId, bool ownBoot = false)
+    {
+        QFile id(m_machineIds.filePath(name));
+        if (!id.open(QIODevice::WriteOnly) || id.write(machineId) != machineId.size())
+            return {};
+        id.close();
+        if (!ownBoot)
+            return PcLauncher(id.fileName());
+        QFile boot(m_machineIds.filePath(name + ".boot"));
+        if (!boot.open(QIODevice::WriteOnly))
+            return {};
+        boot.write(QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "\n");
+        boot.close();
+        return PcLauncher(id.fileName(), boot.fileName());
+    }
+
+    // Each number went on the air exactly once from either PC's modem and has one row that says
+    // so; no program met a disk I/O error.
+    void ExpectEachOnTheAirOnceWithOneRow(const QStringList &numbers,
+                                          const std::vector<const vexa::test::ChildProgram *> &runs)
+    {
+        std::map<QString, int> onAir = OnAirFromEither();
+        const auto rows = OutgoingRowsByNumber();
+        for (const QString &number : numbers) {
+            EXPECT_EQ(onAir[number], 1) << number.toStdString();
+            const QStringList own = rows.count(number) ? rows.at(number) : QStringList();
+            EXPECT_EQ(own.size(), 1)
+                << number.toStdString() << ": " << own.join(", ").toStdString();
+        }
+        const QByteArray ioError = "disk I/O error";
+        for (const QByteArray &log :
+             {m_folder.DebugLog(), vexa::test::DebugLogIn(m_otherFolder.path())})
+            EXPECT_FALSE(log.contains(ioError)) << log.right(3000).toStdString();
+        for (const vexa::test::ChildProgram *run : runs)
+            EXPECT_FALSE(run->StandardError().contains(ioError))
+                << run->StandardError().toStdString();
+        Database::CloseThreadConnections();
+    }
+
+    void TakeOverWhileTheFirstPcSends(const QStringList &secondsArguments);
 
     void UseDatabaseThrough(const vexa::test::BindfsMount &mount)
     {
@@ -736,7 +858,7 @@ TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTol
             Database::CloseThreadConnections();
             return done;
         },
-        ProgramDeadline);
+        ProgramDeadline + DataSourceLock::ReplacedRunStops); // it waits for the PC that is off
     EXPECT_TRUE(takingOver.Terminate(ProgramDeadline));
     ASSERT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows; "
                          << takingOver.StandardError().toStdString();
@@ -744,10 +866,7 @@ TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTol
 
     // Each number on the air at most once from either PC, with one row: sent, or "unconfirmed"
     // for those the first PC's modem had taken at the power cut.
-    std::map<QString, int> onAir = OnAir();
-    for (const auto &sms : m_otherModem.SentMessages())
-        if (sms.accepted)
-            ++onAir[sms.number];
+    std::map<QString, int> onAir = OnAirFromEither();
     const auto rows = OutgoingRowsByNumber();
     for (const QString &number : numbers) {
         EXPECT_LE(onAir[number], 1) << number.toStdString() << " went out twice";
@@ -792,6 +911,190 @@ TEST_P(NetworkShareTest, APcTakenOverWhileItRunsStopsAndLeavesTheTakersLockFile)
     ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly)) << "the stop removed the second's lock file";
     EXPECT_TRUE(lockFile.readAll().startsWith(QByteArray::number(takingOver.Pid()).append('\n')));
     ExpectRefused(m_program, m_firstMount, m_modem);
+}
+
+// The first PC sends a job at a modem of 300 ms a send, and the second takes the database over
+// while it does. The first finds its note replaced and stops, saying so; the second waits for that
+// before it opens the database, then sends the rest. Each number goes on the air once, from one
+// PC or the other, with one row; no program meets a disk I/O error; and the second, stopped and
+// started again, finds nothing left to send.
+void NetworkShareTest::TakeOverWhileTheFirstPcSends(const QStringList &secondsArguments)
+{
+    for (vexa::modemsim::ModemSimulator *modem : {&m_modem, &m_otherModem})
+        modem->SetCommandDelay("AT+CMGS", 300ms);
+    const QStringList numbers = Queue(JobSize);
+    Database::CloseThreadConnections();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 3; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+
+    vexa::test::ChildProgram second(m_otherFolder.path(), secondsArguments);
+    second.SetLauncher(m_secondPc);
+    ASSERT_TRUE(second.Start());
+    EXPECT_TRUE(m_program.WaitForEnd(ProgramDeadline)) << "the first PC ran on beside the second";
+    EXPECT_EQ(m_program.ExitCode(), 1);
+    EXPECT_TRUE(m_program.StandardError().contains("took over the main database"))
+        << m_program.StandardError().toStdString();
+
+    UseDatabaseThrough(m_secondMount);
+    const bool settled = WaitUntil(
+        [&] {
+            const bool done
+                = int(OutgoingRowsByNumber().size()) == numbers.size() && QueuedCount() == 0;
+            Database::CloseThreadConnections();
+            return done;
+        },
+        ProgramDeadline + DataSourceLock::ReplacedRunStops);
+    EXPECT_TRUE(second.Terminate(ProgramDeadline));
+    ASSERT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows, " << QueuedCount()
+                         << " queued; " << second.StandardError().toStdString()
+                         << vexa::test::DebugLogIn(m_otherFolder.path()).right(3000).toStdString();
+    EXPECT_GT(m_otherModem.SentMessages().size(), 0u);
+
+    const qsizetype sentBefore = m_otherModem.SentMessages().size();
+    const qsizetype listingsBefore = m_otherModem.CommandLines().count(QByteArray("AT+CMGL=0"));
+    vexa::test::ChildProgram again(m_otherFolder.path());
+    again.SetLauncher(m_secondPc);
+    ASSERT_TRUE(again.Start());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return m_otherModem.CommandLines().count(QByteArray("AT+CMGL=0")) > listingsBefore; },
+        ProgramDeadline))
+        << again.StandardError().toStdString();
+    EXPECT_TRUE(again.Terminate(ProgramDeadline));
+    EXPECT_EQ(m_otherModem.SentMessages().size(), sentBefore) << "sent again after a restart";
+    EXPECT_EQ(QueuedCount(), 0);
+    ExpectEachOnTheAirOnceWithOneRow(numbers, {&m_program, &second, &again});
+}
+
+// The second PC's user answers "Take Over" (here --take-over) while the first PC still runs.
+TEST_P(NetworkShareTest, ATakeOverWhileTheFirstPcSendsLetsTheSecondSendTheRestEachOnce)
+{
+    TakeOverWhileTheFirstPcSends({"--take-over", kPcName});
+}
+
+// Two PCs of one host name and one machine ID (cloned from one image), each with its own boot and
+// processes: the second cannot tell the first's note from its own and takes over without asking.
+TEST_P(NetworkShareTest, ACloneOfTheFirstPcTakesOverWhileItSendsAndEachNumberGoesOnce)
+{
+    const QByteArray machineId = NewMachineId();
+    const QStringList first = Pc("first-clone", machineId, true);
+    m_secondPc = Pc("second-clone", machineId);
+    if (first.isEmpty() || m_secondPc.isEmpty())
+        GTEST_SKIP() << "a process may not have a boot ID and processes of its own here "
+                        "(unshare --pid --mount-proc, mount --bind on the boot ID)";
+    m_program.SetLauncher(first);
+    TakeOverWhileTheFirstPcSends({});
+}
+
+// A PC without a machine ID (an image prepared for cloning) cannot be told from another of its
+// name, nor can another from it: a second PC is refused naming it, and once the second has taken
+// over, the first, started again, is refused naming the second.
+TEST_P(NetworkShareTest, APcWithoutAMachineIdIsToldFromAnotherOfItsNameInBothDirections)
+{
+    m_firstPc = Pc("first-without-id", QByteArray());
+    if (m_firstPc.isEmpty())
+        GTEST_SKIP() << "a process may not have a machine ID of its own here";
+    m_program.SetLauncher(m_firstPc);
+    for (vexa::modemsim::ModemSimulator *modem : {&m_modem, &m_otherModem})
+        modem->SetCommandDelay("AT+CMGS", 300ms);
+    Queue(JobSize);
+    Database::CloseThreadConnections();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 3; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    ExpectTheSecondPcRefused();
+
+    vexa::test::ChildProgram second(m_otherFolder.path(), {"--take-over", kPcName});
+    second.SetLauncher(m_secondPc);
+    ASSERT_TRUE(second.Start());
+    EXPECT_TRUE(m_program.WaitForEnd(ProgramDeadline)) << "the first PC ran on beside the second";
+    ASSERT_TRUE(WaitUntil([&] { return !m_otherModem.SentMessages().empty(); },
+                          ProgramDeadline + DataSourceLock::ReplacedRunStops))
+        << second.StandardError().toStdString();
+    ExpectRefused(m_program, m_firstMount, m_modem);
+    EXPECT_TRUE(second.Terminate(ProgramDeadline));
+}
+
+// A program killed while it sent left the file in WAL mode on a local disk, with its last commits
+// only in the -wal; the folder is then reached over the share. The next start there reads every
+// commit, takes the file out of WAL mode and sends the rest: each number has one row and went on
+// the air at most once (the one on the modem at the kill may be "unconfirmed").
+TEST_P(NetworkShareTest, AFileLeftInWalModeByAKilledProgramKeepsEveryCommitOnTheShare)
+{
+    const QString local = QDir(m_share.path()).filePath("VexaMain.db");
+    Database::CloseThreadConnections();
+    ASSERT_TRUE(vexa::platform::IniFile::Write(m_folder.File("General.ini"), "Database",
+                                               "VexaMainDatabase", local));
+    Database::ReloadConfig();
+    const QStringList numbers = Queue(JobSize);
+    Database::CloseThreadConnections(); // the queue is in the file itself now
+    m_program.SetLauncher({});
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 10; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    KillProgram();
+    ASSERT_GT(QFile(local + "-wal").size(), 0) << "no commit was left in the -wal";
+
+    UseDatabaseThrough(m_firstMount);
+    const int sentAtKill = SentCount();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() > sentAtKill; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    // Read before the test opens the file itself: the program took it out of WAL mode.
+    QFile header(local);
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01")) << "still in WAL mode";
+    EXPECT_FALSE(QFile::exists(local + "-wal"));
+    ExpectEachSettledOnce(numbers);
+}
+
+namespace {
+
+// Waits until a process opens the file, as inotify sees it; false when none did within the time.
+bool WaitForAnOpenOf(const QString &path, std::chrono::milliseconds within)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return false;
+    bool opened = false;
+    if (::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) >= 0) {
+        pollfd wait{watch, POLLIN, 0};
+        opened = ::poll(&wait, 1, int(within.count())) == 1;
+    }
+    ::close(watch);
+    return opened;
+}
+
+} // namespace
+
+// Right after the program read its lock file (a check, or a look before a take), another PC
+// writes its note there, as a PC taking over does while this one sleeps or is paused. The
+// program's sending permit stands (a lock file's never lapses by itself), yet it begins no send
+// from then on: each take and begin first finds its own note gone. It stops at its next check;
+// only the send its modem had begun may still finish.
+TEST_P(NetworkShareTest, AProgramWhoseNoteAnotherPcReplacedBeginsNoSendWhileItsPermitStands)
+{
+    m_modem.SetCommandDelay("AT+CMGS", 20ms);
+    Queue(10 * JobSize);
+    Database::CloseThreadConnections();
+    LaunchProgram();
+    ASSERT_TRUE(WaitUntil([&] { return SentCount() >= 5; }, ProgramDeadline))
+        << m_program.StandardError().toStdString() << m_folder.DebugLog().right(3000).toStdString();
+    ASSERT_TRUE(
+        WaitForAnOpenOf(m_firstMount.File("VexaMain.db.lock"), 3 * DataSourceLock::KeepPeriod));
+    QFile note(m_secondMount.File("VexaMain.db.lock"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    note.write("4242\nvexa\ntill-9\n0123456789abcdef0123456789abcdef\nboot\n");
+    note.close();
+    const int sentAtReplace = SentCount();
+
+    ASSERT_TRUE(m_program.WaitForEnd(ProgramDeadline)) << "it ran on beside another PC";
+    EXPECT_EQ(m_program.ExitCode(), 1);
+    EXPECT_TRUE(m_program.StandardError().contains("Vexa on the PC \"till-9\" took over"))
+        << m_program.StandardError().toStdString();
+    EXPECT_LE(SentCount(), sentAtReplace + 1) << "it sent on after another PC's note stood";
+    for (const auto &[number, times] : OnAir())
+        EXPECT_EQ(times, 1) << number.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NetworkShareTest, ::testing::Values(Backend::Sqlite),

@@ -5,8 +5,10 @@
 #include "eim/sendqueue.h"
 #include "platform/datasourcelock.h"
 #include "platform/sendpermit.h"
+#include "platform/sharedfilesystem.h"
 #include "support/backend.h"
 #include "support/serverlockholder.h"
+#include "support/tempdatafolder.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -344,4 +346,40 @@ TEST_F(SendQueueOnServer, NothingChangesOnceTheLockSessionIsGoneWhileThePermitSt
     }
     QSqlDatabase::removeDatabase("other");
     lock.reset();
+}
+
+// The same on an SQLite file on a share: a PC that took the file over wrote its note in the lock
+// file while this program slept, and a lock file's permit never lapses by itself. Each take and
+// begin first finds this program's note gone and fails, saying why; the entries stay as they were.
+TEST(SendQueueOnAShare, NoTakeOrBeginOnceAnotherPcsNoteStandsInTheLockFile)
+{
+    using vexa::platform::Database;
+    using vexa::platform::DataSourceLock;
+    using Q = CSendQueue;
+    vexa::test::TempDataFolder folder;
+    VEXA_USE_BACKEND(vexa::test::Backend::Sqlite, folder.Path());
+    vexa::platform::SendPermit::Reset();
+    const vexa::platform::FileSystemKindForTests shared(true);
+    const std::vector<qint64> ids = QueueFive("GSMTerminalManager");
+    DataSourceLock lock(Database::MainSource);
+    ASSERT_EQ(lock.Take().state, DataSourceLock::State::Held);
+    std::vector<qint64> changed;
+    ASSERT_TRUE(Q::Take({ids[0], ids[1]}, "240070000000001", &changed));
+    ASSERT_TRUE(Q::MarkOnModem({ids[0]}, "240070000000001", &changed));
+
+    folder.WriteFile("VexaMain.db.lock", "4242\nvexa\ntill-9\nab12\nboot\n");
+    ASSERT_TRUE(vexa::platform::SendPermit::Granted());
+    const std::vector<int> before = States("GSMTerminalManager");
+    for (const auto &write : std::vector<std::function<vexa::platform::SqlResult()>>{
+             [&] { return Q::Take({ids[2]}, "240070000000001", &changed); },
+             [&] { return Q::MarkOnModem({ids[1]}, "240070000000001", &changed); },
+             [&] { return Q::MarkOnModem({ids[3]}, "240070000000001", &changed); }}) {
+        const vexa::platform::SqlResult result = write();
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(result.error.contains("another PC's note has replaced this program's"))
+            << result.error.toStdString();
+        EXPECT_TRUE(changed.empty());
+    }
+    EXPECT_EQ(States("GSMTerminalManager"), before);
+    Database::CloseThreadConnections();
 }

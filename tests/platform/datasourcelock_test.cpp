@@ -6,6 +6,7 @@
 #include "platform/datasourcelockkeeper.h"
 #include "platform/deadnetworklimits.h"
 #include "platform/inifile.h"
+#include "platform/lockfile.h"
 #include "platform/sharedfilesystem.h"
 #include "support/backend.h"
 #include "support/commitcutproxy.h"
@@ -90,6 +91,39 @@ TEST(DataSourceLockOnAShare, TheKeeperFindsTheLockAnothersOnceAnotherPcsNoteRepl
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the keeper removed that PC's file";
     EXPECT_EQ(file.readAll(), otherPc);
+}
+
+// A program that took the lock file over on a share (its user said the other PC is off) holds
+// the file but does not use the database while the run it replaced may still: Take and Keep say
+// Replacing, naming that PC and when the wait ends at the latest, until the replaced run's mark
+// says it stopped. From then on the lock is held, and this program's note stands in the file.
+TEST(DataSourceLockOnAShare, ATakeOverUsesTheDatabaseOnlyOnceTheReplacedRunHasStopped)
+{
+    vexa::test::TempDataFolder folder;
+    VEXA_USE_BACKEND(vexa::test::Backend::Sqlite, folder.Path());
+    const FileSystemKindForTests shared(true);
+    const QString path = DataSourceLock::LockFilePath(kMain);
+    folder.WriteFile("VexaMain.db.lock", "4242\nvexa\ntill-9\nab12\nboot\n");
+    const LockFile::TakingOver off("till-9");
+    DataSourceLock lock(kMain);
+    const QDateTime before = QDateTime::currentDateTime();
+    DataSourceLock::Report report = lock.Take();
+    ASSERT_EQ(report.state, State::Replacing);
+    EXPECT_EQ(report.otherPc, "till-9");
+    EXPECT_GE(before.secsTo(report.usableAt), DataSourceLock::ReplacedRunStops.count() - 1);
+    EXPECT_EQ(lock.Keep().state, State::Replacing);
+
+    QFile note(path);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    folder.WriteFile("VexaMain.db.lock.stopped", note.readAll()); // as the replaced run leaves it
+    EXPECT_EQ(lock.Keep().state, State::Held);
+    EXPECT_EQ(lock.Keep().state, State::Held);
+    EXPECT_TRUE(DataSourceLock::NoteStands(kMain));
+    folder.WriteFile("VexaMain.db.lock", "4242\nvexa\ntill-7\ncd34\nboot\n");
+    EXPECT_FALSE(DataSourceLock::NoteStands(kMain));
+    report = lock.Keep();
+    EXPECT_EQ(report.state, State::HeldElsewhere);
+    EXPECT_EQ(report.otherPc, "till-7");
 }
 
 using vexa::test::MainLockHolderPid;
@@ -344,8 +378,14 @@ TEST_F(DataSourceLockOnServer, AShortSilenceIsLookedAtAgainAndAnEndedRunsSession
     EXPECT_FALSE(answered.lookAgain);
     EXPECT_FALSE(answered.silentSince.isValid());
 
+    // A copy of that run's data folder, or a clone of its PC, may not know that run has ended:
+    // a holder that answers its checks is live.
+    DataSourceLock copied(kMain);
+    copied.SetEarlierRun(endedMark, DataSourceLock::EarlierRun::MayRun);
+    EXPECT_EQ(copied.Take().state, State::HeldElsewhere) << "a live holder was ended";
+
     DataSourceLock restarted(kMain);
-    restarted.SetEndedRun(endedMark);
+    restarted.SetEarlierRun(endedMark, DataSourceLock::EarlierRun::Ended);
     const DataSourceLock::Report taken = restarted.Take();
     ASSERT_EQ(taken.state, State::Held) << taken.error.toStdString();
     const std::string told = taken.endedSession.toStdString();
@@ -362,6 +402,32 @@ TEST_F(DataSourceLockOnServer, AShortSilenceIsLookedAtAgainAndAnEndedRunsSession
     }
     for (const QString name : {"ended lock", "ended write"})
         QSqlDatabase::removeDatabase(name);
+}
+
+// A session of an earlier run that may still run (of another boot, or of a PC this one cannot be
+// told from) is ended once it has missed checks, long before the silence limit of another
+// program's session.
+TEST_F(DataSourceLockOnServer, AnEarlierRunThatMayStillRunIsEndedOnceItHasMissedChecks)
+{
+    ASSERT_TRUE(
+        IniFile::Write(m_folder.File("General.ini"), "Database", "StaleLockSeconds", "600"));
+    Database::ReloadConfig();
+    const QString mark = "Vexa-00000000000000dd";
+    QSqlDatabase holder = OtherProgramsConnection(kMain, "earlier lock", mark);
+    ASSERT_TRUE(holder.open()) << holder.lastError().text().toStdString();
+    ASSERT_TRUE(vexa::test::HoldMainLock(holder));
+    const qint64 holderPid = SessionPid(holder);
+    ASSERT_TRUE(WaitUntilSessionSilent(holderPid, DataSourceLock::LeastSilenceLimit));
+
+    DataSourceLock restarted(kMain);
+    restarted.SetEarlierRun(mark, DataSourceLock::EarlierRun::MayRun);
+    const DataSourceLock::Report taken = restarted.Take();
+    ASSERT_EQ(taken.state, State::Held) << taken.error.toStdString();
+    EXPECT_TRUE(taken.endedSession.contains("earlier Vexa program, which stopped checking it"))
+        << taken.endedSession.toStdString();
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("earlier lock");
 }
 
 // Every connection to a server carries the program's mark and the server-side keep-alive the

@@ -167,8 +167,8 @@ TEST(LockFile, APosixLockOfAnotherProcessKeepsItOutAndItsHolderKeepsOthersOut)
 // system a file naming another PC that no lock is seen on is left as it is, unless the user said
 // that PC is off; a note naming this PC, or any note on a local disk, is taken as before (a renamed
 // PC, a container made anew). PCs cloned from one image, or left on a maker's default name, share
-// a host name, and their machine IDs tell them apart; a note of an older version names the host
-// only and is read as before.
+// a host name, and their machine IDs tell them apart; a note without one (an older version's, or a
+// PC's that has none) names another PC.
 TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
 {
     vexa::test::TempDataFolder folder;
@@ -196,8 +196,13 @@ TEST(LockFile, OnASharedFileSystemANoteNamingAnotherPcIsLeftToThatPc)
          Result::Held, ""},
         {"another PC on a local disk", false, "4242\nvexa\ntill-9\n", "", false, "", Result::Held,
          ""},
-        {"this PC on a share, in an older version's note", true, "4242\nvexa\n" + thisPc + "\n", "",
-         false, "", Result::Held, ""},
+        // Without a machine ID in the note this PC cannot tell it from its own.
+        {"this PC's name on a share, in an older version's note", true,
+         "4242\nvexa\n" + thisPc + "\n", "", false, thisPc.constData(), Result::NamedElsewhere,
+         thisPc.constData()},
+        {"this PC's name on a share without a machine ID (an image prepared for cloning)", true,
+         "4242\nvexa\n" + host + "\n\nboot\n", "", false, host.constData(), Result::NamedElsewhere,
+         host.constData()},
         {"no PC on a share", true, "4242\nvexa\n", "", false, "", Result::Held, ""},
         {"another PC whose lock is seen", true, "4242\nvexa\ntill-9\n", "", true, "",
          Result::HeldElsewhere, ""},
@@ -327,4 +332,123 @@ TEST(LockFile, TwoMountsOfAFuseFolderSeeNoLockOfEachOtherButTheNote)
     EXPECT_EQ(holder.OtherPc(), "till-9");
     holder.Unlock();
     EXPECT_EQ(folder.ReadFile("Vexa.lock"), "4242\nvexa\ntill-9\n");
+}
+
+// On a share, a taker that wrote its note over that of a run which may still use the file
+// (another PC's the user said is off, a clone's, this PC's from another boot, a live process's)
+// replaces that run until the run says it stopped: its Unlock, finding another's note, leaves a
+// mark in a file of its own with the note it found. Only a run of this PC in this boot whose
+// process is gone, an empty file, or any file on a local disk is replaced by nobody.
+TEST(LockFile, ATakerOnAShareReplacesTheRunWhoseNoteItFoundUntilThatRunMarksItStopped)
+{
+    vexa::test::TempDataFolder folder;
+    const QString path = folder.File("VexaMain.db.lock");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray id = QSysInfo::machineUniqueId();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    const QByteArray live = QByteArray::number(::getpid());
+    const struct
+    {
+        const char *what;
+        bool shared;
+        QByteArray note;
+        bool replacing;
+        QByteArray replacedPc;
+    } cases[] = {
+        {"another PC the user said is off", true, "4242\nvexa\ntill-9\nab12\nboot\n", true,
+         "till-9"},
+        {"a clone: this PC's name and machine ID, another boot", true,
+         "4242\nvexa\n" + host + "\n" + id + "\nanother-boot\n", true, host},
+        {"a live process of this PC and boot", true,
+         live + "\nvexa\n" + host + "\n" + id + "\n" + boot + "\n0\n", true, host},
+        {"a process of this PC and boot that is gone", true,
+         "999999999\nvexa\n" + host + "\n" + id + "\n" + boot + "\n", id.isEmpty(),
+         id.isEmpty() ? host : ""},
+        {"an empty file", true, "", false, ""},
+        {"another PC on a local disk", false, "4242\nvexa\ntill-9\nab12\nboot\n", false, ""},
+    };
+    const LockFile::TakingOver off("till-9");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.WriteFile("VexaMain.db.lock", c.note);
+        const FileSystemKindForTests kind(c.shared);
+        LockFile taker(path);
+        ASSERT_EQ(taker.TryLock(), Result::Held);
+        EXPECT_EQ(taker.IsReplacing(), c.replacing);
+        EXPECT_EQ(taker.ReplacedPc(), QString(c.replacedPc));
+        if (c.replacing) {
+            EXPECT_FALSE(taker.ReplacedRunHasStopped());
+            // The replaced run's mark, naming another take, is no answer to this one.
+            folder.WriteFile("VexaMain.db.lock.stopped", c.note);
+            EXPECT_FALSE(taker.ReplacedRunHasStopped());
+            folder.WriteFile("VexaMain.db.lock.stopped", folder.ReadFile("VexaMain.db.lock"));
+            EXPECT_TRUE(taker.ReplacedRunHasStopped());
+            EXPECT_FALSE(taker.IsReplacing());
+            EXPECT_FALSE(QFile::exists(path + ".stopped")) << "the mark was left";
+        }
+        taker.Unlock();
+    }
+
+    // The replaced side: a holder whose note another's replaced marks, as it lets go, that it
+    // has stopped, with the note it found; the lock file stays the other's.
+    const FileSystemKindForTests shared(true);
+    LockFile holder(path);
+    ASSERT_EQ(holder.TryLock(), Result::Held);
+    const QByteArray takers = "4242\nvexa\ntill-9\nab12\nboot\n7\nf00d\n";
+    folder.WriteFile("VexaMain.db.lock", takers);
+    holder.Unlock();
+    EXPECT_EQ(folder.ReadFile("VexaMain.db.lock"), takers);
+    EXPECT_EQ(folder.ReadFile("VexaMain.db.lock.stopped"), takers);
+}
+
+// The file's counterpart of the server's check before each take from the send queue: this
+// process's note still stands in a lock file it holds on a share. A file on a local disk, one
+// this process does not hold, or one that reads empty for a moment names nobody else.
+TEST(LockFile, ItsNoteStandsUntilAnotherPcsReplacesItOnAShare)
+{
+    vexa::test::TempDataFolder folder;
+    const QString path = folder.File("VexaMain.db.lock");
+    EXPECT_TRUE(LockFile::NoteStands(path)) << "not held here";
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "on a share" : "on a local disk");
+        const FileSystemKindForTests kind(shared);
+        LockFile holder(path);
+        ASSERT_EQ(holder.TryLock(), Result::Held);
+        EXPECT_TRUE(LockFile::NoteStands(path));
+        folder.WriteFile("VexaMain.db.lock", "");
+        EXPECT_TRUE(LockFile::NoteStands(path));
+        folder.WriteFile("VexaMain.db.lock", "4242\nvexa\ntill-9\nab12\nboot\n");
+        EXPECT_EQ(LockFile::NoteStands(path), !shared);
+        holder.Unlock();
+        EXPECT_TRUE(LockFile::NoteStands(path)) << "let go of";
+        QFile::remove(path);
+        QFile::remove(path + ".stopped");
+    }
+}
+
+// Through two mounts that see no lock of each other, as on two PCs: a taker that cannot tell the
+// holder's note from its own (here the same process, as a clone of a running PC) takes the file,
+// and replaces the holder until the holder, finding its note replaced, lets go and marks that it
+// has stopped.
+TEST(LockFile, ThroughTwoMountsATakerWaitsForTheHolderItReplacedToMarkItStopped)
+{
+    vexa::test::TempDataFolder folder;
+    const vexa::test::BindfsMount first(folder.Path()), second(folder.Path());
+    if (!first.IsMounted() || !second.IsMounted())
+        GTEST_SKIP() << (first.IsMounted() ? second : first).WhyNot().toStdString();
+    LockFile holder(first.File("VexaMain.db.lock"));
+    ASSERT_EQ(holder.TryLock(), Result::Held) << holder.ErrorText().toStdString();
+    EXPECT_FALSE(holder.IsReplacing());
+    LockFile taker(second.File("VexaMain.db.lock"));
+    ASSERT_EQ(taker.TryLock(), Result::Held) << taker.ErrorText().toStdString();
+    EXPECT_TRUE(taker.IsReplacing());
+    EXPECT_FALSE(taker.ReplacedRunHasStopped());
+    EXPECT_TRUE(LockFile::NoteStands(second.File("VexaMain.db.lock")));
+    EXPECT_FALSE(LockFile::NoteStands(first.File("VexaMain.db.lock")));
+    EXPECT_FALSE(holder.KeepsItsNote());
+    holder.Unlock();
+    EXPECT_TRUE(taker.ReplacedRunHasStopped());
+    EXPECT_FALSE(taker.IsReplacing());
+    taker.Unlock();
+    EXPECT_FALSE(QFile::exists(folder.File("VexaMain.db.lock")));
 }
