@@ -1,6 +1,7 @@
 #include "modemsimulator.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +38,7 @@ ModemSimulator::ModemSimulator(ModemOptions options)
 ModemSimulator::~ModemSimulator()
 {
     Stop();
+    SetAnswerGate(nullptr);
     if (!m_linkPath.isEmpty())
         QFile::remove(m_linkPath);
 }
@@ -172,21 +174,25 @@ void ModemSimulator::Wake()
 }
 
 void ModemSimulator::QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay,
-                                 bool answer)
+                                 bool answer, bool held)
 {
     if (bytes.isEmpty() || m_silent || m_master < 0)
         return;
     auto due = Clock::now() + delay;
     if (answer) {
-        // A modem answers its commands one after the other: a late answer holds back the next.
+        // A modem answers its commands one after the other: a late answer holds back the next,
+        // and one the gate holds holds back the next until it goes.
         due = std::max(due, m_lastAnswerDue);
         m_lastAnswerDue = due;
+        held = held || std::any_of(m_output.begin(), m_output.end(), [](const Output &output) {
+                   return output.held;
+               });
     }
     // Earlier output goes first, but never into the middle of output partly written.
     auto at = m_output.begin() + (m_frontStarted && !m_output.empty() ? 1 : 0);
     while (at != m_output.end() && at->due <= due)
         ++at;
-    m_output.insert(at, {due, bytes});
+    m_output.insert(at, {due, bytes, answer, held});
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
 }
@@ -207,7 +213,12 @@ void ModemSimulator::QueuePiecesLocked(const QList<AtEngine::Piece> &pieces)
     for (const Piece &piece : pieces) {
         switch (piece.kind) {
         case Piece::Answer:
-            QueueLocked(piece.bytes, DelayForLocked(piece.command), true);
+            if (m_gate && !m_gate->IsOpen()
+                && piece.command.toUpper().startsWith(m_gate->CommandPrefix()))
+                QueueLocked(piece.bytes, std::max(DelayForLocked(piece.command), m_gate->Limit()),
+                            true, true);
+            else
+                QueueLocked(piece.bytes, DelayForLocked(piece.command), true);
             break;
         case Piece::Prompt:
             QueueLocked(piece.bytes, std::chrono::milliseconds(0), true);
@@ -318,19 +329,83 @@ void ModemSimulator::Run()
             char buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0) {
-                std::lock_guard lock(m_lock);
-                const QByteArray bytes(buffer, int(n));
-                m_transcript.append({Clock::now(), false, bytes});
-                if (m_refuseUntil && Clock::now() >= *m_refuseUntil) {
-                    m_engine.SetSendRefusal({});
-                    m_refuseUntil.reset();
+                std::shared_ptr<AnswerGate> asked;
+                {
+                    std::lock_guard lock(m_lock);
+                    const QByteArray bytes(buffer, int(n));
+                    m_transcript.append({Clock::now(), false, bytes});
+                    if (m_refuseUntil && Clock::now() >= *m_refuseUntil) {
+                        m_engine.SetSendRefusal({});
+                        m_refuseUntil.reset();
+                    }
+                    if (GateAskedLocked(bytes))
+                        asked = m_gate;
+                    if (!m_silent) // a silent modem hears nothing and says nothing
+                        QueuePiecesLocked(m_engine.FeedPieces(bytes));
+                    m_received += n;
                 }
-                if (!m_silent) // a silent modem hears nothing and says nothing
-                    QueuePiecesLocked(m_engine.FeedPieces(bytes));
-                m_received += n;
+                // Outside this modem's lock: opening the gate takes every member's.
+                if (asked)
+                    asked->Asked(this);
             }
         }
         Flush();
+    }
+}
+
+bool ModemSimulator::GateAskedLocked(const QByteArray &bytes)
+{
+    if (!m_gate)
+        return false;
+    bool asked = false;
+    for (const char c : bytes) {
+        if (c != '\r') {
+            if (m_gateLine.size() < 4096)
+                m_gateLine += c;
+            continue;
+        }
+        asked = asked || m_gateLine.trimmed().toUpper().startsWith(m_gate->CommandPrefix());
+        m_gateLine.clear();
+    }
+    return asked;
+}
+
+void ModemSimulator::ReleaseHeldAnswers()
+{
+    {
+        std::lock_guard lock(m_lock);
+        const auto now = Clock::now();
+        for (Output &output : m_output)
+            if (output.held) {
+                output.held = false;
+                output.due = std::min(output.due, now);
+            }
+        std::stable_sort(m_output.begin() + (m_frontStarted && !m_output.empty() ? 1 : 0),
+                         m_output.end(),
+                         [](const Output &a, const Output &b) { return a.due < b.due; });
+        m_lastAnswerDue = now;
+        for (const Output &output : m_output)
+            if (output.answer)
+                m_lastAnswerDue = std::max(m_lastAnswerDue, output.due);
+    }
+    Wake();
+}
+
+void ModemSimulator::SetAnswerGate(std::shared_ptr<AnswerGate> gate)
+{
+    // Joined before the gate is looked at: when this modem's own command opens it, its release
+    // is called too.
+    if (gate)
+        gate->Join(this, [this] { ReleaseHeldAnswers(); });
+    std::shared_ptr<AnswerGate> left;
+    {
+        std::lock_guard lock(m_lock);
+        left = std::exchange(m_gate, gate);
+        m_gateLine.clear();
+    }
+    if (left && left != gate) {
+        left->Leave(this);
+        ReleaseHeldAnswers();
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "answergate.h"
 #include "atengine.h"
 
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -90,6 +92,10 @@ public:
     void SetStoreRoutedCopies(bool store);
     // A modem that can only route: AT+CNMI=2,1 is refused.
     void SetRouteOnly(bool routeOnly);
+    // Joins the gate (leaving any other): answers to its command, and the answers after them,
+    // are held until every modem of the gate has been sent the command, or for the gate's limit
+    // at most. Echoes and unsolicited lines do not wait. Null leaves the gate.
+    void SetAnswerGate(std::shared_ptr<AnswerGate> gate);
 
     // The device leaves: its terminal side sees a hang-up, the link goes, the modem powers off
     // (messages from the network wait on the SIM). Replug brings it back on a new pseudo-terminal
@@ -112,14 +118,22 @@ private:
     {
         std::chrono::steady_clock::time_point due;
         QByteArray bytes;
+        bool answer = false;
+        bool held = false; // by the gate, until it opens or the due time comes
     };
 
     bool OpenDevice(QString *error);
     void CloseDevice();
     void Run();
-    // Queues bytes to go out after `delay`; an answer also waits for the answers before it.
-    void QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay, bool answer = false);
+    // Queues bytes to go out after `delay`; an answer also waits for the answers before it, and
+    // is held with them.
+    void QueueLocked(const QByteArray &bytes, std::chrono::milliseconds delay, bool answer = false,
+                     bool held = false);
     void QueuePiecesLocked(const QList<AtEngine::Piece> &pieces);
+    // True when the bytes complete a command line the gate waits for, heard or not.
+    bool GateAskedLocked(const QByteArray &bytes);
+    // The gate opened: the held answers go now, in their order.
+    void ReleaseHeldAnswers();
     std::chrono::milliseconds DelayForLocked(const QByteArray &command) const;
     void Wake();
     void Flush();
@@ -146,6 +160,8 @@ private:
     QList<QByteArray> m_chatterLines;
     int m_nextChatter = 0;
     std::chrono::steady_clock::time_point m_chatterDue;
+    std::shared_ptr<AnswerGate> m_gate;
+    QByteArray m_gateLine; // the command line arriving, as the gate looks at it
 
     int m_master = -1;
     int m_slave = -1; // held open so the master never sees a hang-up between terminals

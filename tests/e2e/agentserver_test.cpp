@@ -32,6 +32,11 @@ using vexa::test::WaitUntil;
 namespace {
 
 constexpr std::chrono::seconds ProgramDeadline{30};
+// A job of thousands of SMS takes as long as the machine makes it take: its waits fail only when
+// nothing has moved for a minute (the program's own pauses, a reconnect or a restart, last
+// seconds), and end together within the suite's limit for one test.
+constexpr std::chrono::seconds JobStall{60};
+constexpr std::chrono::seconds JobCap{240};
 
 // Records what an agent side hands on.
 class Host : public IAgentSideHost
@@ -260,15 +265,21 @@ protected:
     }
 
     int OnTheAir() const { return int(m_modem.SentMessages().size()); }
-    // Waits until the agent has a row for every number and an empty queue, then stops it.
-    void SettleAndStop(AgentPC &agent) const
+    // Waits while the job goes on the air until that many have gone.
+    bool WaitForOnTheAir(int sent)
     {
-        const bool settled = WaitUntil(
+        return m_job.WaitUntil([&] { return OnTheAir() >= sent; }, [&] { return OnTheAir(); });
+    }
+    // Waits until the agent has a row for every number and an empty queue, then stops it.
+    void SettleAndStop(AgentPC &agent)
+    {
+        // Each SMS that goes on the air, gets its row or leaves the queue moves the sum.
+        const bool settled = m_job.WaitUntil(
             [&] { return agent.RowCount() >= AgentPC::Numbers && agent.Queued() == 0; },
-            ProgramDeadline);
+            [&] { return OnTheAir() + agent.RowCount() - agent.Queued(); });
         EXPECT_TRUE(agent.Program().Terminate(ProgramDeadline));
-        ASSERT_TRUE(settled) << agent.RowCount() << " rows, " << agent.Queued() << " queued, "
-                             << OnTheAir() << " on the air";
+        ASSERT_TRUE(settled) << m_job.Why() << ": " << agent.RowCount() << " rows, "
+                             << agent.Queued() << " queued, " << OnTheAir() << " on the air";
     }
     // How often the modem sent to each number.
     std::map<QString, int> Sends() const
@@ -300,6 +311,7 @@ protected:
     std::unique_ptr<vexa::test::ChildProgram> m_server;
     unsigned m_port = 0;
     long m_desk2ID = 0;
+    vexa::test::ProgressDeadline m_job{JobStall, JobCap};
 };
 
 Received FromLibrary()
@@ -537,8 +549,8 @@ TEST_F(AgentServerTest, AnAgentStoppedAndKilledDuringAHandOverSendsEachNumberOnc
     // Stopped once 300 are on the air, killed once 1,500 are: each time in mid-hand-over.
     for (const auto &[sent, kill] : {std::pair{300, false}, std::pair{1500, true}}) {
         ASSERT_TRUE(agent.Program().Start());
-        ASSERT_TRUE(WaitUntil([&] { return OnTheAir() >= sent; }, ProgramDeadline))
-            << OnTheAir() << " on the air; " << agent.DebugLog().right(2000).toStdString();
+        ASSERT_TRUE(WaitForOnTheAir(sent)) << m_job.Why() << ": " << OnTheAir() << " on the air; "
+                                           << agent.DebugLog().right(2000).toStdString();
         ASSERT_TRUE(kill ? agent.Program().Kill(ProgramDeadline)
                          : agent.Program().Terminate(ProgramDeadline));
         ASSERT_LT(OnTheAir(), AgentPC::Numbers) << "the hand-over was over before the agent went";
@@ -570,8 +582,8 @@ TEST_F(AgentServerTest,
     WriteAgentIni(agent.Folder(), "Desk1");
     ASSERT_TRUE(agent.Program().Start());
     for (const int sent : {500, 1200, 2000}) {
-        ASSERT_TRUE(WaitUntil([&] { return OnTheAir() >= sent; }, ProgramDeadline))
-            << OnTheAir() << " on the air; " << m_folder.DebugLog().right(2000).toStdString();
+        ASSERT_TRUE(WaitForOnTheAir(sent)) << m_job.Why() << ": " << OnTheAir() << " on the air; "
+                                           << m_folder.DebugLog().right(2000).toStdString();
         StopServer(true);
         ASSERT_LT(OnTheAir(), AgentPC::Numbers)
             << "the hand-over was over before the server was killed";

@@ -22,6 +22,41 @@ bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return true;
 }
 
+ProgressDeadline::ProgressDeadline(std::chrono::milliseconds stall, std::chrono::milliseconds cap)
+    : m_stall(stall), m_cap(cap)
+{
+    m_since.start();
+}
+
+bool ProgressDeadline::WaitUntil(const std::function<bool()> &done,
+                                 const std::function<long long()> &count)
+{
+    m_why.clear();
+    long long last = count();
+    QElapsedTimer still;
+    still.start();
+    while (!done()) {
+        if (const long long now = count(); now != last) {
+            last = now;
+            still.restart();
+        }
+        if (still.elapsed() > m_stall.count() || m_since.elapsed() > m_cap.count()) {
+            if (done())
+                return true;
+            m_why = still.elapsed() > m_stall.count()
+                        ? "nothing moved for " + std::to_string(still.elapsed() / 1000)
+                              + " s (the count stood at " + std::to_string(last) + ")"
+                        : "still moving at the cap of " + std::to_string(m_cap.count() / 1000)
+                              + " s (the count at " + std::to_string(last) + ")";
+            return false;
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 int ThisThreadId()
 {
     return int(gettid());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace vexa::test {
 
@@ -9,6 +11,26 @@ namespace vexa::test {
 // Tests wait on outcomes with this instead of sleeping a guessed time.
 bool WaitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// Waits on long work that moves at the machine's pace: a slow machine that is still moving is
+// waited for, a program that stands still is not. A wait fails once the watched count has not
+// changed for the stall period; all waits of one deadline also end at its cap, counted from the
+// deadline's making, so a test stays within the suite's limit for one test.
+class ProgressDeadline
+{
+public:
+    ProgressDeadline(std::chrono::milliseconds stall, std::chrono::milliseconds cap);
+    // Polls (processing Qt events between polls) until done holds; false when the count stood
+    // still for the stall period or the cap passed, and Why() then says which.
+    bool WaitUntil(const std::function<bool()> &done, const std::function<long long()> &count);
+    std::string Why() const { return m_why; }
+
+private:
+    std::chrono::milliseconds m_stall;
+    std::chrono::milliseconds m_cap;
+    QElapsedTimer m_since;
+    std::string m_why;
+};
 
 // A bound a test sets on how soon something answers (a peer's own wait, say), stretched in a
 // sanitizer build, whose programs run several times slower; the outcome checked stays the same.

@@ -381,6 +381,18 @@ protected:
 
 TEST_F(DetectionTest, ProbesEveryPortAtOnceAndRecordsTheModems)
 {
+    // Waits that answers end are long, so a loaded machine only slows the probes: the silent port
+    // costs its wait for AT+CGMI, the port deaf to AT+CGSN that wait.
+    const int periods = int(vexa::test::AnswerWithin(3s) / timings.period);
+    for (int *wait : {&timings.manufacturerWait, &timings.serialNumberWait, &timings.imsiWait,
+                      &timings.messageFormatWait, &timings.modelNameWait, &timings.smsModeWait})
+        *wait = periods;
+    // Each modem answers AT+CGMI only once every port has been asked it, or as the probe's wait
+    // for it runs out: of probes run one after another, all but the last find no maker.
+    const auto everyPortAsked = std::make_shared<vexa::modemsim::AnswerGate>(
+        "AT+CGMI", int(m_modems.size()), timings.period * timings.manufacturerWait);
+    for (const auto &modem : m_modems)
+        modem->SetAnswerGate(everyPortAsked);
     ListAll();
     Recorder recorder;
     CModemDetection detection(NoMachineDevices(), timings,
@@ -413,7 +425,8 @@ TEST_F(DetectionTest, ProbesEveryPortAtOnceAndRecordsTheModems)
             modemsInReportOrder.push_back(report.comPort);
     EXPECT_EQ(order, modemsInReportOrder);
 
-    // All at once: every port had its AT+CGMI before the first probe ended.
+    // All at once: every port had its AT+CGMI before the first probe ended, which the held
+    // answers make so whatever the order of the threads.
     const auto firstEnd = *std::min_element(recorder.ends.begin(), recorder.ends.end());
     for (const auto &modem : m_modems) {
         const auto transcript = modem->Transcript();
@@ -421,7 +434,8 @@ TEST_F(DetectionTest, ProbesEveryPortAtOnceAndRecordsTheModems)
             return !e.fromModem && e.bytes.contains("AT+CGMI");
         });
         ASSERT_NE(cgmi, transcript.end()) << modem->TranscriptText().toStdString();
-        EXPECT_LT(cgmi->at, firstEnd);
+        EXPECT_LT(cgmi->at, firstEnd) << modem->DevicePath().toStdString()
+                                      << " was asked AT+CGMI after the first probe had ended";
         const auto first = std::find_if(transcript.begin(), transcript.end(),
                                         [](const auto &e) { return !e.fromModem; });
         EXPECT_TRUE(first->bytes.startsWith("ATE0\r")) << "echo off before anything else";
