@@ -197,7 +197,8 @@ QString CBaseAddrBkManager::MobileWithAreaCode(const QString &mobile) const
                            : mobile;
 }
 
-std::function<bool(const QString &)> CBaseAddrBkManager::TypedMobileMatch(const QString &typed) const
+std::function<bool(const QString &)>
+CBaseAddrBkManager::TypedMobileMatch(const QString &typed) const
 {
     return [typed, written = MobileWithAreaCode(typed)](const QString &stored) {
         return IsSameMobile(stored, typed) || IsSameMobile(stored, written);

@@ -214,10 +214,10 @@ TEST_F(BulkDialogsTest, MobileChangeFindsTheExistingNumberTypedTheNationalWay)
     {
         const char *name, *stored, *after;
     } contacts[] = {
-        {"Ann", "+46703334455", "+46703334466"},  // the form the book writes
-        {"Bo", "0703334455", "+46703334466"},     // as typed
-        {"Cy", "+460703334455", "+46703334466"},  // its last digits as typed
-        {"Di", "+46703334456", "+46703334456"},   // another number
+        {"Ann", "+46703334455", "+46703334466"}, // the form the book writes
+        {"Bo", "0703334455", "+46703334466"},    // as typed
+        {"Cy", "+460703334455", "+46703334466"}, // its last digits as typed
+        {"Di", "+46703334456", "+46703334456"},  // another number
     };
     std::vector<long> ids;
     for (const auto &c : contacts)

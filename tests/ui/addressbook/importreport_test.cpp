@@ -47,8 +47,8 @@ TEST(ImportReport, EachPassedNameIsReadWhole)
         EXPECT_TRUE(vexa::test::ReadsEntryWhole(*passed, entry));
         EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()))
             << dialog.frameGeometry().width() << " pixels wide";
-        vexa::test::SavePicture(dialog, QStringLiteral("import-result-%1.png")
-                                            .arg(c.scrolls ? "scrolled" : "long-name"));
+        vexa::test::SavePicture(
+            dialog,
+            QStringLiteral("import-result-%1.png").arg(c.scrolls ? "scrolled" : "long-name"));
     }
 }
-

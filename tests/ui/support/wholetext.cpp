@@ -148,8 +148,8 @@ QImage Repeated(const QImage &picture, int at, Qt::Orientation lines)
     };
     view.scrollTo(entry);
     std::vector<std::pair<QImage, int>> stops;
-    for (int at = across->minimum();; at = std::min(at + std::max(across->pageStep() / 2, 1),
-                                                    across->maximum())) {
+    for (int at = across->minimum();;
+         at = std::min(at + std::max(across->pageStep() / 2, 1), across->maximum())) {
         across->setValue(at);
         stops.push_back(row());
         if (at == across->maximum())
@@ -184,12 +184,13 @@ QImage Repeated(const QImage &picture, int at, Qt::Orientation lines)
             std::fill(seen.begin() + (part.left() - ink.left()),
                       seen.begin() + (part.right() - ink.left() + 1), true);
     }
-    if (const auto missing = std::find(seen.begin(), seen.end(), false); missing != seen.end())
+    if (std::find(seen.begin(), seen.end(), false) != seen.end())
         return ::testing::AssertionFailure()
-               << '"' << text.toStdString() << "\" is not shown whole: "
-               << std::count(seen.begin(), seen.end(), false) << " of its " << ink.width()
-               << " columns of ink are cut or never in sight in a list "
-               << view.viewport()->width() << " pixels wide";
+               << '"' << text.toStdString()
+               << "\" is not shown whole: " << std::count(seen.begin(), seen.end(), false)
+               << " of its " << ink.width()
+               << " columns of ink are cut or never in sight in a list " << view.viewport()->width()
+               << " pixels wide";
     return ::testing::AssertionSuccess();
 }
 

@@ -34,8 +34,7 @@ XvfbDisplay::XvfbDisplay(QSize screen)
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"),
                     QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                    QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_server.waitForStarted()) {
         m_error = QStringLiteral("Xvfb could not start (Debian's xvfb package): %1")
                       .arg(m_server.errorString());
