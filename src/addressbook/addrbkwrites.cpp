@@ -396,18 +396,18 @@ int CAddrBkEngine::ChangeMobileNumber(const QString &oldMobile, const QString &n
         return !onlyUserIDs
                || std::find(onlyUserIDs->begin(), onlyUserIDs->end(), userID) != onlyUserIDs->end();
     };
+    const auto isOld = TypedMobileMatch(oldMobile);
     int changed = 0;
-    const int result
-        = ChangeContacts(QStringLiteral("Changing a mobile number"),
-                         [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
-                             for (size_t i = 0; i < contacts.size(); ++i)
-                                 if (IsSameMobile(contacts[i].ContactInfoStr[1], oldMobile)
-                                     && chosen(contacts[i].UserID)) {
-                                     changes.push_back({i, contacts[i]});
-                                     changes.back().contact.ContactInfoStr[1] = newMobile;
-                                 }
-                             changed = int(changes.size());
-                         });
+    const int result = ChangeContacts(
+        QStringLiteral("Changing a mobile number"),
+        [&](const std::vector<CUser> &contacts, std::vector<Change> &changes) {
+            for (size_t i = 0; i < contacts.size(); ++i)
+                if (isOld(contacts[i].ContactInfoStr[1]) && chosen(contacts[i].UserID)) {
+                    changes.push_back({i, contacts[i]});
+                    changes.back().contact.ContactInfoStr[1] = newMobile;
+                }
+            changed = int(changes.size());
+        });
     if (result == Ok)
         count += changed;
     return result;

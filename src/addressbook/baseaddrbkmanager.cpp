@@ -197,6 +197,14 @@ QString CBaseAddrBkManager::MobileWithAreaCode(const QString &mobile) const
                            : mobile;
 }
 
+std::function<bool(const QString &)>
+CBaseAddrBkManager::TypedMobileMatch(const QString &typed) const
+{
+    return [typed, written = MobileWithAreaCode(typed)](const QString &stored) {
+        return IsSameMobile(stored, typed) || IsSameMobile(stored, written);
+    };
+}
+
 void CBaseAddrBkManager::SetDefaultAreaCode(const QString &value)
 {
     StoreText(DefaultAreaCode, "DefaultAreaCode", value);

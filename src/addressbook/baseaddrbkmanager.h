@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,8 +80,8 @@ public:
         = 0;
     virtual long FindUserIDByNameAndMobile(const QString &name, const QString &mobile) = 0;
     virtual void ReplaceContactTags(QString &message, long userID) = 0;
-    // Gives every contact whose mobile is the old one (the last-digits rule) the new one; with
-    // onlyUserIDs, only those of these contacts (the ones the user was shown and confirmed).
+    // Gives every contact whose mobile is the old one as typed (TypedMobileMatch) the new one;
+    // with onlyUserIDs, only those of these contacts (the ones the user was shown and confirmed).
     virtual int ChangeMobileNumber(const QString &oldMobile, const QString &newMobile, int &count,
                                    const std::vector<long> *onlyUserIDs = nullptr)
         = 0;
@@ -156,6 +157,11 @@ public:
     // it; with IncludeAreaCode on, a number without "+" in its international form for
     // DefaultAreaCode; otherwise as it stands.
     QString MobileWithAreaCode(const QString &mobile) const;
+    // Which stored mobiles a number a user typed names: by the last-digits rule, those that match
+    // it as typed or as the address book writes it (MobileWithAreaCode). So "0703334455" finds
+    // the contact stored as "+46703334455", and still one stored as "0703334455" or
+    // "+460703334455". The typed number is read once, here.
+    std::function<bool(const QString &stored)> TypedMobileMatch(const QString &typed) const;
     void SetDefaultAreaCode(const QString &value);
     void SetIncludeAreaCode(int value);
     void SetDefaultSMSSubscribe(int value);

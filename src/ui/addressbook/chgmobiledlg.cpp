@@ -52,10 +52,11 @@ void CChgMobileDlg::OnChange()
     // The user sees whom the change reaches and confirms it; only those contacts are changed.
     std::vector<CUser> contacts;
     addrBk.GetAllContacts(contacts);
+    const auto isOld = addrBk.TypedMobileMatch(oldMobile);
     std::vector<long> confirmed;
     QStringList lines;
     for (const CUser &contact : contacts)
-        if (CBaseAddrBkManager::IsSameMobile(contact.ContactInfoStr[1], oldMobile)) {
+        if (isOld(contact.ContactInfoStr[1])) {
             confirmed.push_back(contact.UserID);
             if (lines.size() < MaxListed)
                 lines << QStringLiteral("%1 (%2)").arg(contact.ContactInfoStr[0],

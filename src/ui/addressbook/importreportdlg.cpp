@@ -13,9 +13,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringListModel>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +58,15 @@ public:
 private:
     const std::vector<CUser> &m_failed;
 };
+
+// Each name can be read whole: the list is as wide as its longest name, up to half the screen's
+// width (the failed list beside it needs room too), and scrolls sideways beyond that.
+void FitLongestName(QListView *list)
+{
+    const int longest = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                        + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::min(longest, list->screen()->availableGeometry().width() / 2));
+}
 
 } // namespace
 
@@ -98,7 +111,7 @@ void CImportReportDlg::OnInitDialog()
     auto *passedList = new QListView(this);
     passedList->setObjectName(QStringLiteral("passedList"));
     passedList->setModel(sorted);
-    passedList->setUniformItemSizes(true);
+    FitLongestName(passedList);
 
     auto *failedCount = new QLabel(QStringLiteral("Total number: %1").arg(m_failed.size()), this);
     failedCount->setObjectName(QStringLiteral("failedCount"));
@@ -138,6 +151,7 @@ void CImportReportDlg::OnInitDialog()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lists);
     layout->addLayout(buttons);
+    layout->activate(); // the window has its size before it is placed on the screen
     connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
     connect(save, &QPushButton::clicked, this, &CImportReportDlg::SaveReport);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

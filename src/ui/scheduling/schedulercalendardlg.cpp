@@ -7,6 +7,10 @@
 #include "scheduling/scheduler.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +18,10 @@ const QColor HeaderColour(168, 210, 210);
 const QColor NightColour(250, 254, 175);
 const QColor DayColour(250, 254, 140);
 const QColor EntryTextColour(255, 0, 0);
+
+// Room for the window manager's frame and title bar around the window, which are not known
+// before it is shown.
+const QSize FrameRoom(16, 48);
 
 const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
@@ -57,6 +65,7 @@ CSchedulerCalendarDlg::CSchedulerCalendarDlg(QWidget *parent)
     m_ui->monthCalendar->setFirstDayOfWeek(Qt::Sunday);
     m_ui->monthCalendar->setSelectedDate(vexa::platform::Clock::Now().date());
     InitGrid();
+    FitWeekOnScreen();
 
     connect(m_ui->monthCalendar, &QCalendarWidget::selectionChanged, this,
             &CSchedulerCalendarDlg::OnDateSelected);
@@ -141,6 +150,24 @@ void CSchedulerCalendarDlg::InitGrid()
     for (int column = 1; column < Columns; ++column)
         grid->setColumnWidth(column, DayColumnWidth);
     FillGrid();
+}
+
+// The window opens as wide as the whole week where the screen has room for it. On a narrower
+// screen it takes the screen's width, its title bar in view, and the grid scrolls sideways; the
+// grid keeps room for the hour labels and two days.
+void CSchedulerCalendarDlg::FitWeekOnScreen()
+{
+    QTableWidget *grid = m_ui->weekGrid;
+    grid->setMinimumWidth(HourColumnWidth + 2 * DayColumnWidth);
+    int week = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < Columns; ++column)
+        week += grid->columnWidth(column);
+    QSize whole = sizeHint();
+    whole.rwidth() += week - std::max(grid->sizeHint().width(), grid->minimumWidth());
+    // It opens over its parent, on the parent's screen.
+    const QScreen *room = parentWidget() ? parentWidget()->screen() : screen();
+    resize(whole.boundedTo(room->availableGeometry().size() - FrameRoom)
+               .expandedTo(minimumSizeHint()));
 }
 
 void CSchedulerCalendarDlg::SetDayHeaders()

@@ -52,6 +52,7 @@ public:
 
 private:
     void ReadChecks();
+    void FitWeekOnScreen();
 
     std::unique_ptr<Ui::CSchedulerCalendarDlg> m_ui;
     Week m_week;

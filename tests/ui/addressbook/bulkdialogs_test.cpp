@@ -202,6 +202,34 @@ TEST_F(BulkDialogsTest, MobileChangeWritesANationalNumberInItsInternationalForm)
     EXPECT_EQ(Stored(ann).ContactInfoStr[1], "+46703334455");
 }
 
+// Contacts are stored the international way, and people type the number the national way: the
+// existing number finds a contact in either form, and one stored in another form still matches
+// it as typed.
+TEST_F(BulkDialogsTest, MobileChangeFindsTheExistingNumberTypedTheNationalWay)
+{
+    SetAddressBookKey("DefaultAreaCode", "+46");
+    StartEngine();
+    m_driver.AnswerMessageBox("Change them?", QMessageBox::Yes);
+    const struct
+    {
+        const char *name, *stored, *after;
+    } contacts[] = {
+        {"Ann", "+46703334455", "+46703334466"}, // the form the book writes
+        {"Bo", "0703334455", "+46703334466"},    // as typed
+        {"Cy", "+460703334455", "+46703334466"}, // its last digits as typed
+        {"Di", "+46703334456", "+46703334456"},  // another number
+    };
+    std::vector<long> ids;
+    for (const auto &c : contacts)
+        ids.push_back(Add(c.name, c.stored));
+    Change("0703334455", "0703334466");
+    EXPECT_EQ(m_driver.MessageBoxes().back().text,
+              "3 contacts has changed the mobile number from 0703334455 to +46703334466 "
+              "successfully.");
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(Stored(ids[i]).ContactInfoStr[1], contacts[i].after) << contacts[i].name;
+}
+
 TEST_F(BulkDialogsTest, MobileChangeRefusesEmptyNumbersAndReportsFailures)
 {
     auto empty = Change("9123", "");

@@ -1,17 +1,23 @@
 // The week calendar is how a user checks when scheduled SMS will go out: every send time must
 // land in the cell of its own day and hour, no time outside the week may show, the filters must
-// pick by state, and a summer-time change in the week must not shift or drop a day.
+// pick by state, and a summer-time change in the week must not shift or drop a day. On a screen
+// narrower than the week the window still opens on it.
 #include "schedulinguifixture.h"
 
 #include "ui/scheduling/schedulercalendardlg.h"
 #include "ui/support/picture.h"
+#include "ui/support/xvfbdisplay.h"
 #include "ui/widgets/monthcalctrlex.h"
 
 #include "support/scopedtimezone.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using vexa::test::Find;
 
@@ -217,4 +223,46 @@ TEST_F(SchedulerCalendarTest, AWeekAcrossTheEndOfSummerTimeHasSevenDays)
     EXPECT_EQ(Headers(dialog), QStringList({"Sun (29/3)", "Mon (30/3)", "Tue (31/3)", "Wed (1/4)",
                                             "Thu (2/4)", "Fri (3/4)", "Sat (4/4)"}));
     EXPECT_EQ(dialog.CurrentWeek()[1], At(2026, 3, 30, 0, 0));
+}
+
+// A screen of 1280 x 1024 is narrower than the whole week beside the month calendar: the window
+// must still open on it with its frame and title bar (and so its buttons) in view, the day
+// columns as wide as ever and the week scrolling sideways.
+TEST(SchedulerCalendarOnScreen, OpensOnAScreenNarrowerThanTheWeek)
+{
+    vexa::test::XvfbDisplay display({1280, 1024});
+    if (!display.Error().isEmpty())
+        GTEST_SKIP() << display.Error().toStdString();
+    const QString manager = display.StartWindowManager();
+    ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString screen = folder.filePath("screen.png");
+
+    QProcess calendar;
+    calendar.setProcessEnvironment(display.Environment());
+    calendar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    calendar.start(VEXA_CALENDAR_ON_SCREEN, {screen});
+    ASSERT_TRUE(calendar.waitForFinished(180000));
+    ASSERT_EQ(calendar.exitCode(), 0);
+    QMap<QString, QList<int>> seen; // "frame" -> x, y, width, height
+    for (const QByteArray &line : calendar.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        for (const QByteArray &number : words.mid(1))
+            seen[QString::fromLatin1(words[0])] << number.toInt();
+    }
+    const auto rect = [&](const char *name) {
+        const QList<int> n = seen.value(name);
+        return n.size() == 4 ? QRect(n[0], n[1], n[2], n[3]) : QRect();
+    };
+    const QRect window = rect("window"), frame = rect("frame"), available = rect("available");
+    ASSERT_TRUE(frame.contains(window) && frame.top() < window.top())
+        << "the window manager framed the window with a title bar";
+    EXPECT_TRUE(available.contains(frame))
+        << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+        << frame.height() << " on a screen of " << available.width() << 'x' << available.height();
+    ASSERT_EQ(seen.value("grid").size(), 2);
+    EXPECT_GT(seen["grid"][0], 0) << "the week scrolls sideways";
+    EXPECT_EQ(seen["grid"][1], 140) << "a day column keeps its width";
+    vexa::test::SavePicture(QImage(screen), "scheduler-calendar-1280x1024.png");
 }

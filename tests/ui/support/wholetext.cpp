@@ -10,9 +10,13 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <vector>
 
 namespace vexa::test {
 
@@ -124,6 +128,70 @@ QImage Repeated(const QImage &picture, int at, Qt::Orientation lines)
     return ::testing::AssertionFailure()
            << '"' << cell.data().toString().toStdString() << "\" is cut in a row " << height
            << " pixels high; its ink spans " << InkBox(roomy, blank).height() << " pixel lines";
+}
+
+::testing::AssertionResult ReadsEntryWhole(QAbstractItemView &view, const QModelIndex &entry)
+{
+    // The list laid out as it stands now, the scroll bar's range and the entries' places alike.
+    const auto layOut = [&view] {
+        QCoreApplication::processEvents();
+        view.doItemsLayout();
+    };
+    layOut();
+    QScrollBar *across = view.horizontalScrollBar();
+    const int value = across->value();
+    // The entry's row of the viewport, and where the entry begins in it.
+    const auto row = [&] {
+        const QRect place = view.visualRect(entry);
+        const QRect strip(0, place.top(), view.viewport()->width(), place.height());
+        return std::pair{view.viewport()->grab(strip).toImage(), place.left()};
+    };
+    view.scrollTo(entry);
+    std::vector<std::pair<QImage, int>> stops;
+    for (int at = across->minimum();;
+         at = std::min(at + std::max(across->pageStep() / 2, 1), across->maximum())) {
+        across->setValue(at);
+        stops.push_back(row());
+        if (at == across->maximum())
+            break;
+    }
+    const QSize size = view.size();
+    const QString text = entry.data().toString();
+    view.resize(size.width() + view.fontMetrics().horizontalAdvance(text) + 60, size.height());
+    layOut();
+    view.scrollTo(entry);
+    across->setValue(across->minimum());
+    const auto [roomy, roomyLeft] = row();
+    view.resize(size);
+    layOut();
+    across->setValue(value);
+    // At the viewport's right end, well past the text, lies the row's background alone.
+    const QRect ink = InkBox(roomy, Repeated(roomy, roomy.width() - 2, Qt::Vertical));
+    if (ink.isEmpty())
+        return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" draws nothing";
+    std::vector<bool> seen(size_t(ink.width()), false);
+    for (const auto &[shown, left] : stops) {
+        if (shown.height() != roomy.height())
+            return ::testing::AssertionFailure() << "the entry's row is not alike each time";
+        // The columns of the roomy row that this stop shows, and whether it shows them alike.
+        const int shift = left - roomyLeft;
+        const QRect part = ink.intersected(QRect(-shift, 0, shown.width(), shown.height()));
+        bool alike = !part.isEmpty();
+        for (int x = part.left(); alike && x <= part.right(); ++x)
+            for (int y = part.top(); alike && y <= part.bottom(); ++y)
+                alike = shown.pixel(x + shift, y) == roomy.pixel(x, y);
+        if (alike)
+            std::fill(seen.begin() + (part.left() - ink.left()),
+                      seen.begin() + (part.right() - ink.left() + 1), true);
+    }
+    if (std::find(seen.begin(), seen.end(), false) != seen.end())
+        return ::testing::AssertionFailure()
+               << '"' << text.toStdString()
+               << "\" is not shown whole: " << std::count(seen.begin(), seen.end(), false)
+               << " of its " << ink.width()
+               << " columns of ink are cut or never in sight in a list " << view.viewport()->width()
+               << " pixels wide";
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult ShowsWholeValue(QLineEdit &field)

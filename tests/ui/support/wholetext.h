@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QLineEdit;
+class QModelIndex;
 class QTableView;
 class QWidget;
 
@@ -18,6 +19,12 @@ namespace vexa::test {
 // column (through the window's own way of filling it).
 ::testing::AssertionResult DrawsNameWhole(QAbstractItemView &view, int row, int column,
                                           const std::function<void(const QString &)> &show);
+
+// Whether a list's entry can be read whole, judged by its pixels: the text's ink, as the list
+// draws it when it is wide enough for it, all there in what the list shows, the list scrolled
+// sideways from one end to the other where it is narrower (each part of the ink shown at one of
+// the stops, none of it shortened with "..." or cut off).
+::testing::AssertionResult ReadsEntryWhole(QAbstractItemView &view, const QModelIndex &entry);
 
 // Whether a grid's cell draws its text whole, judged by its pixels: the text's ink, as the grid
 // draws it when the cell's row has room to spare, all there in the cell as shown (a text wrapped

@@ -26,14 +26,15 @@ void Stop(QProcess &process)
 
 } // namespace
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(QSize screen)
 {
     // -displayfd: the server takes the first free display number and writes it to standard
     // output once it accepts connections.
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_server.waitForStarted()) {
         m_error = QStringLiteral("Xvfb could not start (Debian's xvfb package): %1")
                       .arg(m_server.errorString());

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <vector>
@@ -11,13 +12,14 @@ struct xcb_connection_t;
 
 namespace vexa::test {
 
-// An X server of the test's own (Debian's Xvfb, 1024x768 at 24 bits) on a display number it
-// picks itself, for tests of what a screen really shows; it ends with the object, and so does
-// the window manager started on it. Programs started with Environment() run their windows on it.
+// An X server of the test's own (Debian's Xvfb, of the screen size given, at 24 bits) on a
+// display number it picks itself, for tests of what a screen really shows; it ends with the
+// object, and so does the window manager started on it. Programs started with Environment() run
+// their windows on it.
 class XvfbDisplay
 {
 public:
-    XvfbDisplay();
+    explicit XvfbDisplay(QSize screen = {1024, 768});
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
