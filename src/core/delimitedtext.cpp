@@ -123,7 +123,23 @@ struct SeparatedReading
     // speaks for it; each separator followed by a blank, as punctuation inside text is
     // ("Storgatan 1, 3 tr") and a separator a program writes is not, speaks against it.
     int signs = 0;
+    int numbers = 0; // values that are a number whole
 };
+
+// A value that is a number whole (a phone number "+46 70-123 45 67", a postcode, an amount
+// "12,5") means something on its own; a piece cut out of a text ("3 tr", "Lund") seldom does.
+bool IsNumber(QStringView value)
+{
+    value = value.trimmed();
+    if (value.startsWith(QLatin1Char('+')))
+        value = value.sliced(1);
+    if (value.isEmpty() || !value.front().isDigit() || !value.back().isDigit())
+        return false;
+    return std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c.isDigit() || c == QLatin1Char(' ') || c == QLatin1Char('-')
+               || c == QLatin1Char('.') || c == QLatin1Char(',');
+    });
+}
 
 // A value that holds nothing, or nothing but the other separator (the "," that ends a row of
 // group names read at semicolons), adds no column at the end of a row.
@@ -142,6 +158,8 @@ SeparatedReading ReadAt(const QString &text, const QString &separator, QChar oth
             continue;
         const QList<Cell> cells = SplitCells(record, separator);
         qsizetype width = cells.size();
+        reading.numbers += int(std::count_if(cells.begin(), cells.end(),
+                                             [](const Cell &cell) { return IsNumber(cell.text); }));
         if (width > 1) {
             for (qsizetype i = 0; i < width; ++i) {
                 const QString &value = cells[i].text;
@@ -190,10 +208,14 @@ CsvSeparatorChoice CsvSeparator(const QString &text)
         return pick(s.agreeing > c.agreeing);
     if (c.signs != s.signs)
         return pick(s.signs > c.signs);
-    if (c.width != s.width)
-        return pick(s.width > c.width);
-    if (c.exact != s.exact)
-        return pick(s.exact > c.exact);
+    // Counting values is a weak sign: a semicolon file whose addresses hold commas without blanks
+    // ("Storgatan 1,3 tr,222 22 Lund") makes more values at commas. So the count decides only
+    // where the values' meaning agrees: the reading it favours keeps more numbers whole.
+    const auto favours
+        = [](int semicolons, int commas) { return (semicolons > commas) - (semicolons < commas); };
+    const int byCount = c.width != s.width ? favours(s.width, c.width) : favours(s.exact, c.exact);
+    if (byCount != 0 && byCount == favours(s.numbers, c.numbers))
+        return pick(byCount > 0);
     return {comma, true};
 }
 

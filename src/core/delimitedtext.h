@@ -27,7 +27,7 @@ QStringList SplitRecords(const QString &text, const QString &separator);
 struct CsvSeparatorChoice
 {
     QString separator;      // "," or ";"
-    bool undecided = false; // the text reads as well at either: the comma was taken
+    bool undecided = false; // the text reads plausibly at either: the comma was taken
 };
 
 // The separator that cuts the text's rows into the same number of values, and whose values read
@@ -39,8 +39,11 @@ struct CsvSeparatorChoice
 // the one more rows agree on; then the one its values speak for: values in quotes as a program
 // writes them count for a separator, a separator followed by a blank, as punctuation inside a
 // value is ("Storgatan 1, Lund") and a separator a program writes is not, counts against it; then
-// the one that makes more values; then the one that more rows have exactly. What is still even
-// is undecided and read at commas.
+// the one that makes more values, or as many with more rows of exactly that many, where it also
+// keeps more values that are numbers whole (phone numbers, postcodes): a count alone decides
+// nothing, as a semicolon file whose addresses hold commas without blanks ("Storgatan 1,3 tr,
+// Lund") makes more values at commas. What is left is undecided (both readings stay plausible)
+// and read at commas.
 CsvSeparatorChoice CsvSeparator(const QString &text);
 
 // Rows to file bytes: UTF-16LE with a byte-order mark, every row ended by CR LF. No rows, no bytes.

@@ -546,7 +546,8 @@ TEST_F(ImportTest, ACsvIsReadAtTheSeparatorItsRowsAgreeOn)
 // left undecided. The program's own export writes its group names "Staff;VIP;Board;", so a
 // contact in more groups than the export has fields holds more semicolons than commas; a
 // Swedish address "Storgatan 1, 3 tr, 222 22 Lund, Sverige" holds more commas than its row has
-// semicolons. Neither count may decide against what the values show.
+// semicolons. Neither count may decide against what the values show, nor alone where they show
+// nothing: the file is then left undecided.
 TEST_F(ImportTest, EachCsvIsCutIntoTheCellsItWasWrittenWith)
 {
     using Rows = QList<QStringList>;
@@ -576,6 +577,9 @@ TEST_F(ImportTest, EachCsvIsCutIntoTheCellsItWasWrittenWith)
         {"commas, group names ended by semicolons",
          "Ann T,9111 1111,A;B;\r\nBen,92222222,a\r\n,93333333,C\r\n",
          {{"Ann T", "9111 1111", "A;B;"}, {"Ben", "92222222", "a"}, {"", "93333333", "C"}}},
+        {"commas, group names ended as the export ends them, nothing quoted",
+         "Ann,91111111,Staff;VIP;Board;,\r\nBen,92222222,VIP;Board;,\r\n",
+         {{"Ann", "91111111", "Staff;VIP;Board;", ""}, {"Ben", "92222222", "VIP;Board;", ""}}},
         // Semicolons, with commas in the values.
         {"semicolons, more commas than semicolons in every row",
          "Åsa Ängström;0701230051;Storgatan 1, 3 tr, 222 22 Lund, Sverige\r\n"
@@ -633,6 +637,9 @@ TEST_F(ImportTest, EachCsvIsCutIntoTheCellsItWasWrittenWith)
          {{"Eva", "Storgatan 1, Lund", "0701"},
           {"Bo", "Torget 2, Ystad"},
           {"Cy", "Gatan 3, Malmö", "0703"}}},
+        {"semicolons, amounts with a decimal comma",
+         "Eva Berg;0701234567;12,5\r\nBo Ek;0702345678;7,25\r\n",
+         {{"Eva Berg", "0701234567", "12,5"}, {"Bo Ek", "0702345678", "7,25"}}},
         {"semicolons, quoted values holding commas",
          "Eva;0701;\"Gatan 1, Lund\"\r\nBo;0702;\"Gatan 2, Ystad\"",
          {{"Eva", "0701", "Gatan 1, Lund"}, {"Bo", "0702", "Gatan 2, Ystad"}}},
@@ -693,7 +700,7 @@ TEST_F(ImportTest, EachCsvIsCutIntoTheCellsItWasWrittenWith)
         {"one column", "Name\r\nAnn\r\n", {{"Name"}, {"Ann"}}},
         {"one column of full names", "Eva Berg\r\nBo Ek\r\n", {{"Eva Berg"}, {"Bo Ek"}}},
         {"an empty file", "", {}},
-        // Nothing tells them apart: commas, and the user is told.
+        // Nothing tells them apart, or only a count does: commas, and the user is told.
         {"a tie", "Name;Mobile,Group\r\n", {{"Name;Mobile", "Group"}}, true},
         {"as many of each in every row, no blanks",
          "Eva;0701;a,b,c\r\nBo;0702;c,d,e\r\n",
@@ -704,6 +711,19 @@ TEST_F(ImportTest, EachCsvIsCutIntoTheCellsItWasWrittenWith)
          "tr,Malmö\r\n",
          {{"Eva Berg;0701234567;Storgatan 1", "3 tr", "Lund"},
           {"Bo Ek;0702345678;Kungsgatan 2", "1 tr", "Malmö"}},
+         true},
+        {"more commas than semicolons in every row, no blanks",
+         "Eva Berg;0701234567;Storgatan 1,3 tr,222 22 Lund,Sverige\r\n"
+         "Bo Ek;0702345678;Kungsgatan 2,1 tr,211 22 Malmö,Sverige\r\n"
+         "Cia Lind;0703456789;Torget 3,2 tr,271 39 Ystad,Sverige\r\n",
+         {{"Eva Berg;0701234567;Storgatan 1", "3 tr", "222 22 Lund", "Sverige"},
+          {"Bo Ek;0702345678;Kungsgatan 2", "1 tr", "211 22 Malmö", "Sverige"},
+          {"Cia Lind;0703456789;Torget 3", "2 tr", "271 39 Ystad", "Sverige"}},
+         true},
+        {"more commas than semicolons in every row, no blanks, no numbers",
+         "Eva Berg;Storgatan 1,3 tr,Lund,Sverige\r\nBo Ek;Kungsgatan 2,1 tr,Malmö,Sverige\r\n",
+         {{"Eva Berg;Storgatan 1", "3 tr", "Lund", "Sverige"},
+          {"Bo Ek;Kungsgatan 2", "1 tr", "Malmö", "Sverige"}},
          true},
     };
     for (const auto &c : cases) {
