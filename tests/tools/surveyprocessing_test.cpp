@@ -422,16 +422,19 @@ QStringList Jobs(const std::vector<vexa::test::SentJob> &sent)
     return jobs;
 }
 
+// Makes the Monday survey one of the agent's calls, with its own text.
+std::function<void(CCCSurveyInfo &)> OfAgent(const QString &agent, const QString &message)
+{
+    return [=](CCCSurveyInfo &s) {
+        s.CCSurveyMsg = message;
+        s.AgentID = agent;
+    };
+}
+
 TEST_P(SurveyProcessingTest, DueSMSGoInRunsOfOneSurveyAndAreLogged)
 {
-    const CCCSurveyInfo a = AddSurvey([](CCCSurveyInfo &s) {
-        s.CCSurveyMsg = "A?";
-        s.AgentID = "1";
-    });
-    const CCCSurveyInfo b = AddSurvey([](CCCSurveyInfo &s) {
-        s.CCSurveyMsg = "B?";
-        s.AgentID = "2";
-    });
+    const CCCSurveyInfo a = AddSurvey(OfAgent("1", "A?"));
+    const CCCSurveyInfo b = AddSurvey(OfAgent("2", "B?"));
     AddCall({QTime(9, 30), "a1", "6591000001", 60, "1"});
     AddCall({QTime(9, 31), "b1", "6591000002", 60, "2"});
     m_engine->ProcessSurveys();
@@ -579,14 +582,8 @@ TEST_P(SurveyProcessingTest, ARefusedJobIsNotLoggedAndIsTriedAgainAfterARestart)
 TEST_P(SurveyProcessingTest, SMSDueWhileThePermitHasLapsedGoOutOnceWhenItIsRenewed)
 {
     vexa::test::PermitLapse permit;
-    const CCCSurveyInfo a = AddSurvey([](CCCSurveyInfo &s) {
-        s.CCSurveyMsg = "A?";
-        s.AgentID = "1";
-    });
-    const CCCSurveyInfo b = AddSurvey([](CCCSurveyInfo &s) {
-        s.CCSurveyMsg = "B?";
-        s.AgentID = "2";
-    });
+    const CCCSurveyInfo a = AddSurvey(OfAgent("1", "A?"));
+    const CCCSurveyInfo b = AddSurvey(OfAgent("2", "B?"));
     AddCall({QTime(9, 30), "a1", "6591000001", 60, "1"});
     AddCall({QTime(9, 31), "b1", "6591000002", 60, "2"});
     m_engine->ProcessSurveys();
