@@ -31,6 +31,7 @@ CAutoResponseManager::~CAutoResponseManager()
     m_stopFetches.Cancel();
     m_fetcher.Stop();
     m_loop.Stop();
+    m_onHold.LetGo();
 }
 
 int CAutoResponseManager::Init()
@@ -67,10 +68,11 @@ int CAutoResponseManager::Init()
         const bool started = m_loop.Start(
             QStringLiteral("AutoResponseLoop"),
             [this] {
+                m_onHold.Send();
                 FetchReceivedSMS();
                 ProcessReceivedSMS();
-                return m_waiting.empty() ? vexa::platform::WorkerThread::Forever
-                                         : std::chrono::milliseconds(100);
+                return m_waiting.empty() && m_onHold.Empty() ? vexa::platform::WorkerThread::Forever
+                                                             : std::chrono::milliseconds(100);
             },
             [] { Note(QStringLiteral("Auto Response Loop Thread exited")); });
         if (!started) {
@@ -101,6 +103,7 @@ void CAutoResponseManager::Stop()
     m_loop.Stop();
     for (const Received &received : m_fetchBox.TakeAll())
         LeftByStop(received);
+    m_onHold.LetGo();
     m_patternManager.CleanUp();
     m_actionFactory.CleanUp();
 }
@@ -139,6 +142,7 @@ int CAutoResponseManager::LoadPendingRules()
 void CAutoResponseManager::SendReply(const QString &number, const QString &message,
                                      int msgType) const
 {
+    const RepliesOnHold::Scope onHold(m_onHold);
     SubmitReplyJob(number, message, msgType);
 }
 
@@ -197,6 +201,9 @@ void CAutoResponseManager::ProcessReceivedSMS()
 bool CAutoResponseManager::RunReceived(Received &received)
 {
     if (received.mark == 0) {
+        // Nothing runs these rules again: a reply refused while this program may not send is
+        // put on hold itself.
+        const RepliesOnHold::Scope onHold(m_onHold);
         RunRules(received.item, *received.pass);
         return true;
     }
@@ -303,15 +310,17 @@ void CAutoResponseManager::RunRules(SMS_RCV_ITEM &item)
 void CAutoResponseManager::RunRules(SMS_RCV_ITEM &item, RulePass &pass)
 {
     const QString sender = item.Sender;
+    // Sent as the actions send theirs: a refusal goes to the pass's scope, which counts it for a
+    // marked SMS's rules to run again or puts the reply on hold.
     if (item.Message.isEmpty() && GetEmptySMSActive()) {
-        SendReply(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());
+        SubmitReplyJob(sender, GetEmptySMSMessage(), GetEmptySMSMsgType());
         return;
     }
     const bool matched = WalkRules(item, sender, pass.rules, true, [&](size_t ruleIndex) {
         RunActions(pass.rules[ruleIndex], ruleIndex, item, sender, &pass);
     });
     if (!matched && GetFitNoRulesActive())
-        SendReply(sender, GetFitNoRulesMessage(), GetFitNoRulesMsgType());
+        SubmitReplyJob(sender, GetFitNoRulesMessage(), GetFitNoRulesMsgType());
 }
 
 bool CAutoResponseManager::WalkRules(const SMS_RCV_ITEM &item, const QString &senderNumber,

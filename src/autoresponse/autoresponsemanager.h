@@ -11,6 +11,7 @@
 #include "msgpatternmanager.h"
 #include "platform/httpcancel.h"
 #include "platform/workerthread.h"
+#include "repliesonhold.h"
 #include "rule.h"
 #include "rulesummary.h"
 
@@ -39,6 +40,9 @@
 // goes to the fetch thread first, which runs those waits (CActionItem::Prepare) while the loop
 // goes on with the SMS after it; once they are done the SMS comes back and its rules run in one
 // short write. A stop cancels the waits at once and leaves such an SMS's mark for the next start.
+//
+// A reply to an SMS without a mark, whose rules are never run again, and the caller reply are put
+// on hold when refused because this program may not send now; the loop sends them once it may.
 class CAutoResponseManager
 {
 public:
@@ -95,8 +99,9 @@ public:
     // also when that begins while its rules run, and the mark goes once its rules have run. Init
     // posts the SMS whose marks a kill left.
     void PostRecordedSms(const SMS_RCV_ITEM &item, long mark);
-    // One text to one number as a high-priority job (the fixed replies, the caller reply of the
-    // modem decoders). Runs on the caller's thread; dropped while the interfaces are not started.
+    // One text to one number as a high-priority job (the caller reply of the modem decoders).
+    // Runs on the caller's thread; dropped while the interfaces are not started, and put on hold
+    // while this program may not send (the loop sends it once it may).
     void SendReply(const QString &number, const QString &message, int msgType) const;
 
     // One pass of the loop: take the inbox, then work through it. Loop thread only.
@@ -246,6 +251,9 @@ private:
     // An SMS whose waits a stop cut short: logged; a marked one runs at the next start.
     static void LeftByStop(const Received &received);
 
+    // Replies to SMS without a mark and caller replies, refused while this program may not send;
+    // the loop sends them once it may. Filled from any thread, so also by the const SendReply.
+    mutable RepliesOnHold m_onHold{[this] { m_loop.Wake(); }};
     CMailBox<Received> m_inbox;
     std::vector<Received> m_workList; // loop thread only
     std::vector<Received> m_waiting;  // loop thread only: SMS waiting for the interfaces

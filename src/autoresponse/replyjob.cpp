@@ -8,7 +8,7 @@
 
 namespace {
 
-thread_local HeldReplies *t_innermostHeld = nullptr;
+thread_local RefusedReplies *t_innermostRefused = nullptr;
 
 // The header every auto-response job carries: route by message type, submitted now, the
 // ignore-subscription flag of the auto-response engine.
@@ -35,31 +35,31 @@ int Submit(const JOB_HEADER &header, const JOB_BODY &body, const QString &what)
         handler->Log(CDebugTool::Attention,
                      QStringLiteral("%1 not sent: the external interface manager has not started")
                          .arg(what));
-        HeldReplies::Record();
+        RefusedReplies::Record({header, body, what}, false);
         return CEIManager::NotStarted;
     }
     const int code = manager->SubmitJob(header, body);
-    if (code == CEIManager::NotStarted)
-        HeldReplies::Record();
+    // Refused as this program may not send now: a job kept to go once it may counts as taken.
+    if (code == CEIManager::NotStarted && RefusedReplies::Record({header, body, what}, true))
+        return 0;
     return code;
 }
 
 } // namespace
 
-HeldReplies::HeldReplies() : m_outer(t_innermostHeld)
+RefusedReplies::RefusedReplies() : m_outer(t_innermostRefused)
 {
-    t_innermostHeld = this;
+    t_innermostRefused = this;
 }
 
-HeldReplies::~HeldReplies()
+RefusedReplies::~RefusedReplies()
 {
-    t_innermostHeld = m_outer;
+    t_innermostRefused = m_outer;
 }
 
-void HeldReplies::Record()
+bool RefusedReplies::Record(const ReplyJob &job, bool mayNotSend)
 {
-    if (t_innermostHeld)
-        ++t_innermostHeld->m_count;
+    return t_innermostRefused && t_innermostRefused->Take(job, mayNotSend);
 }
 
 int SubmitReplyJob(const QString &number, const QString &message, int msgType,

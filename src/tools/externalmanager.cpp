@@ -133,6 +133,14 @@ void CExternalManager::SendQueued()
                         return SqlResult{false, QStringLiteral("the job was refused")};
                     return CExternalHandOver::Record(record, handOverID);
                 });
+            if (code == CEIManager::NotStarted) {
+                // This program may not send now: the rows stay waiting, and the first scan once
+                // it may queues them again.
+                Log(QStringLiteral("External item %1 not sent now: this program may not send; it "
+                                   "goes once it may")
+                        .arg(record.ItemID));
+                break;
+            }
             if (code != 0) {
                 // Left waiting, and tried again after the next start.
                 m_refused.insert(record.ItemID);

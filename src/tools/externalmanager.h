@@ -14,8 +14,9 @@
 //
 // A row stays waiting in the table until its job is taken: the mark is committed only after the
 // interface manager accepted the job. So a row queued when the program stops or dies, or one the
-// manager was not running for, is sent once after a restart, and one whose job was refused is
-// tried again at the next start.
+// manager was not running for, is sent once after a restart; one refused because this program
+// may not send now is queued again once it may, and one whose job was refused otherwise is tried
+// again at the next start.
 class CExternalManager
 {
 public:

@@ -88,7 +88,8 @@ public:
     // One pass of the send thread: duplicates dropped when CheckDup is on, then the due SMS sent.
     int RemoveDuplicates();
     // Hands the due SMS to the external interface manager, one job per run of one survey, and
-    // logs the ones it took. While the manager is not started they all stay pending.
+    // logs the ones it took. While the manager is not started, or this program may not send
+    // now, they stay pending.
     void SendPending();
     int WriteSurveyLog(const std::vector<CSurveyLog> &sent);
 

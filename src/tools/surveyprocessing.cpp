@@ -257,49 +257,70 @@ void CSurveyManager::SendPending()
             return; // everything stays pending until the SMS can go
         const auto due = [&](const CSurveyLog &item) { return now > item.SendOutDate; };
         // Due items go in runs of one survey, each run one job with the survey's text; an item
-        // that is not due yet stays and does not end a run.
-        std::vector<CSurveyLog> rest;
-        std::vector<CSurveyLog> run;
+        // that is not due yet stays and does not end a run. A run handed over leaves the list.
+        std::vector<bool> handed(m_pending.size(), false);
+        std::vector<size_t> run;
+        bool mayNotSend = false;
         const auto submitRun = [&] {
-            if (run.empty())
+            if (run.empty() || mayNotSend) {
+                run.clear();
                 return;
-            body.Message = run.front().Message;
+            }
+            const CSurveyLog &first = m_pending[run.front()];
+            body.Message = first.Message;
             body.Numbers.clear();
             // The exchange writes callers the national way; they are sent to as the address book
             // writes numbers, so the subscription check finds the caller's contact.
             const CBaseAddrBkManager *book = handler->GetAddressBookManager();
-            for (const CSurveyLog &item : run)
-                body.Numbers << (book ? book->MobileWithAreaCode(item.MobileNum) : item.MobileNum);
+            for (const size_t index : run) {
+                const QString &mobile = m_pending[index].MobileNum;
+                body.Numbers << (book ? book->MobileWithAreaCode(mobile) : mobile);
+            }
             // The SMS leave the pending table and get their log rows in the transaction that
             // hands their job over: a refused job or a failed write leaves them pending in the
             // table, tried again after the next start.
             CToolsOperation op(DatabaseError, CToolsOperation::Writes);
             const int code = op.IsOpen() ? manager->SubmitJob(header, body) : 0;
+            if (code == CEIManager::NotStarted) {
+                // This program may not send now: these SMS and the runs after them stay pending,
+                // in their order, for the next pass that may send.
+                Log(QStringLiteral("Survey SMS of survey %1 not sent now: this program may not "
+                                   "send; they go once it may")
+                        .arg(first.CCSurveyID));
+                mayNotSend = true;
+                run.clear();
+                return;
+            }
             bool recorded = code == 0;
-            for (const CSurveyLog &item : run)
-                recorded = recorded && CCCSurveyPendingSet::Delete(op, item.PendingID)
-                           && CCCSurveyLogSet::Insert(op, item, now);
+            for (const size_t index : run)
+                recorded = recorded && CCCSurveyPendingSet::Delete(op, m_pending[index].PendingID)
+                           && CCCSurveyLogSet::Insert(op, m_pending[index], now);
             const int finished = op.Finish(recorded);
             if (code != 0) {
                 Log(QStringLiteral("Survey SMS of survey %1 not sent (code %2)")
-                        .arg(run.front().CCSurveyID)
+                        .arg(first.CCSurveyID)
                         .arg(code));
             } else if (finished == Ok) {
                 for (const QString &number : std::as_const(body.Numbers))
                     Log(QStringLiteral("Sending to: %1, Msg: %2").arg(number, body.Message));
             }
+            for (const size_t index : run)
+                handed[index] = true;
             run.clear();
         };
-        for (CSurveyLog &item : m_pending) {
-            if (!due(item)) {
-                rest.push_back(std::move(item));
+        for (size_t index = 0; index < m_pending.size(); ++index) {
+            const CSurveyLog &item = m_pending[index];
+            if (!due(item))
                 continue;
-            }
-            if (!run.empty() && run.front().CCSurveyID != item.CCSurveyID)
+            if (!run.empty() && m_pending[run.front()].CCSurveyID != item.CCSurveyID)
                 submitRun();
-            run.push_back(std::move(item));
+            run.push_back(index);
         }
         submitRun();
+        std::vector<CSurveyLog> rest;
+        for (size_t index = 0; index < m_pending.size(); ++index)
+            if (!handed[index])
+                rest.push_back(std::move(m_pending[index]));
         m_pending = std::move(rest);
     }
 }

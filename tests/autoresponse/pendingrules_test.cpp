@@ -170,3 +170,67 @@ TEST_P(LapsedPermitTest, ARuleWhosePermitLapsesMidwayRunsOnceWhenItIsRenewed)
     ASSERT_TRUE(WaitUntil([&] { return Marks() == 0 && Queued() == 4; })) << Queued();
     EXPECT_EQ(submitted, 5);
 }
+
+// While this program may not send, the replies to an SMS recorded without a mark (a rule's and
+// the no-rule reply) and the caller reply to a voice call are refused. Such an SMS's rules do not
+// run again, so the replies themselves wait and go out once each, in order, when the permit is
+// renewed; the rules' other actions (a vote) are done once, and a restart sends nothing again.
+TEST_P(LapsedPermitTest, RepliesRefusedWhileThePermitHasLapsedGoOutOnceWhenItIsRenewed)
+{
+    PermitLapse permit;
+    StartManager();
+    StartInterfaces();
+    CCampaignInfo poll;
+    poll.CampaignName = "Poll";
+    poll.Options = {"RED", "GREEN"};
+    ASSERT_EQ(ars->AddCampaign(poll), 0);
+    Add(MakeRule("Vote", {Pattern(1, "vote")}, {Entry(9, {"Poll"}), Reply("Thanks for voting")}));
+    ars->SetFitNoRulesActive(1);
+    ars->SetFitNoRulesMessage("Thanks");
+
+    permit.Lapse();
+    ars->SendReply("+6591110003", "Sorry we missed your call", 0); // as a modem's decoder does
+    ars->PostReceivedSms(Sms("+6591110001", "vote red"));
+    ars->PostReceivedSms(Sms("+6591110002", "hello"));
+    ASSERT_TRUE(WaitUntil([&] { return DebugLog().count("not taken (code 224)") == 3; }));
+    EXPECT_TRUE(TakeJobs().empty());
+
+    permit.Renew();
+    ASSERT_TRUE(WaitUntil([&] { return TakeJobs().size() >= 3; }));
+    QStringList answered;
+    for (const ReceivedJob &job : TakeJobs())
+        answered << job.body.Numbers.join(',') + ':' + job.body.Message;
+    EXPECT_EQ(answered, (QStringList{"+6591110003:Sorry we missed your call",
+                                     "+6591110001:Thanks for voting", "+6591110002:Thanks"}));
+    EXPECT_TRUE(DebugLog().contains(
+        "Reply to +6591110001 held until this program may send: \"Thanks for voting\""));
+    std::vector<CCampaignResult> votes;
+    ASSERT_EQ(ars->GetCampaignResults(poll.CampaignID, votes), 0);
+    EXPECT_EQ(votes.size(), 1u) << "the vote is not counted again";
+
+    StartManager();
+    ars->PostReceivedSms(Sms("+6591110009", "marker"));
+    ASSERT_TRUE(WaitUntil([&] { return TakeJobs().size() >= 4; }));
+    EXPECT_EQ(TakeJobs().size(), 4u) << "none went again";
+    ASSERT_EQ(ars->GetCampaignResults(poll.CampaignID, votes), 0);
+    EXPECT_EQ(votes.size(), 1u);
+}
+
+// A reply still waiting for the permit when the program stops (another program took the database
+// over) is not lost in silence: the log keeps its number and text.
+TEST_F(AutoResponseTest, AReplyStillWaitingWhenTheProgramStopsIsLoggedWithItsNumberAndText)
+{
+    PermitLapse permit;
+    StartManager();
+    StartInterfaces();
+    permit.Lapse();
+    ars->SendReply("+6591110003", "Sorry we missed your call", 0);
+    permit.End();
+    ars->Stop();
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_TRUE(DebugLog().contains(
+        "Reply to +6591110003 not sent: the program stopped before it could send it: \"Sorry we "
+        "missed your call\""))
+        << DebugLog().toStdString();
+    ars.reset();
+}

@@ -8,6 +8,7 @@
 #include "platform/notifier.h"
 #include "recordingsenders.h"
 #include "support/backend.h"
+#include "support/permitlapse.h"
 #include "support/waituntil.h"
 #include "tools/externalhandover.h"
 #include "tools/externalmanager.h"
@@ -214,6 +215,44 @@ TEST_P(ExternalTest, ARefusedJobStaysWaitingAndGoesOutAfterARestart)
     }
     EXPECT_EQ(SentTexts(), QStringList{"HTTPSMS [6591] Web 3"});
     EXPECT_EQ(Rows(), QStringList{QString("%1:1").arg(id)});
+}
+
+// While this program may not send (its database lock's checks went unanswered), the interface
+// manager refuses every job. A row queued before the lapse, and one written during it, must not
+// wait for a restart: each goes out once when the permit is renewed, and not again after a
+// restart.
+TEST_P(ExternalTest, ARowRefusedWhileThePermitHasLapsedGoesOutOnceWhenItIsRenewed)
+{
+    vexa::test::PermitLapse permit;
+    m_senders->Start();
+    const qint32 before = AddRow("Before", "6591", 0);
+    m_external->ScanExternal();
+    permit.Lapse();
+    const qint32 during = AddRow("During", "6592", 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        m_external->SendQueued();
+        m_external->ScanExternal();
+    }
+    EXPECT_TRUE(SentTexts().isEmpty());
+    EXPECT_EQ(Rows(), (QStringList{QString("%1:0").arg(before), QString("%1:0").arg(during)}));
+
+    permit.Renew();
+    QStringList sent;
+    for (int pass = 0; pass < 3; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+        sent << SentTexts();
+    }
+    EXPECT_EQ(sent, (QStringList{"GSMTerminalManager [6591] Before 0", "HTTPSMS [6592] During 3"}));
+    EXPECT_EQ(Rows(), (QStringList{QString("%1:1").arg(before), QString("%1:1").arg(during)}));
+
+    m_external->Stop();
+    m_external = std::make_unique<CExternalManager>();
+    for (int pass = 0; pass < 2; ++pass) {
+        m_external->ScanExternal();
+        m_external->SendQueued();
+    }
+    EXPECT_TRUE(SentTexts().isEmpty()) << "once only";
 }
 
 TEST_P(ExternalTest, NoRowIsTakenWhileTheInterfaceManagerIsDown)

@@ -4,6 +4,7 @@
 #include "addressbook/addressbookmanager.h"
 #include "platform/database.h"
 #include "platform/inifile.h"
+#include "support/permitlapse.h"
 #include "support/waituntil.h"
 #include "surveyfixture.h"
 
@@ -421,16 +422,19 @@ QStringList Jobs(const std::vector<vexa::test::SentJob> &sent)
     return jobs;
 }
 
+// Makes the Monday survey one of the agent's calls, with its own text.
+std::function<void(CCCSurveyInfo &)> OfAgent(const QString &agent, const QString &message)
+{
+    return [=](CCCSurveyInfo &s) {
+        s.CCSurveyMsg = message;
+        s.AgentID = agent;
+    };
+}
+
 TEST_P(SurveyProcessingTest, DueSMSGoInRunsOfOneSurveyAndAreLogged)
 {
-    const CCCSurveyInfo a = AddSurvey([](CCCSurveyInfo &s) {
-        s.CCSurveyMsg = "A?";
-        s.AgentID = "1";
-    });
-    const CCCSurveyInfo b = AddSurvey([](CCCSurveyInfo &s) {
-        s.CCSurveyMsg = "B?";
-        s.AgentID = "2";
-    });
+    const CCCSurveyInfo a = AddSurvey(OfAgent("1", "A?"));
+    const CCCSurveyInfo b = AddSurvey(OfAgent("2", "B?"));
     AddCall({QTime(9, 30), "a1", "6591000001", 60, "1"});
     AddCall({QTime(9, 31), "b1", "6591000002", 60, "2"});
     m_engine->ProcessSurveys();
@@ -570,6 +574,45 @@ TEST_P(SurveyProcessingTest, ARefusedJobIsNotLoggedAndIsTriedAgainAfterARestart)
     EXPECT_EQ(m_senders->Sent().size(), 1u);
     ASSERT_EQ(m_engine->GetSurveyLog(survey.CCSurveyID, log), 0);
     EXPECT_EQ(log.size(), 1u);
+}
+
+// While this program may not send (its database lock's checks went unanswered), the interface
+// manager refuses every job. Survey SMS that fall due then wait, in their order, and go out at the
+// first pass after the permit is renewed, each logged once; a restart after that sends none again.
+TEST_P(SurveyProcessingTest, SMSDueWhileThePermitHasLapsedGoOutOnceWhenItIsRenewed)
+{
+    vexa::test::PermitLapse permit;
+    const CCCSurveyInfo a = AddSurvey(OfAgent("1", "A?"));
+    const CCCSurveyInfo b = AddSurvey(OfAgent("2", "B?"));
+    AddCall({QTime(9, 30), "a1", "6591000001", 60, "1"});
+    AddCall({QTime(9, 31), "b1", "6591000002", 60, "2"});
+    m_engine->ProcessSurveys();
+    m_senders->Start();
+    permit.Lapse();
+    At(10, 1);
+    m_engine->SendPending();
+    m_engine->SendPending();
+    EXPECT_TRUE(m_senders->Sent().empty());
+    EXPECT_EQ(Pending(), QStringList({"a1", "b1"}));
+
+    permit.Renew();
+    QStringList sent;
+    for (int pass = 0; pass < 3; ++pass) {
+        m_engine->SendPending();
+        sent << Jobs(m_senders->Sent());
+    }
+    EXPECT_EQ(sent, QStringList({"GSMTerminalManager [6591000001] A?",
+                                 "GSMTerminalManager [6591000002] B?"}));
+    for (const CCCSurveyInfo &survey : {a, b}) {
+        std::vector<CSurveyLog> log;
+        ASSERT_EQ(m_engine->GetSurveyLog(survey.CCSurveyID, log), 0);
+        EXPECT_EQ(log.size(), 1u) << survey.CCSurveyMsg.toStdString();
+    }
+
+    Restart();
+    EXPECT_TRUE(Pending().isEmpty());
+    m_engine->SendPending();
+    EXPECT_TRUE(m_senders->Sent().empty()) << "once only";
 }
 
 // The call is marked taken when its SMS is picked: the SMS waiting for its time must outlive the
