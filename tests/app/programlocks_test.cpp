@@ -203,6 +203,8 @@ TEST_F(ProgramLocksTest, AStartThatCannotHaveTheDatabaseSaysWhy)
     EXPECT_FALSE(started);
     m_app->ExitInstance();
     m_app.reset();
+    // A holder first seen is looked at again before it is known to answer.
+    EXPECT_FALSE(waits.isEmpty());
     for (const QString &wait : waits)
         EXPECT_FALSE(wait.contains("silent"))
             << "a live holder called silent: " << wait.toStdString();

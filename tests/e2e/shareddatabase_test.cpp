@@ -647,7 +647,8 @@ TEST_P(StartOnScreenTest, AStartThatNeverRanShowsOnlyItsOwnBox)
 }
 
 // A start that waits for a silent holder ends within 2 s of Quit in its notice (the keyboard's
-// Escape, as its Quit button), with no box after it to keep the process alive.
+// Escape, as its Quit button), with no box after it to keep the process alive; standard error and
+// the log say that the user ended it.
 TEST_P(StartOnScreenTest, QuitEndsAWaitingStartWithNoBoxAfterIt)
 {
     ASSERT_TRUE(vexa::platform::IniFile::Write(QDir(m_otherFolder.path()).filePath("General.ini"),
@@ -669,9 +670,15 @@ TEST_P(StartOnScreenTest, QuitEndsAWaitingStartWithNoBoxAfterIt)
     ASSERT_TRUE(m_display.PressKey(windows.front(), 9));
     EXPECT_TRUE(m_otherProgram.WaitForEnd(vexa::test::AnswerWithin(2s)))
         << "the process stayed after Quit";
+    // It says the user ended it, not that another program runs.
     const QByteArray told = m_otherProgram.StandardError();
+    const QByteArray endedByTheUser = "Vexa's start was ended by the user while it waited";
     EXPECT_FALSE(told.contains(kStops)) << told.toStdString();
-    EXPECT_TRUE(OtherLog().contains("The start ends: ")) << OtherLog().right(3000).toStdString();
+    EXPECT_TRUE(told.trimmed().endsWith("Vexa did not run.")) << told.toStdString();
+    EXPECT_TRUE(told.contains(endedByTheUser)) << told.toStdString();
+    EXPECT_FALSE(told.contains(kAlreadyRunning)) << told.toStdString();
+    EXPECT_TRUE(OtherLog().contains(QByteArray("The start ends: ").append(endedByTheUser)))
+        << OtherLog().right(3000).toStdString();
     EXPECT_EQ(MainLockHolderPid(), holder);
 }
 
