@@ -801,6 +801,20 @@ protected:
 
     void TakeOverWhileTheFirstPcSends(const QStringList &secondsArguments);
 
+    // Whether each number came to have its row and the queue emptied, while a start that takes
+    // the file over may first wait for the PC it replaces.
+    bool SettledThroughTheShare(const QStringList &numbers)
+    {
+        return WaitUntil(
+            [&] {
+                const bool done
+                    = int(OutgoingRowsByNumber().size()) == numbers.size() && QueuedCount() == 0;
+                Database::CloseThreadConnections();
+                return done;
+            },
+            ProgramDeadline + DataSourceLock::ReplacedRunStops);
+    }
+
     void UseDatabaseThrough(const vexa::test::BindfsMount &mount)
     {
         Database::CloseThreadConnections();
@@ -858,14 +872,7 @@ TEST_P(NetworkShareTest, ASecondPcIsRefusedNamingTheFirstAndTakesOverOnlyWhenTol
     vexa::test::ChildProgram takingOver(m_otherFolder.path(), {"--take-over", kPcName});
     takingOver.SetLauncher(m_secondPc);
     ASSERT_TRUE(takingOver.Start());
-    const bool settled = WaitUntil(
-        [&] {
-            const bool done
-                = int(OutgoingRowsByNumber().size()) == numbers.size() && QueuedCount() == 0;
-            Database::CloseThreadConnections();
-            return done;
-        },
-        ProgramDeadline + DataSourceLock::ReplacedRunStops); // it waits for the PC that is off
+    const bool settled = SettledThroughTheShare(numbers); // it waits for the PC that is off
     EXPECT_TRUE(takingOver.Terminate(ProgramDeadline));
     ASSERT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows; "
                          << takingOver.StandardError().toStdString();
@@ -944,14 +951,7 @@ void NetworkShareTest::TakeOverWhileTheFirstPcSends(const QStringList &secondsAr
         << m_program.StandardError().toStdString();
 
     UseDatabaseThrough(m_secondMount);
-    const bool settled = WaitUntil(
-        [&] {
-            const bool done
-                = int(OutgoingRowsByNumber().size()) == numbers.size() && QueuedCount() == 0;
-            Database::CloseThreadConnections();
-            return done;
-        },
-        ProgramDeadline + DataSourceLock::ReplacedRunStops);
+    const bool settled = SettledThroughTheShare(numbers);
     EXPECT_TRUE(second.Terminate(ProgramDeadline));
     ASSERT_TRUE(settled) << OutgoingRowsByNumber().size() << " numbers with rows, " << QueuedCount()
                          << " queued; " << second.StandardError().toStdString()
