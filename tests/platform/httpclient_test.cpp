@@ -217,8 +217,10 @@ TEST(HttpClient, AHostilePeerEndsWithinTheTimeOutAndHoldsMemoryToTheLimits)
         {"a 4 GB chunk",
          {chunkedHead + "100000000\r\n", filler, 65536, {}},
          QNetworkReply::ProtocolFailure},
+        // Lines of 1 KB: the head passes its limit in a few dozen writes, however busy the
+        // machine, long before the time-out.
         {"a head that never ends",
-         {"HTTP/1.1 200 OK\r\n", "X-Pad: 1\r\n", -1, {}},
+         {"HTTP/1.1 200 OK\r\n", "X-Pad: " + QByteArray(1024, 'x') + "\r\n", -1, {}},
          QNetworkReply::ProtocolFailure},
         {"a 48 MB chunk", {chunkedHead + "3000000\r\n", filler, 768, {}}, 0},
         {"a length of 10 GB",
