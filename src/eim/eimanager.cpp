@@ -193,6 +193,7 @@ void CEIManager::CleanUp()
         std::lock_guard lock(m_tableLock);
         interfaces.swap(m_interfaces);
         m_names.clear();
+        m_stopping = interfaces;
     }
     // The interfaces first, while the receiver still reads for the others: what an interface
     // waits for when told to stop may still arrive. Each leaves the receiver's list (after the
@@ -207,6 +208,10 @@ void CEIManager::CleanUp()
             std::erase(m_polled, entry);
         }
         entry->CleanUp();
+    }
+    {
+        std::lock_guard lock(m_tableLock);
+        m_stopping.clear();
     }
     m_receiver.Stop();
     m_sleepInhibitor.Release();
@@ -364,7 +369,14 @@ void CEIManager::ResumeTerminal(int index) const
 
 void CEIManager::AddSentCount(const QString &imsi) const
 {
-    if (const auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager))
+    auto terminals = Find<ITerminalServices>(ExtInterfaceName::GSMTerminalManager);
+    if (!terminals) { // the program stops: the modems' manager is among those being stopped
+        std::lock_guard lock(m_tableLock);
+        for (const auto &entry : m_stopping)
+            if ((terminals = std::dynamic_pointer_cast<ITerminalServices>(entry)))
+                break;
+    }
+    if (terminals)
         terminals->AddSentCount(imsi);
 }
 

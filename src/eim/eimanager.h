@@ -151,6 +151,9 @@ private:
     mutable std::mutex m_tableLock;
     std::vector<std::shared_ptr<CExtInterface>> m_interfaces;
     QStringList m_names;
+    // While CleanUp stops them, the interfaces it took out of the table: a modem that finishes a
+    // part meanwhile still has it counted against its SIM.
+    std::vector<std::shared_ptr<CExtInterface>> m_stopping;
     // The interfaces the receiver polls; a pass holds the lock, so one taken out is not polled
     // any more once the lock has been had.
     std::mutex m_pollLock;

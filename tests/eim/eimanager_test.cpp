@@ -393,6 +393,22 @@ TEST_F(EIManagerTest, SendersStillSubmittingDuringShutdownAreDroppedSafely)
     EXPECT_FALSE(manager.GetExtInterface("GSMTerminalManager"));
 }
 
+// A modem that finishes a part while the program stops has it counted against its SIM: the
+// count reaches the modems' manager until that manager has stopped, and goes nowhere after.
+TEST_F(EIManagerTest, APartSentWhileTheModemsStopIsStillCounted)
+{
+    m_folder.WriteFile("EIM.ini", EIMIni({"GSMTerminalManager"}));
+    CEIManager manager(m_kinds.Registry(AllKinds));
+    ASSERT_EQ(manager.Init(), 0);
+    m_kinds.Built(0)->onCleanUp = [&] {
+        std::thread([&] { manager.AddSentCount("525010123456789"); }).join();
+    };
+    manager.CleanUp();
+    manager.AddSentCount("525010123456780");
+    EXPECT_EQ(m_log.Entries().filter(QRegularExpression("^(Sent|CleanUp)")),
+              QStringList({"CleanUp GSMTerminalManager", "Sent 525010123456789"}));
+}
+
 TEST_F(EIManagerTest, ServicesForwardToTheirInterfaceOrGiveTheAbsentValue)
 {
     struct Outcome

@@ -23,6 +23,8 @@ void RecordingInterface::CleanUp()
 {
     m_cleanedUp = true;
     m_log.Add("CleanUp " + m_label + (inPoll ? " during a poll" : ""));
+    if (onCleanUp)
+        onCleanUp();
 }
 
 int RecordingInterface::SubmitJob(const JOB_HEADER &header, const JOB_BODY &body)

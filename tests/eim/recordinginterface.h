@@ -97,6 +97,9 @@ public:
     std::atomic<int> polls{0};
     // Set when Poll ran after CleanUp began: the receiver was not joined in time.
     std::atomic<bool> polledAfterCleanUp{false};
+    // Set before use: runs inside CleanUp, before it returns (a modem thread that finishes a
+    // part while it is being stopped).
+    std::function<void()> onCleanUp;
     // While set, Poll holds the receiver until it is cleared.
     std::atomic<bool> holdPoll{false};
     std::atomic<bool> inPoll{false};
